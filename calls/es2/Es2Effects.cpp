@@ -1,0 +1,511 @@
+// State effects of the ES 2.0 records: fixed-function state, texture units, buffers,
+// framebuffers, renderbuffers and shaders. One small overload per row of Es2Calls.def.
+#include "Es2EffectSupport.h"
+
+namespace xqft_es2 {
+
+SharedBytes ShareCaptured(const uint8_t* bytes, uint64_t captured, uint64_t size)
+{
+    // A padded copy is made only up to this size, so a record claiming a huge image cannot make the
+    // state allocate far beyond what the trace carries.
+    constexpr uint64_t kLargest = 16ull << 20;
+    if (!bytes || captured == 0 || size == 0)
+        return nullptr;
+    if (captured >= size)
+        return SharedBytes(bytes, [](const uint8_t*) {});
+    if (size > kLargest)
+        return nullptr;
+    return MutableCopy(SharedBytes(bytes, [](const uint8_t*) {}), captured, size);
+}
+
+CXQFTString RecordedName(const SString& s)
+{
+    CXQFTString text;
+    s.ToLongString(text);
+    return text.Length() >= 2 ? text.Substring(1, text.Length() - 2) : CXQFTString();
+}
+
+namespace {
+
+// Front (0), back (1) or both of a face argument; false for any other face.
+bool Faces(uint32_t face, int& first, int& last)
+{
+    switch (face) {
+    case 0x0404: first = last = 0; return true;        // GL_FRONT
+    case 0x0405: first = last = 1; return true;        // GL_BACK
+    case 0x0408: first = 0, last = 1; return true;     // GL_FRONT_AND_BACK
+    default: return false;
+    }
+}
+
+// The buffer name a target designates, or null for a target that designates none.
+uint32_t* DesignatedBuffer(SEs2State& s, uint32_t target)
+{
+    if (target == kArrayBuffer)
+        return &s.arrayBufferBinding;
+    if (target == kElementArrayBuffer)
+        return &s.vertexArrays[s.vertexArrayBinding].elementArrayBuffer;
+    return nullptr;
+}
+
+template <class Names>
+void ForRecordedNames(const Names& names, int32_t n, auto&& fn)
+{
+    const size_t count = std::min<size_t>(n > 0 ? size_t(n) : 0, names.ElementCount());
+    for (size_t i = 0; i < count; ++i)
+        fn(names[i].value);
+}
+
+SEs2Attachment* Attachment(SEs2Framebuffer& f, uint32_t attachment)
+{
+    switch (attachment) {
+    case 0x8CE0: return &f.color;   // GL_COLOR_ATTACHMENT0
+    case 0x8D00: return &f.depth;   // GL_DEPTH_ATTACHMENT
+    case 0x8D20: return &f.stencil; // GL_STENCIL_ATTACHMENT
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+// ---- fixed-function state -------------------------------------------------------------------
+
+bool Es2Effect(const CEs2_glBlendColor_v1& c, SEs2State& s)
+{
+    s.blendColor[0] = c.Item<"red">().Value();
+    s.blendColor[1] = c.Item<"green">().Value();
+    s.blendColor[2] = c.Item<"blue">().Value();
+    s.blendColor[3] = c.Item<"alpha">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glBlendEquationSeparate_v1& c, SEs2State& s)
+{
+    s.blendEquationRgb = c.Item<"modeRGB">().Value();
+    s.blendEquationAlpha = c.Item<"modeAlpha">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glBlendFunc_v1& c, SEs2State& s)
+{
+    s.blendSrcRgb = s.blendSrcAlpha = c.Item<"sfactor">().Value();
+    s.blendDstRgb = s.blendDstAlpha = c.Item<"dfactor">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glBlendFuncSeparate_v1& c, SEs2State& s)
+{
+    s.blendSrcRgb = c.Item<"srcRGB">().Value();
+    s.blendDstRgb = c.Item<"dstRGB">().Value();
+    s.blendSrcAlpha = c.Item<"srcAlpha">().Value();
+    s.blendDstAlpha = c.Item<"dstAlpha">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glClearColor_v1& c, SEs2State& s)
+{
+    s.clearColor[0] = c.Item<"red">().Value();
+    s.clearColor[1] = c.Item<"green">().Value();
+    s.clearColor[2] = c.Item<"blue">().Value();
+    s.clearColor[3] = c.Item<"alpha">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glClearDepthf_v1& c, SEs2State& s) { return s.clearDepth = c.Item<"depth">().Value(), true; }
+bool Es2Effect(const CEs2_glClearStencil_v1& c, SEs2State& s) { return s.clearStencil = c.Item<"s">().Value(), true; }
+
+bool Es2Effect(const CEs2_glColorMask_v1& c, SEs2State& s)
+{
+    s.colorMask[0] = uint8_t(c.Item<"red">().Value());
+    s.colorMask[1] = uint8_t(c.Item<"green">().Value());
+    s.colorMask[2] = uint8_t(c.Item<"blue">().Value());
+    s.colorMask[3] = uint8_t(c.Item<"alpha">().Value());
+    return true;
+}
+
+bool Es2Effect(const CEs2_glCullFace_v1& c, SEs2State& s) { return s.cullFaceMode = c.Item<"mode">().Value(), true; }
+bool Es2Effect(const CEs2_glDepthFunc_v1& c, SEs2State& s) { return s.depthFunc = c.Item<"func">().Value(), true; }
+bool Es2Effect(const CEs2_glDepthMask_v1& c, SEs2State& s) { return s.depthMask = uint8_t(c.Item<"flag">().Value()), true; }
+
+bool Es2Effect(const CEs2_glDepthRangef_v1& c, SEs2State& s)
+{
+    s.depthRangeNear = c.Item<"zNear">().Value();
+    s.depthRangeFar = c.Item<"zFar">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glFrontFace_v1& c, SEs2State& s) { return s.frontFace = c.Item<"mode">().Value(), true; }
+
+bool Es2Effect(const CEs2_glPolygonOffset_v1& c, SEs2State& s)
+{
+    s.polygonOffsetFactor = c.Item<"factor">().Value();
+    s.polygonOffsetUnits = c.Item<"units">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glSampleCoverage_v1& c, SEs2State& s)
+{
+    s.sampleCoverageValue = c.Item<"value">().Value();
+    s.sampleCoverageInvert = uint8_t(c.Item<"invert">().Value());
+    return true;
+}
+
+template <class Call>
+static bool SetBox(const Call& c, int32_t (&box)[4])
+{
+    box[0] = c.template Item<"x">().Value();
+    box[1] = c.template Item<"y">().Value();
+    box[2] = c.template Item<"width">().Value();
+    box[3] = c.template Item<"height">().Value();
+    return true;
+}
+bool Es2Effect(const CEs2_glScissor_v1& c, SEs2State& s) { return SetBox(c, s.scissorBox); }
+bool Es2Effect(const CEs2_glViewport_v1& c, SEs2State& s) { return SetBox(c, s.viewport); }
+
+bool Es2Effect(const CEs2_glStencilFunc_v1& c, SEs2State& s)
+{
+    for (int f = 0; f < 2; ++f) {
+        s.stencilFunc[f] = c.Item<"func">().Value();
+        s.stencilRef[f] = c.Item<"ref">().Value();
+        s.stencilValueMask[f] = c.Item<"mask">().Value();
+    }
+    return true;
+}
+
+bool Es2Effect(const CEs2_glStencilFuncSeparate_v1& c, SEs2State& s)
+{
+    int first, last;
+    if (Faces(c.Item<"face">().Value(), first, last))
+        for (int f = first; f <= last; ++f) {
+            s.stencilFunc[f] = c.Item<"func">().Value();
+            s.stencilRef[f] = c.Item<"ref">().Value();
+            s.stencilValueMask[f] = c.Item<"mask">().Value();
+        }
+    return true;
+}
+
+bool Es2Effect(const CEs2_glStencilMask_v1& c, SEs2State& s)
+{
+    s.stencilWriteMask[0] = s.stencilWriteMask[1] = c.Item<"mask">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glStencilMaskSeparate_v1& c, SEs2State& s)
+{
+    int first, last;
+    if (Faces(c.Item<"face">().Value(), first, last))
+        for (int f = first; f <= last; ++f)
+            s.stencilWriteMask[f] = c.Item<"mask">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glStencilOp_v1& c, SEs2State& s)
+{
+    for (int f = 0; f < 2; ++f) {
+        s.stencilFail[f] = c.Item<"fail">().Value();
+        s.stencilPassDepthFail[f] = c.Item<"zfail">().Value();
+        s.stencilPassDepthPass[f] = c.Item<"zpass">().Value();
+    }
+    return true;
+}
+
+bool Es2Effect(const CEs2_glStencilOpSeparate_v1& c, SEs2State& s)
+{
+    int first, last;
+    if (Faces(c.Item<"face">().Value(), first, last))
+        for (int f = first; f <= last; ++f) {
+            s.stencilFail[f] = c.Item<"fail">().Value();
+            s.stencilPassDepthFail[f] = c.Item<"zfail">().Value();
+            s.stencilPassDepthPass[f] = c.Item<"zpass">().Value();
+        }
+    return true;
+}
+
+bool Es2Effect(const CEs2_glReleaseShaderCompiler_v1&, SEs2State& s) { return s.shaderCompilerReleased = 1, true; }
+
+bool Es2Effect(const CEs2_glEnable_v1& c, SEs2State& s)
+{
+    if (int i = Es2CapabilityIndex(c.Item<"cap">().Value()); i >= 0)
+        s.capabilities[i] = 1;
+    return true;
+}
+
+bool Es2Effect(const CEs2_glDisable_v1& c, SEs2State& s)
+{
+    if (int i = Es2CapabilityIndex(c.Item<"cap">().Value()); i >= 0)
+        s.capabilities[i] = 0;
+    return true;
+}
+
+bool Es2Effect(const CEs2_glHint_v1& c, SEs2State& s)
+{
+    if (c.Item<"target">().Value() == 0x8192) // GL_GENERATE_MIPMAP_HINT
+        s.generateMipmapHint = c.Item<"mode">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glPixelStorei_v1& c, SEs2State& s)
+{
+    const uint32_t pname = c.Item<"pname">().Value();
+    if (pname == 0x0D05) // GL_PACK_ALIGNMENT
+        s.packAlignment = c.Item<"param">().Value();
+    else if (pname == 0x0CF5) // GL_UNPACK_ALIGNMENT
+        s.unpackAlignment = c.Item<"param">().Value();
+    return true;
+}
+
+// ---- texture units ---------------------------------------------------------------------------
+
+bool Es2Effect(const CEs2_glActiveTexture_v1& c, SEs2State& s)
+{
+    s.activeTexture = c.Item<"texture">().Value();
+    // Units from 32 on have no binding slots: they never widen the range the deletes walk.
+    const uint32_t unit = s.activeTexture - kTexture0;
+    if (unit < kTextureUnits && unit + 1 > s.textureUnitCount)
+        s.textureUnitCount = unit + 1;
+    return true;
+}
+
+bool Es2Effect(const CEs2_glDeleteTextures_v1& c, SEs2State& s)
+{
+    if (!HasData(c))
+        return false;
+    const uint32_t units = std::min(s.textureUnitCount, kTextureUnits);
+    ForRecordedNames(c.Item<"textures">().data, c.Item<"n">().Value(), [&](uint32_t name) {
+        for (uint32_t u = 0; u < units; ++u) {
+            if (s.texture2DBinding[u] == name)
+                s.texture2DBinding[u] = 0;
+            if (s.textureCubeBinding[u] == name)
+                s.textureCubeBinding[u] = 0;
+        }
+    });
+    return true;
+}
+
+bool Es2Effect(const CEs2_glGenTextures_v1&, SEs2State&) { return true; }
+
+// ---- buffers -----------------------------------------------------------------------------------
+
+bool Es2Effect(const CEs2_glBindBuffer_v1& c, SEs2State& s)
+{
+    if (uint32_t* binding = DesignatedBuffer(s, c.Item<"target">().Value()))
+        *binding = c.Item<"buffer">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glBufferData_v1& c, SEs2State& s)
+{
+    const uint32_t target = c.Item<"target">().Value();
+    const uint32_t* name = DesignatedBuffer(s, target);
+    if (!name)
+        return false;
+    const SDataPtr& data = c.Item<"data">().data;
+    const int32_t size = c.Item<"size">().Value();
+    SEs2Buffer& b = s.buffers[*name];
+    b.name = *name;
+    b.target = target;
+    b.size = size > 0 ? uint32_t(size) : 0;
+    b.data = ShareCaptured(data.GetData(), data.size, b.size);
+    b.usage = c.Item<"usage">().Value();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glBufferSubData_v1& c, SEs2State& s)
+{
+    const SDataPtr& data = c.Item<"data">().data;
+    const uint32_t* name = DesignatedBuffer(s, c.Item<"target">().Value());
+    if (!data.GetData() || data.size == 0 || !name)
+        return false;
+    // An unknown buffer, or a range that starts outside it, is skipped; a range running past
+    // its end (or past the captured bytes) is clipped.
+    SEs2Buffer* b = s.buffers.Get(*name);
+    const int64_t offset = c.Item<"offset">().Value(), size = c.Item<"size">().Value();
+    if (!b || offset < 0 || size <= 0 || uint64_t(offset) >= b->size)
+        return false;
+    const uint64_t n = std::min<uint64_t>({uint64_t(size), b->size - uint64_t(offset), data.size});
+    auto block = MutableCopy(b->data, b->data ? b->size : 0, b->size);
+    memcpy(block.get() + offset, data.GetData(), n);
+    b->data = std::move(block);
+    return true;
+}
+
+// ---- framebuffers and renderbuffers --------------------------------------------------------------
+
+bool Es2Effect(const CEs2_glGenFramebuffers_v1& c, SEs2State& s)
+{
+    if (!HasData(c))
+        return false;
+    ForRecordedNames(c.Item<"framebuffers">().data, c.Item<"n">().Value(), [&](uint32_t name) {
+        s.framebuffers[name] = SEs2Framebuffer{};
+        s.framebuffers[name].name = name;
+    });
+    return true;
+}
+
+bool Es2Effect(const CEs2_glBindFramebuffer_v1& c, SEs2State& s)
+{
+    s.framebufferBinding = c.Item<"framebuffer">().Value();
+    if (s.framebufferBinding != 0)
+        s.framebuffers[s.framebufferBinding].bound = 1;
+    return true;
+}
+
+bool Es2Effect(const CEs2_glDeleteFramebuffers_v1& c, SEs2State& s)
+{
+    ForRecordedNames(c.Item<"framebuffers">().data, INT32_MAX, [&](uint32_t name) {
+        if (s.framebufferBinding == name)
+            s.framebufferBinding = 0;
+        s.framebuffers.Erase(name);
+    });
+    return true;
+}
+
+bool Es2Effect(const CEs2_glFramebufferRenderbuffer_v1& c, SEs2State& s)
+{
+    if (c.Item<"target">().Value() != 0x8D40) // GL_FRAMEBUFFER
+        return false;
+    if (SEs2Attachment* a = Attachment(s.framebuffers[s.framebufferBinding], c.Item<"attachment">().Value())) {
+        a->type = 0x8D41; // GL_RENDERBUFFER
+        a->name = c.Item<"renderbuffer">().Value();
+    }
+    return true;
+}
+
+bool Es2Effect(const CEs2_glFramebufferTexture2D_v1& c, SEs2State& s)
+{
+    if (c.Item<"target">().Value() != 0x8D40)
+        return false;
+    SEs2Framebuffer& f = s.framebuffers[s.framebufferBinding];
+    f.samples = 0;
+    if (SEs2Attachment* a = Attachment(f, c.Item<"attachment">().Value())) {
+        a->type = 0x1702; // GL_TEXTURE
+        a->name = c.Item<"texture">().Value();
+        a->level = uint32_t(c.Item<"level">().Value());
+        if (c.Item<"textarget">().Value() != 0x0DE1)
+            a->target = c.Item<"textarget">().Value();
+    }
+    return true;
+}
+
+bool Es2Effect(const CEs2_glGenRenderbuffers_v1& c, SEs2State& s)
+{
+    if (!HasData(c))
+        return false;
+    ForRecordedNames(c.Item<"renderbuffers">().data, c.Item<"n">().Value(), [&](uint32_t name) {
+        s.renderbuffers[name] = SEs2Renderbuffer{};
+        s.renderbuffers[name].name = name;
+    });
+    return true;
+}
+
+bool Es2Effect(const CEs2_glBindRenderbuffer_v1& c, SEs2State& s)
+{
+    s.renderbufferBinding = c.Item<"renderbuffer">().Value();
+    if (s.renderbufferBinding != 0) {
+        SEs2Renderbuffer& r = s.renderbuffers[s.renderbufferBinding];
+        r.bound = 1;
+        r.samples = 0;
+    }
+    return true;
+}
+
+bool Es2Effect(const CEs2_glDeleteRenderbuffers_v1& c, SEs2State& s)
+{
+    ForRecordedNames(c.Item<"renderbuffers">().data, INT32_MAX, [&](uint32_t name) {
+        if (s.renderbufferBinding == name)
+            s.renderbufferBinding = 0;
+        s.renderbuffers.Erase(name);
+    });
+    return true;
+}
+
+bool Es2Effect(const CEs2_glRenderbufferStorage_v1& c, SEs2State& s)
+{
+    SEs2Renderbuffer& r = s.renderbuffers[s.renderbufferBinding];
+    r.height = uint32_t(c.Item<"height">().Value());
+    r.width = uint32_t(c.Item<"width">().Value());
+    r.internalFormat = c.Item<"internalformat">().Value();
+    r.samples = 0;
+    return true;
+}
+
+// ---- shaders ----------------------------------------------------------------------------------------
+
+bool Es2Effect(const CEs2_glCreateShader_v1& c, SEs2State& s)
+{
+    const uint32_t name = c.Item<"return">().Value();
+    SEs2Shader& sh = s.shaders[name];
+    sh.name = name;
+    sh.type = c.Item<"type">().Value();
+    return true;
+}
+
+bool CEs2_glShaderSource_v1::UpdateState(void* state, uint32_t)
+{
+    SEs2State& s = *static_cast<SEs2State*>(state);
+    const auto& strings = Item<"string">().data;
+    const int32_t count = Item<"count">().Value();
+    if (!HasData(*this) || strings.ElementCount() == 0 || count <= 0)
+        return true;
+    if (m_joinedSource.IsEmpty()) {
+        const size_t n = std::min<size_t>(size_t(count), strings.ElementCount());
+        for (size_t i = 0; i < n; ++i)
+            if (const char* text = strings[i].Text())
+                m_joinedSource.Append(text);
+    }
+    s.shaders[Item<"shader">().Value()].source = m_joinedSource.CStr();
+    return true;
+}
+
+bool Es2Effect(const CEs2_glCompileShader_v1& c, SEs2State& s)
+{
+    s.shaders[c.Item<"shader">().Value()].compiled = 1;
+    s.shaderCompilerReleased = 0;
+    return true;
+}
+
+bool Es2Effect(const CEs2_glAttachShader_v1& c, SEs2State& s)
+{
+    const uint32_t program = c.Item<"program">().Value();
+    SEs2Program& p = s.programs[program];
+    p.name = program;
+    SEs2Shader& sh = s.shaders[c.Item<"shader">().Value()];
+    if (sh.type == 0x8B31) // GL_VERTEX_SHADER
+        p.vertexShader = sh.name;
+    else if (sh.type == 0x8B30) // GL_FRAGMENT_SHADER
+        p.fragmentShader = sh.name;
+    else
+        return true;
+    sh.attached = 1;
+    return true;
+}
+
+bool Es2Effect(const CEs2_glDetachShader_v1& c, SEs2State& s)
+{
+    const uint32_t program = c.Item<"program">().Value(), shader = c.Item<"shader">().Value();
+    SEs2Program& p = s.programs[program];
+    p.name = program;
+    SEs2Shader& sh = s.shaders[shader];
+    if (sh.type == 0x8B31)
+        p.vertexShader = 0;
+    else if (sh.type == 0x8B30)
+        p.fragmentShader = 0;
+    else
+        return true;
+    sh.attached = 0;
+    if (sh.deletePending)
+        s.shaders.Erase(shader);
+    return true;
+}
+
+bool Es2Effect(const CEs2_glDeleteShader_v1& c, SEs2State& s)
+{
+    const uint32_t shader = c.Item<"shader">().Value();
+    SEs2Shader& sh = s.shaders[shader];
+    sh.deletePending = 1;
+    if (!sh.attached)
+        s.shaders.Erase(shader);
+    return true;
+}
+
+} // namespace xqft_es2
