@@ -1,49 +1,8 @@
 #pragma once
 // Runs xqftgen.py and xqft-dump as a user would, for tests of the two together.
-#include <cstdio>
+#include "RunCommand.h"
+
 #include <string>
-#include <sys/wait.h>
-
-struct SRunResult
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-inline std::string ReadWhole(const std::string& path)
-{
-    std::string text;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        fclose(f);
-    }
-    return text;
-}
-
-inline SRunResult RunCommand(const std::string& command)
-{
-    SRunResult r;
-    char errPath[] = "/tmp/xqft-stderr-XXXXXX";
-    int fd = mkstemp(errPath);
-    if (fd >= 0)
-        close(fd);
-    std::string full = command + " 2>" + errPath;
-    if (FILE* p = popen(full.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    r.err = ReadWhole(errPath);
-    unlink(errPath);
-    return r;
-}
 
 inline SRunResult Gen(const std::string& args)
 {
