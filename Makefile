@@ -1,8 +1,9 @@
 # make run: install what is missing, build, open the viewer on the sample trace (without a display,
 #           print the sample trace with xqft-dump).
 # make test: install what is missing, build (the project's warnings are errors), run every test, each
-#            fuzz target for 30 s (when clang with libFuzzer is installed), then the hostile-input
-#            tests under ASan/UBSan and the texture library's threaded tests under ThreadSanitizer.
+#            fuzz target for 30 s (when clang with libFuzzer is installed), the hostile-input tests
+#            under ASan/UBSan and the texture library's threaded tests under ThreadSanitizer (with 4
+#            or more JOBS side by side, see scripts/test-stages.sh).
 # make bench: build and run the benchmarks (they print their figures).
 SHELL := /bin/bash
 ROOT := $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
@@ -20,7 +21,8 @@ export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: all deps build run test test-asan test-tsan fuzz bench clean sample
+.PHONY: all deps build run test test-release test-asan test-tsan asan-tree tsan-tree fuzz fuzz-tree bench clean \
+        sample
 
 all: build
 
@@ -45,29 +47,37 @@ run: sample
 	fi
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
-	$(MAKE) --no-print-directory fuzz
-	$(MAKE) --no-print-directory test-asan
-	$(MAKE) --no-print-directory test-tsan
+	@bash $(ROOT)/scripts/test-stages.sh $(JOBS)
 
-test-asan: deps
+# Every test of the normal tree.
+test-release: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+asan-tree: deps
 	@[ -f $(ASAN_BUILD)/CMakeCache.txt ] || cmake -S $(ROOT) -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DXQFT_SANITIZE=ON -DXQFT_BENCH=OFF -DXQFT_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target hostile_tests
+
+test-asan: asan-tree
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -L hostile --timeout 900
 
 # The threaded tests (label threads) in a ThreadSanitizer tree of their own: their cases whose names
 # hold "Thread" run there; the programs run whole in the normal build.
-test-tsan: deps
+tsan-tree: deps
 	@[ -f $(TSAN_BUILD)/CMakeCache.txt ] || cmake -S $(ROOT) -B $(TSAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQFT_TSAN=ON -DXQFT_GUI=OFF -DXQFT_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target threaded_tests
+
+test-tsan: tsan-tree
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" GTEST_FILTER='*Thread*' \
 	  ctest --output-on-failure -j $(JOBS) -L threads --timeout 900
 
 # The libFuzzer targets (loader, capture parser, shader readers), built with clang in their own
-# tree; skipped without clang/libFuzzer.
+# tree; skipped without clang/libFuzzer. fuzz-tree only builds them.
 fuzz: deps
 	@bash $(ROOT)/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
+fuzz-tree: deps
+	@bash $(ROOT)/fuzz/run.sh $(FUZZ_BUILD) 0 $(JOBS)
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
