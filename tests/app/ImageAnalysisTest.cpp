@@ -336,6 +336,38 @@ TEST_F(ImageAnalysisWindow, AFailingFrameShowsItsFailureAndTheFramesAfterItRende
     }
 }
 
+// In the window at its default size the dock's caption shows the failure whole, as it does the
+// longer one saying the file was cut: the caption row wraps them instead of cutting them at the
+// zoom box.
+TEST_F(ImageAnalysisWindow, FailureCaptionsShowWholeAtTheDefaultSize)
+{
+    const QString failing = SceneTraceWithBrokenFirstDraw("quads");
+    if (failing.isEmpty())
+        GTEST_SKIP() << "no host OpenGL ES library to play on";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_EQ(window->size(), QSize(941, 768));
+    const int before = outputs->count();
+    c->SLTOpenTrace(failing);
+    ASSERT_TRUE(WaitForSignals(*outputs, before + 1));
+    ASSERT_EQ(dock->Viewer().Info(), CImageAnalysisWidget::kRenderFailed);
+
+    const QLabel* caption = dock->Viewer().Form().m_imageInfo;
+    for (const char* text : {CImageAnalysisWidget::kRenderFailed, CImageAnalysisWidget::kBytesUnavailable}) {
+        SCOPED_TRACE(text);
+        dock->Viewer().SetInfoText(text);
+        // Each layout asks its parent's again through a posted event, up to the window's.
+        for (int i = 0; i < 8; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_TRUE(caption->isVisible());
+        const QRect room = caption->contentsRect();
+        const int flags = int(caption->alignment()) | (caption->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect needed = caption->fontMetrics().boundingRect(room, flags, caption->text());
+        EXPECT_LE(needed.width(), room.width()) << caption->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << caption->text().toStdString();
+    }
+}
+
 // A scene whose fragment shader the host no longer compiles: the restore of frame 2 reports the
 // program that did not link (an ERROR line), and the pass still reads the clear colour back.
 // xqft-dump analyse exits 5 for that frame; the dock says the render failed, in its caption and in

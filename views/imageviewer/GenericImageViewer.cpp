@@ -175,8 +175,11 @@ void Ui_ImageViewer::setupUi(QWidget* viewer)
     m_imageInfo->setObjectName("m_imageInfo");
     // The text (a resolution, a texture's name and format) changes with every image: it must not
     // size the viewer, or the dock holding it changes width as it changes. It asks for the room of
-    // a long texture caption, whatever it shows, and takes what the row has.
+    // a long texture caption, whatever it shows, and takes what the row has. A longer text (a
+    // failure, a file cut under the viewer) wraps onto more lines rather than being cut at the
+    // zoom box.
     m_imageInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_imageInfo->setWordWrap(true);
     m_imageInfo->setMinimumWidth(
         m_imageInfo->fontMetrics().horizontalAdvance("TextureId:1001   8x8   Format:GL_RGBA (Fit)"));
     infoLayout->addWidget(m_imageInfo, 1);
@@ -294,7 +297,7 @@ void GenericImageViewer::SetInfoText(const QString& text)
 {
     info = text;
     ui.m_imageInfo->setText(text + " " + (fit ? "(Fit)" : "") + (flip ? "(Flip)" : ""));
-    // The caption keeps its width: a longer text is cut there, and read whole here.
+    // The caption keeps its width; the text wraps there, and reads whole here too.
     ui.m_imageInfo->setToolTip(text);
 }
 
