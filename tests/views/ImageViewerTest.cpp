@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -267,6 +268,24 @@ TEST(ImageViewer, TheCaptionDoesNotSizeTheViewer)
     EXPECT_TRUE(v.Form().m_imageInfo->toolTip().endsWith("and a long tail")) << "what is cut off reads whole";
     v.Clear();
     EXPECT_EQ(v.sizeHint(), hint);
+}
+
+// The zoom box was sized when the viewer first showed, with nothing in it: it still shows its
+// entry whole, the fit's percentage and all, for images that fit at a few and at many percent.
+TEST(ImageViewer, TheZoomBoxShowsItsEntryWhole)
+{
+    CViewer v;
+    QComboBox* box = v.Zoom();
+    for (const QSize size : {QSize(1200, 900), QSize(3, 2)}) {
+        v.SetImage(Coordinates(size.width(), size.height()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->currentText()), field.width())
+            << box->currentText().toStdString();
+    }
 }
 
 TEST(ImageViewer, AViewOfNoSizeKeepsAZoomToDivideBy)

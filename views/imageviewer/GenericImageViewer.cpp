@@ -175,18 +175,20 @@ void Ui_ImageViewer::setupUi(QWidget* viewer)
     m_imageInfo->setObjectName("m_imageInfo");
     // The text (a resolution, a texture's name and format) changes with every image: it must not
     // size the viewer, or the dock holding it changes width as it changes. It asks for the room of
-    // a long texture caption, whatever it shows, and takes what the row has. A longer text (a
-    // failure, a file cut under the viewer) wraps onto more lines rather than being cut at the
-    // zoom box.
+    // a resolution, whatever it shows, and takes what the row leaves beside the zoom box. A longer
+    // text (a texture's caption, a failure, a file cut under the viewer) wraps onto more lines
+    // rather than being cut at the zoom box.
     m_imageInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_imageInfo->setWordWrap(true);
-    m_imageInfo->setMinimumWidth(
-        m_imageInfo->fontMetrics().horizontalAdvance("TextureId:1001   8x8   Format:GL_RGBA (Fit)"));
+    m_imageInfo->setMinimumWidth(m_imageInfo->fontMetrics().horizontalAdvance("Native Resolution: 1920x1080 (Fit)"));
     infoLayout->addWidget(m_imageInfo, 1);
     spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     infoLayout->addItem(spacer);
     cb_zoom = new QComboBox(frame);
     cb_zoom->setObjectName("cb_zoom");
+    // The list is made with the first image, after the box first shows, and the fit entry's
+    // percentage changes with every image: the box follows its entries, or it cuts them.
+    cb_zoom->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     infoLayout->addWidget(cb_zoom);
     innerLayout->addWidget(frame);
 }
