@@ -338,7 +338,7 @@ TEST_F(ImageAnalysisWindow, AFailingFrameShowsItsFailureAndTheFramesAfterItRende
 
 // In the window at its default size the dock's caption shows the failure whole, as it does the
 // longer one saying the file was cut: the caption row wraps them instead of cutting them at the
-// zoom box.
+// zoom box, and tells no zoom for the image there is not.
 TEST_F(ImageAnalysisWindow, FailureCaptionsShowWholeAtTheDefaultSize)
 {
     const QString failing = SceneTraceWithBrokenFirstDraw("quads");
@@ -356,6 +356,7 @@ TEST_F(ImageAnalysisWindow, FailureCaptionsShowWholeAtTheDefaultSize)
     for (const char* text : {CImageAnalysisWidget::kRenderFailed, CImageAnalysisWidget::kBytesUnavailable}) {
         SCOPED_TRACE(text);
         dock->Viewer().SetInfoText(text);
+        EXPECT_EQ(caption->text(), text) << "no zoom is shown without an image";
         // Each layout asks its parent's again through a posted event, up to the window's.
         for (int i = 0; i < 8; ++i)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -401,7 +402,7 @@ TEST_F(ImageAnalysisWindow, ATraceWithoutDataOrTheOptionOffLeavesTheDockAlone)
     c->SLTOpenTrace(QString::fromStdString(noData));
     ASSERT_NE(c->GetTrace(), nullptr);
     EXPECT_EQ(dock->Viewer().Form().m_imageInfo->text(),
-              "The trace was recorded without data: none of its calls can be played (Fit)");
+              "The trace was recorded without data: none of its calls can be played");
     EXPECT_FALSE(dock->isEnabled());
     EXPECT_EQ(outputs->count(), 0);
 

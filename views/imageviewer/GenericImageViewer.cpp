@@ -241,6 +241,8 @@ void GenericImageViewer::SetImage(const QPixmap& pixmap)
         ui.l_imageViewer->setPixmap(image);
     }
     RefreshFit();
+    if (!info.isEmpty())
+        ShowInfo();
 }
 
 void GenericImageViewer::SetScaleInPaint(bool on)
@@ -298,9 +300,16 @@ void GenericImageViewer::Clear()
 void GenericImageViewer::SetInfoText(const QString& text)
 {
     info = text;
-    ui.m_imageInfo->setText(text + " " + (fit ? "(Fit)" : "") + (flip ? "(Flip)" : ""));
+    ShowInfo();
+}
+
+void GenericImageViewer::ShowInfo()
+{
+    // Fit and Flip tell how an image is shown: a caption without one (a failure, no pixels) has none.
+    const QString zoom = image.isNull() ? QString() : QString(" ") + (fit ? "(Fit)" : "") + (flip ? "(Flip)" : "");
+    ui.m_imageInfo->setText(info + zoom);
     // The caption keeps its width; the text wraps there, and reads whole here too.
-    ui.m_imageInfo->setToolTip(text);
+    ui.m_imageInfo->setToolTip(info);
 }
 
 void GenericImageViewer::BuildZoomList()

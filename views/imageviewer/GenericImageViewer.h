@@ -80,6 +80,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The caption: the info text, and how the image is shown when there is one.
+    void ShowInfo();
     void BuildZoomList();
     int ZoomPercentAt(int index) const;
     void DrawAtZoom(int percent);
