@@ -2,9 +2,10 @@
 // rows in Es1Calls.def say what each argument is (scalars by type code, object names by role,
 // parameter arrays and fixed arrays by holder), and one generic player hands them to the host
 // entry point of the same id. Buffer names go through Es1BufferNameMap; texture names pass as
-// recorded. Written by hand: the calls carrying data blocks and images, the buffer-name calls,
-// glReadPixels, and the client arrays and draws (Es1ClientArrays.cpp). Recorded data reaches the
-// host only when it holds every byte or value the host will read.
+// recorded, noted in Es1TextureNameMap when bound. Written by hand: the calls carrying data blocks
+// and images, glBindTexture, the buffer-name calls, glReadPixels, and the client arrays and draws
+// (Es1ClientArrays.cpp). Recorded data reaches the host only when it holds every byte or value the
+// host will read.
 #include "Diagnostics.h"
 #include "Es1Play.h"
 #include "PlayRows.h"
@@ -339,6 +340,14 @@ constexpr SCase kCases[] = {
         std::vector<uint8_t> scratch(held);
         XQF_HOST(p.gl, glReadPixels)(p.Item<"x">(), p.Item<"y">(), p.Item<"width">(), p.Item<"height">(), p.Item<"format">(), p.Item<"type">(),
                                      scratch.data());
+        return EEnd::Common;
+    }},
+
+    // The host makes a texture under the name bound first: noted, so that a restore of a frame
+    // that does not hold it deletes it.
+    XQF_CASE(glBindTexture) {
+        Es1TextureNameMap::Note(p.Item<"texture">());
+        XQF_HOST(p.gl, glBindTexture)(p.Item<"target">(), p.Item<"texture">());
         return EEnd::Common;
     }},
 

@@ -14,7 +14,9 @@
 #include <GLES/glext.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -99,6 +101,41 @@ void UploadLevel(SEs1Host& gl, const STexImage& image)
                                image.border, image.format, image.type, upload.Data());
 }
 
+// First: the buffers and textures an earlier pass made under recorded names the frame's start does
+// not hold go from the host and from their maps, as in a fresh process (the frame's own calls may
+// make those names, and a texture made again must not keep an old one's levels and parameters). A
+// held buffer the player made under a host name of its own goes too: step 5 makes it again under
+// its recorded name.
+template <class Map, class Keep, class Delete>
+void DropUnheld(Keep keep, Delete del)
+{
+    std::vector<uint32_t> gone;
+    const auto& map = std::as_const(Map::Table());
+    for (int32_t i = 0; i < map.Count(); ++i)
+        if (map.KeyAt(i) != 0 && !keep(map.KeyAt(i), map.At(i)))
+            gone.push_back(map.KeyAt(i));
+    for (uint32_t recorded : gone) {
+        const GLuint host = Map::Get(recorded);
+        if (host != 0)
+            del(1, &host);
+        Map::Erase(recorded);
+    }
+}
+
+void DropUnheldObjects(SEs1Host& gl, const SEs1State& s)
+{
+    DropUnheld<Es1BufferNameMap>(
+        [&](uint32_t name, uint32_t host) { return host == name && std::as_const(s.buffers).Contains(name); },
+        XQF_HOST(gl, glDeleteBuffers));
+    DropUnheld<Es1TextureNameMap>(
+        [&](uint32_t name, uint32_t) {
+            return std::as_const(s.textures).Contains(name) ||
+                   std::find(std::begin(s.texture2DBinding), std::end(s.texture2DBinding), name) !=
+                       std::end(s.texture2DBinding);
+        },
+        XQF_HOST(gl, glDeleteTextures));
+}
+
 // Whether texture t of the snapshot is on the host since the last restore: the same texture at the
 // same position, its first level the same recorded upload.
 bool AlreadyHeld(const CObjectTable<CObjectTable<STexImage>>& textures, int32_t t, const SEs1State* current)
@@ -139,6 +176,7 @@ void Textures(SEs1Host& gl, const SEs1State& snapshot, const SEs1State* current)
         return;
     for (int32_t t = 0; t < textures.Count(); ++t) {
         const auto& levels = textures.At(t);
+        Es1TextureNameMap::Note(textures.KeyAt(t));
         XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, textures.KeyAt(t));
         if (AlreadyHeld(textures, t, current)) {
             // The images are on the host; the parameters may have changed since, and cost nothing.
@@ -235,6 +273,7 @@ void Units(SEs1Host& gl, const SEs1State& snapshot)
     const uint32_t units = RestoredUnits(gl, snapshot);
     for (uint32_t u = 0; u < units; ++u) {
         XQF_HOST(gl, glActiveTexture)(GL_TEXTURE0 + u);
+        Es1TextureNameMap::Note(snapshot.texture2DBinding[u]);
         XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, snapshot.texture2DBinding[u]);
         const float* tc = snapshot.currentTexCoord[u];
         XQF_HOST(gl, glMultiTexCoord4f)(GL_TEXTURE0 + u, tc[0], tc[1], tc[2], tc[3]);
@@ -471,6 +510,7 @@ void RestoreEs1State(SEs1State& snapshot, uint32_t, SEs1State* current)
 {
     SEs1Host& gl = *SEs1Host::Instance();
     const SEs1State& s = snapshot;
+    DropUnheldObjects(gl, s);
     UnsentToInitialValues(gl, RestoredUnits(gl, s));
     Textures(gl, s, current);
     Matrices(gl, s);

@@ -93,7 +93,8 @@ namespace {
 // The maps of one share group while another group's are live.
 struct SNameMapSet
 {
-    CObjectTable<uint32_t> vertexArrays, framebuffers, renderbuffers, textures, programs, buffers, es1Buffers;
+    CObjectTable<uint32_t> vertexArrays, framebuffers, renderbuffers, textures, programs, buffers;
+    CObjectTable<uint32_t> es1Buffers, es1Textures;
     CObjectTable<SHostShader> shaders;
     CObjectTable<CObjectTable<uint32_t>> uniforms;
     uint32_t currentUniformProgram = 0;
@@ -111,12 +112,13 @@ void SwapWithLive(SNameMapSet& set)
     std::swap(set.programs, ProgramNameMap::Table());
     std::swap(set.buffers, BufferNameMap::Table());
     std::swap(set.es1Buffers, Es1BufferNameMap::Table());
+    std::swap(set.es1Textures, Es1TextureNameMap::Table());
     std::swap(set.shaders, ShaderNameMap::Table());
     std::swap(set.uniforms, UniformLocationMap::Table());
     std::swap(set.currentUniformProgram, g_currentUniformProgram);
 }
 
-// Empties the live maps (the ES 1.1 buffers' only with es1Buffers set), then 0 -> 0 in those where
+// Empties the live maps (the ES 1.1 buffers' and textures' only with es1Buffers set), then 0 -> 0 in those where
 // the default object is named 0.
 void EmptyLiveMaps(bool es1Buffers)
 {
@@ -128,8 +130,10 @@ void EmptyLiveMaps(bool es1Buffers)
     ProgramNameMap::Reset();
     UniformLocationMap::Reset();
     BufferNameMap::Reset();
-    if (es1Buffers)
+    if (es1Buffers) {
         Es1BufferNameMap::Reset();
+        Es1TextureNameMap::Reset();
+    }
     g_currentUniformProgram = 0;
     VertexArrayNameMap::Set(0, 0);
     FramebufferNameMap::Set(0, 0);
@@ -180,4 +184,5 @@ void ResetEs1Names(SEs1ExtensionState& state)
 {
     state.vertexArrays.Reset();
     Es1BufferNameMap::Reset();
+    Es1TextureNameMap::Reset();
 }

@@ -48,10 +48,18 @@ struct ProgramNameMap : TNameMap<ProgramNameMap, 0>
     // The recorded name whose host name is `host`, scanning from the last entry; 0 when none.
     static uint32_t FindRecorded(uint32_t host);
 };
-// ES 1.1 buffers (the ES 1.1 player); entries are never erased.
-struct Es1BufferNameMap : TNameMap<Es1BufferNameMap, 0>
+// ES 1.1 buffers (the ES 1.1 player). The player's deletes keep the entries, so that a name bound
+// again without glGenBuffers finds its host buffer; a restore erases those its frame does not hold.
+struct Es1BufferNameMap : TNameMap<Es1BufferNameMap, 0> {};
+// The ES 1.1 textures bound on the host, each as itself (the ES 1.1 player passes texture names as
+// recorded): a restore deletes those its frame does not hold.
+struct Es1TextureNameMap : TNameMap<Es1TextureNameMap, 0>
 {
-    static void Erase(uint32_t) = delete;
+    static void Note(uint32_t name)
+    {
+        if (name != 0)
+            Set(name, name);
+    }
 };
 
 // The value of ShaderNameMap.
@@ -118,7 +126,7 @@ bool Es2ExtensionsLoaded();
 // bound group was dropped), a group with no kept maps takes the live ones as its own.
 void BindNameMapGroup(uint64_t group);
 // Forgets the maps of a group whose contexts are all gone. When it is the bound group the live maps
-// are emptied (the ES 1.1 buffers' too) and no group stays bound.
+// are emptied (the ES 1.1 buffers' and textures' too) and no group stays bound.
 void DropNameMapGroup(uint64_t group);
 
 // Brings every map to the state of a fresh playback: all emptied, the current uniform program 0, the
@@ -126,5 +134,5 @@ void DropNameMapGroup(uint64_t group);
 // and buffer maps (recorded name 0, the default object, always maps to host 0). Forgets every share
 // group's maps and binds none, and empties the ES 1.1 player's note of the row length and skips.
 void ResetNameMaps();
-// Empties the ES 1.1 vertex-array names of `state` and Es1BufferNameMap.
+// Empties the ES 1.1 vertex-array names of `state`, Es1BufferNameMap and Es1TextureNameMap.
 void ResetEs1Names(SEs1ExtensionState& state);

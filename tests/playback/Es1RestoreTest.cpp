@@ -180,6 +180,41 @@ TEST_F(Es1Restore, TheSecondRestoreUploadsNoTextureButEveryBufferAgain)
     EXPECT_EQ(HostInt(GL_ARRAY_BUFFER_BINDING), 9);
 }
 
+// What an earlier restore or the player made under names the next snapshot does not hold goes from
+// the host and the maps; a texture bound on a unit without images stays, and a held buffer the
+// player made under another host name is made again under its own.
+TEST_F(Es1Restore, ObjectsTheSnapshotDoesNotHoldAreDeleted)
+{
+    SEs1State earlier;
+    earlier.textures[3][0] = Level(3, 0, 2, 2, Filled(16, 1));
+    earlier.textures[4][0] = Level(4, 0, 1, 1, Filled(4, 2));
+    earlier.buffers[5] = Buffer(5, GL_ARRAY_BUFFER, 64, 64);
+    Restore(earlier, nullptr);
+    XQF_HOST(*gl, glBindTexture)(GL_TEXTURE_2D, 7);  // as the player binds a texture the frame makes
+    Es1TextureNameMap::Note(7);
+    GLuint generated = 0;
+    XQF_HOST(*gl, glGenBuffers)(1, &generated);
+    XQF_HOST(*gl, glBindBuffer)(GL_ARRAY_BUFFER, generated);
+    Es1BufferNameMap::Set(8, generated);
+    SEs1State later;
+    later.textures[4][0] = Level(4, 0, 1, 1, Filled(4, 2));
+    later.texture2DBinding[0] = 9;
+    later.buffers[8] = Buffer(8, GL_ARRAY_BUFFER, 16, 16);
+    SEs1State held = earlier;
+    Restore(later, &held);
+    for (GLuint gone : {3u, 7u})
+        EXPECT_FALSE(XQF_HOST(*gl, glIsTexture)(gone)) << gone;
+    for (GLuint kept : {4u, 9u})
+        EXPECT_TRUE(XQF_HOST(*gl, glIsTexture)(kept)) << kept;
+    EXPECT_FALSE(XQF_HOST(*gl, glIsBuffer)(5));
+    EXPECT_EQ(Es1BufferNameMap::Get(5), 0u);
+    EXPECT_EQ(Es1TextureNameMap::Get(3), 0u);
+    EXPECT_EQ(Es1BufferNameMap::Get(8), 8u);
+    if (generated != 8) {
+        EXPECT_FALSE(XQF_HOST(*gl, glIsBuffer)(generated));
+    }
+}
+
 TEST_F(Es1Restore, LevelZeroGetsGenerateMipmapBeforeItsUploadAndItsParametersAfter)
 {
     SEs1State s;

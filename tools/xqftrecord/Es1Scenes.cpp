@@ -853,6 +853,55 @@ void SetOnce(CRecorder& r)
     }
 }
 
+// A buffer and a texture made in every frame while the last frame's are still live, drawn, and the
+// last frame's deleted after. Each texture is drawn magnified linearly, as GL makes it, then to the
+// nearest texel: a pass that plays a frame again, or after the next frame, finds the texture's name
+// made again, which must start with GL's filter, not the one it ended the last pass with.
+void Churn(CRecorder& r)
+{
+    const SWindow w = Open(r, kW, kH);
+    GLuint buffer = 0, texture = 0;
+    for (int f = 1; f <= 5; ++f) {
+        Frame(r);
+        ClearTo(r, 0.0f, 0.1f * f, 0.2f);
+        GLuint newBuffer = 0, newTexture = 0;
+        GL1(glGenBuffers)(1, Array<GLuint>{&newBuffer, 1, "buffer"});
+        const std::vector<float> quad = Quad(-0.9f + 0.1f * f, -0.9f, 0.1f * f, -0.5f);
+        r.BindBuffer(GL_ARRAY_BUFFER, newBuffer);
+        GL1(glBufferData)(GLenum(GL_ARRAY_BUFFER), GLsizeiptr(quad.size() * 4), Bytes{quad.data(), quad.size() * 4},
+                          GLenum(GL_STATIC_DRAW));
+        r.VertexPointer(2, GL_FLOAT, 0, nullptr);
+        r.EnableClientState(GL_VERTEX_ARRAY);
+        r.BindBuffer(GL_ARRAY_BUFFER, 0);
+        GL1(glColor4f)(0.2f * f, 0.9f, 0.3f, 1.0f);
+        r.DrawArrays(GL_TRIANGLES, 0, 6);
+        GL1(glGenTextures)(1, Array<GLuint>{&newTexture, 1, "texture"});
+        GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", newTexture});
+        const std::vector<uint8_t> pixels = Pattern(4 * 4 * 4, 60 + f);
+        r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, GL_UNSIGNED_BYTE, pixels.data());
+        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
+        r.ClientActiveTexture(GL_TEXTURE0);
+        r.TexCoordPointer(2, GL_FLOAT, 0, kQuadUv.data());
+        r.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+        GL1(glEnable)(GLenum(GL_TEXTURE_2D));
+        GL1(glTexEnvi)(GLenum(GL_TEXTURE_ENV), GLenum(GL_TEXTURE_ENV_MODE), GLint(GL_REPLACE));
+        const std::vector<float> left = Quad(-0.9f, -0.4f, -0.05f, 0.9f), right = Quad(0.05f, -0.4f, 0.9f, 0.9f);
+        r.VertexPointer(2, GL_FLOAT, 0, left.data());
+        r.DrawArrays(GL_TRIANGLES, 0, 6);
+        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+        r.VertexPointer(2, GL_FLOAT, 0, right.data());
+        r.DrawArrays(GL_TRIANGLES, 0, 6);
+        r.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        GL1(glDisable)(GLenum(GL_TEXTURE_2D));
+        if (buffer)
+            GL1(glDeleteBuffers)(1, Array<GLuint>{&buffer, 1, "buffer"});
+        if (texture)
+            GL1(glDeleteTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+        buffer = newBuffer;
+        texture = newTexture;
+        r.SwapBuffers(w.surface);
+    }
+}
 } // namespace
 
 const std::vector<SScene>& Es1Scenes()
@@ -872,6 +921,7 @@ const std::vector<SScene>& Es1Scenes()
          &Leftover, 1},
         {"es1-set-once", "ES 1.1: the viewport and every matrix stack set in frame 1 only, drawn under in frames 2-3",
          &SetOnce, 1},
+        {"es1-churn", "ES 1.1: a buffer and a texture made in every frame, the last frame's deleted", &Churn, 1},
         {"es1-mix", "ES 1.1 benchmark workload: 800 x 600, 60 frames of 200 indexed draws", &Mix, 1},
         {"es1-sprites", "ES 1.1 client-array workload: 800 x 600, 60 frames of 120 sprites, each pointed at before its draw",
          &Sprites, 1},
