@@ -270,14 +270,17 @@ TEST(ImageViewer, TheCaptionDoesNotSizeTheViewer)
     EXPECT_EQ(v.sizeHint(), hint);
 }
 
-// The zoom box was sized when the viewer first showed, with nothing in it: it still shows its
-// entry whole, the fit's percentage and all, for images that fit at a few and at many percent.
+// The zoom box was sized when the viewer first showed, with nothing in it: at the viewer's least
+// width (a dock's, at its narrowest) it still shows its entry whole, the fit's percentage and all,
+// for images that fit at a few and at many percent.
 TEST(ImageViewer, TheZoomBoxShowsItsEntryWhole)
 {
     CViewer v;
     QComboBox* box = v.Zoom();
     for (const QSize size : {QSize(1200, 900), QSize(3, 2)}) {
         v.SetImage(Coordinates(size.width(), size.height()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        v.resize(v.minimumSizeHint());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QStyleOptionComboBox option;
         option.initFrom(box);

@@ -187,8 +187,10 @@ void Ui_ImageViewer::setupUi(QWidget* viewer)
     cb_zoom = new QComboBox(frame);
     cb_zoom->setObjectName("cb_zoom");
     // The list is made with the first image, after the box first shows, and the fit entry's
-    // percentage changes with every image: the box follows its entries, or it cuts them.
-    cb_zoom->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // percentage changes with every image: the box asks for the room of the longest entry there
+    // can be, also at its least, as a dock at its narrowest gives it no more.
+    cb_zoom->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cb_zoom->setMinimumContentsLength(12);  // "10000% - Fit"
     infoLayout->addWidget(cb_zoom);
     innerLayout->addWidget(frame);
 }
