@@ -944,6 +944,8 @@ const std::vector<SScene>& Scenes()
         all.insert(all.end(), lenient.begin(), lenient.end());
         const std::vector<SScene>& pipeline = PipelineScenes();
         all.insert(all.end(), pipeline.begin(), pipeline.end());
+        const std::vector<SScene>& depth = DepthScenes();
+        all.insert(all.end(), depth.begin(), depth.end());
         const std::vector<SScene>& rules = RuleScenes();
         all.insert(all.end(), rules.begin(), rules.end());
         return all;

@@ -28,6 +28,8 @@ const std::vector<SScene>& UnpackScenes();
 const std::vector<SScene>& LenientScenes();
 // The video-pipeline scenes (PipelineScenes.cpp).
 const std::vector<SScene>& PipelineScenes();
+// Depth textures the GPU writes, sampled in later frames (DepthScenes.cpp).
+const std::vector<SScene>& DepthScenes();
 // The rebuild rules' scene (RuleScenes.cpp), listed last.
 const std::vector<SScene>& RuleScenes();
 
