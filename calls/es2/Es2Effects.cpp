@@ -18,9 +18,7 @@ CXQFTString RecordedName(const SString& s)
 CXQFTString RecordedName(const SNameText& s)
 {
     SString text;
-    text.pointer = s.pointer;
-    text.length = s.length;
-    text.text.Borrow(s.Text());
+    s.ShowIn(text);
     return RecordedName(text);
 }
 

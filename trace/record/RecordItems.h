@@ -99,11 +99,29 @@ inline SApiTypeBase* ListedOf(CCallInfo& info, const SDataBlock& block)
 inline SApiTypeBase* ListedOf(CCallInfo& info, const SNameText& name)
 {
     SString& view = info.Make<SString>();
-    view.pointer = name.pointer;
-    view.length = name.length;
-    view.text.Borrow(name.Text());
+    name.ShowIn(view);
     return &view;
 }
+
+// The pointer a data item stands for in a trace without data: its holder's pointer member, or where
+// a bare item keeps it.
+template <class Data>
+void ReadBarePointer(CTrace& t, Data& data)
+{
+    t >> data.pointer;
+}
+inline void ReadBarePointer(CTrace& t, SNameText& name)
+{
+    SPointerValue pointer;
+    t >> pointer;
+    name.SetPointer(pointer.value);
+}
+template <class Data>
+uint64_t BarePointer(const Data& data)
+{
+    return data.pointer.value;
+}
+inline uint64_t BarePointer(const SNameText& name) { return name.Pointer(); }
 
 template <FixedString Name, class Data, Role R = Role::None>
 struct DataOrPointer : TItem<Name, ItemKind::Argument, R>
@@ -117,11 +135,11 @@ struct DataOrPointer : TItem<Name, ItemKind::Argument, R>
         if (t.IsDataIncluded())
             t >> data;
         else
-            t >> data.pointer;
+            ReadBarePointer(t, data);
     }
     SApiTypeBase* Listed(CCallInfo& info, const SListing& t)
     {
-        return t.IsDataIncluded() ? ListedOf(info, data) : info.MakeHolder<TPointer>(data.pointer.value);
+        return t.IsDataIncluded() ? ListedOf(info, data) : info.MakeHolder<TPointer>(BarePointer(data));
     }
     void List(CCallInfo& info, const SListing& t, uint8_t, SNoHolder&)
     {

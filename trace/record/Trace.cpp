@@ -214,28 +214,30 @@ CTrace& CTrace::operator>>(SString& h)
 
 CTrace& CTrace::operator>>(SNameText& h)
 {
-    *this >> h.pointer;
-    h.length = ReadU32();
-    h.text.reset();
-    if (h.pointer.value == 0 || h.length == 0)
-        return *this;
-    CCallArena* arena = CCallArena::Current();
-    if (arena && h.length <= CCallArena::kInternedLength) {
-        char chars[CCallArena::kInternedLength];
-        CheckFits(h.length, 1);
-        ReadBytes(chars, h.length);
-        if (const char* kept = arena->Intern(chars, h.length)) {
-            h.text.Borrow(kept);
-            return *this;
+    SPointerValue pointer;
+    *this >> pointer;
+    const uint32_t length = ReadU32();
+    TCapturedBytes<char> text;
+    if (pointer.value != 0 && length != 0) {
+        CCallArena* arena = CCallArena::Current();
+        if (arena && length <= CCallArena::kInternedLength) {
+            char chars[CCallArena::kInternedLength];
+            CheckFits(length, 1);
+            ReadBytes(chars, length);
+            if (const char* kept = arena->Intern(chars, length)) {
+                text.Borrow(kept);
+            } else {
+                std::unique_ptr<char[]> copy(new char[length + 1]);
+                std::memcpy(copy.get(), chars, length);
+                copy[length] = 0;
+                text = std::move(copy);
+            }
+        } else {
+            // NUL-terminated.
+            ReadCopy(text, length, uint64_t(length) + 1);
         }
-        std::unique_ptr<char[]> copy(new char[h.length + 1]);
-        std::memcpy(copy.get(), chars, h.length);
-        copy[h.length] = 0;
-        h.text = std::move(copy);
-        return *this;
     }
-    // NUL-terminated.
-    ReadCopy(h.text, h.length, uint64_t(h.length) + 1);
+    h.SetRecorded(pointer.value == 0, length, text);
     return *this;
 }
 

@@ -111,18 +111,67 @@ struct SString : SApiTypeBase
     void ToLongString(CXQFTString& out) const override;
 };
 
-// A name argument (an attribute's, a uniform's) kept bare: a draw-heavy trace looks the same few
-// names up hundreds of thousands of times, and while a trace loads the characters of each name are
-// kept once in its call arena (CCallArena::Intern). Listed through an SString made for the
-// description.
+// A name argument (an attribute's, a uniform's) kept bare in 16 bytes: a draw-heavy trace looks the
+// same few names up hundreds of thousands of times, and while a trace loads the characters of each
+// name are kept once in its call arena (CCallArena::Intern). With data a name lists as its
+// characters, or as NULL, never as the pointer's value: only whether the pointer was null is kept.
+// Without data the pointer is the argument's value, kept in the room the characters would take.
+// Listed through an SString made for the description (ShowIn).
 struct SNameText
 {
-    SPointerValue pointer;
-    TCapturedBytes<char> text;  // NUL-terminated; null when no characters were recorded
-    uint32_t length = 0;        // recorded character count
+    SNameText() = default;
+    ~SNameText() { Clear(); }
+    SNameText(const SNameText&) = delete;
+    SNameText& operator=(const SNameText&) = delete;
 
-    const char* Text() const { return text.get(); }
+    // Read without data: the recorded pointer.
+    void SetPointer(uint64_t pointer)
+    {
+        Clear();
+        m_word = pointer;
+    }
+    // Read with data: whether the pointer was null, the recorded character count, the characters
+    // (none when the pointer was null or the count 0).
+    void SetRecorded(bool nullPointer, uint32_t length, TCapturedBytes<char>& text)
+    {
+        Clear();
+        if (nullPointer)
+            text.reset();
+        m_form = nullPointer ? kNull : kText;
+        m_length = length;
+        m_word = text.Release();
+    }
+    // NUL-terminated; null without data, for a null pointer, or when no characters were recorded.
+    const char* Text() const { return m_form == kText ? reinterpret_cast<const char*>(m_word & ~kOwned) : nullptr; }
+    // The pointer as listed: without data the recorded value; with data 0 when it was null, else a
+    // stand-in that is not 0.
+    uint64_t Pointer() const { return m_form == kBare ? m_word : m_form == kText ? kSomePointer : 0; }
+    // Fills view, which borrows the characters, to list the name.
+    void ShowIn(SString& view) const
+    {
+        view.pointer.value = Pointer();
+        view.length = m_length;
+        view.text.Borrow(Text());
+    }
+
+private:
+    static constexpr uintptr_t kOwned = uintptr_t(1) << 63;  // as TCapturedBytes marks an owned copy
+    static constexpr uint64_t kSomePointer = 1;
+    enum : uint8_t { kBare, kNull, kText };
+    void Clear()
+    {
+        if (m_form == kText)
+            TCapturedBytes<char>().Adopt(uintptr_t(m_word));
+        m_word = 0;
+        m_length = 0;
+        m_form = kBare;
+    }
+
+    uint64_t m_word = 0;  // kBare: the recorded pointer; kText: the characters' TCapturedBytes bits
+    uint32_t m_length = 0;
+    uint8_t m_form = kBare;
 };
+static_assert(sizeof(SNameText) == 16, "a location lookup's name is paid by the hundred thousand");
 
 struct SDataPtr : SApiTypeBase
 {
