@@ -66,6 +66,10 @@ void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
             baseSent = baseSent || levels.KeyAt(l) == 0;
             for (const auto& entry : images) {
                 const STexImage& image = entry.record;
+                // A level the trace named without ever defining it has no target: nothing to make (the
+                // host would refuse it, and its error be charged to the frame).
+                if (image.target == 0)
+                    continue;
                 const GLenum normalized = image.normalizedTarget ? image.normalizedTarget : image.target;
                 if (image.level == 0 && (image.target == GL_TEXTURE_2D || image.target == GL_TEXTURE_CUBE_MAP_POSITIVE_X)) {
                     GLuint host = TextureNameMap::Get(image.texture);

@@ -83,6 +83,16 @@ TEST_F(Es2Restore, ImagesWithoutDataAreDefinedUnlessCompressed)
     EXPECT_EQ(spy->Of("glActiveTexture").back().args[0], s.activeTexture) << "the active unit is the snapshot's";
 }
 
+// A texture given parameters but no image has no level to make: the restore sends none, and leaves
+// the host no error for the frame's first call to be charged with.
+TEST_F(Es2Restore, ATextureWithoutAnImageSendsNoLevel)
+{
+    SEs2State s = Built({W(kBindTexture, {kTexture2D, 3}), W(kTexParameteri, {kTexture2D, 0x2801, 0x2601})});
+    Restore(s, nullptr);
+    EXPECT_EQ(spy->Count("glTexImage2D"), 0);
+    EXPECT_EQ(XQF_HOST(*gl, glGetError)(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(Es2Restore, EachImageIsUploadedUnderItsOwnAlignmentAndPaddedWhenShort)
 {
     // An odd-width RGB image recorded under alignment 1, with only 10 of its 45 bytes captured.
