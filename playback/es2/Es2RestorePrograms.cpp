@@ -1,33 +1,36 @@
-// The last two steps of the ES 2.0 restore: shaders paired by their recorded source, programs by
-// name and shaders; uniforms and generic attribute values sent again.
+// The ES 2.0 restore's programs, after its shaders: the host's copies of programs that changed are
+// dropped, the frame's programs the host lacks are made and linked, and each program's state (bound
+// attributes, uniforms, generic attribute values) is sent again. A program that cannot be restored
+// is said so with an ERROR line and left unused; the others are restored all the same.
 #include "Diagnostics.h"
 #include "Es2Restore.h"
 
 #include "host/HostTables.h"
-#include "host/ShaderSourceCheck.h"
 #include "maps/NameMaps.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // Sets a uniform's recorded values at a host location: vectors of n = 1..4 components (integer or
-// float), 2x2, 3x3 and 4x4 matrices. Only whole elements are sent.
-void SendUniform(SEs2Host& gl, GLint location, const SEs2Uniform& u)
+// float), 2x2, 3x3 and 4x4 matrices. Only whole elements are sent; false when the record holds none
+// (fewer values than one element, or a shape no setter has), and nothing is sent. A uniform only
+// looked up has no values: the host keeps its own, as the device did.
+bool SendUniform(SEs2Host& gl, GLint location, const SEs2Uniform& u)
 {
     const uint32_t n = u.components;
     if (n == 0)
-        return;
+        return u.ints.empty() && u.floats.empty();
     if (u.kind == 0) {
         const GLsizei count = GLsizei(u.ints.size() / n);
         const GLint* v = u.ints.data();
-        if (count == 0)
-            return;
+        if (count == 0 || n > 4)
+            return false;
         if (count > 1) {
             switch (n) {
             case 1: XQF_HOST(gl, glUniform1iv)(location, count, v); break;
@@ -43,22 +46,22 @@ void SendUniform(SEs2Host& gl, GLint location, const SEs2Uniform& u)
             case 4: XQF_HOST(gl, glUniform4i)(location, v[0], v[1], v[2], v[3]); break;
             }
         }
-        return;
+        return true;
     }
     const GLsizei count = GLsizei(u.floats.size() / n);
     const GLfloat* v = u.floats.data();
     if (count == 0)
-        return;
+        return false;
     if (u.kind == 2) {
         switch (n) {
-        case 4: XQF_HOST(gl, glUniformMatrix2fv)(location, count, GL_FALSE, v); break;
-        case 9: XQF_HOST(gl, glUniformMatrix3fv)(location, count, GL_FALSE, v); break;
-        case 16: XQF_HOST(gl, glUniformMatrix4fv)(location, count, GL_FALSE, v); break;
+        case 4: XQF_HOST(gl, glUniformMatrix2fv)(location, count, GL_FALSE, v); return true;
+        case 9: XQF_HOST(gl, glUniformMatrix3fv)(location, count, GL_FALSE, v); return true;
+        case 16: XQF_HOST(gl, glUniformMatrix4fv)(location, count, GL_FALSE, v); return true;
+        default: return false;
         }
-        return;
     }
-    if (u.kind != 1)
-        return;
+    if (u.kind != 1 || n > 4)
+        return false;
     if (count > 1) {
         switch (n) {
         case 1: XQF_HOST(gl, glUniform1fv)(location, count, v); break;
@@ -74,6 +77,7 @@ void SendUniform(SEs2Host& gl, GLint location, const SEs2Uniform& u)
         case 4: XQF_HOST(gl, glUniform4f)(location, v[0], v[1], v[2], v[3]); break;
         }
     }
+    return true;
 }
 
 void GenericValue(SEs2Host& gl, const SEs2Attribute& a)
@@ -123,68 +127,6 @@ bool LinkReady(SEs2Host& gl, GLuint host, uint32_t recorded)
     return false;
 }
 
-void Compile(SEs2Host& gl, GLuint host, uint32_t recorded, const char* source)
-{
-    if (!ShaderSourceAllowed("Restore of glShaderSource", recorded, source))
-        return;
-    XQF_HOST(gl, glShaderSource)(host, 1, &source, nullptr);
-    XQF_HOST(gl, glCompileShader)(host);
-}
-
-} // namespace
-
-void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current)
-{
-    SEs2Host& gl = *SEs2Host::Instance();
-    const auto& held = std::as_const(current.shaders);
-    std::vector<bool> paired(size_t(held.Count()), false);
-    for (const auto& entry : std::as_const(snapshot.shaders)) {
-        const SEs2Shader& s = entry.record;
-        // The host's shader of the same recorded source; shaders without source pair by name.
-        int32_t found = -1;
-        for (int32_t i = 0; i < held.Count() && found < 0; ++i) {
-            const SEs2Shader& c = held.At(i);
-            if (s.source ? c.source == s.source : (c.source == nullptr && held.KeyAt(i) == entry.key))
-                found = i;
-        }
-        if (found >= 0) {
-            if (held.KeyAt(found) != entry.key || paired[size_t(found)])
-                return;
-            paired[size_t(found)] = true;
-            const GLuint host = ShaderNameMap::Get(entry.key).host;
-            // A shader the last pass deleted is gone from the host once its programs let it go: it is
-            // made again below rather than asked about (an error the next call would be charged).
-            if (XQF_HOST(gl, glIsShader)(host)) {
-                GLint compiled = 0;
-                XQF_HOST(gl, glGetShaderiv)(host, GL_COMPILE_STATUS, &compiled);
-                if (s.compiled == 1 && compiled == 0 && s.source)
-                    Compile(gl, host, entry.key, s.source);
-                continue;
-            }
-            ShaderNameMap::Erase(entry.key);
-        }
-        // A new shader under a name the host's copy still has: the old one goes first (afterwards it
-        // could only be reached through the new entry).
-        for (int32_t i = 0; i < held.Count(); ++i)
-            if (held.KeyAt(i) == entry.key && !paired[size_t(i)]) {
-                paired[size_t(i)] = true;
-                XQF_HOST(gl, glDeleteShader)(ShaderNameMap::Get(entry.key).host);
-                ShaderNameMap::Erase(entry.key);
-            }
-        const GLuint host = XQF_HOST(gl, glCreateShader)(s.type);
-        ShaderNameMap::Set(entry.key, host, 0, s.deletePending);
-        if (s.source)
-            Compile(gl, host, entry.key, s.source);
-    }
-    for (int32_t i = 0; i < held.Count(); ++i)
-        if (!paired[size_t(i)]) {
-            XQF_HOST(gl, glDeleteShader)(ShaderNameMap::Get(held.KeyAt(i)).host);
-            ShaderNameMap::Erase(held.KeyAt(i));
-        }
-}
-
-namespace {
-
 // The shader has the same recorded source in both states: RestoreEs2Shaders kept its host shader. A
 // shader sourced again in between was made anew there, and a program it is attached to on the host
 // still holds (and was linked with) the old one.
@@ -197,124 +139,166 @@ bool SameSource(const SEs2State& snapshot, const SEs2State& current, uint32_t sh
     return now && held ? now->source == held->source : now == held;
 }
 
-} // namespace
-
-void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current)
+// Deletes the host's copy of a recorded program, if it has one (nothing is in use afterwards).
+void DropProgram(SEs2Host& gl, uint32_t recorded, const char* message)
 {
-    SEs2Host& gl = *SEs2Host::Instance();
+    XQF_HOST(gl, glUseProgram)(0);
+    const GLuint host = ProgramNameMap::Get(recorded);
+    if (host == 0)
+        return;
+    if (XQF_HOST(gl, glIsProgram)(host))
+        XQF_HOST(gl, glDeleteProgram)(host);
+    ProgramNameMap::Erase(recorded);
+    PlaybackLine(message, host);
+}
+
+// Drops the host's copies of the held programs the frame has with other shaders, then of those it
+// does not have. Returns the frame's programs whose host copies stay as they are: the same shaders,
+// and a copy the host still holds (one lost with the name maps is made again).
+std::vector<uint32_t> DropChangedPrograms(SEs2Host& gl, const SEs2State& snapshot, const SEs2State& current)
+{
     const auto& programs = std::as_const(snapshot.programs);
     const auto& held = std::as_const(current.programs);
-    std::vector<bool> kept(size_t(programs.Count()), false), paired(size_t(held.Count()), false);
-    auto remove = [&](uint32_t recorded, const char* message) {
-        XQF_HOST(gl, glUseProgram)(0);
-        const GLuint host = ProgramNameMap::Get(recorded);
-        if (host == 0)
-            return false;
-        if (XQF_HOST(gl, glIsProgram)(host))
-            XQF_HOST(gl, glDeleteProgram)(host);
-        ProgramNameMap::Erase(recorded);
-        PlaybackLine(message, host);
-        return true;
-    };
+    std::vector<uint32_t> kept;
     // A record of name 0 stands for "no program" (the tracked state's glUseProgram(0) makes one): it
     // has no host program, and recorded 0 stays mapped to host 0.
     for (int32_t i = 0; i < programs.Count(); ++i) {
-        if (programs.KeyAt(i) == 0)
-            continue;
-        const int32_t c = held.Find(programs.KeyAt(i));
-        if (c >= held.Count())
+        const uint32_t name = programs.KeyAt(i);
+        const SEs2Program* h = name != 0 ? held.Get(name) : nullptr;
+        if (!h)
             continue;
         const SEs2Program& p = programs.At(i);
-        const SEs2Program& h = held.At(c);
-        if (p.vertexShader == h.vertexShader && p.fragmentShader == h.fragmentShader &&
+        if (p.vertexShader == h->vertexShader && p.fragmentShader == h->fragmentShader &&
             SameSource(snapshot, current, p.vertexShader) && SameSource(snapshot, current, p.fragmentShader)) {
-            if (paired[size_t(c)])
-                return;
-            paired[size_t(c)] = kept[size_t(i)] = true;
-        } else if (!remove(held.KeyAt(c), "Deleting Old Program (shader Dif):%d")) {
-            return;
+            if (ProgramNameMap::Get(name) != 0)
+                kept.push_back(name);
+        } else {
+            DropProgram(gl, name, "Deleting Old Program (shader Dif):%d");
         }
     }
-    for (int32_t c = 0; c < held.Count(); ++c)
-        if (!paired[size_t(c)] && held.KeyAt(c) != 0 && ProgramNameMap::Get(held.KeyAt(c)) != 0)
-            remove(held.KeyAt(c), "Deleting Old Program:%d");
+    for (int32_t c = 0; c < held.Count(); ++c) {
+        const uint32_t name = held.KeyAt(c);
+        if (name != 0 && !programs.Get(name) && ProgramNameMap::Get(name) != 0)
+            DropProgram(gl, name, "Deleting Old Program:%d");
+    }
+    return kept;
+}
 
-    // The programs the host did not link, each reported once (the program in use is restored twice:
-    // as a program of the table and as the one in use).
-    std::vector<uint32_t> unlinked;
-    auto restore = [&](const SEs2Program& p, uint32_t name, bool inTable, bool wasKept) {
-        GLuint host = 0;
-        if (inTable && !wasKept) {
-            host = XQF_HOST(gl, glCreateProgram)();
-            ProgramNameMap::Set(name, host);
-            for (uint32_t shader : {p.fragmentShader, p.vertexShader}) {
-                if (shader == 0)
-                    continue;
-                const GLuint s = ShaderNameMap::Get(shader).host;
-                if (s == 0)
-                    return false;
-                XQF_HOST(gl, glAttachShader)(host, s);
-            }
-        } else {
-            host = ProgramNameMap::Get(name);
-            if (host == 0)
-                return false;
+// Makes the host's copy of a recorded program: its shaders attached, its attributes bound as at its
+// last link, and linked when the trace linked it. The host's name, or 0 with an ERROR line.
+GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const SEs2Program& p)
+{
+    const GLuint host = XQF_HOST(gl, glCreateProgram)();
+    if (host == 0) {
+        PlaybackError("Restore of glCreateProgram: program %u: the host made no program; it is not restored\n", name);
+        return 0;
+    }
+    ProgramNameMap::Set(name, host);
+    for (uint32_t shader : {p.fragmentShader, p.vertexShader}) {
+        if (shader == 0)
+            continue;
+        const GLuint s = ShaderNameMap::Get(shader).host;
+        if (s == 0) {
+            PlaybackError("Restore of glAttachShader: program %u: its shader %u is not on the host (the frame's state "
+                          "has no such shader); the program is not restored\n",
+                          name, shader);
+            return 0;
         }
-        if (inTable) {
-            BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(name));
-            if (!wasKept && p.linked) {
-                if (!LinkReady(gl, host, name)) {
-                    unlinked.push_back(name);  // reported: no uniforms to send, not to be made current
-                    return true;
-                }
-                XQF_HOST(gl, glLinkProgram)(host);
-                XQF_HOST(gl, glGetError)();
-            }
-        }
-        BindAttributes(gl, host, std::as_const(snapshot.boundAttributes).Get(name));
-        if (!p.linked)
-            return true;
-        // A program the host could not link (its shaders not what the trace says: a corrupt trace)
-        // has no uniforms to look up, and some host libraries fault on the lookups.
-        GLint linked = 0;
-        XQF_HOST(gl, glGetProgramiv)(host, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            if (std::find(unlinked.begin(), unlinked.end(), name) == unlinked.end()) {
-                unlinked.push_back(name);
-                PlaybackError("Restore of glLinkProgram: program %u did not link on the host; it is not made current, "
-                              "and its uniforms and attribute values are not restored\n",
-                              name);
-            }
-            return true;
-        }
-        XQF_HOST(gl, glUseProgram)(host);
-        UniformLocationMap::ResetProgram(host);
-        for (const auto& entry : std::as_const(snapshot.uniforms[name])) {
+        XQF_HOST(gl, glAttachShader)(host, s);
+    }
+    BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(name));
+    if (p.linked) {
+        if (!LinkReady(gl, host, name))
+            return 0;
+        XQF_HOST(gl, glLinkProgram)(host);
+    }
+    return host;
+}
+
+// Sends a program's state to its host copy: the attributes bound since its link and, when the trace
+// linked it, its uniforms and generic attribute values. False, with an ERROR line, when the host did
+// not link a program the trace linked: it is then not to be made current. A uniform that holds no
+// value to send has an ERROR line of its own; the program is used all the same.
+bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const SEs2Program& p, GLuint host)
+{
+    BindAttributes(gl, host, std::as_const(snapshot.boundAttributes).Get(name));
+    if (!p.linked)
+        return true;
+    // A program the host could not link (its shaders not what the trace says: a corrupt trace) has
+    // no uniforms to look up, and some host libraries fault on the lookups.
+    GLint linked = 0;
+    XQF_HOST(gl, glGetProgramiv)(host, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        PlaybackError("Restore of glLinkProgram: program %u did not link on the host; it is not made current, and its "
+                      "uniforms and attribute values are not restored\n",
+                      name);
+        return false;
+    }
+    XQF_HOST(gl, glUseProgram)(host);
+    UniformLocationMap::ResetProgram(host);
+    if (const auto* uniforms = std::as_const(snapshot.uniforms).Get(name))
+        for (const auto& entry : *uniforms) {
             const SEs2Uniform& u = entry.record;
             UniformLocationMap::SetCurrentProgram(host);
+            // A uniform the host's compiler left out has no location: nothing reads it.
             const GLint location = XQF_HOST(gl, glGetUniformLocation)(host, u.name.CStr());
             if (location == -1)
                 continue;
             UniformLocationMap::Set(host, uint32_t(u.location), location);
             XQF_HOST(gl, glUseProgram)(host);
-            SendUniform(gl, location, u);
+            if (!SendUniform(gl, location, u)) {
+                PlaybackError("Restore of glUniform: program %u: uniform %s holds %zu values of %u components "
+                              "(kind %u), no whole element; its value is not restored\n",
+                              name, u.name.CStr(), u.kind == 0 ? u.ints.size() : u.floats.size(), u.components, u.kind);
+            }
         }
-        if (const auto* attributes = std::as_const(snapshot.linkedAttributes).Get(name))
-            for (const auto& entry : *attributes)
-                GenericValue(gl, entry.record);
-        return true;
-    };
-    for (int32_t i = 0; i < programs.Count(); ++i)
-        if (programs.KeyAt(i) != 0 && !restore(programs.At(i), programs.KeyAt(i), true, kept[size_t(i)]))
-            return;
-    if (!restore(snapshot.currentProgram, snapshot.currentProgram.name, false, true) &&
-        snapshot.currentProgram.name != 0)
-        return;
-    // The frame starts with its own program in use (also none), and uniforms are looked up in it. A
-    // program the host did not link cannot be used (the host refuses it with an error the frame's
+    if (const auto* attributes = std::as_const(snapshot.linkedAttributes).Get(name))
+        for (const auto& entry : *attributes)
+            GenericValue(gl, entry.record);
+    return true;
+}
+
+} // namespace
+
+void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current)
+{
+    SEs2Host& gl = *SEs2Host::Instance();
+    const std::vector<uint32_t> kept = DropChangedPrograms(gl, snapshot, current);
+    // The programs that cannot be used: not made, or not linked on the host.
+    std::vector<uint32_t> failed;
+    const auto& programs = std::as_const(snapshot.programs);
+    for (int32_t i = 0; i < programs.Count(); ++i) {
+        const uint32_t name = programs.KeyAt(i);
+        if (name == 0)
+            continue;
+        const SEs2Program& p = programs.At(i);
+        GLuint host = 0;
+        if (std::find(kept.begin(), kept.end(), name) != kept.end()) {
+            host = ProgramNameMap::Get(name);
+            BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(name));
+        } else {
+            host = MakeProgram(gl, snapshot, name, p);
+        }
+        if (host == 0 || !SendProgramState(gl, snapshot, name, p, host))
+            failed.push_back(name);
+    }
+    // The frame starts with its own program in use (also none), and uniforms are looked up in it. One
+    // the trace deleted while in use is out of the table: the host's copy stands for it, if any. A
+    // program that failed above cannot be used (the host would refuse it with an error the frame's
     // first call would be charged): none is in use.
-    const bool usable = std::find(unlinked.begin(), unlinked.end(), snapshot.currentProgram.name) == unlinked.end();
-    const GLuint inUse = usable ? ProgramNameMap::Get(snapshot.currentProgram.name) : 0;
-    XQF_HOST(gl, glUseProgram)(inUse);
-    UniformLocationMap::SetCurrentProgram(inUse);
+    const SEs2Program& inUse = snapshot.currentProgram;
+    GLuint host = ProgramNameMap::Get(inUse.name);
+    if (inUse.name != 0 && !programs.Get(inUse.name)) {
+        if (host == 0) {
+            PlaybackError("Restore of glUseProgram: program %u, in use at the frame's start, was deleted and is not on "
+                          "the host; no program is in use\n",
+                          inUse.name);
+        } else if (!SendProgramState(gl, snapshot, inUse.name, inUse, host)) {
+            host = 0;
+        }
+    }
+    if (std::find(failed.begin(), failed.end(), inUse.name) != failed.end())
+        host = 0;
+    XQF_HOST(gl, glUseProgram)(host);
+    UniformLocationMap::SetCurrentProgram(host);
 }

@@ -268,4 +268,65 @@ TEST_F(Es2Restore, TheFramesProgramIsInUseAfterTheRestoreAlsoWhenItIsNone)
     EXPECT_EQ(spy->Of("glUseProgram").back().args[0], 0u);
 }
 
+// What cannot be restored of a program is said with an ERROR line naming it, and the rest of the
+// frame's programs are restored all the same: the frame's program (4) is made and in use.
+TEST_F(Es2Restore, AProgramThatCannotBeRestoredIsSaidAndTheOthersAreRestored)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(SEs2State&)> change;
+        const char* said;
+        bool inUse;
+    } cases[] = {
+        {"a program whose vertex shader the state no longer has (one shared shader detached and deleted)",
+         [](SEs2State& s) { s.programs[3] = SEs2Program{3, 9, 2, 1}; }, "program 3: its shader 9 is not on the host",
+         true},
+        {"a uniform recorded with fewer values than one element (a cut capture)",
+         [](SEs2State& s) { s.uniforms[4][8].floats = {1, 0}; }, "program 4: uniform u_c holds 2 values", true},
+        {"the frame's program deleted while in use, with no copy on the host",
+         [](SEs2State& s) { s.programs.Erase(4); }, "program 4, in use at the frame's start, was deleted", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SCall> calls = Program(4, 1, 2);
+        calls.push_back(W(kUseProgram, {4}));
+        calls.push_back({kGetUniformLocation, SPayload().U32(8).U32(4).String(0x410, "u_c")});
+        calls.push_back({kUniform4f, SPayload().U32(8).Raw(SPayload().F(1).F(0).F(0).F(1).bytes)});
+        SEs2State s = Built(calls);
+        c.change(s);
+        const unsigned errors = PlaybackErrorCount();
+        testing::internal::CaptureStderr();
+        Restore(s, nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(PlaybackErrorCount(), errors + 1) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        const GLuint program = c.inUse ? ProgramNameMap::Get(4) : 0;
+        EXPECT_EQ(c.inUse, program != 0);
+        ASSERT_FALSE(spy->Of("glUseProgram").empty());
+        EXPECT_EQ(spy->Of("glUseProgram").back().args[0], program);
+        ResetNameMaps();
+    }
+}
+
+// A frame restored over one whose host objects are no longer named (the name maps were reset, as
+// for a frame that starts with no context current) makes its programs again rather than keep none.
+// A uniform only looked up, never set, has no value to send and is no error.
+TEST_F(Es2Restore, AProgramTheNameMapsLostIsMadeAgain)
+{
+    std::vector<SCall> calls = Program(4, 1, 2);
+    calls.push_back(W(kUseProgram, {4}));
+    calls.push_back({kGetUniformLocation, SPayload().U32(8).U32(4).String(0x410, "u_c")});
+    SEs2State s = Built(calls);
+    const unsigned errors = PlaybackErrorCount();
+    Restore(s, nullptr);
+    ResetNameMaps();
+    Restore(s, &s);
+    EXPECT_EQ(PlaybackErrorCount(), errors);
+    EXPECT_EQ(spy->Count("glCreateProgram"), 1);
+    EXPECT_EQ(spy->Count("glLinkProgram"), 1);
+    ASSERT_NE(ProgramNameMap::Get(4), 0u);
+    EXPECT_EQ(spy->Of("glUseProgram").back().args[0], ProgramNameMap::Get(4));
+}
+
 } // namespace

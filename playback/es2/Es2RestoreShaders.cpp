@@ -1,0 +1,74 @@
+// The ES 2.0 restore's shaders: paired with what the host holds by their recorded source (by name
+// when they have none), made and compiled again where they are new or were sourced again.
+#include "Es2Restore.h"
+
+#include "host/HostTables.h"
+#include "host/ShaderSourceCheck.h"
+#include "maps/NameMaps.h"
+
+#include <GLES2/gl2.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+void Compile(SEs2Host& gl, GLuint host, uint32_t recorded, const char* source)
+{
+    if (!ShaderSourceAllowed("Restore of glShaderSource", recorded, source))
+        return;
+    XQF_HOST(gl, glShaderSource)(host, 1, &source, nullptr);
+    XQF_HOST(gl, glCompileShader)(host);
+}
+
+} // namespace
+
+void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current)
+{
+    SEs2Host& gl = *SEs2Host::Instance();
+    const auto& held = std::as_const(current.shaders);
+    std::vector<bool> paired(size_t(held.Count()), false);
+    for (const auto& entry : std::as_const(snapshot.shaders)) {
+        const SEs2Shader& s = entry.record;
+        // The host's shader of the same recorded source; shaders without source pair by name.
+        int32_t found = -1;
+        for (int32_t i = 0; i < held.Count() && found < 0; ++i) {
+            const SEs2Shader& c = held.At(i);
+            if (s.source ? c.source == s.source : (c.source == nullptr && held.KeyAt(i) == entry.key))
+                found = i;
+        }
+        if (found >= 0) {
+            if (held.KeyAt(found) != entry.key || paired[size_t(found)])
+                return;
+            paired[size_t(found)] = true;
+            const GLuint host = ShaderNameMap::Get(entry.key).host;
+            // A shader the last pass deleted is gone from the host once its programs let it go: it is
+            // made again below rather than asked about (an error the next call would be charged).
+            if (XQF_HOST(gl, glIsShader)(host)) {
+                GLint compiled = 0;
+                XQF_HOST(gl, glGetShaderiv)(host, GL_COMPILE_STATUS, &compiled);
+                if (s.compiled == 1 && compiled == 0 && s.source)
+                    Compile(gl, host, entry.key, s.source);
+                continue;
+            }
+            ShaderNameMap::Erase(entry.key);
+        }
+        // A new shader under a name the host's copy still has: the old one goes first (afterwards it
+        // could only be reached through the new entry).
+        for (int32_t i = 0; i < held.Count(); ++i)
+            if (held.KeyAt(i) == entry.key && !paired[size_t(i)]) {
+                paired[size_t(i)] = true;
+                XQF_HOST(gl, glDeleteShader)(ShaderNameMap::Get(entry.key).host);
+                ShaderNameMap::Erase(entry.key);
+            }
+        const GLuint host = XQF_HOST(gl, glCreateShader)(s.type);
+        ShaderNameMap::Set(entry.key, host, 0, s.deletePending);
+        if (s.source)
+            Compile(gl, host, entry.key, s.source);
+    }
+    for (int32_t i = 0; i < held.Count(); ++i)
+        if (!paired[size_t(i)]) {
+            XQF_HOST(gl, glDeleteShader)(ShaderNameMap::Get(held.KeyAt(i)).host);
+            ShaderNameMap::Erase(held.KeyAt(i));
+        }
+}
