@@ -20,6 +20,8 @@ struct SRefusedCall
     SRefusedCall(const Play& p) : number(p.playback.m_callNumber), function(p.call.GetName())
     {
     }
+    // A call no play stands for: a restore's step, named as "Restore of glFoo".
+    SRefusedCall(uint32_t n, const char* f) : number(n), function(f) {}
 };
 
 // Refuses the call: `argument` is the row item's name (null when the reason concerns no one

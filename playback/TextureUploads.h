@@ -114,7 +114,7 @@ int64_t CompressedSize(Call& p)
 template <class Call>
 bool RegionFits(Call& p)
 {
-    return SubImageFits(p.gl, p.call.GetName(), p.template Item<"target">(), p.template Item<"level">(),
+    return SubImageFits(p.gl, p, p.template Item<"target">(), p.template Item<"level">(),
                         p.template Item<"xoffset">(), p.template Item<"yoffset">(), p.template Item<"width">(),
                         p.template Item<"height">());
 }
@@ -124,14 +124,14 @@ bool RegionFits(Call& p)
 template <class Family, class Call>
 EEnd TexImage2D(Call& p)
 {
-    if (!ImageSizeFits(p.gl, p.call.GetName(), p.template Item<"target">(), p.template Item<"width">(),
+    if (!ImageSizeFits(p.gl, p, p.template Item<"target">(), p.template Item<"width">(),
                        p.template Item<"height">()))
         return EEnd::Fail;
     bool refused = false;
     const SUnpackRows rows = Family::Rows(p);
     const int64_t needed = UploadSize(p, rows);
     const void* pixels = RecordedImage<Family>(p, "pixels", p.template Item<"pixels">(), needed, false, refused);
-    if (refused || (!pixels && !ImageBytesAllowed(p.call.GetName(), needed, 0)))
+    if (refused || (!pixels && !ImageBytesAllowed(p, "pixels", needed, 0)))
         return EEnd::Fail;
     const CHostRows host(p, pixels, needed, rows, Family::kHostUnpacks);
     if (host.Refused())
@@ -171,14 +171,14 @@ EEnd TexSubImage2D(Call& p)
 template <class Family, class Call>
 EEnd CompressedTexImage2D(Call& p)
 {
-    if (!ImageSizeFits(p.gl, p.call.GetName(), p.template Item<"target">(), p.template Item<"width">(),
+    if (!ImageSizeFits(p.gl, p, p.template Item<"target">(), p.template Item<"width">(),
                        p.template Item<"height">()))
         return EEnd::Fail;
     bool refused = false;
     const int64_t needed = CompressedSize(p);
     const void* data = RecordedImage<Family>(p, "data", p.template Item<"data", "pixels">(), needed, false,
                                                     refused);
-    if (refused || (!data && !ImageBytesAllowed(p.call.GetName(), needed, 0)))
+    if (refused || (!data && !ImageBytesAllowed(p, "data", needed, 0)))
         return EEnd::Fail;
     XQF_HOST(p.gl, glCompressedTexImage2D)(p.template Item<"target">(), p.template Item<"level">(),
                                            uint32_t(p.template Item<"internalformat">()), p.template Item<"width">(),
@@ -210,7 +210,7 @@ EEnd CompressedTexSubImage2D(Call& p)
 template <class Call>
 EEnd CopyTexImage2D(Call& p)
 {
-    if (!CopiedImageFits(p.gl, p.call.GetName(), p.template Item<"target">(), p.template Item<"width">(),
+    if (!CopiedImageFits(p.gl, p, p.template Item<"target">(), p.template Item<"width">(),
                          p.template Item<"height">()))
         return EEnd::Fail;
     XQF_HOST(p.gl, glCopyTexImage2D)(p.template Item<"target">(), p.template Item<"level">(),

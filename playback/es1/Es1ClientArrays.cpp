@@ -154,7 +154,7 @@ public:
     {
         for (size_t i = 0; i < m_bufferedCount; ++i) {
             const SBuffered& b = m_buffered[i];
-            if (!ArrayReadFits(m_p.call.GetName(), ArrayReadEnd(b.offset, b.stride, b.element, vertices), b.held))
+            if (!ArrayReadFits(m_p, ArrayReadEnd(b.offset, b.stride, b.element, vertices), b.held))
                 return false;
         }
         for (size_t i = 0; i < m_count; ++i) {
@@ -328,7 +328,7 @@ EEnd DrawArrays(SPlay& play)
     const GLenum mode = p.Item<"mode">();
     const GLint first = p.Item<"first">();
     const GLsizei count = p.Item<"count">();
-    if (!DrawCountFits(p.call.GetName(), mode, first, count))
+    if (!DrawCountFits(p, mode, first, count))
         return EEnd::Fail;
     {
         CDrawArrays arrays(p, false);
@@ -349,7 +349,7 @@ EEnd DrawElements(SPlay& play)
     const GLsizei count = p.Item<"count">();
     const GLenum type = p.Item<"type">();
     p.Item<"indicesOffset">();  // a trace without data lists no index block: nothing can be drawn from it
-    if (!DrawCountFits(p.call.GetName(), mode, 0, count))
+    if (!DrawCountFits(p, mode, 0, count))
         return EEnd::Fail;
     const auto* indices = p.Item<"indices">().data;
     const uint8_t* recorded = indices ? indices->GetData() : nullptr;
@@ -359,7 +359,7 @@ EEnd DrawElements(SPlay& play)
         const uint64_t needed = uint64_t(std::max(count, 0)) * IndexSize(type);
         if (held < needed)
             return RefuseShort(p, "indices", held, needed);
-    } else if (!ElementRangeFits(p.gl, p.call.GetName(), type, count, uint32_t(p.Item<"indicesOffset">()))) {
+    } else if (!ElementRangeFits(p.gl, p, type, count, uint32_t(p.Item<"indicesOffset">()))) {
         return EEnd::Fail;
     }
     {

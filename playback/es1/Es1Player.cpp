@@ -288,7 +288,7 @@ constexpr SCase kCases[] = {
             return EEnd::Fail;
         if (bytes && size > 0 && held < uint64_t(size))
             return RefuseShort(p, "data", held, uint64_t(size));
-        if (!bytes && size > 0 && !UnfilledBytesAllowed(p.call.GetName(), "the buffer", uint64_t(size), 0))
+        if (!bytes && size > 0 && !UnfilledBytesAllowed(p, "size", "the buffer", uint64_t(size), 0))
             return EEnd::Fail;
         XQF_HOST(p.gl, glBufferData)(p.Item<"target">(), size, bytes, p.Item<"usage">());
         Es1BufferContentsChanged();

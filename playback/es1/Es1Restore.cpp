@@ -76,7 +76,7 @@ void UploadLevel(SEs1Host& gl, const STexImage& image)
 {
     const uint8_t* bytes = image.data.get();
     if ((image.compressed || image.format != 0 || image.internalFormat != 0) &&
-        !ImageSizeFits(gl, image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D",
+        !ImageSizeFits(gl, {0, image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D"},
                        GL_TEXTURE_2D, image.width, image.height))
         return;  // a size the host cannot take: not sent
     if (image.compressed) {
@@ -91,7 +91,8 @@ void UploadLevel(SEs1Host& gl, const STexImage& image)
     const GLint alignment = ValidUnpackAlignment(image.unpackAlignment);
     const int64_t needed = GetImageSize(image.format, image.type, image.width, image.height, alignment, image.border);
     // A type of 0 is a level made on the device's side (a copy), not an upload.
-    if (image.type != 0 && !ImageBytesAllowed("Restore of glTexImage2D", needed, bytes ? image.capturedSize : 0))
+    if (image.type != 0 &&
+        !ImageBytesAllowed({0, "Restore of glTexImage2D"}, "pixels", needed, bytes ? image.capturedSize : 0))
         return;
     if (needed < 0)
         bytes = nullptr;  // a level of type 0 is made without data
@@ -339,7 +340,8 @@ void Buffers(SEs1Host& gl, SEs1State& snapshot)
         const GLenum target = defined ? b.target : GL_ARRAY_BUFFER;
         Bind(gl, target, buffers.KeyAt(i));
         if (!defined || b.usage == 0 ||
-            !BufferPaddingAllowed("Restore of glBufferData", buffers.KeyAt(i), b.data.get(), b.size, b.capturedSize))
+            !BufferPaddingAllowed({0, "Restore of glBufferData"}, buffers.KeyAt(i), b.data.get(), b.size,
+                                  b.capturedSize))
             continue;
         const CPaddedUpload upload(b.data.get(), b.capturedSize, b.size);
         XQF_HOST(gl, glBufferData)(target, GLsizeiptr(b.size), upload.Data(), b.usage);
@@ -432,8 +434,8 @@ void FramebufferObjects(SEs1Host& gl, const SEs1State& s)
             continue;
         bindRenderbuffer(GL_RENDERBUFFER_OES, entry.key);
         if (r.internalFormat != 0 &&
-            RenderbufferBytesAllowed("Restore of glRenderbufferStorageOES", r.internalFormat, int64_t(int32_t(r.width)),
-                                     int64_t(int32_t(r.height)), 0))
+            RenderbufferBytesAllowed({0, "Restore of glRenderbufferStorageOES"}, r.internalFormat,
+                                     int64_t(int32_t(r.width)), int64_t(int32_t(r.height)), 0))
             storage(GL_RENDERBUFFER_OES, r.internalFormat, GLsizei(r.width), GLsizei(r.height));
     }
     for (const auto& entry : s.framebuffers) {

@@ -104,7 +104,7 @@ XQF_CASE(glBufferData)
     const uint8_t* bytes = data ? data->GetData() : nullptr;
     if (bytes && size > 0 && data->size < uint64_t(size))
         return RefuseShort(p, "data", data->size, uint64_t(size));
-    if (!bytes && size > 0 && !UnfilledBytesAllowed(p.call.GetName(), "the buffer", uint64_t(size), 0))
+    if (!bytes && size > 0 && !UnfilledBytesAllowed(p, "size", "the buffer", uint64_t(size), 0))
         return EEnd::Fail;
     XQF_HOST(p.gl, glBufferData)(p.Item<"target">(), size, bytes, p.Item<"usage">());
     BufferContentsChanged();
@@ -126,7 +126,7 @@ XQF_CASE(glBufferSubData)
 
 XQF_CASE(glRenderbufferStorage)
 {
-    if (!RenderbufferBytesAllowed(p.call.GetName(), p.Item<"internalformat">(), p.Item<"width">(), p.Item<"height">(),
+    if (!RenderbufferBytesAllowed(p, p.Item<"internalformat">(), p.Item<"width">(), p.Item<"height">(),
                                   0))
         return EEnd::Fail;
     XQF_HOST(p.gl, glRenderbufferStorage)(p.Item<"target">(), p.Item<"internalformat">(), p.Item<"width">(),

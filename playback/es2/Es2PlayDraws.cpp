@@ -92,7 +92,7 @@ bool BufferArrayFits(SPlay& p, bool elements, GLuint elementBuffer, GLuint i, GL
         if (!VerticesRead(p, elements, elementBuffer, vertices))
             return false;
     }
-    return ArrayReadFits(p.call.GetName(), ArrayReadEnd(offset, recordedStride, element, vertices), held);
+    return ArrayReadFits(p, ArrayReadEnd(offset, recordedStride, element, vertices), held);
 }
 
 // Points every enabled host attribute without a buffer at its captured block (stride 0), in
@@ -164,7 +164,7 @@ EEnd DrawArrays(SPlay& play)
     const GLenum mode = p.Item<"mode">();
     const GLint first = p.Item<"first">();
     const GLsizei count = p.Item<"count">();
-    if (!DrawCountFits(p.call.GetName(), mode, first, count) || BindClientBlocks(p, false) == EEnd::Fail)
+    if (!DrawCountFits(p, mode, first, count) || BindClientBlocks(p, false) == EEnd::Fail)
         return EEnd::Fail;
     XQF_HOST(p.gl, glDrawArrays)(mode, first, count);
     return EEnd::Common;
@@ -174,10 +174,10 @@ EEnd DrawElements(SPlay& play)
 {
     SDrawElementsCall p{play};
     const GLenum mode = p.Item<"mode">();
-    if (!DrawCountFits(p.call.GetName(), mode, 0, p.Item<"count">()))
+    if (!DrawCountFits(p, mode, 0, p.Item<"count">()))
         return EEnd::Fail;
     const GLuint elementBuffer = GLuint(HostInt(p.gl, GL_ELEMENT_ARRAY_BUFFER_BINDING));
-    if (elementBuffer && !ElementRangeFits(p.gl, p.call.GetName(), p.Item<"type">(), p.Item<"count">(),
+    if (elementBuffer && !ElementRangeFits(p.gl, p, p.Item<"type">(), p.Item<"count">(),
                                            uint32_t(p.Item<"indicesOffset">())))
         return EEnd::Fail;
     if (BindClientBlocks(p, true) == EEnd::Fail)

@@ -87,7 +87,7 @@ void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
                     XQF_HOST(gl, glBindTexture)(normalized, host);
                 const uint8_t* bytes = image.data.get();
                 const char* call = image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D";
-                if (!ImageSizeFits(gl, call, image.target, image.width, image.height))
+                if (!ImageSizeFits(gl, {0, call}, image.target, image.width, image.height))
                     continue;
                 if (image.compressed) {
                     // A compressed image without all its bytes is not uploaded (as one without data).
@@ -100,7 +100,7 @@ void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
                 const int64_t needed = GetImageSize(image.format, image.type, image.width, image.height, alignment,
                                                     image.border);
                 // A type of 0 is a level made on the device's side (a copy), not an upload.
-                if (image.type != 0 && !ImageBytesAllowed(call, needed, bytes ? image.capturedSize : 0))
+                if (image.type != 0 && !ImageBytesAllowed({0, call}, "pixels", needed, bytes ? image.capturedSize : 0))
                     continue;
                 if (needed < 0)
                     bytes = nullptr;  // a level of type 0 is made without data
@@ -131,7 +131,8 @@ void Buffers(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
             continue;
         const GLuint host = HostBuffer(gl, buffers.KeyAt(i));
         XQF_HOST(gl, glBindBuffer)(b.target, host);
-        if (!BufferPaddingAllowed("Restore of glBufferData", buffers.KeyAt(i), b.data.get(), b.size, b.capturedSize))
+        if (!BufferPaddingAllowed({0, "Restore of glBufferData"}, buffers.KeyAt(i), b.data.get(), b.size,
+                                  b.capturedSize))
             continue;
         const CPaddedUpload upload(b.data.get(), b.capturedSize, b.size);
         XQF_HOST(gl, glBufferData)(b.target, GLsizeiptr(b.size), upload.Data(), b.usage);
@@ -154,8 +155,9 @@ void Renderbuffers(SEs2Host& gl, SEs2State& snapshot)
             continue;
         XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, host);
         if ((r.samples != 0 || r.internalFormat != 0) &&
-            !RenderbufferBytesAllowed("Restore of glRenderbufferStorage", r.internalFormat, int64_t(int32_t(r.width)),
-                                      int64_t(int32_t(r.height)), int64_t(int32_t(r.samples))))
+            !RenderbufferBytesAllowed({0, "Restore of glRenderbufferStorage"}, r.internalFormat,
+                                      int64_t(int32_t(r.width)), int64_t(int32_t(r.height)),
+                                      int64_t(int32_t(r.samples))))
             continue;
         using Multisample = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
         auto multisample = reinterpret_cast<Multisample>(gl.ext.glRenderbufferStorageMultisampleWZQ);

@@ -286,7 +286,7 @@ bool GenFramebuffers(Call& p)
 template <class Call>
 bool RenderbufferStorage(Call& p)
 {
-    if (!RenderbufferBytesAllowed(p.call.GetName(), p.template Item<"internalformat">(), p.template Item<"width">(), p.template Item<"height">(), 0))
+    if (!RenderbufferBytesAllowed(p, p.template Item<"internalformat">(), p.template Item<"width">(), p.template Item<"height">(), 0))
         return false;
     Entry<ext::Storage>(p)(p.template Item<"target">(), p.template Item<"internalformat">(), p.template Item<"width">(), p.template Item<"height">());
     return true;
@@ -336,7 +336,7 @@ template <class Call>
 bool StorageMultisample(Call& p)
 {
     const GLsizei samples = ClampedSamples(p.template Item<"samples">(), "ID_EXT_glRenderbufferStorageMultisampleWZQ");
-    if (!RenderbufferBytesAllowed(p.call.GetName(), p.template Item<"internalformat">(), p.template Item<"width">(), p.template Item<"height">(), samples))
+    if (!RenderbufferBytesAllowed(p, p.template Item<"internalformat">(), p.template Item<"width">(), p.template Item<"height">(), samples))
         return false;
     Entry<ext::StorageMultisample>(p)(p.template Item<"target">(), samples, p.template Item<"internalformat">(), p.template Item<"width">(), p.template Item<"height">());
     return true;

@@ -2,8 +2,8 @@
 
 #include "DrawIndices.h"
 #include "HostCurrent.h"
-#include "Diagnostics.h"
 #include "HostTables.h"
+#include "Refusal.h"
 #include "WireframeSwitch.h"
 #include "analysis/WireframeLines.h"
 
@@ -76,24 +76,22 @@ bool HostLevelSize(Host&, uint32_t target, int32_t level, int64_t& width, int64_
 } // namespace
 
 template <class Host>
-bool ImageSizeFits(Host& gl, const char* call, uint32_t target, int64_t width, int64_t height)
+bool ImageSizeFits(Host& gl, SRefusedCall call, uint32_t target, int64_t width, int64_t height)
 {
     const int64_t maxSize = MaxTextureSize(gl, target);
     if (width >= 0 && height >= 0 && width <= maxSize && height <= maxSize)
         return true;
     if (width < 0 || height < 0)
-        PlaybackError("%s: an image of %lld x %lld has a negative size; the call is not played\n", call,
-                      static_cast<long long>(width), static_cast<long long>(height));
+        Refuse(call, "width, height", "an image of %lld x %lld has a negative size", static_cast<long long>(width),
+               static_cast<long long>(height));
     else
-        PlaybackError("%s: an image of %lld x %lld is above the host's largest texture size, %lld; the call is not "
-                      "played\n",
-                      call, static_cast<long long>(width), static_cast<long long>(height),
-                      static_cast<long long>(maxSize));
+        Refuse(call, "width, height", "an image of %lld x %lld is above the host's largest texture size, %lld",
+               static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(maxSize));
     return false;
 }
 
 template <class Host>
-bool SubImageFits(Host& gl, const char* call, uint32_t target, int32_t level, int64_t x, int64_t y, int64_t width,
+bool SubImageFits(Host& gl, SRefusedCall call, uint32_t target, int32_t level, int64_t x, int64_t y, int64_t width,
                   int64_t height)
 {
     const int64_t maxSize = MaxTextureSize(gl, target);
@@ -104,12 +102,12 @@ bool SubImageFits(Host& gl, const char* call, uint32_t target, int32_t level, in
         y + height <= levelHeight)
         return true;
     if (!levelValid) {
-        PlaybackError("%s: level %d is not one the host has; the call is not played\n", call, level);
+        Refuse(call, "level", "%d is not a level the host has", level);
         return false;
     }
-    PlaybackError("%s: the region at (%lld, %lld) of %lld x %lld leaves the level (%s %lld x %lld); the call is not "
-                  "played\n",
-                  call, static_cast<long long>(x), static_cast<long long>(y), static_cast<long long>(width),
+    Refuse(call, "xoffset, yoffset, width, height",
+           "the region at (%lld, %lld) of %lld x %lld leaves the level (%s %lld x %lld)",
+           static_cast<long long>(x), static_cast<long long>(y), static_cast<long long>(width),
                   static_cast<long long>(height), known ? "of" : "at most", static_cast<long long>(levelWidth),
                   static_cast<long long>(levelHeight));
     return false;
@@ -138,43 +136,43 @@ uint64_t RenderbufferSampleBytes(uint32_t internalFormat)
 
 } // namespace
 
-bool UnfilledBytesAllowed(const char* call, const char* what, uint64_t size, uint64_t held)
+bool UnfilledBytesAllowed(SRefusedCall call, const char* argument, const char* what, uint64_t size, uint64_t held)
 {
     if (held >= size)
         return true;
     const bool guarded = !MemoryAllows(size);
     if (size <= kMaxUnfilledBytes && !guarded)
         return true;
-    PlaybackError("%s: %s has %llu bytes of which the trace holds %llu; the host is given such objects up to %llu "
-                  "MiB%s; the call is not played\n",
-                  call, what, static_cast<unsigned long long>(size), static_cast<unsigned long long>(held),
+    Refuse(call, argument, "%s has %llu bytes of which the trace holds %llu; the host is given such objects up to %llu "
+           "MiB%s",
+           what, static_cast<unsigned long long>(size), static_cast<unsigned long long>(held),
                   static_cast<unsigned long long>(kMaxUnfilledBytes >> 20), guarded ? " and while memory allows" : "");
     return false;
 }
 
-bool BufferPaddingAllowed(const char* call, uint32_t buffer, const void* bytes, uint64_t size, uint64_t held)
+bool BufferPaddingAllowed(SRefusedCall call, uint32_t buffer, const void* bytes, uint64_t size, uint64_t held)
 {
     char what[32];
     snprintf(what, sizeof what, "buffer %u", buffer);
-    return UnfilledBytesAllowed(call, what, size, bytes ? held : 0);
+    return UnfilledBytesAllowed(call, "size", what, size, bytes ? held : 0);
 }
 
-bool ImageBytesAllowed(const char* call, int64_t needed, uint64_t held)
+bool ImageBytesAllowed(SRefusedCall call, const char* argument, int64_t needed, uint64_t held)
 {
     if (needed < 0) {
-        PlaybackError("%s: the image's format and type are not known here; the call is not played\n", call);
+        Refuse(call, "format, type", "the image's format and type are not known here");
         return false;
     }
-    return UnfilledBytesAllowed(call, "the image", uint64_t(needed), held);
+    return UnfilledBytesAllowed(call, argument, "the image", uint64_t(needed), held);
 }
 
-bool RenderbufferBytesAllowed(const char* call, uint32_t internalFormat, int64_t width, int64_t height,
+bool RenderbufferBytesAllowed(SRefusedCall call, uint32_t internalFormat, int64_t width, int64_t height,
                               int64_t samples)
 {
     if (width < 0 || height < 0 || samples < 0) {
-        PlaybackError("%s: a renderbuffer of %lld x %lld with %lld samples has a negative value; the call is not "
-                      "played\n",
-                      call, static_cast<long long>(width), static_cast<long long>(height),
+        Refuse(call, samples < 0 ? "samples" : "width, height", "a renderbuffer of %lld x %lld with %lld samples has "
+               "a negative value",
+               static_cast<long long>(width), static_cast<long long>(height),
                       static_cast<long long>(samples));
         return false;
     }
@@ -182,36 +180,36 @@ bool RenderbufferBytesAllowed(const char* call, uint32_t internalFormat, int64_t
     const unsigned __int128 bytes = (unsigned __int128)(uint64_t(width) * uint64_t(height)) *
                                     uint64_t(std::max<int64_t>(samples, 1)) * RenderbufferSampleBytes(internalFormat);
     const uint64_t size = bytes > UINT64_MAX ? UINT64_MAX : uint64_t(bytes);
-    return UnfilledBytesAllowed(call, "the renderbuffer", size, 0);
+    return UnfilledBytesAllowed(call, "width, height", "the renderbuffer", size, 0);
 }
 
 template <class Host>
-bool CopiedImageFits(Host& gl, const char* call, uint32_t target, int64_t width, int64_t height)
+bool CopiedImageFits(Host& gl, SRefusedCall call, uint32_t target, int64_t width, int64_t height)
 {
     // Both sides are at most the host's largest texture size once ImageSizeFits passes: no overflow.
     return ImageSizeFits(gl, call, target, width, height) &&
-           UnfilledBytesAllowed(call, "the copied image", uint64_t(width) * uint64_t(height) * 4, 0);
+           UnfilledBytesAllowed(call, "width, height", "the copied image", uint64_t(width) * uint64_t(height) * 4, 0);
 }
 
-bool DrawCountFits(const char* call, uint32_t mode, int64_t first, int64_t count)
+bool DrawCountFits(SRefusedCall call, uint32_t mode, int64_t first, int64_t count)
 {
     if (first < 0 || count < 0) {
-        PlaybackError("%s: a draw from %lld of %lld vertices has a negative value; the call is not played\n", call,
-                      static_cast<long long>(first), static_cast<long long>(count));
+        Refuse(call, first < 0 ? "first" : "count", "a draw from %lld of %lld vertices has a negative value",
+               static_cast<long long>(first), static_cast<long long>(count));
         return false;
     }
     if (uint64_t(count) > kMaxDrawVertices) {
-        PlaybackError("%s: a draw of %lld vertices is above the %llu one draw may have; the call is not played\n",
-                      call, static_cast<long long>(count), static_cast<unsigned long long>(kMaxDrawVertices));
+        Refuse(call, "count", "a draw of %lld vertices is above the %llu one draw may have",
+               static_cast<long long>(count), static_cast<unsigned long long>(kMaxDrawVertices));
         return false;
     }
     // A triangle of a strip or a fan for each vertex, two vertex numbers of 4 bytes for each of its
     // three edges.
     const uint64_t lineBytes = uint64_t(count) * 24;
     if (OurWireframeOn() && IsTriangleMode(mode) && lineBytes > kMaxWireframeLineBytes) {
-        PlaybackError("%s: a draw of %lld vertices is shown in wireframe with up to %llu MiB of lines, above %llu MiB; "
-                      "the call is not played\n",
-                      call, static_cast<long long>(count), static_cast<unsigned long long>(lineBytes >> 20),
+        Refuse(call, "count",
+               "a draw of %lld vertices is shown in wireframe with up to %llu MiB of lines, above %llu MiB",
+               static_cast<long long>(count), static_cast<unsigned long long>(lineBytes >> 20),
                       static_cast<unsigned long long>(kMaxWireframeLineBytes >> 20));
         return false;
     }
@@ -340,17 +338,17 @@ uint64_t HostArrayBufferSize(Host& gl, uint32_t buffer, uint32_t restore)
     return uint64_t(std::max(size, 0));
 }
 
-bool ArrayReadFits(const char* call, uint64_t end, uint64_t size)
+bool ArrayReadFits(SRefusedCall call, uint64_t end, uint64_t size)
 {
     if (end <= size)
         return true;
-    PlaybackError("%s: an array buffer holds %llu bytes and the draw reads up to byte %llu; the call is not played\n",
-                  call, static_cast<unsigned long long>(size), static_cast<unsigned long long>(end));
+    Refuse(call, "count", "an array buffer holds %llu bytes and the draw reads up to byte %llu",
+           static_cast<unsigned long long>(size), static_cast<unsigned long long>(end));
     return false;
 }
 
 template <class Host>
-bool ElementRangeFits(Host& gl, const char* call, uint32_t type, int32_t count, uint64_t offset)
+bool ElementRangeFits(Host& gl, SRefusedCall call, uint32_t type, int32_t count, uint64_t offset)
 {
     const uint64_t bytes = uint64_t(std::max(count, 0)) * IndexSize(type);
     if (bytes == 0)
@@ -359,9 +357,8 @@ bool ElementRangeFits(Host& gl, const char* call, uint32_t type, int32_t count, 
     XQF_HOST(gl, glGetBufferParameteriv)(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
     if (offset + bytes <= uint64_t(std::max(size, 0)))
         return true;
-    PlaybackError("%s: the element buffer holds %d bytes and the draw reads its indices up to byte %llu; the call is "
-                  "not played\n",
-                  call, size, static_cast<unsigned long long>(offset + bytes));
+    Refuse(call, "indices", "the element buffer holds %d bytes and the draw reads its indices up to byte %llu", size,
+           static_cast<unsigned long long>(offset + bytes));
     return false;
 }
 
@@ -371,13 +368,13 @@ uint64_t MaxVerticesOf(uint32_t type)
     return size >= 4 ? uint64_t(1) << 32 : uint64_t(1) << (8 * size);
 }
 
-template bool ImageSizeFits(SEs1Host&, const char*, uint32_t, int64_t, int64_t);
-template bool CopiedImageFits(SEs1Host&, const char*, uint32_t, int64_t, int64_t);
-template bool CopiedImageFits(SEs2Host&, const char*, uint32_t, int64_t, int64_t);
-template bool ImageSizeFits(SEs2Host&, const char*, uint32_t, int64_t, int64_t);
-template bool SubImageFits(SEs1Host&, const char*, uint32_t, int32_t, int64_t, int64_t, int64_t, int64_t);
-template bool SubImageFits(SEs2Host&, const char*, uint32_t, int32_t, int64_t, int64_t, int64_t, int64_t);
+template bool ImageSizeFits(SEs1Host&, SRefusedCall, uint32_t, int64_t, int64_t);
+template bool CopiedImageFits(SEs1Host&, SRefusedCall, uint32_t, int64_t, int64_t);
+template bool CopiedImageFits(SEs2Host&, SRefusedCall, uint32_t, int64_t, int64_t);
+template bool ImageSizeFits(SEs2Host&, SRefusedCall, uint32_t, int64_t, int64_t);
+template bool SubImageFits(SEs1Host&, SRefusedCall, uint32_t, int32_t, int64_t, int64_t, int64_t, int64_t);
+template bool SubImageFits(SEs2Host&, SRefusedCall, uint32_t, int32_t, int64_t, int64_t, int64_t, int64_t);
 template uint64_t HostArrayBufferSize(SEs1Host&, uint32_t, uint32_t);
 template uint64_t HostArrayBufferSize(SEs2Host&, uint32_t, uint32_t);
-template bool ElementRangeFits(SEs1Host&, const char*, uint32_t, int32_t, uint64_t);
-template bool ElementRangeFits(SEs2Host&, const char*, uint32_t, int32_t, uint64_t);
+template bool ElementRangeFits(SEs1Host&, SRefusedCall, uint32_t, int32_t, uint64_t);
+template bool ElementRangeFits(SEs2Host&, SRefusedCall, uint32_t, int32_t, uint64_t);

@@ -469,7 +469,7 @@ TEST_F(ImageAnalysisWindow, AnImageTheHostCannotTakeShowsTheFailureInTheDock)
     auto* tab = Find<COutputViewerWidget>();
     ASSERT_NE(tab, nullptr);
     const QString text = ExpectTabShowsTheLog(*tab);
-    EXPECT_TRUE(text.contains("ERROR: glTexImage2D: an image of 2147483647 x 32 is above the host's largest"))
+    EXPECT_TRUE(text.contains("glTexImage2D: width, height: an image of 2147483647 x 32 is above the host's largest"))
         << text.toStdString();
 }
 

@@ -272,9 +272,12 @@ TEST_F(Es1Restore, ShortLevelsAndBuffersArePaddedOrSkipped)
     testing::internal::CaptureStderr();
     Restore(s, nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("ERROR: Restore of glBufferData: buffer 9 has 2147483647 bytes of which the trace holds 16"),
-              std::string::npos) << err;
-    EXPECT_NE(err.find("ERROR: Restore of glTexImage2D: an image of 2147483647 x 2 is above"), std::string::npos)
+    EXPECT_NE(
+        err.find("ERROR: Restore of glBufferData: size: buffer 9 has 2147483647 bytes of which the trace holds 16"),
+        std::string::npos)
+        << err;
+    EXPECT_NE(err.find("ERROR: Restore of glTexImage2D: width, height: an image of 2147483647 x 2 is above"),
+              std::string::npos)
         << err;
     EXPECT_EQ(kept.alignment, 1);
     ASSERT_EQ(kept.pixels.size(), 15u);

@@ -260,8 +260,9 @@ TEST_F(Es2Player, ImageSizesPastTheLimitsAreRefused)
         {"16384 x 16384 with a few bytes recorded", 16384, 16384, std::vector<uint8_t>(64), "Error call:"},
         {"-1 x 4 with bytes recorded", -1, 4, std::vector<uint8_t>(16), "Error call:"},
         {"0x7FFFFFFF square with bytes recorded", 0x7FFFFFFF, 0x7FFFFFFF, std::vector<uint8_t>(16), "Error call:"},
-        {"65536 x 4 without bytes", 65536, 4, {}, "ERROR: glTexImage2D: an image of 65536 x 4 is above"},
-        {"-1 x 4 without bytes", -1, 4, {}, "ERROR: glTexImage2D: an image of -1 x 4 has a negative size"},
+        {"65536 x 4 without bytes", 65536, 4, {}, "ERROR: glTexImage2D: width, height: an image of 65536 x 4 is above"},
+        {"-1 x 4 without bytes", -1, 4, {},
+         "ERROR: glTexImage2D: width, height: an image of -1 x 4 has a negative size"},
     };
     for (const SSize& c : sizes) {
         SCOPED_TRACE(c.what);

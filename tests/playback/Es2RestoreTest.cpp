@@ -123,7 +123,9 @@ TEST_F(Es2Restore, AnImageTheHostCannotHoldIsNotSent)
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(spy->Count("glTexImage2D"), 1) << "the other image still is";
     EXPECT_EQ(spy->Of("glTexImage2D")[0].args[3], 2u);
-    EXPECT_NE(err.find("ERROR: Restore of glTexImage2D: an image of 20000 x 20000 is above"), std::string::npos) << err;
+    EXPECT_NE(err.find("ERROR: Restore of glTexImage2D: width, height: an image of 20000 x 20000 is above"),
+              std::string::npos)
+        << err;
 }
 
 // The host's largest side is the last one handed over: one more is refused here, not left for the
