@@ -12,6 +12,14 @@
 //  4. `pipeline-feedback` (each frame samples a texture before redrawing it) as the dock steps through
 //     it: frame 2,900 alone (a rebuild), then ten steps forward and one back on the same analysis,
 //     and the memory the kept images take. Goal: the ten steps take <= 10 x 1.5 x the onscreen frame.
+//     Its frame 2,900 alone (rebuilt from frame 1, reading back the images it keeps) against
+//     --from-start. Goal: <= 1.05 x.
+//  5. The 3,000-frame filter chain (`filters`: each filter draws one quad over its framebuffer texture
+//     without a clear; some frames blend, leave a border or keep old depths): frame 2,900 alone (its
+//     draws checked on the host) against the same frame of `filters-onscreen` (no GPU-made image),
+//     goal <= 1.5 x; frame 2,901 (it blends: a rebuild) alone against --from-start, goal <= 1.05 x;
+//     then ten forward dock steps after it, goal <= the rebuild + 10 x 1.5 x the onscreen frame; the
+//     memory the kept images take, and the process's peak.
 #include "BenchHostLibs.h"
 #include "BenchSupport.h"
 #include "analysis/AnalysisPlayback.h"
@@ -22,6 +30,7 @@
 #include "data/TraceData.h"
 #include "data/TraceReader.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,6 +183,61 @@ bool MeasurePipelines(const std::string& dir)
     return ok;
 }
 
+// The filter chain as a user meets it: a late frame checked on the host, a frame rebuilt, and the
+// dock stepping on from there.
+bool MeasureFilters(const std::string& dir)
+{
+    constexpr uint32_t kChecked = 2900, kRebuilt = 2901;
+    const double onscreen = BestAlone(dir, "filters-onscreen", kChecked);
+    const double filters = BestAlone(dir, "filters", kChecked);
+    if (onscreen <= 0 || filters <= 0) {
+        std::printf("filters frame %u: the replay failed\n", kChecked);
+        return false;
+    }
+    std::printf("filters-onscreen frame %u alone (no GPU-made image): %.1f ms\n", kChecked, onscreen * 1e3);
+    std::printf("filters frame %u alone (checked on the host): %.1f ms: ratio %.2f to the onscreen frame "
+                "(goal <= 1.5)\n",
+                kChecked, filters * 1e3, filters / onscreen);
+    bool ok = Measure(dir + "/filters.xqft", "filters", {kRebuilt});
+    CTraceData* data = ok ? Load(dir + "/filters.xqft", "filters") : nullptr;
+    if (!data)
+        return false;
+    {
+        CAnalysisPlayback playback;
+        playback.BindTrace(data);
+        const double rebuild = DockStep(playback, kRebuilt);
+        double forward = 0;
+        for (uint32_t f = kRebuilt + 1; f <= kRebuilt + 10 && ok; ++f) {
+            const double step = DockStep(playback, f);
+            ok = step > 0;
+            forward += step;
+        }
+        ok = ok && rebuild > 0;
+        if (ok) {
+            const double goal = rebuild + 10 * 1.5 * onscreen;
+            std::printf("filters frame %u in the dock (rebuilt): %.1f ms; ten forward steps after it: %.1f ms, "
+                        "%.2f x (10 x the onscreen frame); with the rebuild %.2f x (the rebuild + 10 x 1.5 x the "
+                        "onscreen frame) (goal <= 1)\n",
+                        kRebuilt, rebuild * 1e3, forward * 1e3, forward / (10 * onscreen), (rebuild + forward) / goal);
+            std::printf("filters kept images: %zu frames, %.2f MiB (budget %zu MiB)\n",
+                        playback.KeptImages().FrameCount(), double(playback.KeptImages().Bytes()) / (1 << 20),
+                        playback.KeptImages().Budget() >> 20);
+        } else {
+            std::printf("filters: a dock step failed\n");
+        }
+    }
+    CTraceReader::Instance().Close();
+    return ok;
+}
+
+// The process's peak resident memory, in MiB.
+double PeakMib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
 } // namespace
 
 int main()
@@ -184,9 +248,12 @@ int main()
     bool ok = true;
     for (const char* scene : {"render-later", "es1-gpu-later-ext"})
         ok = RecordSceneTrace(dir, scene) && Measure(dir + "/" + scene + ".xqft", scene, {3}) && ok;
-    for (const char* scene : {"pipeline", "pipeline-onscreen", "pipeline-feedback"})
+    for (const char* scene : {"pipeline", "pipeline-onscreen", "pipeline-feedback", "filters", "filters-onscreen"})
         ok = RecordSceneTrace(dir, scene) && ok;
     ok = ok && MeasurePipelines(dir);
+    ok = ok && Measure(dir + "/pipeline-feedback.xqft", "pipeline-feedback", {2900});
+    ok = ok && MeasureFilters(dir);
+    std::printf("peak resident memory: %.0f MiB\n", PeakMib());
     const std::string cuts = XQFT_CUTS;
     if (access(cuts.c_str(), R_OK) == 0 &&
         std::system(("mkdir -p '" + dir + "' && tar xJf '" + cuts + "' -C '" + dir + "'").c_str()) == 0)
