@@ -19,6 +19,7 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -263,25 +264,6 @@ uint32_t CAnalysisPlayback::CheckedStart(uint32_t frame, uint32_t low)
 
 namespace {
 
-// A rebuild keeps every frame start among the last kDenseFrames before its frame, and every
-// kSparseSpacing-th before those: stepping back replays at most that many frames, and a long
-// rebuild reads back a few hundred frames, not thousands.
-constexpr uint32_t kDenseFrames = 16, kSparseSpacing = 32;
-
-bool WorthKeeping(uint32_t k, uint32_t frame)
-{
-    return frame - k < kDenseFrames || k % kSparseSpacing == 0;
-}
-
-// How many frames from k to `frame` a rebuild keeps.
-uint64_t KeptFrom(uint32_t k, uint32_t frame)
-{
-    if (frame - k < kDenseFrames)
-        return frame - k + 1;
-    const uint32_t denseStart = frame - kDenseFrames + 1;
-    return kDenseFrames + (denseStart - 1) / kSparseSpacing - (k - 1) / kSparseSpacing;
-}
-
 // Applies a played call's effect to the running copy of its state kind.
 void ApplyToCopies(STraceCall* call, SEglState& egl, SEs1State& es1, SEs2State& es2)
 {
@@ -296,21 +278,24 @@ void ApplyToCopies(STraceCall* call, SEglState& egl, SEs1State& es1, SEs2State& 
 
 } // namespace
 
-void CAnalysisPlayback::KeepImagesAt(uint32_t k, uint32_t frame, const SEglState& egl, const SEs1State& es1,
-                                     const SEs2State& es2)
+size_t CAnalysisPlayback::KeepImagesAt(uint32_t k, bool last, const CKeepPacing& pacing, double replayed,
+                                       uint32_t played, const SEglState& egl, const SEs1State& es1,
+                                       const SEs2State& es2)
 {
-    if (m_kept.Holds(k) || !WorthKeeping(k, frame) || !HoldsCurrentSurfaces(egl))
-        return;  // (a restore from a frame drawn into a pbuffer cannot make the pbuffer)
+    if (m_kept.Holds(k) || !HoldsCurrentSurfaces(egl))
+        return 0;  // (a restore from a frame drawn into a pbuffer cannot make the pbuffer)
     const int api = FrameApi(egl);
     const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2)
                          : api == kEsVersion1 ? CKeptImages::KeptSize(es1)
                                               : 0;
-    // Frames nearer `frame` come later and are used sooner: no room left beside them, no read-back.
-    if (bytes == 0 || bytes * KeptFrom(k, frame) > m_kept.Budget())
-        return;
+    // The rebuilt frame's own start is always kept (the dock's next step then replays one frame);
+    // the starts before it only where the pacing has room for their read.
+    if (bytes == 0 || bytes > m_kept.Budget() || (!last && !pacing.Worth(replayed, played, bytes, m_kept.Budget())))
+        return 0;
     SKeptFrame images;
     if (api == kEsVersion2 ? CKeptImages::ReadBack(es2, k, images) : CKeptImages::ReadBack(es1, k, images))
         m_kept.Keep(k, std::move(images));
+    return bytes;
 }
 
 bool CAnalysisPlayback::RebuildByReplay(uint32_t from, bool fromKept, uint32_t frame)
@@ -339,14 +324,28 @@ bool CAnalysisPlayback::RebuildByReplay(uint32_t from, bool fromKept, uint32_t f
     m_trace->GetFrameEs1State(from, &es1);
     m_trace->GetFrameEs2State(from, &es2);
     uint32_t current = from;
+    const uint32_t total = end->firstCall - start->firstCall;
+    CKeepPacing pacing(m_keptSecondsPerByte, total);
+    const auto began = std::chrono::steady_clock::now();
+    auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    };
+    // Reads back at a frame start when the pacing has room, timing the read apart from the replay.
+    auto keep = [&](uint32_t k, bool last, uint32_t played) {
+        const double replayed = since(began) - pacing.ReadSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (const size_t bytes = KeepImagesAt(k, last, pacing, replayed, played, egl, es1, es2))
+            pacing.Read(replayed, bytes, since(t0));
+    };
     for (uint32_t n = start->firstCall + 1; n <= end->firstCall; ++n) {
-        if (!RebuildGoesOn(frame, from, n - start->firstCall - 1, end->firstCall - start->firstCall)) {
+        const uint32_t played = n - start->firstCall - 1;
+        if (!RebuildGoesOn(frame, from, played, total)) {
             StartOver();
             return false;
         }
         STraceCall* call = m_trace->GetCall(n);
         if (call && call->frame != current && call->frame <= frame)
-            KeepImagesAt(current = call->frame, frame, egl, es1, es2);
+            keep(current = call->frame, false, played);
         if (!call || !PlayCall(call, m_analysisCheckErrors)) {
             PlaybackError("Frame %u could not be rebuilt by replaying from frame %u\n", frame, from);
             StartOver();
@@ -355,7 +354,9 @@ bool CAnalysisPlayback::RebuildByReplay(uint32_t from, bool fromKept, uint32_t f
         ApplyToCopies(call, egl, es1, es2);
     }
     if (from < frame)
-        KeepImagesAt(frame, frame, egl, es1, es2);
+        keep(frame, true, total);
+    if (pacing.ReadSeconds() > 0)
+        m_keptSecondsPerByte = pacing.SecondsPerByte();
     // The host now holds what the application made up to the frame: the copies say so.
     m_egl = SEglState();
     m_trace->GetFrameEglState(frame, &m_egl);

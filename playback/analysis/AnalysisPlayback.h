@@ -5,6 +5,7 @@
 // read back from the host.
 #include "AnalysisOptions.h"
 #include "FixedDrawSaved.h"
+#include "KeepPacing.h"
 #include "KeptImages.h"
 #include "Playback.h"
 #include "StartImages.h"
@@ -189,9 +190,11 @@ private:
     // Between two calls of a rebuild: serves the playback windows and asks the progress hook; false
     // when the rebuild is to stop (m_restoreCancelled is then set).
     bool RebuildGoesOn(uint32_t frame, uint32_t from, uint32_t played, uint32_t total);
-    // Reads back and keeps the GPU-made images at frame k's start (states: the tracked ones there),
-    // when the budget leaves room for them beside the frames nearer `frame` that the rebuild keeps.
-    void KeepImagesAt(uint32_t k, uint32_t frame, const SEglState& egl, const SEs1State& es1, const SEs2State& es2);
+    // Reads back and keeps the GPU-made images at frame k's start (states: the tracked ones there):
+    // always at the rebuilt frame's own start (`last`), before it when the pacing, after `replayed`
+    // seconds of replay over `played` calls, has room for the read. The bytes read; 0 when none.
+    size_t KeepImagesAt(uint32_t k, bool last, const CKeepPacing& pacing, double replayed, uint32_t played,
+                        const SEglState& egl, const SEs1State& es1, const SEs2State& es2);
 
     // Forgets what the ES copies say the host contexts hold (they are made dirty), the ES 1.1
     // vertex-array names, the analysis programs and the draws' cached index ranges. (The other name
@@ -217,6 +220,8 @@ private:
     std::vector<uint8_t> m_covered;
     const CTraceData* m_startImagesTrace = nullptr;
     CKeptImages m_kept;
+    // What a byte of the kept images' read-back cost in the last rebuild that read one; 0 before.
+    double m_keptSecondsPerByte = 0;
     // The frame the Output last said the way of restore for, and its trace.
     uint32_t m_saidFrame = 0;
     const CTraceData* m_saidTrace = nullptr;

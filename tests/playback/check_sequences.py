@@ -465,21 +465,32 @@ def pipeline_long(runner, scene):
         if built:
             runner.fail("%s: frames rebuilt on one analysis: %r" % (scene, built))
         return
-    # One rebuild from the first frame, then every step from a frame it kept: forward one frame at a
-    # time, back from a kept frame at or before it, and jumps from the nearest frame kept.
+    # One rebuild from the first frame, then every step from a frame kept: forward one frame at a time
+    # from the start each step kept, back and jumping from the nearest frame kept before. The rebuild
+    # spaces its reads by their cost, so how far apart the kept frames lie depends on the host; but
+    # they spread over the whole rebuild, evenly: a frame anywhere lies within twice the mean spacing
+    # of the frames that rebuild alone keeps (an analysis of frame 2990 alone) after one.
     if built.get(2990) != (1, False):
         runner.fail("%s: frame 2990 first rebuilt as %r, expected from frame 1" % (scene, built.get(2990)))
-    for f, start in ((2991, 2990), (2992, 2991), (2993, 2992), (2988, 2988), (2985, 2985), (2999, 2993)):
+    for f, start in ((2991, 2990), (2992, 2991), (2993, 2992), (2999, 2993), (3000, 2999)):
         if built.get(f) != (start, True):
             runner.fail("%s: frame %d rebuilt as %r, expected from the images kept at frame %d" % (
                 scene, f, built.get(f), start))
-    for f in (2600, 1500, 3000):
-        if not built.get(f, (0, False))[1] or f - built[f][0] > 32:
-            runner.fail("%s: frame %d rebuilt as %r, expected from kept images at most 32 frames before" % (
-                scene, f, built.get(f)))
     kept = re.search(r"^kept-frames=(\d+) kept-bytes=(\d+)$", r.stdout, re.M)
-    if not kept or int(kept.group(2)) > 256 << 20 or int(kept.group(1)) == 0:
+    if not kept or int(kept.group(2)) > 256 << 20:
         runner.fail("%s: kept images %r" % (scene, kept.group(0) if kept else None))
+    one = runner.dump("analyse", trace, "--frames", "2990", os.path.join(runner.work, "one"), check=False)
+    spread = re.search(r"^kept-frames=(\d+) kept-bytes=\d+$", one.stdout, re.M)
+    if not spread or int(spread.group(1)) < 2:
+        runner.fail("%s: the rebuild of frame 2990 kept %r, expected frames before it too" % (
+            scene, spread.group(0) if spread else None))
+        return
+    reach = 2 * 2990 // int(spread.group(1)) + 1
+    for f in (2988, 2985, 2600, 1500):
+        start = built.get(f, (0, False))
+        if not start[1] or start[0] > f or f - start[0] > reach:
+            runner.fail("%s: frame %d rebuilt as %r, expected from kept images at most %d frames before (%s)" % (
+                scene, f, start, reach, kept.group(0)))
 
 
 def narrowed_rebuilt(runner, scene):

@@ -1,0 +1,33 @@
+#include "KeepPacing.h"
+
+CKeepPacing::CKeepPacing(double secondsPerByte, uint32_t totalCalls)
+    : m_knownSecondsPerByte(secondsPerByte > 0 ? secondsPerByte : 0), m_totalCalls(totalCalls)
+{
+}
+
+double CKeepPacing::SecondsPerByte() const
+{
+    if (m_readBytes > 0 && m_readSeconds > 0)
+        return m_readSeconds / double(m_readBytes);
+    return m_knownSecondsPerByte > 0 ? m_knownSecondsPerByte : kGuessSecondsPerByte;
+}
+
+bool CKeepPacing::Worth(double replayed, uint32_t played, size_t bytes, size_t budget) const
+{
+    if (bytes == 0 || played == 0 || replayed <= 0)
+        return false;
+    const double cost = double(bytes) * SecondsPerByte();
+    if (cost > kShare * (replayed - m_lastReadAt))
+        return false;
+    // The reads the rest of the replay leaves room for at this pace, and the frame's own start.
+    const uint32_t left = played < m_totalCalls ? m_totalCalls - played : 0;
+    const double later = kShare * replayed / double(played) * double(left) / cost + 1;
+    return double(bytes) * (1 + later) <= double(budget);
+}
+
+void CKeepPacing::Read(double replayed, size_t bytes, double seconds)
+{
+    m_lastReadAt = replayed;
+    m_readBytes += bytes;
+    m_readSeconds += seconds > 0 ? seconds : 0;
+}
