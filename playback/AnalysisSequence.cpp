@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 #include "PlaybackInterface.h"
+#include "analysis/AnalysisPlayback.h"
 
 namespace {
 
@@ -21,6 +22,14 @@ SAnalysisOutcome RunAnalysisSequence(CAnalysisInterface& analysis, const SAnalys
         return outcome;
     const unsigned errorsBefore = PlaybackErrorCount();
     auto runPass = [&] { return pass ? pass() : analysis.Analyse(0); };
+    // Each restore here is followed by a pass: a frame's host check is made by the pass that draws it.
+    CAnalysisPlayback& playback = *analysis.Analysis();
+    playback.m_checkCoverInPass = true;
+    const struct SCheckInPass
+    {
+        CAnalysisPlayback& playback;
+        ~SCheckInPass() { playback.m_checkCoverInPass = false; }
+    } checkInPass{playback};
     if (!analysis.GoToFrame(request.frame, request.drawBudget)) {
         outcome.frameKnown = false;
         return outcome;

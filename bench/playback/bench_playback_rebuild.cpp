@@ -16,8 +16,8 @@
 //     --from-start. Goal: <= 1.05 x.
 //  5. The 3,000-frame filter chain (`filters`: each filter draws one quad over its framebuffer texture
 //     without a clear; some frames blend, leave a border or keep old depths): frame 2,900 alone (its
-//     draws checked on the host) against the same frame of `filters-onscreen` (no GPU-made image),
-//     goal <= 1.5 x; frame 2,901 (it blends: a rebuild) alone against --from-start, goal <= 1.05 x;
+//     draws checked on the host; alone as replay plays it, and as the dock's first step) against the
+//     same frame of `filters-onscreen` (no GPU-made image), goal <= 1.5 x; frame 2,901 (it blends: a rebuild) alone against --from-start, goal <= 1.05 x;
 //     then ten forward dock steps after it, goal <= the rebuild + 10 x 1.5 x the onscreen frame; the
 //     memory the kept images take, and the process's peak.
 #include "BenchHostLibs.h"
@@ -113,10 +113,11 @@ bool Measure(const std::string& trace, const std::string& name, std::initializer
 }
 
 // The dock's step to a frame on an existing analysis: the frame selected, restored, analysed.
-double DockStep(CAnalysisPlayback& playback, uint32_t frame)
+double DockStep(CAnalysisPlayback& playback, uint32_t frame, bool checkInPass = true)
 {
     const auto t0 = Clock::now();
     CQuiet quiet;
+    playback.m_checkCoverInPass = checkInPass;  // the dock's sequence sets it
     if (!playback.GoToFrame(frame, 0, 0xFFFFFFFFu))
         return 0;
     playback.SetRange(1, 0xFFFFFFFFu, 1);
@@ -132,6 +133,21 @@ double BestAlone(const std::string& dir, const std::string& scene, uint32_t fram
     double best = 1e9;
     for (int round = 0; data && round < kRounds; ++round)
         best = std::min(best, PlayFrame(*data, frame, false));
+    CTraceReader::Instance().Close();
+    return data && best < 1e9 ? best : 0;
+}
+
+// Frame `frame` of a trace as the dock's first step onto it, in a fresh analysis, the best of
+// kRounds; 0 on failure.
+double BestDock(const std::string& dir, const std::string& scene, uint32_t frame, bool checkInPass = true)
+{
+    CTraceData* data = Load(dir + "/" + scene + ".xqft", scene);
+    double best = 1e9;
+    for (int round = 0; data && round < kRounds && best > 0; ++round) {
+        CAnalysisPlayback playback;
+        playback.BindTrace(data);
+        best = std::min(best, DockStep(playback, frame, checkInPass));
+    }
     CTraceReader::Instance().Close();
     return data && best < 1e9 ? best : 0;
 }
@@ -198,6 +214,16 @@ bool MeasureFilters(const std::string& dir)
     std::printf("filters frame %u alone (checked on the host): %.1f ms: ratio %.2f to the onscreen frame "
                 "(goal <= 1.5)\n",
                 kChecked, filters * 1e3, filters / onscreen);
+    const double onscreenDock = BestDock(dir, "filters-onscreen", kChecked);
+    const double filtersDock = BestDock(dir, "filters", kChecked);
+    const double checkedBefore = BestDock(dir, "filters", kChecked, false);
+    if (onscreenDock > 0 && filtersDock > 0 && checkedBefore > 0) {
+        std::printf("filters frame %u in the dock (checked in its pass): %.1f ms: ratio %.2f to the onscreen frame "
+                    "in the dock, %.1f ms (goal <= 1.5)\n",
+                    kChecked, filtersDock * 1e3, filtersDock / onscreenDock, onscreenDock * 1e3);
+        std::printf("filters frame %u in the dock, checked before its pass (as replay does): %.1f ms: ratio %.2f\n",
+                    kChecked, checkedBefore * 1e3, checkedBefore / onscreenDock);
+    }
     bool ok = Measure(dir + "/filters.xqft", "filters", {kRebuilt});
     CTraceData* data = ok ? Load(dir + "/filters.xqft", "filters") : nullptr;
     if (!data)

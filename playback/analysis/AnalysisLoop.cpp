@@ -2,6 +2,7 @@
 // range left out or highlighted, the overdraw picture and wireframe applied around each draw.
 #include "AnalysisPlayback.h"
 #include "ComplexityRamp.h"
+#include "CoverCheck.h"
 
 #include "Diagnostics.h"
 #include "host/HostTables.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr uint16_t kEglSwapBuffers = CallIdOf(ECallFamily::Egl, "eglSwapBuffers");
 constexpr uint16_t kGlClear = CallIdOf(ECallFamily::Es2, "glClear");
+// AnalyseFrame's result when the host check it made left a marker: the pass is made again.
+constexpr int32_t kPassCheckFailed = -1;
 
 uint32_t HostInt(SEs2Host& gl, GLenum pname)
 {
@@ -43,7 +46,18 @@ bool Aborted(CAnalysisPlayback& a)
 // fresh analysis gives.
 int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
 {
-    const int32_t result = AnalyseFrame(showWindow);
+    int32_t result = AnalyseFrame(showWindow);
+    // The check the pass made found a marker left, or the pass ended before the check's last draw:
+    // the frame is restored again, rebuilt or checked before the pass, and played again.
+    if (m_trace && (result == kPassCheckFailed || (m_passCheck && (result == 1 || result == 2)))) {
+        m_passCheck.reset();
+        const bool inPass = m_checkCoverInPass;
+        m_checkCoverInPass = false;
+        RestoreStateAtFrame(m_currentFrame);
+        m_checkCoverInPass = inPass;
+        result = AnalyseFrame(showWindow);
+    }
+    m_passCheck.reset();
     if (result == 0 && m_trace)
         StartOver();
     else if (m_trace)
@@ -135,6 +149,8 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow)
                 PlaybackError("Problem calling call\n");
                 return 0;
             }
+            if (m_passCheck && !PassCheckAfter(number))
+                return kPassCheckFailed;
         }
         if (showWindow == 0) {
             if (!ReadFrameBuffer())

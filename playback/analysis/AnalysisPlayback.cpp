@@ -132,6 +132,7 @@ void CAnalysisPlayback::StartOver()
     m_egl = SEglState();
     m_eglDirty = 1;
     m_swapCall = nullptr;
+    m_passCheck.reset();
     m_readBack.reset();
     m_readBackRgb.reset();
     m_rgbStale = true;
@@ -376,15 +377,20 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
     // the nearest frame whose start is known whole, one whose images are kept or one the restore
     // gives as it was.
     m_kept.SetBudget(CKeptImages::BoundedBudget(m_keptImagesMib, CKeptImages::FreeMemory(), m_kept.Bytes()));
+    m_passCheck.reset();
     if (m_es1Dirty || m_es2Dirty) {
         EStartImages c = StartImagesOf(frame);
-        if (c == EStartImages::Covered) {
-            if (PassDrawsAsRecorded(frame) && RestoreCovered(frame)) {
+        if (c == EStartImages::Covered && PassDrawsAsRecorded(frame)) {
+            const bool unchecked = m_covered.size() <= frame || m_covered[frame] == 0;
+            if (unchecked && m_checkCoverInPass && StartCheckInPass(frame))
+                return true;
+            if (RestoreCovered(frame)) {
                 SayHowRestored(frame, EHowRestored::Checked, frame);
                 return true;
             }
-            c = EStartImages::Read;
         }
+        if (c == EStartImages::Covered)
+            c = EStartImages::Read;
         if (c == EStartImages::Read) {
             const uint32_t kept = m_kept.Nearest(1, frame);
             const uint32_t sound = SoundStart(frame, kept ? kept : 1);
@@ -475,6 +481,39 @@ bool CAnalysisPlayback::RestoreCovered(uint32_t frame)
     m_covered[frame] = covered ? 1 : 2;
     m_es1Dirty = m_es2Dirty = 1;
     return covered && RestoreRecordedState(frame);
+}
+
+bool CAnalysisPlayback::StartCheckInPass(uint32_t frame)
+{
+    if (m_covered.size() <= frame)
+        m_covered.resize(size_t(frame) + 1, 0);
+    std::vector<SCoverDraw> draws;
+    if (ClassifyStartImages(*m_trace, frame, draws) != EStartImages::Covered || !RestoreRecordedState(frame))
+        return false;
+    auto check = std::make_unique<CCoverCheck>();
+    if (!check->Fill(draws, m_es1, m_es2, frame)) {
+        m_covered[frame] = 2;  // as RestoreCovered would find
+        return false;
+    }
+    m_passCheck = std::move(check);
+    m_passCheckFrame = frame;
+    return true;
+}
+
+bool CAnalysisPlayback::PassCheckAfter(uint32_t number)
+{
+    const uint32_t frame = m_passCheckFrame;
+    if (!m_passCheck->CoveredAfter(number, frame)) {
+        m_covered[frame] = 2;
+        m_passCheck.reset();
+        return false;
+    }
+    if (number >= m_passCheck->LastCall()) {
+        m_covered[frame] = 1;
+        m_passCheck.reset();
+        SayHowRestored(frame, EHowRestored::Checked, frame);
+    }
+    return true;
 }
 
 bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)

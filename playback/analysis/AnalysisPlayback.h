@@ -24,6 +24,8 @@
 // The most bytes a read-back of the playback surface may take (RGBA: 8192 x 8192).
 inline constexpr uint64_t kMaxReadBackBytes = uint64_t(256) << 20;
 
+class CCoverCheck;
+
 // The options are fields of the analysis (SAnalysisOptions), read by the pass under their own names.
 class CAnalysisPlayback : public CPlayback, public SAnalysisOptions
 {
@@ -137,6 +139,10 @@ public:
 
     // The GPU-made images kept from the frame starts rebuilds passed (budget: SetOptionValue).
     const CKeptImages& KeptImages() const { return m_kept; }
+    // Set while every restore is followed by a pass through Analyse (the dock's sequence): the host
+    // check of a frame whose draws cover the GPU-made images they write first is then made by that
+    // pass as it draws the frame, instead of by playing the frame once more before it.
+    bool m_checkCoverInPass = false;
 
 private:
     // Whether the current read surface has the frame's size and the size its window was made for;
@@ -153,6 +159,12 @@ private:
     // marker was left or the check could not be made: the frame is then rebuilt. The verdict is kept
     // per frame.
     bool RestoreCovered(uint32_t frame);
+    // The same check left to the pass to come (m_checkCoverInPass): the frame's start restored and
+    // the images filled with the marker; false when the check cannot be started that way.
+    bool StartCheckInPass(uint32_t frame);
+    // After call `number` of a pass that makes the check: false when a marker was left (the frame
+    // is then to be rebuilt); at the check's last draw the verdict is kept and the Output told.
+    bool PassCheckAfter(uint32_t number);
     // Whether the pass to come plays the frame's calls as recorded, so that draws the host found
     // covering their images cover them in the pass too: no option that changes what a draw writes,
     // no draw left out before the range, no call of the frame skipped.
@@ -220,6 +232,9 @@ private:
     std::vector<uint8_t> m_covered;
     const CTraceData* m_startImagesTrace = nullptr;
     CKeptImages m_kept;
+    // The check the pass to come makes, and its frame; null when none is pending.
+    std::unique_ptr<CCoverCheck> m_passCheck;
+    uint32_t m_passCheckFrame = 0;
     // What a byte of the kept images' read-back cost in the last rebuild that read one; 0 before.
     double m_keptSecondsPerByte = 0;
     // The frame the Output last said the way of restore for, and its trace.
