@@ -12,7 +12,9 @@
 #include <EGL/eglext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace {
@@ -30,7 +32,8 @@ void* ConfigOfWindow(const SEglState& egl, uint64_t hostDisplay, uint64_t record
                   : nullptr;
 }
 
-// The same from the state at hand, else from the first frame start from origin.frame on that has one.
+// The same from the state at hand, else from the first frame start from origin.frame on that has one,
+// else from the state after the trace's last call.
 void* ConfigOfFirstWindow(const SContextOrigin& origin, uint64_t hostDisplay, uint64_t recordedContext)
 {
     if (origin.start)
@@ -46,7 +49,9 @@ void* ConfigOfFirstWindow(const SContextOrigin& origin, uint64_t hostDisplay, ui
             if (void* config = ConfigOfWindow(egl, hostDisplay, recordedContext))
                 return config;
     }
-    return nullptr;
+    // A trace loaded up to the frame played (a replay of it) holds no later frame's start: a context
+    // made and first made current in its last frame is found current after its last call.
+    return ConfigOfWindow(origin.trace->RunningEglState(), hostDisplay, recordedContext);
 }
 
 // The first host config of the attributes, null when the host has none.
@@ -91,12 +96,25 @@ EGLSurface StandIn(EGLDisplay display, EGLContext context)
     return kept;
 }
 
+// The extensions taken as not offered whatever the host lists: XQFT_HIDE_EGL_EXTENSIONS, names
+// separated by commas, read once. The tests play the ways of hosts without them so.
+const std::string& HiddenExtensions()
+{
+    static const std::string hidden = [] {
+        const char* names = std::getenv("XQFT_HIDE_EGL_EXTENSIONS");
+        std::string list = names ? names : "";
+        std::replace(list.begin(), list.end(), ',', ' ');
+        return list;
+    }();
+    return hidden;
+}
+
 } // namespace
 
 bool HostDisplayOffers(uint64_t hostDisplay, const char* extension)
 {
     SEglHost& egl = *SEglHost::Instance();
-    if (egl.IsFailed())
+    if (egl.IsFailed() || HasExtension(HiddenExtensions().c_str(), extension))
         return false;
     const char* offered = XQF_HOST(egl, eglQueryString)(reinterpret_cast<EGLDisplay>(hostDisplay), EGL_EXTENSIONS);
     return HasExtension(offered, extension);

@@ -7,15 +7,16 @@
 class CTraceData;
 struct SEglState;
 
-// Whether the host display lists the EGL extension.
+// Whether the host display lists the EGL extension and XQFT_HIDE_EGL_EXTENSIONS does not name it.
 bool HostDisplayOffers(uint64_t hostDisplay, const char* extension);
 
 // The host config a context is made with. A context recorded with a config gets the host config
 // matched to it (MatchEglConfig, from the recorded attribute list). One recorded without (config 0)
 // is made without one where the host offers EGL_KHR_no_config_context (null); elsewhere with the
 // config of the window surface the trace has it current with, found in `start` (a state at hand, may
-// be null) or else in the frame snapshots of `trace` (may be null) from `frame` on; with none found,
-// an RGBA config of window and pbuffer surfaces of its API (clientVersion 1 or 2).
+// be null) or else in the frame snapshots of `trace` (may be null) from `frame` on, or after its last
+// call; with none found, an RGBA config of window and pbuffer surfaces of its API (clientVersion 1
+// or 2).
 struct SContextOrigin
 {
     const SEglState* start = nullptr;

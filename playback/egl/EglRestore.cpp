@@ -66,6 +66,9 @@ bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
     const std::vector<bool> keptDisplays = Paired(curDisplays, snapDisplays, [](auto&, auto&) { return true; });
     for (int32_t i = 0; i < curDisplays.Count(); ++i)
         if (!keptDisplays[size_t(i)] && Host(curDisplays.KeyAt(i))) {
+            // The stand-in pbuffers go with the display: kept, they would stand in again, dead, once
+            // the display is initialised anew (the host hands out the same display).
+            DropStandInSurfaces(reinterpret_cast<uint64_t>(Host(curDisplays.KeyAt(i))));
             XQF_HOST(egl, eglTerminate)(Host(curDisplays.KeyAt(i)));
             DestroyDisplay(curDisplays.KeyAt(i));
         }

@@ -29,7 +29,8 @@ usage: check_sequences.py BIN_DIR SOURCE_DIR BACKEND [--shard K/N]
   - the scenes of a context made without a config and of a start-up current without surfaces: every
     frame replayed from the start and restored alone exits 0 with no ERROR line and no EGL error line
     of a bad surface or match (0x300d, 0x3009), both equal to the direct run, and analyses forward,
-    backward, repeated and jumping equal each frame alone;
+    backward, repeated and jumping equal each frame alone; the same again with the extension each
+    scene needs hidden (XQFT_HIDE_EGL_EXTENSIONS), as on a host that lacks it;
   - the compositor cut (real-app-cuts-3): every frame replayed from the start exits 0 with an image
     and no such EGL error line; a spread of its frames (all 40 with XQFT_ALL_PAIRS=1) restored alone
     and analysed alone equal that image, and analysed in a shuffled order ending with a repeated
@@ -49,6 +50,7 @@ usage: check_sequences.py BIN_DIR SOURCE_DIR BACKEND [--shard K/N]
 --shard K/N keeps the checks of the K-th of N runs that share them between them; the checks are dealt
 out by their rough cost (a benchmark workload costs about ten scenes). Each failure is printed; the exit status is the number of failures (at most 100).
 """
+import contextlib
 import os
 import random
 import re
@@ -385,18 +387,34 @@ def clean_replay(runner, trace, frame, how, what):
     return out
 
 
-def egl_binding_scene(runner, scene):
-    """A scene whose make-currents the host plays its own way (no config, no surfaces): each frame from
-    the start and alone equals the direct run without a binding error, and in any order on one analysis
-    equals the frame alone."""
+@contextlib.contextmanager
+def hidden_egl_extension(name):
+    """The playback run inside acts as on a host without the EGL extension `name` (None: as offered)."""
+    if not name:
+        yield
+        return
+    os.environ["XQFT_HIDE_EGL_EXTENSIONS"] = name
+    try:
+        yield
+    finally:
+        del os.environ["XQFT_HIDE_EGL_EXTENSIONS"]
+
+
+def egl_binding_scene(runner, scene, hidden=None):
+    """A scene whose make-currents the host plays its own way (no config, no surfaces), or with the
+    extension `hidden` taken away playback's stand-in way: each frame from the start and alone equals
+    the direct run without a binding error, and in any order on one analysis equals the frame alone."""
     trace, frames, _ = runner.record(scene)
-    for f in range(1, frames + 1):
-        for how in ([], ["--from-start"]):
-            image = clean_replay(runner, trace, f, how, scene)
-            if image and not same_file(image, runner.path(scene, f, "ppm")):
-                runner.fail("%s frame %d%s: replay differs from the direct run" % (scene, f, "".join(" " + h for h in how)))
-    for order in (list(range(1, frames + 1)), list(range(frames, 0, -1)), [2, 2], [frames, 1, frames - 1]):
-        expect_fresh(runner, trace, order, scene)
+    what = scene + (" without " + hidden if hidden else "")
+    with hidden_egl_extension(hidden):
+        for f in range(1, frames + 1):
+            for how in ([], ["--from-start"]):
+                image = clean_replay(runner, trace, f, how, what)
+                if image and not same_file(image, runner.path(scene, f, "ppm")):
+                    runner.fail("%s frame %d%s: replay differs from the direct run" % (
+                        what, f, "".join(" " + h for h in how)))
+        for order in (list(range(1, frames + 1)), list(range(frames, 0, -1)), [2, 2], [frames, 1, frames - 1]):
+            expect_fresh(runner, trace, order, what)
 
 
 def compositor_cut(runner):
@@ -605,7 +623,10 @@ def checks(runner):
     found.append((2, lambda: rejected_shader(runner, "quads")))
     found.append((12, lambda: real_cuts(runner)))
     found.append((3, lambda: quiet_es1_cut(runner)))
-    found += [(1, lambda scene=scene: egl_binding_scene(runner, scene)) for scene in ("no-config-context", "surfaceless")]
+    found += [(1, lambda scene=scene, hidden=hidden: egl_binding_scene(runner, scene, hidden))
+              for scene, hidden in (("no-config-context", None), ("surfaceless", None),
+                                    ("no-config-context", "EGL_KHR_no_config_context"),
+                                    ("surfaceless", "EGL_KHR_surfaceless_context"))]
     found.append((6, lambda: compositor_cut(runner)))
     found += [(15, lambda scene=scene: pipeline_long(runner, scene)) for scene in ("pipeline", "pipeline-feedback")]
     found += [(1, lambda scene=scene: narrowed_rebuilt(runner, scene))
