@@ -126,6 +126,26 @@ double DockStep(CAnalysisPlayback& playback, uint32_t frame, bool checkInPass = 
 }
 
 
+// Ten dock steps forward from `from`, the time they took together; 0 when one failed.
+double ForwardSteps(CAnalysisPlayback& playback, uint32_t from)
+{
+    double forward = 0;
+    for (uint32_t f = from + 1; f <= from + 10; ++f) {
+        const double step = DockStep(playback, f);
+        if (step <= 0)
+            return 0;
+        forward += step;
+    }
+    return forward;
+}
+
+void PrintKept(const char* scene, CAnalysisPlayback& playback)
+{
+    std::printf("%s kept images: %zu frames, %.2f MiB (budget %zu MiB)\n", scene, playback.KeptImages().FrameCount(),
+                double(playback.KeptImages().Bytes()) / (1 << 20), playback.KeptImages().Budget() >> 20);
+}
+
+
 // Frame `frame` of a trace restored and played alone, the best of kRounds; 0 on failure.
 double BestAlone(const std::string& dir, const std::string& scene, uint32_t frame)
 {
@@ -172,12 +192,8 @@ bool MeasurePipelines(const std::string& dir)
         CAnalysisPlayback playback;
         playback.BindTrace(data);
         const double rebuild = DockStep(playback, kFrame);
-        double forward = 0;
-        for (uint32_t f = kFrame + 1; f <= kFrame + 10 && ok; ++f) {
-            const double step = DockStep(playback, f);
-            ok = step > 0;
-            forward += step;
-        }
+        const double forward = ForwardSteps(playback, kFrame);
+        ok = forward > 0;
         const double back = ok ? DockStep(playback, kFrame + 4) : 0;
         ok = ok && rebuild > 0 && back > 0;
         if (ok) {
@@ -188,9 +204,7 @@ bool MeasurePipelines(const std::string& dir)
                         forward * 1e3, forward / (10 * onscreen));
             std::printf("pipeline-feedback one step back (to frame %u): %.1f ms, %.2f x the onscreen frame\n",
                         kFrame + 4, back * 1e3, back / onscreen);
-            std::printf("pipeline-feedback kept images: %zu frames, %.2f MiB (budget %zu MiB)\n",
-                        playback.KeptImages().FrameCount(), double(playback.KeptImages().Bytes()) / (1 << 20),
-                        playback.KeptImages().Budget() >> 20);
+            PrintKept("pipeline-feedback", playback);
         } else {
             std::printf("pipeline-feedback: a dock step failed\n");
         }
@@ -232,12 +246,8 @@ bool MeasureFilters(const std::string& dir)
         CAnalysisPlayback playback;
         playback.BindTrace(data);
         const double rebuild = DockStep(playback, kRebuilt);
-        double forward = 0;
-        for (uint32_t f = kRebuilt + 1; f <= kRebuilt + 10 && ok; ++f) {
-            const double step = DockStep(playback, f);
-            ok = step > 0;
-            forward += step;
-        }
+        const double forward = ok ? ForwardSteps(playback, kRebuilt) : 0;
+        ok = ok && forward > 0;
         ok = ok && rebuild > 0;
         if (ok) {
             const double goal = rebuild + 10 * 1.5 * onscreen;
@@ -245,9 +255,7 @@ bool MeasureFilters(const std::string& dir)
                         "%.2f x (10 x the onscreen frame); with the rebuild %.2f x (the rebuild + 10 x 1.5 x the "
                         "onscreen frame) (goal <= 1)\n",
                         kRebuilt, rebuild * 1e3, forward * 1e3, forward / (10 * onscreen), (rebuild + forward) / goal);
-            std::printf("filters kept images: %zu frames, %.2f MiB (budget %zu MiB)\n",
-                        playback.KeptImages().FrameCount(), double(playback.KeptImages().Bytes()) / (1 << 20),
-                        playback.KeptImages().Budget() >> 20);
+            PrintKept("filters", playback);
         } else {
             std::printf("filters: a dock step failed\n");
         }
