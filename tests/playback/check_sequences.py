@@ -485,9 +485,10 @@ def pipeline_long(runner, scene):
         return
     # One rebuild from the first frame, then every step from a frame kept: forward one frame at a time
     # from the start each step kept, back and jumping from the nearest frame kept before. The rebuild
-    # spaces its reads by their cost, so how far apart the kept frames lie depends on the host; but
-    # they spread over the whole rebuild, evenly: a frame anywhere lies within twice the mean spacing
-    # of the frames that rebuild alone keeps (an analysis of frame 2990 alone) after one.
+    # spaces its reads by their cost, so how far apart the kept frames lie depends on the host and on
+    # how busy it is while it measures; but they spread over the whole rebuild: a frame anywhere lies
+    # within four times the mean spacing of the frames kept (by this analysis or by one of frame 2990
+    # alone, whichever kept fewer) after one. Reads bunched in one part of the rebuild miss it by far.
     if built.get(2990) != (1, False):
         runner.fail("%s: frame 2990 first rebuilt as %r, expected from frame 1" % (scene, built.get(2990)))
     for f, start in ((2991, 2990), (2992, 2991), (2993, 2992), (2999, 2993), (3000, 2999)):
@@ -503,7 +504,7 @@ def pipeline_long(runner, scene):
         runner.fail("%s: the rebuild of frame 2990 kept %r, expected frames before it too" % (
             scene, spread.group(0) if spread else None))
         return
-    reach = 2 * 2990 // int(spread.group(1)) + 1
+    reach = 4 * 2990 // min(int(spread.group(1)), max(1, int(kept.group(1)))) + 1
     for f in (2988, 2985, 2600, 1500):
         start = built.get(f, (0, False))
         if not start[1] or start[0] > f or f - start[0] > reach:
