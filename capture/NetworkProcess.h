@@ -1,9 +1,9 @@
 #pragma once
 // The capture thread. It connects to the capture layer on the device, appends the payloads of the
 // device's data messages to the output trace file (each stop of recording closes the file and goes
-// on in a numbered segment beside it, made when its first bytes arrive), follows the device's notices in three states, and sends the
-// record, stop, run and pause commands the dialog asks for. The dialog's thread sets commands
-// under the mutex and reads the states and the byte count (atomics) without it.
+// on in a numbered segment beside it, made when its first bytes arrive), follows the device's notices in three states,
+// and sends the record, stop, run and pause commands the dialog asks for. The dialog's thread sets commands under the
+// mutex and reads the states and the byte count (atomics) without it.
 #include <QMutex>
 #include <QThread>
 

@@ -27,7 +27,7 @@ struct SAnalysisRequest
 struct SAnalysisOutcome
 {
     bool frameKnown = true;  // false: the analysis refused the frame, and no pass ran
-    int32_t result = 0;      // of the last pass run: 0 error, 1 stopped by the budget, 2 reached eglSwapBuffers, 3 aborted
+    int32_t result = 0; // of the last pass run: 0 error, 1 stopped by the budget, 2 reached eglSwapBuffers, 3 aborted
     bool errorLines = false; // an ERROR line was reported from the move to the frame to the last pass
 
     // A pass failed: it did not end as the frame or the budget ends, or the playback reported an

@@ -289,7 +289,8 @@ template <class Play, uint16_t Id, class... Records>
 struct TCallOfId<Play, Id, TRecordList<Records...>>
 {
     using type = decltype(CallOfLayouts<Play>(std::tuple_cat(
-        std::declval<std::conditional_t<Records::kId == Id, std::tuple<std::type_identity<Records>>, std::tuple<>>>()...)));
+        std::declval<
+            std::conditional_t<Records::kId == Id, std::tuple<std::type_identity<Records>>, std::tuple<>>>()...)));
 };
 // The view a case of the function `Id` reads its call through.
 template <class Play, uint16_t Id, class List>

@@ -296,7 +296,8 @@ EEnd PlayEachItem(Play& p, uint16_t id, [[maybe_unused]] uint64_t needed, std::i
     using Fn = void (*)(typename PlayItem<std::tuple_element_t<I, Items>>::Host...);
     // Each item is read at its listing position, found by its name.
     [[maybe_unused]] constexpr SListedNames listed = ListedNamesOf<Items>(std::index_sequence<I...>{});
-    [[maybe_unused]] constexpr std::array<int, sizeof...(I)> at{FixedPosition(listed, std::tuple_element_t<I, Items>::kName.view())...};
+    [[maybe_unused]] constexpr std::array<int, sizeof...(I)> at{
+        FixedPosition(listed, std::tuple_element_t<I, Items>::kName.view())...};
     static_assert(((at[I] >= 0) && ...), "an item the generic player hands over moves with the trace's data flag");
     bool refused = false;
     // A braced list runs in order.

@@ -21,7 +21,8 @@ constexpr SPlayerRange Range(ECallFamily family, bool (CPlayback::*play)(STraceC
 }
 // The EGL player takes the EGL 1.4 functions, up to eglWaitClient, not the extensions after it.
 constexpr SPlayerRange kPlayers[] = {
-    {CallFamilyRange(ECallFamily::Egl).first, CallIdOf(ECallFamily::Egl, "eglWaitClient"), &CPlayback::PlayEglCall, false},
+    {CallFamilyRange(ECallFamily::Egl).first, CallIdOf(ECallFamily::Egl, "eglWaitClient"), &CPlayback::PlayEglCall,
+     false},
     Range(ECallFamily::Es1, &CPlayback::PlayEs1Call, true),
     Range(ECallFamily::Es2, &CPlayback::PlayEs2Call, true),
     Range(ECallFamily::Ext, &CPlayback::PlayExtCall, true),

@@ -64,7 +64,8 @@ XQFTraceGui_Qt::XQFTraceGui_Qt(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     m_callList = callList;
     setCentralWidget(m_callList);
     CTraceController* controller = CTraceController::Instance();
-    connect(controller, &CTraceController::SIGTraceUpdate, callList, qOverload<bool>(&CViewCallsFrame::SLTUpdatedTrace));
+    connect(controller, &CTraceController::SIGTraceUpdate, callList,
+            qOverload<bool>(&CViewCallsFrame::SLTUpdatedTrace));
     connect(controller, &CTraceController::SIGFrameUpdate, callList, &CViewCallsFrame::SLTUpdatedCurrFrame);
     connect(controller, &CTraceController::SIGRequestedShowCall, callList,
             qOverload<int>(&CViewCallsFrame::SLTRequestedShowCall));
@@ -264,7 +265,8 @@ void XQFTraceGui_Qt::BuildOutputDock()
     AddDock(m_outputDock, "Show Output", Qt::LeftDockWidgetArea);
 
     CTraceController* controller = CTraceController::Instance();
-    connect(controller, &CTraceController::SIGTraceUpdate, m_outputDock, qOverload<bool>(&COutputWidget::SLTUpdatedTrace));
+    connect(controller, &CTraceController::SIGTraceUpdate, m_outputDock,
+            qOverload<bool>(&COutputWidget::SLTUpdatedTrace));
     connect(controller, &CTraceController::SIGTraceUpdate, m_outputViewer,
             qOverload<bool>(&COutputViewerWidget::SLTUpdatedTrace));
 }
@@ -303,7 +305,8 @@ void XQFTraceGui_Qt::BuildDataViewerDock()
 
     CTraceController* controller = CTraceController::Instance();
     auto* callList = static_cast<CViewCallsFrame*>(m_callList);
-    connect(controller, &CTraceController::SIGTraceUpdate, viewers, qOverload<bool>(&CDataViewerWidget::SLTUpdatedTrace));
+    connect(controller, &CTraceController::SIGTraceUpdate, viewers,
+            qOverload<bool>(&CDataViewerWidget::SLTUpdatedTrace));
     connect(controller, &CTraceController::SIGFrameUpdate, viewers, &CDataViewerWidget::SLTUpdatedCurrFrame);
     connect(m_textureList, &CTextureListWidget::TextureSelected, m_textureViewer,
             qOverload<int, QPixmap*>(&CTextureViewerWidget::UpdateView));
@@ -335,12 +338,14 @@ void XQFTraceGui_Qt::MakeConnections()
     // show the new frame first.
     auto* callList = static_cast<CViewCallsFrame*>(m_callList);
     CImageAnalysisWidget* analysis = m_imageAnalysisDock;
-    connect(controller, &CTraceController::SIGTraceUpdate, analysis, qOverload<bool>(&CImageAnalysisWidget::SLTUpdatedTrace));
+    connect(controller, &CTraceController::SIGTraceUpdate, analysis,
+            qOverload<bool>(&CImageAnalysisWidget::SLTUpdatedTrace));
     connect(controller, &CTraceController::SIGFrameUpdate, analysis, &CImageAnalysisWidget::SLTUpdatedCurrFrame);
     connect(controller, &CTraceController::SIGRedrawImageAnalsys, analysis, &CImageAnalysisWidget::SLTUpdatedCurrFrame);
     connect(callList, &CViewCallsFrame::SIGRequestImageAnalysRange, analysis,
             &CImageAnalysisWidget::SLTRequestedUpdateRange);
-    connect(analysis, &CImageAnalysisWidget::SIGUpdateScrubbers, callList, &CViewCallsFrame::SLTUpdateRangeImageAnalysis);
+    connect(analysis, &CImageAnalysisWidget::SIGUpdateScrubbers, callList,
+            &CViewCallsFrame::SLTUpdateRangeImageAnalysis);
 
     connect(actionOpen, &QAction::triggered, controller, qOverload<>(&CTraceController::SLTOpenTrace));
     connect(actionRemoteController, &QAction::triggered, m_networkDialog, &QWidget::show);

@@ -174,7 +174,10 @@ void CTraceController::ClearHighlightSet()
     Q_EMIT SIGCallSetsChanged();
 }
 
-void CTraceController::SetCallDisabled(u32 callNumber, bool disabled) { ChangeSet(m_disabledCalls, callNumber, disabled); }
+void CTraceController::SetCallDisabled(u32 callNumber, bool disabled)
+{
+    ChangeSet(m_disabledCalls, callNumber, disabled);
+}
 
 void CTraceController::ClearDisabledCalls()
 {

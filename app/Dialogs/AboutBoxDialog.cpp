@@ -96,7 +96,8 @@ void CAboutBoxDialog::SetupUi()
         l->setStyleSheet(kWhite);
         return l;
     };
-    EmailLabel = link("EmailLabel", Link(QString("mailto:") + productinfo::kSupportAddress, productinfo::kSupportAddress));
+    EmailLabel =
+        link("EmailLabel", Link(QString("mailto:") + productinfo::kSupportAddress, productinfo::kSupportAddress));
     WebsiteLabel = link("WebsiteLabel", Link(productinfo::kWebsiteLink, productinfo::kWebsiteLink));
     verticalLayout->addWidget(EmailLabel);
     verticalLayout->addWidget(WebsiteLabel);

@@ -117,7 +117,8 @@ void CGeneralOptionsDialog::SLTacceptButton()
     bool number = false;
     const int maxSearch = le_maxSearch->text().toInt(&number, 10);
     if (!number || maxSearch < kMinSearchItems || maxSearch > kMaxSearchItems) {
-        prompts.Information(this, kSearchLimitTitle, "Please use a number between 10 and 10000 for Max. Elements Search");
+        prompts.Information(this, kSearchLimitTitle,
+                            "Please use a number between 10 and 10000 for Max. Elements Search");
         return;
     }
     options.SetMaxSearchItems(maxSearch);

@@ -243,7 +243,8 @@ void CNetworkDialog::SLTOpenTrace()
 
 void CNetworkDialog::SLTSaveTrace()
 {
-    const QString name = CTraceController::Instance()->Prompts().SaveFileName("Save network trace", "TraceFile (*.xqft)");
+    const QString name =
+        CTraceController::Instance()->Prompts().SaveFileName("Save network trace", "TraceFile (*.xqft)");
     if (name.isEmpty())
         return;
     m_outputPath = name;

@@ -365,9 +365,9 @@ bool ExtractTexture(CTraceData& trace, const STextureUpload& upload, STextureRec
     if (before) {
         // Rows laid apart are packed first, as the tracked images hold them.
         const SUnpackRows at = u.compressed || !u.data ? SUnpackRows{}
-                               : rows ? *rows
-                                      : UnpackRowsAt(trace, upload.callNumber, IsEs1StateKind(entry->call->GetApiKind()),
-                                                     record.unpackAlignment);
+                               : rows                  ? *rows
+                                                       : UnpackRowsAt(trace, upload.callNumber,
+                                                                      IsEs1StateKind(entry->call->GetApiKind()), record.unpackAlignment);
         if (!at.Packed(record.width)) {
             uint64_t held = 0;
             const SharedBytes packed = PackedRows(u.format, record.type, record.width, record.height,

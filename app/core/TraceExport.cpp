@@ -169,8 +169,9 @@ bool ExportShaders(CTraceData* trace, const std::vector<SShaderSource>& sources,
         // The source as the call gave it, so the file compiles as it did on the device.
         const CXQFTString* found = ShaderSourceText(entry->call.get());
         const CXQFTString contents = found ? *found : CXQFTString();
-        const CXQFTString path = StringFromFormat(source.shaderType == 0x8B30 ? "%s/%s_Shader%s.fsh" : "%s/%s_Shader%s.vsh",
-                                                  folder.CStr(), "XQFTraceShader", namePart.CStr());
+        const CXQFTString path =
+            StringFromFormat(source.shaderType == 0x8B30 ? "%s/%s_Shader%s.fsh" : "%s/%s_Shader%s.vsh", folder.CStr(),
+                             "XQFTraceShader", namePart.CStr());
         FilePtr file(std::fopen(path.CStr(), "wb"));
         bool written = file && std::fwrite(contents.CStr(), 1, contents.Length(), file.get()) == contents.Length();
         if (file)

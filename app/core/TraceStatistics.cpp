@@ -17,8 +17,16 @@
 
 namespace {
 
-
-enum : uint32_t { kPoints = 0, kLines = 1, kLineLoop = 2, kLineStrip = 3, kTriangles = 4, kTriangleStrip = 5, kTriangleFan = 6 };
+enum : uint32_t
+{
+    kPoints = 0,
+    kLines = 1,
+    kLineLoop = 2,
+    kLineStrip = 3,
+    kTriangles = 4,
+    kTriangleStrip = 5,
+    kTriangleFan = 6
+};
 
 // What the pass does with a call, by call id: one table lookup per call.
 enum ECounted : uint8_t { kOther, kDraw, kBindTexture, kTextureUpload, kCreateShader, kShaderSource, kAttachShader };
@@ -76,8 +84,9 @@ bool RecordedDraw(const CApiCall* call, uint32_t* mode, uint32_t* count)
 // directly, other draws through their description.
 void DrawValues(CApiCall* call, uint32_t* mode, uint32_t* count)
 {
-    if (RecordedDraw<xqft::es2::CEs2_glDrawArrays_v1, xqft::es2::CEs2_glDrawElements_v7, xqft::es2::CEs2_glDrawElements_v1,
-                     xqft::es1::CEs1_glDrawArrays_v1, xqft::es1::CEs1_glDrawElements_v1>(call, mode, count))
+    if (RecordedDraw<xqft::es2::CEs2_glDrawArrays_v1, xqft::es2::CEs2_glDrawElements_v7,
+                     xqft::es2::CEs2_glDrawElements_v1, xqft::es1::CEs1_glDrawArrays_v1,
+                     xqft::es1::CEs1_glDrawElements_v1>(call, mode, count))
         return;
     const CCallValues values(call);
     values.Value("mode", mode);

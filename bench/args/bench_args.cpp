@@ -108,11 +108,12 @@ BENCHMARK(DescribeTenArguments);
 
 // The same ten arguments as a call of the record tables keeps them: scalars bare, their holders
 // made for each description (one block per description).
-using CTenArgumentRecord = xqft::TRecord<
-    CEs2Call, CallIdOf(ECallFamily::Es2, "glTexImage2D"), "glTexImage2D", "Texture", xqft::Arg<"target", TGLenum>, xqft::Arg<"level", TGLint>,
-    xqft::Arg<"internalformat", TGLenum>, xqft::Arg<"width", TGLsizei>, xqft::Arg<"height", TGLsizei>, xqft::Arg<"border", TGLint>,
-    xqft::Arg<"format", TGLenum>, xqft::Arg<"type", TGLenum>, xqft::DataOrPointer<"pixels", SDataPtr>,
-    xqft::DataOrPointer<"name", SString>>;
+using CTenArgumentRecord =
+    xqft::TRecord<CEs2Call, CallIdOf(ECallFamily::Es2, "glTexImage2D"), "glTexImage2D", "Texture",
+                  xqft::Arg<"target", TGLenum>, xqft::Arg<"level", TGLint>, xqft::Arg<"internalformat", TGLenum>,
+                  xqft::Arg<"width", TGLsizei>, xqft::Arg<"height", TGLsizei>, xqft::Arg<"border", TGLint>,
+                  xqft::Arg<"format", TGLenum>, xqft::Arg<"type", TGLenum>, xqft::DataOrPointer<"pixels", SDataPtr>,
+                  xqft::DataOrPointer<"name", SString>>;
 
 class CTenArgumentTableCall : public CTenArgumentRecord
 {

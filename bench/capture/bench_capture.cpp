@@ -67,7 +67,8 @@ private:
 
 bool WaitFor(CNetworkProcess& capture, int32_t link, double seconds)
 {
-    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (capture.GetLinkStatus() != link && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return capture.GetLinkStatus() == link;
@@ -156,7 +157,8 @@ void Idle(const std::string& dir)
     const double cpuStart = ProcessCpuSeconds();
     std::this_thread::sleep_for(std::chrono::duration<double>(wall));
     const double cpu = ProcessCpuSeconds() - cpuStart;
-    std::printf("capture: an idle connected capture takes %.2f%% of a core (%.0f s measured)\n", 100 * cpu / wall, wall);
+    std::printf("capture: an idle connected capture takes %.2f%% of a core (%.0f s measured)\n", 100 * cpu / wall,
+                wall);
 
     // Commands to the silent peer (it logs them on the monotonic clock and answers none), asked at
     // random moments of the receive wait.
@@ -176,8 +178,9 @@ void Idle(const std::string& dir)
             delays.push_back(1000 * (std::stod(line.substr(2)) - asked[delays.size()]));
     std::sort(delays.begin(), delays.end());
     if (delays.size() == asked.size())
-        std::printf("capture: a command reaches the device %.1f ms after it is asked (median of %zu, longest %.1f ms)\n",
-                    delays[delays.size() / 2], delays.size(), delays.back());
+        std::printf(
+            "capture: a command reaches the device %.1f ms after it is asked (median of %zu, longest %.1f ms)\n",
+            delays[delays.size() / 2], delays.size(), delays.back());
     else
         std::printf("capture: the device logged %zu of %zu commands\n", delays.size(), asked.size());
 

@@ -170,7 +170,8 @@ void Report(const char* name, const std::string& path, bool textures, int runs)
         }
         std::printf("  %s: kept in the file loads %.1fx faster than copied (goal >= 4 for the blob-heavy trace); "
                     "private %.0f B/call (goal <= 200)\n",
-                    temperature, copied.seconds / kept.seconds, kept.calls ? kept.privateKiB * 1024.0 / kept.calls : 0.0);
+                    temperature, copied.seconds / kept.seconds,
+                    kept.calls ? kept.privateKiB * 1024.0 / kept.calls : 0.0);
         if (textures)
             std::printf("  %s: first frame's %u textures shown %.1f ms after the load (goal <= 50 ms)\n", temperature,
                         kept.textures, kept.texturesMs);

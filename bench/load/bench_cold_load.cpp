@@ -270,9 +270,10 @@ int main(int argc, char** argv)
     std::system(("rm -f " + Quoted(dir) + "/long.f*.ppm " + Quoted(dir) + "/long.log").c_str());
     bool apitrace = std::system("command -v apitrace >/dev/null 2>&1") == 0;
     if (apitrace)
-        apitrace = std::system(("apitrace trace --api egl -o " + Quoted(theirs) + " " + Quoted(BinDir() + "/xqft-record") +
-                                " --scene long --out " + Quoted(dir) + " --play-only >/dev/null 2>&1")
-                                   .c_str()) == 0;
+        apitrace =
+            std::system(("apitrace trace --api egl -o " + Quoted(theirs) + " " + Quoted(BinDir() + "/xqft-record") +
+                         " --scene long --out " + Quoted(dir) + " --play-only >/dev/null 2>&1")
+                            .c_str()) == 0;
     const double fileBytes = double(FileSize(ours)), recordBytes = fileBytes - kSceneBlockBytes;
     std::printf("xqft trace: %.1f MB, of which %.2f MB records and %.1f MB frame images and textures\n",
                 fileBytes / 1e6, recordBytes / 1e6, kSceneBlockBytes / 1e6);
@@ -310,9 +311,11 @@ int main(int argc, char** argv)
             Print(c, warm, recordBytes);
         const SRun& l = commands[0].best[warm];
         if (apitrace && !commands[0].failed && !commands[1].failed)
-            std::printf("  load / apitrace info: %.2fx its time (goal < 1)\n", l.seconds / commands[1].best[warm].seconds);
+            std::printf("  load / apitrace info: %.2fx its time (goal < 1)\n",
+                        l.seconds / commands[1].best[warm].seconds);
         if (!warm && !commands[0].failed)
-            std::printf("  the load reads %.2fx the record bytes of its trace (goal <= 2)\n", l.fileBytes / recordBytes);
+            std::printf("  the load reads %.2fx the record bytes of its trace (goal <= 2)\n",
+                        l.fileBytes / recordBytes);
     }
     FrameImageLayout(dir);
     std::system(("rm -rf " + Quoted(dir)).c_str());

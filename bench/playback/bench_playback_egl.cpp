@@ -119,7 +119,8 @@ int main()
         EGLint count = 0;
         XQF_HOST(egl, eglChooseConfig)(display, list, &config, 1, &count);
         const NativeHandle window = CreatePlaybackWindow(windows, SEglSurfaceWindow{0x700 + round, 800, 600}, native);
-        EGLSurface surface = XQF_HOST(egl, eglCreateWindowSurface)(display, config, EGLNativeWindowType(window), nullptr);
+        EGLSurface surface =
+            XQF_HOST(egl, eglCreateWindowSurface)(display, config, EGLNativeWindowType(window), nullptr);
         EGLContext context = XQF_HOST(egl, eglCreateContext)(display, config, EGL_NO_CONTEXT, contextAttribs);
         XQF_HOST(egl, eglMakeCurrent)(display, surface, surface, context);
         direct.push_back(Seconds(d0, Clock::now()));

@@ -17,9 +17,9 @@
 //  5. The 3,000-frame filter chain (`filters`: each filter draws one quad over its framebuffer texture
 //     without a clear; some frames blend, leave a border or keep old depths): frame 2,900 alone (its
 //     draws checked on the host; alone as replay plays it, and as the dock's first step) against the
-//     same frame of `filters-onscreen` (no GPU-made image), goal <= 1.5 x; frame 2,901 (it blends: a rebuild) alone against --from-start, goal <= 1.05 x;
-//     then ten forward dock steps after it, goal <= the rebuild + 10 x 1.5 x the onscreen frame; the
-//     memory the kept images take, and the process's peak.
+//     same frame of `filters-onscreen` (no GPU-made image), goal <= 1.5 x; frame 2,901 (it blends: a rebuild) alone
+//     against --from-start, goal <= 1.05 x; then ten forward dock steps after it, goal <= the rebuild + 10 x 1.5 x the
+//     onscreen frame; the memory the kept images take, and the process's peak.
 #include "BenchHostLibs.h"
 #include "BenchSupport.h"
 #include "analysis/AnalysisPlayback.h"

@@ -11,9 +11,9 @@
 //     rendering.
 //  2. When `apitrace` is installed: the direct rendering traced with `apitrace trace` and replayed
 //     with `apitrace replay -b` (headless, on the same Mesa) once in each of the rounds above, best
-//     of five; the ratio of the replay above to that one (goal: at most 0.8). Its es1-mix replay is not the recorded image:
-//     the tracer keeps no client arrays drawn through an element buffer on ES, so that figure is
-//     one of less work.
+//     of five; the ratio of the replay above to that one (goal: at most 0.8). Its es1-mix replay is not the recorded
+//     image: the tracer keeps no client arrays drawn through an element buffer on ES, so that figure is one of less
+//     work.
 #include "BenchScenes.h"
 #include "BenchHostLibs.h"
 #include "BenchSupport.h"

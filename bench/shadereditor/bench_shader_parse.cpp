@@ -20,16 +20,21 @@ std::string LargestEffect()
 {
     std::string doc = "[HEADER]\nVERSION 1\nDESCRIPTION the largest document\n[/HEADER]\n[TEXTURES]\n";
     for (int i = 0; i < 40; ++i)
-        doc += "FILE tex" + std::to_string(i) + " textures/texture" + std::to_string(i) + ".png LINEAR-LINEAR-NEAREST CLAMP-REPEAT\n";
+        doc += "FILE tex" + std::to_string(i) + " textures/texture" + std::to_string(i) +
+               ".png LINEAR-LINEAR-NEAREST CLAMP-REPEAT\n";
     doc += "[/TEXTURES]\n";
-    const std::string code = "\t\tgl_Position = uModelViewProjection * vec4(inVertex.xyz, 1.0) + vec4(offset, 0.0); // moves it\n";
+    const std::string code =
+        "\t\tgl_Position = uModelViewProjection * vec4(inVertex.xyz, 1.0) + vec4(offset, 0.0); // moves it\n";
     int lines = int(std::count(doc.begin(), doc.end(), '\n'));
     for (int g = 0; lines < 4900; ++g) {
         const std::string n = std::to_string(g);
-        std::string block =
-            "[TEXTURE]\nNAME view" + n + "\nVIEW camera" + n + "\nRESOLUTION 256 256\nFILTER LINEAR-LINEAR-NONE\n[/TEXTURE]\n"
-            "[TARGET]\nNAME target" + n + "\nRESOLUTION 512 512\nSURFACETYPE RGBA8888\nWRAP CLAMP-CLAMP\n[/TARGET]\n"
-            "[VERTEXSHADER]\nNAME V" + n + "\n[GLSL_CODE]\n";
+        std::string block = "[TEXTURE]\nNAME view" + n + "\nVIEW camera" + n +
+                            "\nRESOLUTION 256 256\nFILTER LINEAR-LINEAR-NONE\n[/TEXTURE]\n"
+                            "[TARGET]\nNAME target" +
+                            n +
+                            "\nRESOLUTION 512 512\nSURFACETYPE RGBA8888\nWRAP CLAMP-CLAMP\n[/TARGET]\n"
+                            "[VERTEXSHADER]\nNAME V" +
+                            n + "\n[GLSL_CODE]\n";
         for (int k = 0; k < 30; ++k)
             block += code;
         block += "[/GLSL_CODE]\n[/VERTEXSHADER]\n[FRAGMENTSHADER]\nNAME F" + n + "\n[GLSL_CODE]\n";

@@ -60,8 +60,8 @@ int main(int argc, char** argv)
         double best[2] = {1e30, 1e30};
         for (int round = 0; round < rounds; ++round) {
             best[0] = std::min(best[0], CpuSeconds([&] {
-                                   return CompressDXT(image.rgba.data(), image.rgba.size(), ours.data(), size, size, 1) ==
-                                          ours.size();
+                                   return CompressDXT(image.rgba.data(), image.rgba.size(), ours.data(), size, size,
+                                                      1) == ours.size();
                                }));
             best[1] = std::min(best[1], CpuSeconds([&] {
                                    squish::CompressImage(image.rgba.data(), int(size), int(size), theirs.data(),

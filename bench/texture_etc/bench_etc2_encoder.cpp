@@ -68,10 +68,11 @@ SResult Squish(const std::vector<u8>& rgba, u32 size, int flags)
 {
     std::vector<u8> blocks(u64(size) * size * ((flags & squish::kDxt1) ? 8 : 16) / 16), back(rgba.size());
     SResult r;
-    r.mpxOne = double(size) * size / 1e6 / BestSeconds(kRounds, [&] {
-                   squish::CompressImage(rgba.data(), int(size), int(size), blocks.data(), flags | squish::kColourRangeFit);
-                   return true;
-               });
+    r.mpxOne =
+        double(size) * size / 1e6 / BestSeconds(kRounds, [&] {
+            squish::CompressImage(rgba.data(), int(size), int(size), blocks.data(), flags | squish::kColourRangeFit);
+            return true;
+        });
     squish::DecompressImage(back.data(), int(size), int(size), blocks.data(), flags);
     r.psnr = xqft::test::PsnrRgb(rgba.data(), 4, back.data(), 4, u64(size) * size);
     r.alphaPsnr = xqft::test::PsnrAlpha(rgba.data(), 4, back.data(), 4, u64(size) * size);
@@ -96,8 +97,8 @@ int main(int argc, char** argv)
 {
     const u32 size = argc > 1 ? u32(std::atoi(argv[1])) : 1024, eacSize = argc > 2 ? u32(std::atoi(argv[2])) : 512;
     const u32 cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("ETC2 / EAC fast qualities, %ux%u (EAC %ux%u), best of %d runs, 1 and %u threads\n", size, size, eacSize,
-                eacSize, kRounds, cores);
+    std::printf("ETC2 / EAC fast qualities, %ux%u (EAC %ux%u), best of %d runs, 1 and %u threads\n", size, size,
+                eacSize, eacSize, kRounds, cores);
     struct SRow {
         const char* name;
         u32 id;

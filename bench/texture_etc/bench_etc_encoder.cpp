@@ -41,7 +41,8 @@ SRun EncodeOurs(const std::vector<u8>& rgb, u32 size, i32 quality, u32 threads, 
              }),
              0, 0};
     run.cpu = xqft::bench::ProcessCpuSeconds() - cpu;
-    if (run.seconds > 0 && DecodeETCImage(blocks.data(), blocks.size(), back.data(), size, size, ETC1, 0, 0) == back.size())
+    if (run.seconds > 0 &&
+        DecodeETCImage(blocks.data(), blocks.size(), back.data(), size, size, ETC1, 0, 0) == back.size())
         run.psnr = xqft::test::PsnrRgb(rgb.data(), 3, back.data(), 3, u64(size) * size);
     return run;
 }

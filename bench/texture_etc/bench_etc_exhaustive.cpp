@@ -35,7 +35,9 @@ SRun Encode(const std::vector<u8>& in, u32 size, u32 id, i32 quality, u32 cores)
     std::vector<u8> blocks(EncodeETCImage(nullptr, 0, nullptr, size, size, id, 0, 0));
     const u32 channels = id == ETC1 ? 3 : 4;
     std::vector<u8> back(u64(size) * size * channels);
-    auto run = [&] { return EncodeETCImage(in.data(), in.size(), blocks.data(), size, size, id, quality, 0) == blocks.size(); };
+    auto run = [&] {
+        return EncodeETCImage(in.data(), in.size(), blocks.data(), size, size, id, quality, 0) == blocks.size();
+    };
     SRun r;
     const double kpx = double(size) * size / 1e3;
     SetThreadLimit(1);
@@ -109,9 +111,12 @@ int main(int argc, char** argv)
                 u32 high = 0, low = 0;
                 const u32 bound = u32(CompressETC2BlockFast(rgb.data(), nullptr, decoded.data(), size, size, u32(x),
                                                             u32(y), high, low, ETC2_RGB));
-                individual += BestSeconds(1, [&] { return SearchETC1IndividualExhaustive(rgb.data(), w, x, y, high, low, bound) + 1; });
+                individual += BestSeconds(
+                    1, [&] { return SearchETC1IndividualExhaustive(rgb.data(), w, x, y, high, low, bound) + 1; });
                 differential += BestSeconds(1, [&] {
-                    return SearchETC1DifferentialExhaustive(rgb.data(), w, x, y, high, low, bound, scratch.differential) + 1;
+                    return SearchETC1DifferentialExhaustive(rgb.data(), w, x, y, high, low, bound,
+                                                            scratch.differential) +
+                           1;
                 });
                 u32 pa = 0, pb = 0, er = 0, eg = 0, eb = 0;
                 FitPlanarBlock(rgb.data(), w, x, y, pa, pb);
@@ -120,18 +125,30 @@ int main(int argc, char** argv)
                     SearchPlanarExhaustive(rgb.data(), w, x, y, pa, pb, bound, er, eg, eb, scratch.planar);
                     return true;
                 });
-                tSearch += BestSeconds(1, [&] { return SearchTModeExhaustive(rgb.data(), w, x, y, high, low, bound, scratch.tModes) + 1; });
-                hSearch += BestSeconds(1, [&] { return SearchHModeExhaustive(rgb.data(), w, x, y, high, low, bound, scratch.hModes) + 1; });
-                tFill += BestSeconds(1, [&] { FillTModeTables(rgb.data(), w, x, y, false, scratch.tModes); return true; });
-                hFill += BestSeconds(1, [&] { FillHModeTables(rgb.data(), w, x, y, false, scratch.hModes); return true; });
+                tSearch += BestSeconds(1, [&] {
+                    return SearchTModeExhaustive(rgb.data(), w, x, y, high, low, bound, scratch.tModes) + 1;
+                });
+                hSearch += BestSeconds(1, [&] {
+                    return SearchHModeExhaustive(rgb.data(), w, x, y, high, low, bound, scratch.hModes) + 1;
+                });
+                tFill += BestSeconds(1, [&] {
+                    FillTModeTables(rgb.data(), w, x, y, false, scratch.tModes);
+                    return true;
+                });
+                hFill += BestSeconds(1, [&] {
+                    FillHModeTables(rgb.data(), w, x, y, false, scratch.hModes);
+                    return true;
+                });
             }
     }
     auto ms = [&](double seconds) { return seconds * 1000 / double(blocks); };
-    std::printf("\nms per block (plain searches, %llu blocks): individual %.3f, differential %.3f, planar %.3f, T %.3f, H %.3f\n",
+    std::printf("\nms per block (plain searches, %llu blocks): individual %.3f, differential %.3f, planar %.3f, T "
+                "%.3f, H %.3f\n",
                 static_cast<unsigned long long>(blocks), ms(individual), ms(differential), ms(planar), ms(tSearch),
                 ms(hSearch));
-    std::printf("table fills: T %.3f ms (%.0f%% of the T search), H %.3f ms (%.0f%% of the H search; goal under 30%%)\n",
-                ms(tFill), 100 * tFill / tSearch, ms(hFill), 100 * hFill / hSearch);
+    std::printf(
+        "table fills: T %.3f ms (%.0f%% of the T search), H %.3f ms (%.0f%% of the H search; goal under 30%%)\n",
+        ms(tFill), 100 * tFill / tSearch, ms(hFill), 100 * hFill / hSearch);
     std::printf("Published (not measured here): an open reference ETC2 encoder at its highest effort, 5.2 kpx/s\n"
                 "(a 768 x 512 photograph in 75.8 s, 39.10 dB); a SIMD encoder's ETC1, the same photograph in 1.02 s\n"
                 "at 38.95 dB: the price of the last 0.15 dB.\n");

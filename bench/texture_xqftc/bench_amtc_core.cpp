@@ -44,8 +44,10 @@ u64 PlainLoop(const SRgba* window, int width, int height, const AmtcColourPair* 
             const int w[4] = {(8 - fx) * (8 - fy), fx * (8 - fy), (8 - fx) * fy, fx * fy};
             int colours[4][4];
             for (int ch = 0; ch < 4; ++ch) {
-                const int a = (w[0] * p[0]->a.c[ch] + w[1] * p[1]->a.c[ch] + w[2] * p[2]->a.c[ch] + w[3] * p[3]->a.c[ch]) >> 6;
-                const int b = (w[0] * p[0]->b.c[ch] + w[1] * p[1]->b.c[ch] + w[2] * p[2]->b.c[ch] + w[3] * p[3]->b.c[ch]) >> 6;
+                const int a =
+                    (w[0] * p[0]->a.c[ch] + w[1] * p[1]->a.c[ch] + w[2] * p[2]->a.c[ch] + w[3] * p[3]->a.c[ch]) >> 6;
+                const int b =
+                    (w[0] * p[0]->b.c[ch] + w[1] * p[1]->b.c[ch] + w[2] * p[2]->b.c[ch] + w[3] * p[3]->b.c[ch]) >> 6;
                 colours[0][ch] = a, colours[3][ch] = b;
                 colours[1][ch] = (5 * a + 3 * b) >> 3, colours[2][ch] = (3 * a + 5 * b) >> 3;
             }

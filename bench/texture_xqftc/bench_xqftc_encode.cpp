@@ -102,8 +102,10 @@ struct SFormat {
     const char* name;
     bool twoBpp, second;
 };
-constexpr SFormat kFormats[] = {
-    {"XQFTC 4bpp", false, false}, {"XQFTC 2bpp", true, false}, {"XQFTC-II 4bpp", false, true}, {"XQFTC-II 2bpp", true, true}};
+constexpr SFormat kFormats[] = {{"XQFTC 4bpp", false, false},
+                                {"XQFTC 2bpp", true, false},
+                                {"XQFTC-II 4bpp", false, true},
+                                {"XQFTC-II 2bpp", true, true}};
 
 } // namespace
 
@@ -148,7 +150,8 @@ int main()
 
     std::printf("Thread limits, 1024 x 1024 %s\n", full ? "images of the set" : "\"sine-noise\"");
     const std::vector<SColourImage> big =
-        full ? xqft::test::ColourImages(1024, 1024) : std::vector<SColourImage>{xqft::test::ColourImage("sine-noise", 1024, 1024)};
+        full ? xqft::test::ColourImages(1024, 1024)
+             : std::vector<SColourImage>{xqft::test::ColourImage("sine-noise", 1024, 1024)};
     // Wall-clock speed-up over one thread; on a shared machine also the CPU time over one thread's
     // (what the threads cost beyond the work: 1.0 is nothing), and the threads over that, which is
     // the speed-up the run would have on idle cores.
@@ -186,6 +189,7 @@ int main()
     std::printf("goal: amtc effort 2 (4 bpp) within 2 dB of the cluster fit: %.2f dB against %.2f dB: %s\n",
                 effort2Psnr, clusterPsnr, effort2Psnr >= clusterPsnr - 2 ? "met" : "NOT met");
     std::printf("goal: class compressor 5x faster than amtc effort 0 (4 bpp, CPU time): %.1fx: %s\n",
-                classCpu > 0 ? effort0Cpu / classCpu : 0.0, classCpu > 0 && effort0Cpu >= 5 * classCpu ? "met" : "NOT met");
+                classCpu > 0 ? effort0Cpu / classCpu : 0.0,
+                classCpu > 0 && effort0Cpu >= 5 * classCpu ? "met" : "NOT met");
     return 0;
 }

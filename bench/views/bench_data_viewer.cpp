@@ -25,7 +25,8 @@ namespace {
 void Print(const char* what, std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    std::printf("%s: median %.2f ms, p95 %.2f ms, max %.2f ms\n", what, v[v.size() / 2], v[v.size() * 95 / 100], v.back());
+    std::printf("%s: median %.2f ms, p95 %.2f ms, max %.2f ms\n", what, v[v.size() / 2], v[v.size() * 95 / 100],
+                v.back());
 }
 
 void FrameImages()
@@ -46,7 +47,8 @@ void FrameImages()
     CFrameBufferWidget viewer;
     viewer.resize(800, 600);
     viewer.show();
-    QObject::connect(controller, &CTraceController::SIGTraceUpdate, &viewer, [&](bool clean) { viewer.SetTrace(clean); });
+    QObject::connect(controller, &CTraceController::SIGTraceUpdate, &viewer,
+                     [&](bool clean) { viewer.SetTrace(clean); });
     QObject::connect(controller, &CTraceController::SIGFrameUpdate, &viewer, [&] {
         viewer.ShowFrame();
         viewer.repaint();

@@ -76,7 +76,8 @@ void FrameChange(const QString& trace)
     COutputViewerWidget log;
     dock.resize(814, 724);
     dock.show();
-    QObject::connect(c, &CTraceController::SIGTraceUpdate, &dock, qOverload<bool>(&CImageAnalysisWidget::SLTUpdatedTrace));
+    QObject::connect(c, &CTraceController::SIGTraceUpdate, &dock,
+                     qOverload<bool>(&CImageAnalysisWidget::SLTUpdatedTrace));
     QObject::connect(c, &CTraceController::SIGFrameUpdate, &dock, &CImageAnalysisWidget::SLTUpdatedCurrFrame);
     QObject::connect(&dock, &CImageAnalysisWidget::SIGImaAnaOutput, &log, &COutputViewerWidget::SLTUpdateOutput);
     c->SLTOpenTrace(trace);
@@ -147,8 +148,8 @@ void FrameChange(const QString& trace)
                  "the facade's pass alone (GoToFrame, SetRange, Analyse, GetFrameBuffer): median %.2f ms, max %.2f ms\n"
                  "dock (without the controller's part) / facade, medians: %.3f (goal <= 1.20)\n"
                  "the pass ending at the RGBA read-back the dock takes: median %.2f ms; dock / it: %.3f\n",
-                 dockMs.Median(), dockMs.Max(), 1000.0 * double(dockMs.ms.size()) / dockMs.Sum(), controllerMs.Median(), facadeMs.Median(),
-                 facadeMs.Max(), own / std::max(facadeMs.Median(), 1e-9), readBackMs.Median(),
+                 dockMs.Median(), dockMs.Max(), 1000.0 * double(dockMs.ms.size()) / dockMs.Sum(), controllerMs.Median(),
+                 facadeMs.Median(), facadeMs.Max(), own / std::max(facadeMs.Median(), 1e-9), readBackMs.Median(),
                  own / std::max(readBackMs.Median(), 1e-9));
     facade.SetTraceForAnalysis(nullptr);
     c->Shutdown();
@@ -218,7 +219,8 @@ void Reload()
         std::fprintf(g_console,
                      "Output tab reload of a %d KB log: first %.2f ms (max %.2f), after a pass that added a line "
                      "%.2f ms (max %.2f)%s\n",
-                     kib, first.Median(), first.Max(), later.Median(), later.Max(), kib == 100 ? " (goal < 20 ms)" : "");
+                     kib, first.Median(), first.Max(), later.Median(), later.Max(),
+                     kib == 100 ? " (goal < 20 ms)" : "");
     }
 }
 

@@ -143,8 +143,8 @@ int main(int argc, char** argv)
                 const SImage2D& image = c->Item<"pixels">().data;
                 const uint32_t f = c->Item<"internalformat">().Value();
                 xqftexture::TranscodeGLImageToRGB8(f, 0, 0, Padded(f, c->Item<"width">().Value(), 8),
-                                                   Padded(f, c->Item<"height">().Value(), 8), image.GetData(), image.size,
-                                                   rgb);
+                                                   Padded(f, c->Item<"height">().Value(), 8), image.GetData(),
+                                                   image.size, rgb);
             }
             if (keep)
                 kept.push_back(std::move(rgb));

@@ -173,7 +173,10 @@ bool Es1Effect(const CEs1_glBlendFunc_v1& c, SEs1State& s, uint32_t)
     return true;
 }
 
-bool Es1Effect(const CEs1_glClearStencil_v1& c, SEs1State& s, uint32_t) { return s.clearStencil = c.Item<"s">().Value(), true; }
+bool Es1Effect(const CEs1_glClearStencil_v1& c, SEs1State& s, uint32_t)
+{
+    return s.clearStencil = c.Item<"s">().Value(), true;
+}
 
 bool Es1Effect(const CEs1_glColorMask_v1& c, SEs1State& s, uint32_t)
 {
@@ -184,15 +187,30 @@ bool Es1Effect(const CEs1_glColorMask_v1& c, SEs1State& s, uint32_t)
     return true;
 }
 
-bool Es1Effect(const CEs1_glCullFace_v1& c, SEs1State& s, uint32_t) { return s.cullFaceMode = c.Item<"mode">().Value(), true; }
-bool Es1Effect(const CEs1_glFrontFace_v1& c, SEs1State& s, uint32_t) { return s.frontFace = c.Item<"mode">().Value(), true; }
-bool Es1Effect(const CEs1_glDepthFunc_v1& c, SEs1State& s, uint32_t) { return s.depthFunc = c.Item<"func">().Value(), true; }
+bool Es1Effect(const CEs1_glCullFace_v1& c, SEs1State& s, uint32_t)
+{
+    return s.cullFaceMode = c.Item<"mode">().Value(), true;
+}
+bool Es1Effect(const CEs1_glFrontFace_v1& c, SEs1State& s, uint32_t)
+{
+    return s.frontFace = c.Item<"mode">().Value(), true;
+}
+bool Es1Effect(const CEs1_glDepthFunc_v1& c, SEs1State& s, uint32_t)
+{
+    return s.depthFunc = c.Item<"func">().Value(), true;
+}
 bool Es1Effect(const CEs1_glDepthMask_v1& c, SEs1State& s, uint32_t)
 {
     return s.depthMask = uint8_t(c.Item<"flag">().Value()), true;
 }
-bool Es1Effect(const CEs1_glLogicOp_v1& c, SEs1State& s, uint32_t) { return s.logicOp = c.Item<"opcode">().Value(), true; }
-bool Es1Effect(const CEs1_glShadeModel_v1& c, SEs1State& s, uint32_t) { return s.shadeModel = c.Item<"mode">().Value(), true; }
+bool Es1Effect(const CEs1_glLogicOp_v1& c, SEs1State& s, uint32_t)
+{
+    return s.logicOp = c.Item<"opcode">().Value(), true;
+}
+bool Es1Effect(const CEs1_glShadeModel_v1& c, SEs1State& s, uint32_t)
+{
+    return s.shadeModel = c.Item<"mode">().Value(), true;
+}
 bool Es1Effect(const CEs1_glScissor_v1& c, SEs1State& s, uint32_t)
 {
     s.scissorBox[0] = c.Item<"x">().Value();
@@ -210,7 +228,10 @@ bool Es1Effect(const CEs1_glStencilFunc_v1& c, SEs1State& s, uint32_t)
     return true;
 }
 
-bool Es1Effect(const CEs1_glStencilMask_v1& c, SEs1State& s, uint32_t) { return s.stencilWriteMask = c.Item<"mask">().Value(), true; }
+bool Es1Effect(const CEs1_glStencilMask_v1& c, SEs1State& s, uint32_t)
+{
+    return s.stencilWriteMask = c.Item<"mask">().Value(), true;
+}
 
 bool Es1Effect(const CEs1_glStencilOp_v1& c, SEs1State& s, uint32_t)
 {
@@ -263,7 +284,10 @@ bool Es1Effect(const CEs1_glHint_v1& c, SEs1State& s, uint32_t)
 
 // ---- matrices, viewport, depth range -------------------------------------------------------------
 
-bool Es1Effect(const CEs1_glMatrixMode_v1& c, SEs1State& s, uint32_t) { return s.matrixMode = c.Item<"mode">().Value(), true; }
+bool Es1Effect(const CEs1_glMatrixMode_v1& c, SEs1State& s, uint32_t)
+{
+    return s.matrixMode = c.Item<"mode">().Value(), true;
+}
 
 // A stack keeps the contents of depth - 1 entries below its top, up to kEs1MatrixStackLimit; past
 // that (or after a pop at depth 1 that got through) the depth counts on alone.
@@ -403,8 +427,14 @@ bool LightModelVector(const Call& c, SEs1State& s, uint32_t frame, bool fixedFor
 bool Es1Effect(const CEs1_glLightfv_v1& c, SEs1State& s, uint32_t frame) { return LightVector(c, s, frame); }
 bool Es1Effect(const CEs1_glLightxv_v1& c, SEs1State& s, uint32_t frame) { return LightVector(c, s, frame); }
 
-bool Es1Effect(const CEs1_glLightModelfv_v1& c, SEs1State& s, uint32_t frame) { return LightModelVector(c, s, frame, false); }
-bool Es1Effect(const CEs1_glLightModelxv_v1& c, SEs1State& s, uint32_t frame) { return LightModelVector(c, s, frame, true); }
+bool Es1Effect(const CEs1_glLightModelfv_v1& c, SEs1State& s, uint32_t frame)
+{
+    return LightModelVector(c, s, frame, false);
+}
+bool Es1Effect(const CEs1_glLightModelxv_v1& c, SEs1State& s, uint32_t frame)
+{
+    return LightModelVector(c, s, frame, true);
+}
 
 namespace {
 
@@ -675,8 +705,17 @@ bool Es1Effect(const CEs1_glTexParameteri_v1& c, SEs1State& s, uint32_t frame)
 {
     return SetTexParameter(s, frame, c.Item<"target">().Value(), c.Item<"pname">().Value(), c.Item<"param">().Value());
 }
-bool Es1Effect(const CEs1_glTexParameterfv_v1& c, SEs1State& s, uint32_t frame) { return TexParameterVector(c, s, frame); }
-bool Es1Effect(const CEs1_glTexParameteriv_v1& c, SEs1State& s, uint32_t frame) { return TexParameterVector(c, s, frame); }
-bool Es1Effect(const CEs1_glTexParameterxv_v1& c, SEs1State& s, uint32_t frame) { return TexParameterVector(c, s, frame); }
+bool Es1Effect(const CEs1_glTexParameterfv_v1& c, SEs1State& s, uint32_t frame)
+{
+    return TexParameterVector(c, s, frame);
+}
+bool Es1Effect(const CEs1_glTexParameteriv_v1& c, SEs1State& s, uint32_t frame)
+{
+    return TexParameterVector(c, s, frame);
+}
+bool Es1Effect(const CEs1_glTexParameterxv_v1& c, SEs1State& s, uint32_t frame)
+{
+    return TexParameterVector(c, s, frame);
+}
 
 } // namespace xqft::es1

@@ -133,7 +133,8 @@ bool RotateCall(const Call& c, SEs1State& s, uint32_t)
 template <class Call>
 bool ScaleCall(const Call& c, SEs1State& s, uint32_t)
 {
-    return TransformCurrent<"x", "y", "z">(c, s, [](SEs1Matrix& m, const float* v) { return Scale(m, v[0], v[1], v[2]), true; });
+    return TransformCurrent<"x", "y", "z">(
+        c, s, [](SEs1Matrix& m, const float* v) { return Scale(m, v[0], v[1], v[2]), true; });
 }
 
 template <class Call>

@@ -106,7 +106,10 @@ bool Es2Effect(const CEs2_glColorMask_v1& c, SEs2State& s)
 
 bool Es2Effect(const CEs2_glCullFace_v1& c, SEs2State& s) { return s.cullFaceMode = c.Item<"mode">().Value(), true; }
 bool Es2Effect(const CEs2_glDepthFunc_v1& c, SEs2State& s) { return s.depthFunc = c.Item<"func">().Value(), true; }
-bool Es2Effect(const CEs2_glDepthMask_v1& c, SEs2State& s) { return s.depthMask = uint8_t(c.Item<"flag">().Value()), true; }
+bool Es2Effect(const CEs2_glDepthMask_v1& c, SEs2State& s)
+{
+    return s.depthMask = uint8_t(c.Item<"flag">().Value()), true;
+}
 
 bool Es2Effect(const CEs2_glDepthRangef_v1& c, SEs2State& s)
 {

@@ -152,10 +152,22 @@ bool Es2Effect(const CEs2_glVertexAttrib4f_v1& c, SEs2State& s)
     return SetAttribute(s, c.Item<"index">().Value(),
                         {c.Item<"x">().Value(), c.Item<"y">().Value(), c.Item<"z">().Value(), c.Item<"w">().Value()});
 }
-bool Es2Effect(const CEs2_glVertexAttrib1fv_v1& c, SEs2State& s) { return SetAttributeFromPointer<decltype(c), 1>(c, s); }
-bool Es2Effect(const CEs2_glVertexAttrib2fv_v1& c, SEs2State& s) { return SetAttributeFromPointer<decltype(c), 2>(c, s); }
-bool Es2Effect(const CEs2_glVertexAttrib3fv_v1& c, SEs2State& s) { return SetAttributeFromPointer<decltype(c), 3>(c, s); }
-bool Es2Effect(const CEs2_glVertexAttrib4fv_v1& c, SEs2State& s) { return SetAttributeFromPointer<decltype(c), 4>(c, s); }
+bool Es2Effect(const CEs2_glVertexAttrib1fv_v1& c, SEs2State& s)
+{
+    return SetAttributeFromPointer<decltype(c), 1>(c, s);
+}
+bool Es2Effect(const CEs2_glVertexAttrib2fv_v1& c, SEs2State& s)
+{
+    return SetAttributeFromPointer<decltype(c), 2>(c, s);
+}
+bool Es2Effect(const CEs2_glVertexAttrib3fv_v1& c, SEs2State& s)
+{
+    return SetAttributeFromPointer<decltype(c), 3>(c, s);
+}
+bool Es2Effect(const CEs2_glVertexAttrib4fv_v1& c, SEs2State& s)
+{
+    return SetAttributeFromPointer<decltype(c), 4>(c, s);
+}
 
 bool Es2Effect(const CEs2_glVertexAttribPointer_v1& c, SEs2State& s)
 {
@@ -218,8 +230,17 @@ XQF_UNIFORM_F(3, c.Item<"x">().Value(), c.Item<"y">().Value(), c.Item<"z">().Val
 XQF_UNIFORM_F(4, c.Item<"x">().Value(), c.Item<"y">().Value(), c.Item<"z">().Value(), c.Item<"w">().Value())
 #undef XQF_UNIFORM_F
 
-bool Es2Effect(const CEs2_glUniformMatrix2fv_v1& c, SEs2State& s) { return SetArrayUniform(c, c.Item<"value">().data, s, 2, 4); }
-bool Es2Effect(const CEs2_glUniformMatrix3fv_v1& c, SEs2State& s) { return SetArrayUniform(c, c.Item<"value">().data, s, 2, 9); }
-bool Es2Effect(const CEs2_glUniformMatrix4fv_v1& c, SEs2State& s) { return SetArrayUniform(c, c.Item<"value">().data, s, 2, 16); }
+bool Es2Effect(const CEs2_glUniformMatrix2fv_v1& c, SEs2State& s)
+{
+    return SetArrayUniform(c, c.Item<"value">().data, s, 2, 4);
+}
+bool Es2Effect(const CEs2_glUniformMatrix3fv_v1& c, SEs2State& s)
+{
+    return SetArrayUniform(c, c.Item<"value">().data, s, 2, 9);
+}
+bool Es2Effect(const CEs2_glUniformMatrix4fv_v1& c, SEs2State& s)
+{
+    return SetArrayUniform(c, c.Item<"value">().data, s, 2, 16);
+}
 
 } // namespace xqft::es2

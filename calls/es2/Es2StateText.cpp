@@ -90,7 +90,8 @@ void ProgramLines(CStateLines& out, const SEs2State& s)
 // The bound attributes, then the linked ones.
 void AttributeLines(CStateLines& out, const SEs2State& s)
 {
-    for (const auto& table : {std::make_pair("bound", &s.boundAttributes), std::make_pair("linked", &s.linkedAttributes)})
+    for (const auto& table :
+         {std::make_pair("bound", &s.boundAttributes), std::make_pair("linked", &s.linkedAttributes)})
         for (const auto& p : *table.second)
             for (const auto& a : p.record)
                 out("%s attribute %u/%u: name=%s byName=%u components=%u values=%s", table.first, p.key, a.key,

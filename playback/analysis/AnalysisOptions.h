@@ -30,7 +30,8 @@ enum EAnalysisOption : uint32_t
 namespace analysisoptions {
 // The narrowest field that holds every value of an option.
 template <uint32_t Largest>
-using TField = std::conditional_t<(Largest <= 0xFF), uint8_t, std::conditional_t<(Largest <= 0xFFFF), uint16_t, uint32_t>>;
+using TField =
+    std::conditional_t<(Largest <= 0xFF), uint8_t, std::conditional_t<(Largest <= 0xFFFF), uint16_t, uint32_t>>;
 } // namespace analysisoptions
 
 // The options as the pass reads them.

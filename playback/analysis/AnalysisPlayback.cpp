@@ -115,7 +115,8 @@ void CAnalysisPlayback::StartOver()
                     if (table->At(c))
                         surfaces.push_back(table->At(c));
             for (uint64_t surface : surfaces)
-                XQF_HOST(egl, eglDestroySurface)(reinterpret_cast<EGLDisplay>(host), reinterpret_cast<EGLSurface>(surface));
+                XQF_HOST(egl, eglDestroySurface)(reinterpret_cast<EGLDisplay>(host),
+                                                 reinterpret_cast<EGLSurface>(surface));
         }
         XQF_HOST(egl, eglGetError)();
     }

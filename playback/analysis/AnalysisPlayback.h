@@ -43,9 +43,9 @@ public:
     // restore that throws starts over (StartOver) before the exception goes on.
     bool RestoreStateAtFrame(uint32_t frame);
     // Brings the analysis back to what a new one is, keeping its options, range, filters and frame:
-    // nothing current, the host contexts and surfaces of the maps destroyed, every name map and per-context cache emptied, the state copies at their defaults and
-    // dirty, the analysis programs and the read-back forgotten. A failed pass ends with it: after a
-    // call failed half-way, the copies no longer say what the host holds.
+    // nothing current, the host contexts and surfaces of the maps destroyed, every name map and per-context cache
+    // emptied, the state copies at their defaults and dirty, the analysis programs and the read-back forgotten. A
+    // failed pass ends with it: after a call failed half-way, the copies no longer say what the host holds.
     void StartOver();
     // Sets the option of that key (an EAnalysisOption); false, nothing changed, for a key no option
     // has or a value above the option's largest.

@@ -131,7 +131,10 @@ bool EveryStencilBitWritten(const SEs2State& s)
 bool EveryStencilBitWritten(const SEs1State& s) { return (s.stencilWriteMask & 0xFF) == 0xFF; }
 
 uint32_t ActiveUnit(const SEs2State& s) { return std::min<uint32_t>(s.activeTexture - gltoken::TEXTURE0, 31); }
-uint32_t ActiveUnit(const SEs1State& s) { return std::min<uint32_t>(s.activeTexture - gltoken::TEXTURE0, kEs1Units - 1); }
+uint32_t ActiveUnit(const SEs1State& s)
+{
+    return std::min<uint32_t>(s.activeTexture - gltoken::TEXTURE0, kEs1Units - 1);
+}
 
 // The texture `target` names on the active unit, and the face of a cube face target.
 uint32_t TargetTexture(const SEs2State& s, uint32_t target, uint32_t& face)

@@ -132,8 +132,9 @@ void* MatchEglConfig(uint64_t hostDisplay, uint64_t recordedConfig, const uint32
             exact.push_back(p);
     const STry first = Choose(display, Terminated(exact), found);
     if (!Succeeded(first)) {
-        PlaybackLine("Original EGLConfig not valid, attempting to find a similar valid config. %d ret=%d Num Comfigs=%d",
-                     first.error, first.result, first.count);
+        PlaybackLine(
+            "Original EGLConfig not valid, attempting to find a similar valid config. %d ret=%d Num Comfigs=%d",
+            first.error, first.result, first.count);
         std::vector<SPair> list;
         EGLint renderable = 0;
         if (Recorded(recorded, EGL_RENDERABLE_TYPE, renderable) && renderable != 0) {
@@ -186,7 +187,19 @@ void* MatchEglConfig(uint64_t hostDisplay, uint64_t recordedConfig, const uint32
 
 namespace {
 
-enum class EShow { Number, Caveat, Boolean, VisualType, SurfaceBits, TransparentType, DontCareOrNumber, BufferType, ApiBits, Nothing };
+enum class EShow
+{
+    Number,
+    Caveat,
+    Boolean,
+    VisualType,
+    SurfaceBits,
+    TransparentType,
+    DontCareOrNumber,
+    BufferType,
+    ApiBits,
+    Nothing
+};
 
 struct SDumped
 {
@@ -292,8 +305,10 @@ void DumpEglConfig(void* config, void* display)
             break;
         case EShow::SurfaceBits:
             Labelled(d.label);
-            Bits(v, {{EGL_PBUFFER_BIT, "EGL_PBUFFER_BIT "}, {EGL_PIXMAP_BIT, "EGL_PIXMAP_BIT "},
-                     {EGL_WINDOW_BIT, "EGL_WINDOW_BIT "}, {EGL_VG_COLORSPACE_LINEAR_BIT, "EGL_VG_COLORSPACE_LINEAR_BIT "},
+            Bits(v, {{EGL_PBUFFER_BIT, "EGL_PBUFFER_BIT "},
+                     {EGL_PIXMAP_BIT, "EGL_PIXMAP_BIT "},
+                     {EGL_WINDOW_BIT, "EGL_WINDOW_BIT "},
+                     {EGL_VG_COLORSPACE_LINEAR_BIT, "EGL_VG_COLORSPACE_LINEAR_BIT "},
                      {EGL_VG_ALPHA_FORMAT_PRE_BIT, "EGL_VG_ALPHA_FORMAT_PRE_BIT "},
                      {EGL_MULTISAMPLE_RESOLVE_BOX_BIT, "EGL_MULTISAMPLE_RESOLVE_BOX_BIT "},
                      {EGL_SWAP_BEHAVIOR_PRESERVED_BIT, "EGL_SWAP_BEHAVIOR_PRESERVED_BIT "}});

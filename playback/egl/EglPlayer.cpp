@@ -383,7 +383,8 @@ constexpr SCase kCases[] = {
 
     // Displays.
     XQF_CASE(eglGetDisplay) {
-        const NativeHandle native = GetNativeDisplayWindow(p.playback.m_windows, p.Item<"display_id", "NativeDisplayType">());
+        const NativeHandle native =
+            GetNativeDisplayWindow(p.playback.m_windows, p.Item<"display_id", "NativeDisplayType">());
         EGLDisplay d = XQF_HOST(p.gl, eglGetDisplay)(reinterpret_cast<EGLNativeDisplayType>(native));
         DisplayHandleMap::Set(p.a.ReturnU32(), reinterpret_cast<uint64_t>(d), native);
         return EEnd::Common;

@@ -14,7 +14,10 @@
 
 namespace {
 
-EGLDisplay Host(uint64_t recordedDisplay) { return reinterpret_cast<EGLDisplay>(DisplayHandleMap::Get(recordedDisplay)); }
+EGLDisplay Host(uint64_t recordedDisplay)
+{
+    return reinterpret_cast<EGLDisplay>(DisplayHandleMap::Get(recordedDisplay));
+}
 
 void ClearErrors(SEglHost& egl)
 {
@@ -98,7 +101,9 @@ bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
     ClearErrors(egl);
 
     // Window surfaces, paired by handle, display and config.
-    auto sameSurface = [](const SEglSurface& a, const SEglSurface& b) { return a.display == b.display && a.config == b.config; };
+    auto sameSurface = [](const SEglSurface& a, const SEglSurface& b) {
+        return a.display == b.display && a.config == b.config;
+    };
     const CHandleTable<SEglSurface>& snapSurfaces = snapshot.surfaces;
     const CHandleTable<SEglSurface>& curSurfaces = current.surfaces;
     const std::vector<bool> keptSurfaces = Paired(curSurfaces, snapSurfaces, sameSurface);
@@ -109,7 +114,7 @@ bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
         if (keptSurfaces[size_t(i)] || !host)
             continue;
         XQF_HOST(egl, eglDestroySurface)(reinterpret_cast<EGLDisplay>(host),
-                                         reinterpret_cast<EGLSurface>(SurfaceHandleMap::Get(host, curSurfaces.KeyAt(i))));
+                                    reinterpret_cast<EGLSurface>(SurfaceHandleMap::Get(host, curSurfaces.KeyAt(i))));
         SurfaceHandleMap::Erase(host, curSurfaces.KeyAt(i));
     }
     for (int32_t i = 0; i < snapSurfaces.Count(); ++i) {
@@ -128,7 +133,9 @@ bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
 
     // Contexts, paired the same way; the share context is translated (a device's handle means
     // nothing to the host).
-    auto sameContext = [](const SEglContext& a, const SEglContext& b) { return a.display == b.display && a.config == b.config; };
+    auto sameContext = [](const SEglContext& a, const SEglContext& b) {
+        return a.display == b.display && a.config == b.config;
+    };
     const CHandleTable<SEglContext>& snapContexts = snapshot.contexts;
     const CHandleTable<SEglContext>& curContexts = current.contexts;
     const std::vector<bool> keptContexts = Paired(curContexts, snapContexts, sameContext);

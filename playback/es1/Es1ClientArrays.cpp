@@ -372,7 +372,8 @@ EEnd DrawElements(SPlay& play)
         }
         arrays.Point();
     }
-    const void* from = elementBuffer ? reinterpret_cast<const void*>(uintptr_t(uint32_t(p.Item<"indicesOffset">()))) : recorded;
+    const void* from =
+        elementBuffer ? reinterpret_cast<const void*>(uintptr_t(uint32_t(p.Item<"indicesOffset">()))) : recorded;
     XQF_HOST(p.gl, glDrawElements)(mode, count, type, from);
     return EEnd::Common;
 }

@@ -338,8 +338,8 @@ constexpr SCase kCases[] = {
             return EEnd::Done;
         }
         std::vector<uint8_t> scratch(held);
-        XQF_HOST(p.gl, glReadPixels)(p.Item<"x">(), p.Item<"y">(), p.Item<"width">(), p.Item<"height">(), p.Item<"format">(), p.Item<"type">(),
-                                     scratch.data());
+        XQF_HOST(p.gl, glReadPixels)(p.Item<"x">(), p.Item<"y">(), p.Item<"width">(), p.Item<"height">(),
+                                     p.Item<"format">(), p.Item<"type">(), scratch.data());
         return EEnd::Common;
     }},
 

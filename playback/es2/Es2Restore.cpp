@@ -71,7 +71,8 @@ void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
                 if (image.target == 0)
                     continue;
                 const GLenum normalized = image.normalizedTarget ? image.normalizedTarget : image.target;
-                if (image.level == 0 && (image.target == GL_TEXTURE_2D || image.target == GL_TEXTURE_CUBE_MAP_POSITIVE_X)) {
+                if (image.level == 0 &&
+                    (image.target == GL_TEXTURE_2D || image.target == GL_TEXTURE_CUBE_MAP_POSITIVE_X)) {
                     GLuint host = TextureNameMap::Get(image.texture);
                     if (host == 0) {
                         XQF_HOST(gl, glGenTextures)(1, &host);
@@ -330,7 +331,8 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t, SEs2State* current)
                                snapshot.clearColor[3]);
     XQF_HOST(gl, glClearDepthf)(snapshot.clearDepth);
     XQF_HOST(gl, glClearStencil)(snapshot.clearStencil);
-    XQF_HOST(gl, glColorMask)(snapshot.colorMask[0], snapshot.colorMask[1], snapshot.colorMask[2], snapshot.colorMask[3]);
+    XQF_HOST(gl, glColorMask)(snapshot.colorMask[0], snapshot.colorMask[1], snapshot.colorMask[2],
+                              snapshot.colorMask[3]);
     XQF_HOST(gl, glCullFace)(snapshot.cullFaceMode);
     XQF_HOST(gl, glDepthFunc)(snapshot.depthFunc);
     XQF_HOST(gl, glDepthMask)(snapshot.depthMask);
@@ -342,7 +344,8 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t, SEs2State* current)
                          UnpackRowsOf(snapshot, ValidUnpackAlignment(snapshot.unpackAlignment)));
     XQF_HOST(gl, glPolygonOffset)(snapshot.polygonOffsetFactor, snapshot.polygonOffsetUnits);
     XQF_HOST(gl, glSampleCoverage)(snapshot.sampleCoverageValue, snapshot.sampleCoverageInvert);
-    XQF_HOST(gl, glScissor)(snapshot.scissorBox[0], snapshot.scissorBox[1], snapshot.scissorBox[2], snapshot.scissorBox[3]);
+    XQF_HOST(gl, glScissor)(snapshot.scissorBox[0], snapshot.scissorBox[1], snapshot.scissorBox[2],
+                            snapshot.scissorBox[3]);
     for (int face = 0; face < 2; ++face) {
         const GLenum f = face ? GL_BACK : GL_FRONT;
         XQF_HOST(gl, glStencilFuncSeparate)(f, snapshot.stencilFunc[face], snapshot.stencilRef[face],
@@ -361,7 +364,8 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t, SEs2State* current)
         XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_WIDTH, &snapshot.viewport[2]);
         XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_HEIGHT, &snapshot.viewport[3]);
     } else {
-        XQF_HOST(gl, glViewport)(snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2], snapshot.viewport[3]);
+        XQF_HOST(gl, glViewport)(snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2],
+                                 snapshot.viewport[3]);
     }
 
     Renderbuffers(gl, snapshot);

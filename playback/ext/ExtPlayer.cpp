@@ -115,7 +115,8 @@ using EnumArray = SArrayPtr<TGLenum, 1, 1>;
 
 uint32_t HostVertexArray(SPlay& p, uint32_t recorded)
 {
-    return p.api == kEsVersion1 ? p.playback.m_es1Extensions.GetVertexArray(recorded) : VertexArrayNameMap::Get(recorded);
+    return p.api == kEsVersion1 ? p.playback.m_es1Extensions.GetVertexArray(recorded)
+                                : VertexArrayNameMap::Get(recorded);
 }
 void EraseVertexArray(SPlay& p, uint32_t recorded)
 {
@@ -240,7 +241,8 @@ template <class Call>
 bool PalettePointer(Call& p)
 {
     const uintptr_t pointer = uint32_t(p.template Item<"pointerPlayback">());
-    Entry<ext::PalettePointer>(p)(p.template Item<"size">(), p.template Item<"type">(), p.template Item<"stride">(), reinterpret_cast<const void*>(pointer));
+    Entry<ext::PalettePointer>(p)(p.template Item<"size">(), p.template Item<"type">(), p.template Item<"stride">(),
+                                  reinterpret_cast<const void*>(pointer));
     // The stride as recorded for the draws' checks: the matrix-index and weight arrays are places
     // 4 and 5 of their walk.
     const bool matrixIndex = std::strcmp(p.call.GetName(), "glMatrixIndexPointerOES") == 0;
@@ -286,23 +288,27 @@ bool GenFramebuffers(Call& p)
 template <class Call>
 bool RenderbufferStorage(Call& p)
 {
-    if (!RenderbufferBytesAllowed(p, p.template Item<"internalformat">(), p.template Item<"width">(), p.template Item<"height">(), 0))
+    if (!RenderbufferBytesAllowed(p, p.template Item<"internalformat">(), p.template Item<"width">(),
+                                  p.template Item<"height">(), 0))
         return false;
-    Entry<ext::Storage>(p)(p.template Item<"target">(), p.template Item<"internalformat">(), p.template Item<"width">(), p.template Item<"height">());
+    Entry<ext::Storage>(p)(p.template Item<"target">(), p.template Item<"internalformat">(), p.template Item<"width">(),
+                           p.template Item<"height">());
     return true;
 }
 
 template <class Call>
 bool FramebufferTexture(Call& p)
 {
-    Entry<ext::Texture2D>(p)(p.template Item<"target">(), p.template Item<"attachment">(), p.template Item<"textarget">(), p.template Item<"texture">(), p.template Item<"level">());
+    Entry<ext::Texture2D>(p)(p.template Item<"target">(), p.template Item<"attachment">(),
+                             p.template Item<"textarget">(), p.template Item<"texture">(), p.template Item<"level">());
     return true;
 }
 
 template <class Call>
 bool FramebufferRenderbuffer(Call& p)
 {
-    Entry<ext::Renderbuffer>(p)(p.template Item<"target">(), p.template Item<"attachment">(), p.template Item<"renderbuffertarget">(), p.template Item<"renderbuffer">());
+    Entry<ext::Renderbuffer>(p)(p.template Item<"target">(), p.template Item<"attachment">(),
+                                p.template Item<"renderbuffertarget">(), p.template Item<"renderbuffer">());
     return true;
 }
 
@@ -310,7 +316,8 @@ template <class Call>
 bool AttachmentQuery(Call& p)
 {
     GLint value[4] = {};
-    Entry<ext::AttachmentQuery>(p)(p.template Item<"target">(), p.template Item<"attachment">(), p.template Item<"pname">(), value);
+    Entry<ext::AttachmentQuery>(p)(p.template Item<"target">(), p.template Item<"attachment">(),
+                                   p.template Item<"pname">(), value);
     return true;
 }
 
@@ -336,9 +343,11 @@ template <class Call>
 bool StorageMultisample(Call& p)
 {
     const GLsizei samples = ClampedSamples(p.template Item<"samples">(), "ID_EXT_glRenderbufferStorageMultisampleWZQ");
-    if (!RenderbufferBytesAllowed(p, p.template Item<"internalformat">(), p.template Item<"width">(), p.template Item<"height">(), samples))
+    if (!RenderbufferBytesAllowed(p, p.template Item<"internalformat">(), p.template Item<"width">(),
+                                  p.template Item<"height">(), samples))
         return false;
-    Entry<ext::StorageMultisample>(p)(p.template Item<"target">(), samples, p.template Item<"internalformat">(), p.template Item<"width">(), p.template Item<"height">());
+    Entry<ext::StorageMultisample>(p)(p.template Item<"target">(), samples, p.template Item<"internalformat">(),
+                                      p.template Item<"width">(), p.template Item<"height">());
     return true;
 }
 
@@ -347,7 +356,8 @@ bool TextureMultisample(Call& p)
 {
     const GLuint texture = TextureNameMap::Get(p.template Item<"texture">());
     const GLsizei samples = ClampedSamples(p.template Item<"samples">(), "glFramebufferTexture2DMultisampleWZQ");
-    Entry<ext::Texture2DMultisample>(p)(p.template Item<"target">(), p.template Item<"attachment">(), p.template Item<"textarget">(), texture, p.template Item<"level">(), samples);
+    Entry<ext::Texture2DMultisample>(p)(p.template Item<"target">(), p.template Item<"attachment">(),
+                                        p.template Item<"textarget">(), texture, p.template Item<"level">(), samples);
     return true;
 }
 
@@ -358,21 +368,24 @@ SEs1Host& Es1(const SPlay&) { return *SEs1Host::Instance(); }
 template <class Call>
 bool Frustum(Call& p)
 {
-    XQF_HOST(Es1(p), glFrustumx)(p.template Item<"left">(), p.template Item<"right">(), p.template Item<"bottom">(), p.template Item<"top">(), p.template Item<"zNear">(), p.template Item<"zFar">());
+    XQF_HOST(Es1(p), glFrustumx)(p.template Item<"left">(), p.template Item<"right">(), p.template Item<"bottom">(),
+                                 p.template Item<"top">(), p.template Item<"zNear">(), p.template Item<"zFar">());
     return true;
 }
 
 template <class Call>
 bool Ortho(Call& p)
 {
-    XQF_HOST(Es1(p), glOrthox)(p.template Item<"left">(), p.template Item<"right">(), p.template Item<"bottom">(), p.template Item<"top">(), p.template Item<"zNear">(), p.template Item<"zFar">());
+    XQF_HOST(Es1(p), glOrthox)(p.template Item<"left">(), p.template Item<"right">(), p.template Item<"bottom">(),
+                               p.template Item<"top">(), p.template Item<"zNear">(), p.template Item<"zFar">());
     return true;
 }
 
 template <class Call>
 bool Rotate(Call& p)
 {
-    XQF_HOST(Es1(p), glRotatex)(p.template Item<"angle">(), p.template Item<"x">(), p.template Item<"y">(), p.template Item<"z">());
+    XQF_HOST(Es1(p), glRotatex)(p.template Item<"angle">(), p.template Item<"x">(), p.template Item<"y">(),
+                                p.template Item<"z">());
     return true;
 }
 

@@ -2,8 +2,9 @@
 // The entry-point names of the three host tables in call-id order, expanded from the call tables'
 // rows (no second list): EGL from EglCalls.def (the first row of each EGL 1.4 id, up to
 // eglWaitClient; later rows are newer record layouts of the same function, and the ids after it are
-// extensions the host tables do not hold), ES 1.1 from Es1Calls.def, ES 2.0 from Es2Calls.def, through calls/CallQueries.h. HostSlot turns a name into its slot at compile time, so a player naming a
-// function the table lacks does not build.
+// extensions the host tables do not hold), ES 1.1 from Es1Calls.def, ES 2.0 from Es2Calls.def, through
+// calls/CallQueries.h. HostSlot turns a name into its slot at compile time, so a player naming a function the table
+// lacks does not build.
 #include "CallQueries.h"
 
 #include <array>

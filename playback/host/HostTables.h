@@ -63,7 +63,10 @@ struct THostEntries
     void* entries[Count] = {};
 
     // The entry point of a call id; null outside the table's ids.
-    void* EntryOfId(uint32_t id) const { return id >= FirstId && id < FirstId + Count ? entries[id - FirstId] : nullptr; }
+    void* EntryOfId(uint32_t id) const
+    {
+        return id >= FirstId && id < FirstId + Count ? entries[id - FirstId] : nullptr;
+    }
     uint32_t ResolvedCount() const
     {
         uint32_t n = 0;

@@ -48,7 +48,8 @@ void DrawLines(TLayer<Host>& l, GLenum mode)
     XQF_HOST(gl, glGenBuffers)(1, &buffer);
     XQF_HOST(gl, glBindBuffer)(GL_ELEMENT_ARRAY_BUFFER, buffer);
     // GL_DYNAMIC_DRAW: an ES 1.1 context refuses GL_STREAM_DRAW and would draw from an empty buffer.
-    XQF_HOST(gl, glBufferData)(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(l.lines.size() * 4), l.lines.data(), GL_DYNAMIC_DRAW);
+    XQF_HOST(gl, glBufferData)(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(l.lines.size() * 4), l.lines.data(),
+                               GL_DYNAMIC_DRAW);
     l.drawElements(GL_LINES, GLsizei(l.lines.size()), GL_UNSIGNED_INT, nullptr);
     XQF_HOST(gl, glBindBuffer)(GL_ELEMENT_ARRAY_BUFFER, GLuint(bound));
     XQF_HOST(gl, glDeleteBuffers)(1, &buffer);

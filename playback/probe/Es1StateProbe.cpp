@@ -100,7 +100,8 @@ private:
             }
         }
         m_state.push_back("binding array_buffer=" + IdOf(m_buffers, GLuint(m_arrayBuffer)));
-        m_state.push_back("binding element_array_buffer=" + IdOf(m_buffers, GLuint(Int(GL_ELEMENT_ARRAY_BUFFER_BINDING))));
+        m_state.push_back("binding element_array_buffer=" +
+                          IdOf(m_buffers, GLuint(Int(GL_ELEMENT_ARRAY_BUFFER_BINDING))));
     }
 
     void Lighting()
@@ -113,9 +114,10 @@ private:
                 m_state.push_back("light" + std::to_string(l) + " " + label + "=" +
                                   List(v, pname == GL_SPOT_DIRECTION ? 3 : pname <= GL_POSITION ? 4 : 1));
             }
-        for (auto [label, pname, n] : {std::tuple{"ambient", GLenum(GL_AMBIENT), 4}, std::tuple{"diffuse", GLenum(GL_DIFFUSE), 4},
-                                       std::tuple{"specular", GLenum(GL_SPECULAR), 4}, std::tuple{"emission", GLenum(GL_EMISSION), 4},
-                                       std::tuple{"shininess", GLenum(GL_SHININESS), 1}}) {
+        for (auto [label, pname, n] :
+             {std::tuple{"ambient", GLenum(GL_AMBIENT), 4}, std::tuple{"diffuse", GLenum(GL_DIFFUSE), 4},
+              std::tuple{"specular", GLenum(GL_SPECULAR), 4}, std::tuple{"emission", GLenum(GL_EMISSION), 4},
+              std::tuple{"shininess", GLenum(GL_SHININESS), 1}}) {
             GLfloat v[4] = {};
             XQF_HOST(t, glGetMaterialfv)(GL_FRONT, pname, v);
             m_state.push_back(std::string("material ") + label + "=" + List(v, n));
@@ -139,11 +141,13 @@ private:
             XQF_HOST(t, glGetFloatv)(GL_CURRENT_TEXTURE_COORDS, v);
             m_state.push_back(unit + "texcoord=" + List(v, 4));
             XQF_HOST(t, glGetFloatv)(GL_TEXTURE_MATRIX, v);
-            m_state.push_back(unit + "texture_matrix=" + Matrix(v) + " depth=" + std::to_string(Int(GL_TEXTURE_STACK_DEPTH)));
+            m_state.push_back(unit + "texture_matrix=" + Matrix(v) +
+                              " depth=" + std::to_string(Int(GL_TEXTURE_STACK_DEPTH)));
             std::vector<GLint> env;
-            for (GLenum pname : {GL_TEXTURE_ENV_MODE, GL_COMBINE_RGB, GL_COMBINE_ALPHA, GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB,
-                                 GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA, GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB,
-                                 GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA}) {
+            for (GLenum pname :
+                 {GL_TEXTURE_ENV_MODE, GL_COMBINE_RGB, GL_COMBINE_ALPHA, GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB,
+                  GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA, GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB,
+                  GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA}) {
                 GLint e = 0;
                 XQF_HOST(t, glGetTexEnviv)(GL_TEXTURE_ENV, pname, &e);
                 env.push_back(e);
@@ -178,8 +182,8 @@ private:
     {
         Array("vertex", GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_SIZE, GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE,
               GL_VERTEX_ARRAY_BUFFER_BINDING, GL_VERTEX_ARRAY_POINTER);
-        Array("normal", GL_NORMAL_ARRAY, 0, GL_NORMAL_ARRAY_TYPE, GL_NORMAL_ARRAY_STRIDE, GL_NORMAL_ARRAY_BUFFER_BINDING,
-              GL_NORMAL_ARRAY_POINTER);
+        Array("normal", GL_NORMAL_ARRAY, 0, GL_NORMAL_ARRAY_TYPE, GL_NORMAL_ARRAY_STRIDE,
+              GL_NORMAL_ARRAY_BUFFER_BINDING, GL_NORMAL_ARRAY_POINTER);
         Array("color", GL_COLOR_ARRAY, GL_COLOR_ARRAY_SIZE, GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE,
               GL_COLOR_ARRAY_BUFFER_BINDING, GL_COLOR_ARRAY_POINTER);
         Array("point_size", GL_POINT_SIZE_ARRAY_OES, 0, GL_POINT_SIZE_ARRAY_TYPE_OES, GL_POINT_SIZE_ARRAY_STRIDE_OES,
@@ -284,13 +288,14 @@ private:
                 continue;
             XQF_HOST(t, glBindTexture)(GL_TEXTURE_2D, name);
             GLint p[5] = {};
-            const GLenum pnames[5] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T,
-                                      GL_GENERATE_MIPMAP};
+            const GLenum pnames[5] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                      GL_TEXTURE_WRAP_T, GL_GENERATE_MIPMAP};
             for (int i = 0; i < 5; ++i)
                 XQF_HOST(t, glGetTexParameteriv)(GL_TEXTURE_2D, pnames[i], &p[i]);
-            m_textures[name] = Object("texture", "min=" + Hex(GLuint(p[0])) + " mag=" + Hex(GLuint(p[1])) + " wrap=" +
-                                                     Hex(GLuint(p[2])) + "," + Hex(GLuint(p[3])) +
-                                                     " generate_mipmap=" + std::to_string(p[4]) + " level0=" + Level0(name));
+            m_textures[name] =
+                Object("texture", "min=" + Hex(GLuint(p[0])) + " mag=" + Hex(GLuint(p[1])) +
+                                      " wrap=" + Hex(GLuint(p[2])) + "," + Hex(GLuint(p[3])) +
+                                      " generate_mipmap=" + std::to_string(p[4]) + " level0=" + Level0(name));
         }
         XQF_HOST(t, glBindTexture)(GL_TEXTURE_2D, GLuint(previous));
     }

@@ -39,7 +39,10 @@ protected:
     {
         return m_resolve ? reinterpret_cast<F>(m_resolve(name)) : nullptr;
     }
-    std::string Object(const char* kind, const std::string& description) { return m_probeObjects.Add(kind, description); }
+    std::string Object(const char* kind, const std::string& description)
+    {
+        return m_probeObjects.Add(kind, description);
+    }
     static std::string IdOf(const std::map<GLuint, std::string>& ids, GLuint name) { return CObjects::IdOf(ids, name); }
 
     // Clears the errors the probe's own queries raised, then composes the text.

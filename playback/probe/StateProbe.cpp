@@ -296,7 +296,8 @@ private:
                 XQF_HOST(t, glBindTexture)(GL_TEXTURE_CUBE_MAP, name);
             }
             GLint filter[4] = {};
-            const GLenum pnames[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
+            const GLenum pnames[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                      GL_TEXTURE_WRAP_T};
             for (int i = 0; i < 4; ++i)
                 XQF_HOST(t, glGetTexParameteriv)(target, pnames[i], &filter[i]);
             std::string d = std::string(target == GL_TEXTURE_2D ? "2d" : "cube") + " min=" + Hex(GLuint(filter[0])) +
@@ -305,7 +306,8 @@ private:
             std::vector<std::string> levels;
             const int faces = target == GL_TEXTURE_2D ? 1 : 6;
             for (int f = 0; f < faces && levelParameter; ++f) {
-                const GLenum face = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f);
+                const GLenum face =
+                    target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f);
                 for (GLint level = 0; level < 15; ++level) {
                     GLint w = 0, h = 0, format = 0, compressed = 0;
                     levelParameter(face, level, GL_TEXTURE_WIDTH, &w);
@@ -331,8 +333,9 @@ private:
                 continue;
             XQF_HOST(t, glBindFramebuffer)(GL_FRAMEBUFFER, name);
             std::string d = "status=" + Hex(XQF_HOST(t, glCheckFramebufferStatus)(GL_FRAMEBUFFER));
-            for (auto [label, attachment] : {std::pair{"color", GL_COLOR_ATTACHMENT0}, std::pair{"depth", GL_DEPTH_ATTACHMENT},
-                                             std::pair{"stencil", GL_STENCIL_ATTACHMENT}}) {
+            for (auto [label, attachment] :
+                 {std::pair{"color", GL_COLOR_ATTACHMENT0}, std::pair{"depth", GL_DEPTH_ATTACHMENT},
+                  std::pair{"stencil", GL_STENCIL_ATTACHMENT}}) {
                 GLint type = 0, object = 0, level = 0, face = 0;
                 auto get = [&](GLenum pname, GLint* v) {
                     XQF_HOST(t, glGetFramebufferAttachmentParameteriv)(GL_FRAMEBUFFER, attachment, pname, v);
@@ -343,7 +346,8 @@ private:
                     get(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &object);
                     get(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
                     get(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE, &face);
-                    d += "texture:" + IdOf(m_textures, GLuint(object)) + ":" + std::to_string(level) + ":" + Hex(GLuint(face));
+                    d += "texture:" + IdOf(m_textures, GLuint(object)) + ":" + std::to_string(level) + ":" +
+                         Hex(GLuint(face));
                 } else if (type == GL_RENDERBUFFER) {
                     get(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &object);
                     d += "renderbuffer:" + IdOf(m_renderbuffers, GLuint(object));
@@ -358,8 +362,10 @@ private:
     void Bindings()
     {
         m_state.push_back("binding array_buffer=" + IdOf(m_buffers, GLuint(Int(GL_ARRAY_BUFFER_BINDING))));
-        m_state.push_back("binding element_array_buffer=" + IdOf(m_buffers, GLuint(Int(GL_ELEMENT_ARRAY_BUFFER_BINDING))));
-        m_state.push_back("binding framebuffer=" + (m_drawFramebuffer ? IdOf(m_framebuffers, GLuint(m_drawFramebuffer)) : "default"));
+        m_state.push_back("binding element_array_buffer=" +
+                          IdOf(m_buffers, GLuint(Int(GL_ELEMENT_ARRAY_BUFFER_BINDING))));
+        m_state.push_back("binding framebuffer=" +
+                          (m_drawFramebuffer ? IdOf(m_framebuffers, GLuint(m_drawFramebuffer)) : "default"));
         m_state.push_back("binding renderbuffer=" + IdOf(m_renderbuffers, GLuint(Int(GL_RENDERBUFFER_BINDING))));
         m_state.push_back("binding program=" + IdOf(m_programs, GLuint(Int(GL_CURRENT_PROGRAM))));
         const GLint active = Int(GL_ACTIVE_TEXTURE);
@@ -379,9 +385,9 @@ private:
         const GLint count = std::min(Int(GL_MAX_VERTEX_ATTRIBS), 16);
         for (GLint i = 0; i < count; ++i) {
             GLint v[8] = {};
-            const GLenum pnames[] = {GL_VERTEX_ATTRIB_ARRAY_ENABLED, GL_VERTEX_ATTRIB_ARRAY_SIZE, GL_VERTEX_ATTRIB_ARRAY_TYPE,
-                                     GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, GL_VERTEX_ATTRIB_ARRAY_STRIDE,
-                                     GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING};
+            const GLenum pnames[] = {GL_VERTEX_ATTRIB_ARRAY_ENABLED, GL_VERTEX_ATTRIB_ARRAY_SIZE,
+                                     GL_VERTEX_ATTRIB_ARRAY_TYPE,    GL_VERTEX_ATTRIB_ARRAY_NORMALIZED,
+                                     GL_VERTEX_ATTRIB_ARRAY_STRIDE,  GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING};
             for (int k = 0; k < 6; ++k)
                 XQF_HOST(t, glGetVertexAttribiv)(GLuint(i), pnames[k], &v[k]);
             void* pointer = nullptr;

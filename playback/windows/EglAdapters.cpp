@@ -71,7 +71,8 @@ void InstallEglAdapters(SEglHost& egl)
     e.getDisplay = reinterpret_cast<PFNEGLGETDISPLAYPROC>(XQF_HOST_SLOT(egl, eglGetDisplay));
     e.chooseConfig = reinterpret_cast<PFNEGLCHOOSECONFIGPROC>(XQF_HOST_SLOT(egl, eglChooseConfig));
     e.createWindowSurface = reinterpret_cast<PFNEGLCREATEWINDOWSURFACEPROC>(XQF_HOST_SLOT(egl, eglCreateWindowSurface));
-    e.createPbufferSurface = reinterpret_cast<PFNEGLCREATEPBUFFERSURFACEPROC>(XQF_HOST_SLOT(egl, eglCreatePbufferSurface));
+    e.createPbufferSurface =
+        reinterpret_cast<PFNEGLCREATEPBUFFERSURFACEPROC>(XQF_HOST_SLOT(egl, eglCreatePbufferSurface));
     e.destroySurface = reinterpret_cast<PFNEGLDESTROYSURFACEPROC>(XQF_HOST_SLOT(egl, eglDestroySurface));
     e.getConfigAttrib = reinterpret_cast<PFNEGLGETCONFIGATTRIBPROC>(XQF_HOST_SLOT(egl, eglGetConfigAttrib));
     e.terminate = reinterpret_cast<PFNEGLTERMINATEPROC>(XQF_HOST_SLOT(egl, eglTerminate));

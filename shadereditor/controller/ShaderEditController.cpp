@@ -388,7 +388,8 @@ void CShaderEditController::OnPanelChanged(CXQFTHash PanelID)
         Q_EMIT ClearCompileOutput();
         return;
     }
-    Q_EMIT CompileOutputChanged(QString::fromLocal8Bit(it->second.output.CStr(), qsizetype(it->second.output.Length())));
+    Q_EMIT CompileOutputChanged(
+        QString::fromLocal8Bit(it->second.output.CStr(), qsizetype(it->second.output.Length())));
     Q_EMIT CompileProfileChanged(it->second);
 }
 

@@ -82,7 +82,8 @@ QString CompileSummary(const SCompileResult& result)
         // The output says why, in its first line.
         const char* text = result.output.CStr();
         const char* lineEnd = static_cast<const char*>(memchr(text, '\n', result.output.Length()));
-        QString why = QString::fromLocal8Bit(text, lineEnd ? qsizetype(lineEnd - text) : qsizetype(result.output.Length()));
+        QString why =
+            QString::fromLocal8Bit(text, lineEnd ? qsizetype(lineEnd - text) : qsizetype(result.output.Length()));
         if (why.startsWith("ERROR: "))
             why.remove(0, 7);
         return why.isEmpty() ? QString("Not compiled") : "Not compiled: " + why;

@@ -207,13 +207,30 @@ bool ParseCompilerHelp(const CXQFTString& help, CXQFTString* name, CXQFTString* 
     };
     static const SBanner kBanners[] = {
         {MakeShaderRegex(QStringLiteral("XQF OpenCL ([0-9.]+) (.*) compiler. Version .* ([A-Za-z0-9._]+)@(\\d+)")),
-         "OpenCL %1 %2", {1, 2}, "%1@%2", {3, 4}},
-        {MakeShaderRegex(QStringLiteral(".* for (\\w+). Version ([A-Za-z0-9._]+)@(\\d+)")), "%1", {1, 0}, "%1@%2", {2, 3}},
+         "OpenCL %1 %2",
+         {1, 2},
+         "%1@%2",
+         {3, 4}},
+        {MakeShaderRegex(QStringLiteral(".* for (\\w+). Version ([A-Za-z0-9._]+)@(\\d+)")),
+         "%1",
+         {1, 0},
+         "%1@%2",
+         {2, 3}},
         {MakeShaderRegex(QStringLiteral(".* for (\\w+) rev (\\d+).* hxtddk ([A-Za-z0-9._]+)@(\\d+)")),
-         "%1 rev %2", {1, 2}, "%1@%2", {3, 4}},
+         "%1 rev %2",
+         {1, 2},
+         "%1@%2",
+         {3, 4}},
         {MakeShaderRegex(QStringLiteral(".* for (\\w+) rev (\\d+).* hxtddk \\d+ ([A-Za-z0-9._]+)@(\\d+)")),
-         "%1 rev %2", {1, 2}, "%1@%2", {3, 4}},
-        {MakeShaderRegex(QStringLiteral(".* for (\\w+) rev (\\d+).* Version ([0-9.]*).*")), "%1 rev %2", {1, 2}, "%1", {3, 0}},
+         "%1 rev %2",
+         {1, 2},
+         "%1@%2",
+         {3, 4}},
+        {MakeShaderRegex(QStringLiteral(".* for (\\w+) rev (\\d+).* Version ([0-9.]*).*")),
+         "%1 rev %2",
+         {1, 2},
+         "%1",
+         {3, 0}},
     };
     static const QRegularExpression clItem = MakeShaderRegex(QStringLiteral("-([A-Za-z-]+)\\s*:"));
     static const QRegularExpression item = MakeShaderRegex(QStringLiteral(" -(\\w+) "));
@@ -241,7 +258,9 @@ bool ParseCompilerHelp(const CXQFTString& help, CXQFTString* name, CXQFTString* 
     qsizetype at = text.indexOf(header);
     if (at < 0)
         return false;
-    for (auto it = (openCL ? clItem : item).globalMatch(text, at + header.size(), QRegularExpression::NormalMatch, kNoCheck); it.hasNext();)
+    for (auto it =
+             (openCL ? clItem : item).globalMatch(text, at + header.size(), QRegularExpression::NormalMatch, kNoCheck);
+         it.hasNext();)
         options->Append(it.next().captured(1));
     return true;
 }

@@ -374,7 +374,8 @@ void CCompiler::Compile(uint32_t kind, const CXQFTString& inputPath, const CXQFT
             QRegularExpressionMatch m = shaders.match(FromLocal8Bit(m_customCommandLine));
             if (m.hasMatch()) {
                 executable = Local8Bit(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
-                commandLine = BuildCompilerCommandLine(executable, inputPath, outputBase, kind) + Local8Bit(m.captured(3));
+                commandLine =
+                    BuildCompilerCommandLine(executable, inputPath, outputBase, kind) + Local8Bit(m.captured(3));
             }
         }
     }

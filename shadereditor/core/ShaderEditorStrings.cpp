@@ -37,9 +37,15 @@ constexpr const char* kEnglish[kShaderEditorStringCount] = {
     /* 28 */ "Failed to open file:",
     /* 29 */ "Error while parsing VTL:",
     /* 30 */ "Failed to save file:",
-    /* 31 */ "A blank fragment shader for use with OpenGL:ES 2.0 and OpenGL:ES 3.0.\n\nBackground compiling is enabled for this type.",
-    /* 32 */ "A basic template for a Tarnvex Effect file for use with OpenGL:ES 2.0 and OpenGL:ES 3.0.\n\nBackground compiling is enabled for this type.",
-    /* 33 */ "A blank vertex shader for use with OpenGL:ES 2.0 and OpenGL:ES 3.0.\n\nBackground compiling is enabled for this type.",
+    /* 31 */
+    "A blank fragment shader for use with OpenGL:ES 2.0 and OpenGL:ES 3.0.\n\nBackground compiling is enabled for this "
+    "type.",
+    /* 32 */
+    "A basic template for a Tarnvex Effect file for use with OpenGL:ES 2.0 and OpenGL:ES 3.0.\n\nBackground compiling "
+    "is enabled for this type.",
+    /* 33 */
+    "A blank vertex shader for use with OpenGL:ES 2.0 and OpenGL:ES 3.0.\n\nBackground compiling is enabled for this "
+    "type.",
     /* 34 */ "A blank fragment shader for use with 'desktop' OpenGL.",
     /* 35 */ "A basic template for a Tarnvex Effect file for use with 'desktop' OpenGL.",
     /* 36 */ "A blank vertex shader for use with 'desktop' OpenGL.",
@@ -118,7 +124,8 @@ template <> QString GetShaderEditorString<QString>(uint32_t index)
 
 template <> CXQFTString GetShaderEditorString<CXQFTString>(uint32_t index)
 {
-    return index < kShaderEditorStringCount ? Table().bytes[kLanguage * kShaderEditorStringCount + index] : CXQFTString();
+    return index < kShaderEditorStringCount ? Table().bytes[kLanguage * kShaderEditorStringCount + index]
+                                            : CXQFTString();
 }
 
 template <> const char* GetShaderEditorString<const char*>(uint32_t index)

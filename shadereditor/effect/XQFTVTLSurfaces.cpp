@@ -237,7 +237,9 @@ bool CXQFTVTLParser::ParseGenericSurface(uint32_t begin, uint32_t end, const cha
         }
         case kw::Resolution: {
             if (!NextToken(p, kSpace, width) || !NextToken(p, kSpace, height))
-                return Fail(error, "Missing RESOLUTION argument(s) (requires width AND height) in [TARGET] on line %d\n", number);
+                return Fail(error,
+                            "Missing RESOLUTION argument(s) (requires width AND height) in [TARGET] on line %d\n",
+                            number);
             for (const CXQFTString* token : {&width, &height})
                 if (!ResolutionValue(*token, token == &width ? &texture.Width : &texture.Height))
                     return Fail(error, "Invalid RESOLUTION argument \"%s\" in [TEXTURE] on line %d\n",

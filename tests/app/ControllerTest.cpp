@@ -143,7 +143,9 @@ TEST_F(ControllerTest, FirstOpenEmitsTraceThenFrame)
 class CForcedLoader : public CTraceLoader
 {
 public:
-    CForcedLoader(int code, bool withTrace, bool throws = false) : m_code(code), m_withTrace(withTrace), m_throws(throws) {}
+    CForcedLoader(int code, bool withTrace, bool throws = false)
+        : m_code(code), m_withTrace(withTrace), m_throws(throws)
+    {}
     int Load(const CXQFTString& path, CBasicEvent* listener) override
     {
         if (m_throws)

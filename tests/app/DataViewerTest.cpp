@@ -153,7 +153,8 @@ TEST_F(DataViewerTest, AFrameImageOfACutFileIsShownAsNotAvailable)
     ASSERT_EQ(truncate(path.toLocal8Bit().constData(), 10), 0);
     c->SLTRequestUpdateFrame(3);
     EXPECT_TRUE(frames->Image().isNull());
-    EXPECT_TRUE(frames->Form().l_imageViewer->text().contains("not available")) << frames->Form().l_imageViewer->text().toStdString();
+    EXPECT_TRUE(frames->Form().l_imageViewer->text().contains("not available"))
+        << frames->Form().l_imageViewer->text().toStdString();
     EXPECT_EQ(frames->Info(), "No data available");
     // Opened again, the trace is what the file holds now.
     c->SLTOpenTrace(path);

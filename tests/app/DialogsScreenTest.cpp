@@ -118,7 +118,8 @@ TEST_F(DialogsScreen, HighlightedCallsAndSearchResultsShowInTheWindow)
         if (!row->isVisible())
             continue;
         const QPoint p = row->mapTo(&window, QPoint(row->width() - 40, 2));
-        const QColor colour = shot.pixelColor(int(p.x() * shot.devicePixelRatio()), int(p.y() * shot.devicePixelRatio()));
+        const QColor colour =
+            shot.pixelColor(int(p.x() * shot.devicePixelRatio()), int(p.y() * shot.devicePixelRatio()));
         const bool isClear = trace->GetCall(row->CallNumber())->call->GetCallId() == kClear;
         SCOPED_TRACE(testing::Message() << "call " << row->CallNumber());
         if (isClear) {

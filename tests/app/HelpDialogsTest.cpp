@@ -166,7 +166,8 @@ QString ReadWithPlistlib(const QString& keyPath)
                              "print(value)\n",
                              file, keyPath});
     python.waitForFinished(10000);
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed() + QString::fromUtf8(python.readAllStandardError());
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed() +
+           QString::fromUtf8(python.readAllStandardError());
 }
 
 TEST_F(HelpDialogs, AboutBoxKeepsItsStartupChoiceAndHelpAboutAlwaysShowsIt)
@@ -227,7 +228,8 @@ TEST_F(HelpDialogs, FeedbackDialogTextsAndMailSubject)
     EXPECT_EQ(dialog.windowTitle(), "Feedback");
     EXPECT_EQ(Child<QLabel>(&dialog, "ForumLabel")->text(), "Post your feedback in the Tarnvex Brevant Forum");
     EXPECT_EQ(Child<QLabel>(&dialog, "SupportEmailLabel")->text(), "Send your feedback to Tarnvex Halvenmoor");
-    EXPECT_EQ(Child<QLabel>(&dialog, "RequiredTextLabel")->text(), "Please include the following text in your feedback");
+    EXPECT_EQ(Child<QLabel>(&dialog, "RequiredTextLabel")->text(),
+              "Please include the following text in your feedback");
     EXPECT_EQ(Child<QLabel>(&dialog, "SelectAndCopyLabel")->text(), "Select text [Ctrl + A] and copy [Ctrl + C]");
     auto* text = Child<QPlainTextEdit>(&dialog, "RequiredText");
     EXPECT_EQ(text->toPlainText(), info + "\nGL_RENDERER: soft & fast <1>");
@@ -249,7 +251,9 @@ TEST_F(HelpDialogs, FeedbackDialogTextsAndMailSubject)
 
     CModalAnswer answer([](QWidget* shownDialog) {
         EXPECT_EQ(shownDialog->objectName(), "FeedbackClass");
-        EXPECT_TRUE(shownDialog->findChild<QPlainTextEdit*>("RequiredText")->toPlainText().startsWith("XQFTraceGUI 3.0 (build "));
+        EXPECT_TRUE(shownDialog->findChild<QPlainTextEdit*>("RequiredText")
+                        ->toPlainText()
+                        .startsWith("XQFTraceGUI 3.0 (build "));
         EXPECT_TRUE(ClickButton(shownDialog, "Close"));
     });
     c->SLTFeedback();
@@ -362,7 +366,8 @@ TEST_F(ManualOpener, LooksInTheStoredPathThenTheWorkingFolderThenDocumentation)
     EXPECT_EQ(desktop.opened.value(1), work + "/" + name);
 
     Touch(root.path() + "/stored.pdf");
-    c->GetPreferences()->SetString(CXQFTString("OpenDocs/Document"), (root.path() + "/stored.pdf").toLocal8Bit().constData());
+    c->GetPreferences()->SetString(CXQFTString("OpenDocs/Document"),
+                                   (root.path() + "/stored.pdf").toLocal8Bit().constData());
     c->SLTHelp();
     EXPECT_EQ(desktop.opened.value(2), root.path() + "/stored.pdf");
 

@@ -23,7 +23,8 @@ TEST_F(CFreshControllerTest, ImageAnalysisWithoutHostLibrariesReportsTheFailedRe
     names.es2Name = CXQFTString("libGLESv2-not-here.so.2");
 
     CImageAnalysisWidget dock;
-    QObject::connect(c, &CTraceController::SIGTraceUpdate, &dock, qOverload<bool>(&CImageAnalysisWidget::SLTUpdatedTrace));
+    QObject::connect(c, &CTraceController::SIGTraceUpdate, &dock,
+                     qOverload<bool>(&CImageAnalysisWidget::SLTUpdatedTrace));
     QObject::connect(c, &CTraceController::SIGFrameUpdate, &dock, &CImageAnalysisWidget::SLTUpdatedCurrFrame);
     QSignalSpy status(c, &CTraceController::SIGUpdateTemporalStatusBar);
     QSignalSpy outputs(&dock, &CImageAnalysisWidget::SIGImaAnaOutput);

@@ -72,8 +72,8 @@ TEST(ViewerWindow, ShowsTheSampleWithItsTitleSizeAndPixels)
 
     QTemporaryDir dir;
     const QString sample = dir.path() + "/sample.xqft";
-    ASSERT_EQ(QProcess::execute("python3", {QString::fromStdString(SourceDir() + "/tools/xqftgen.py"), "sample", sample}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute("python3", {QString::fromStdString(SourceDir() + "/tools/xqftgen.py"), "sample", sample}), 0);
 
     QProcess viewer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -125,7 +125,8 @@ TEST_F(Search, InvalidExpressionIsReportedAsSuch)
         Run(pattern);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, "Search");
-        EXPECT_TRUE(shown[0].text.startsWith("The search text is not a valid regular expression: ")) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.startsWith("The search text is not a valid regular expression: "))
+            << shown[0].text.toStdString();
         EXPECT_TRUE(lists.empty());
     }
 }

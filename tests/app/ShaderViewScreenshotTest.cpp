@@ -74,8 +74,8 @@ TEST(ShaderViewScreen, GuttersAndKeywordsInTheirColours)
         ASSERT_TRUE(store.Save(true));
     }
     const QString sample = dir.path() + "/sample.xqft";
-    ASSERT_EQ(QProcess::execute("python3", {QString::fromStdString(SourceDir() + "/tools/xqftgen.py"), "sample", sample}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute("python3", {QString::fromStdString(SourceDir() + "/tools/xqftgen.py"), "sample", sample}), 0);
 
     CTraceController* controller = CTraceController::Instance();
     {

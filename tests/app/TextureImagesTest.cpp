@@ -191,7 +191,15 @@ TEST(TextureImages, ShortDataDecodesOnlyTheRowsItHolds)
     STextureRecord r;
     r.internalFormat = r.type = 0;
     r.unpackAlignment = 4;
-    struct SCase { const char* what; uint32_t format; int32_t width, height; STextureImage::EKind kind; uint32_t rows; uint64_t needed; };
+    struct SCase
+    {
+        const char* what;
+        uint32_t format;
+        int32_t width, height;
+        STextureImage::EKind kind;
+        uint32_t rows;
+        uint64_t needed;
+    };
     const SCase cases[] = {
         {"16384 x 16384 RGBA: not one row of 64 KiB held", kRgba, 16384, 16384, STextureImage::kBlack, 0, 1ull << 30},
         {"4096 x 4096 luminance: four rows held", 0x1909, 4096, 4096, STextureImage::kPartial, 4, 4096ull * 4096},
@@ -226,9 +234,9 @@ TEST(TextureImages, AnUpdatedLevelDecodesOnlyTheRowsItHolds)
     using namespace es2calls;
     std::vector<uint8_t> pixels(16384, 0x40);
     const std::string path = es2test::TempPath("short-level.xqft");
-    es2test::WriteCalls(path, {W(kBindTexture, {kTexture2D, 1}), TexImage(kTexture2D, 0, kRgba, 1024, 1024, kUbyte, pixels),
-                               TexSubImage(kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte, {255, 0, 0, 255}),
-                               es2test::SwapBuffers(1)});
+    es2test::WriteCalls(
+        path, {W(kBindTexture, {kTexture2D, 1}), TexImage(kTexture2D, 0, kRgba, 1024, 1024, kUbyte, pixels),
+               TexSubImage(kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte, {255, 0, 0, 255}), es2test::SwapBuffers(1)});
     const SLoaded loaded = LoadWithStatistics(path);
     ASSERT_TRUE(loaded.trace);
     CTraceData& trace = *loaded.trace;
@@ -269,7 +277,8 @@ TEST(TextureImages, PaddedRowsAreRepackedAndAlphaShowsAsGrey)
     r.internalFormat = kAlpha;
     r.height = 2;
     BuildTextureImage(r, kAlpha, false, alpha.data(), alpha.size(), image);
-    EXPECT_EQ(image.rgb, (std::vector<uint8_t>{0, 0, 0, 128, 128, 128, 255, 255, 255, 64, 64, 64, 32, 32, 32, 16, 16, 16}));
+    EXPECT_EQ(image.rgb,
+              (std::vector<uint8_t>{0, 0, 0, 128, 128, 128, 255, 255, 255, 64, 64, 64, 32, 32, 32, 16, 16, 16}));
 }
 
 std::vector<uint8_t> Texels(int count, const std::vector<uint8_t>& texel)
@@ -337,7 +346,15 @@ TEST(TextureImages, SubImageUpdatesAndRespecifiedNamesShowWhatEachCallHolds)
 
     // At a call: the texture as it stands just after it (an upload's or update's level, a bind's
     // level 0), whatever happens to the name later.
-    struct SAtCall { uint32_t call; bool shows; uint32_t name; int32_t width; uint32_t format; std::vector<uint8_t> rgb; };
+    struct SAtCall
+    {
+        uint32_t call;
+        bool shows;
+        uint32_t name;
+        int32_t width;
+        uint32_t format;
+        std::vector<uint8_t> rgb;
+    };
     const std::vector<SAtCall> atCalls = {{2, true, 1, 2, kRgba, {}},  // no data yet: black
                                           {3, true, 1, 2, kRgba, redRow},  // the row held
 

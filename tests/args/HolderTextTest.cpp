@@ -129,8 +129,10 @@ const SCase kCases[] = {
     {"blend factor unknown", [] { return Scalar<TGLBlendFactor>(0x309); }, "777", nullptr, nullptr},
     {"boolean 1", [] { return Scalar<TGLboolean>(1); }, "GL_TRUE", "1", nullptr},
     {"boolean 2", [] { return Scalar<TGLboolean>(2); }, "2", "2", nullptr},
-    {"bitfield two bits", [] { return Scalar<TGLbitfield>(0x4100); }, "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT", "0x4100", nullptr},
-    {"bitfield with rest", [] { return Scalar<TGLbitfield>(0x4101); }, "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | 0X1", nullptr, nullptr},
+    {"bitfield two bits", [] { return Scalar<TGLbitfield>(0x4100); }, "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT",
+     "0x4100", nullptr},
+    {"bitfield with rest", [] { return Scalar<TGLbitfield>(0x4101); },
+     "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | 0X1", nullptr, nullptr},
     {"bitfield rest only", [] { return Scalar<TGLbitfield>(0x1); }, "0X1", nullptr, nullptr},
     {"bitfield 0", [] { return Scalar<TGLbitfield>(0); }, "0", "0x0", nullptr},
     {"fixed one", [] { return Scalar<TGLfixed>(0x10000); }, "1.000000", "1.000000", nullptr},
@@ -142,7 +144,8 @@ const SCase kCases[] = {
     {"egl display", [] { return Scalar<TEGLDisplay>(3); }, "EGLDisplay(3)", "3", nullptr},
     {"egl context", [] { return Scalar<TEGLContext>(4); }, "EGLContext(4)", nullptr, nullptr},
     {"egl surface none", [] { return Scalar<TEGLSurface>(0); }, "EGL_NO_SURFACE", nullptr, nullptr},
-    {"egl native display default", [] { return Scalar<TEGLNativeDisplayType>(0); }, "EGL_DEFAULT_DISPLAY", nullptr, nullptr},
+    {"egl native display default", [] { return Scalar<TEGLNativeDisplayType>(0); }, "EGL_DEFAULT_DISPLAY", nullptr,
+     nullptr},
     {"egl enum", [] { return Scalar<TEGLenum>(0x3038); }, "EGL_NONE", "0X3038", nullptr},
     {"egl enum first range", [] { return Scalar<TEGLenum>(1); }, "EGL_READ_SURFACE_BIT_KHR", nullptr, nullptr},
     {"egl enum 0", [] { return Scalar<TEGLenum>(0); }, "0", nullptr, nullptr},
@@ -152,34 +155,68 @@ const SCase kCases[] = {
     {"egl int error", [] { return Scalar<TEGLintEnum>(0x3003); }, "EGL_BAD_ALLOC", "12291", nullptr},
 
     // Counted arrays.
-    {"list", [] { return Array<TuintType<21>, 1, 1>(0x50, 3, {1, 2, 3}); }, "{ 1, 2, 3 }", "{ 1, 2, 3 }", "1\n2\n3"},
+    {"list",
+     [] {
+         return Array<TuintType<21>, 1, 1>(0x50, 3, {1, 2, 3});
+     },
+     "{ 1, 2, 3 }", "{ 1, 2, 3 }", "1\n2\n3"},
     {"list cut at 35",
-     [] { return Array<TuintType<21>, 1, 1>(0x50, 10, {1000000, 1000001, 1000002, 1000003, 1000004, 1000005,
-                                                        1000006, 1000007, 1000008, 1000009}); },
+     [] {
+         return Array<TuintType<21>, 1, 1>(
+             0x50, 10, {1000000, 1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000007, 1000008, 1000009});
+     },
      "{ 1000000, 1000001, 1000002, 100000... }",
      "{ 1000000, 1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000007, 1000008, 1000009 }", nullptr},
-    {"list of enums raw", [] { return Array<TGLenum, 1, 1>(0x50, 2, {0x0DE1, 0x1234}); },
+    {"list of enums raw",
+     [] {
+         return Array<TGLenum, 1, 1>(0x50, 2, {0x0DE1, 0x1234});
+     },
      "{ GL_TEXTURE_2D, 4660 }", "{ 0xDE1, 0x1234 }", "GL_TEXTURE_2D\n4660"},
-    {"list null pointer", [] { return Array<TuintType<21>, 1, 1>(0, 3, std::initializer_list<int>{}); }, "NULL", "NULL", "NULL"},
-    {"list without elements", [] { return Array<TuintType<21>, 1, 1>(0x10, 0, std::initializer_list<int>{}); }, "0x10", "0x10", "0x10"},
-    {"tuple", [] { return Array<TfloatType<22>, 2, 1>(0x60, 1, {1.0f, 2.0f}); },
+    {"list null pointer", [] { return Array<TuintType<21>, 1, 1>(0, 3, std::initializer_list<int>{}); }, "NULL", "NULL",
+     "NULL"},
+    {"list without elements", [] { return Array<TuintType<21>, 1, 1>(0x10, 0, std::initializer_list<int>{}); }, "0x10",
+     "0x10", "0x10"},
+    {"tuple",
+     [] {
+         return Array<TfloatType<22>, 2, 1>(0x60, 1, {1.0f, 2.0f});
+     },
      "{ [ 1.000000; 2.000000 ] }", "{ [ \n1.000000, 2.000000\n] }", "[ \n1.000000, 2.000000\n]"},
     {"tuples cut",
-     [] { return Array<TintType<17>, 3, 1>(0x60, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}); },
+     [] {
+         return Array<TintType<17>, 3, 1>(0x60, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+     },
      "{ [ 1; 2; 3 ], [ 4; 5; 6 ], [ 7; 8;... }", nullptr, "[ \n1, 2, 3\n]\n[ \n4, 5, 6\n]\n[ \n7, 8, 9\n]"},
-    {"matrix 2x2", [] { return Array<TintType<17>, 2, 2>(0x70, 1, {1, 2, 3, 4}); },
+    {"matrix 2x2",
+     [] {
+         return Array<TintType<17>, 2, 2>(0x70, 1, {1, 2, 3, 4});
+     },
      "{ [ 1, 2; 3, 4 ] }", "{ [ \n1, 3;\n2, 4\n] }", "[ \n1, 3;\n2, 4\n]"},
-    {"two matrices 2x2", [] { return Array<TintType<17>, 2, 2>(0x70, 2, {1, 2, 3, 4, 5, 6, 7, 8}); },
+    {"two matrices 2x2",
+     [] {
+         return Array<TintType<17>, 2, 2>(0x70, 2, {1, 2, 3, 4, 5, 6, 7, 8});
+     },
      "{ [ 1, 2; 3, 4 ], [ 5, 6; 7, 8 ] }", "{ [ \n1, 3;\n2, 4\n], [ \n5, 7;\n6, 8\n] }",
      "[ \n1, 3;\n2, 4\n]\n[ \n5, 7;\n6, 8\n]"},
 
     // Fixed arrays.
     {"fixed single", [] { return Fixed<TfloatType<22>, 1, 1>(0x8, {2.0f}); }, "2.000000", "0x8", "2.000000"},
-    {"fixed vector", [] { return Fixed<TfloatType<22>, 3, 1>(0x8, {1.0f, 2.0f, 3.0f}); }, "[ 1.000000; 2.000000; 3.000000 ]", "0x8", nullptr},
-    {"fixed square", [] { return Fixed<TGLfixed, 4, 4>(0x8, {0x10000, 0, 0, 0, 0, 0x10000, 0, 0, 0, 0, 0x10000, 0, 0, 0, 0, 0x10000}); },
+    {"fixed vector",
+     [] {
+         return Fixed<TfloatType<22>, 3, 1>(0x8, {1.0f, 2.0f, 3.0f});
+     },
+     "[ 1.000000; 2.000000; 3.000000 ]", "0x8", nullptr},
+    {"fixed square",
+     [] {
+         return Fixed<TGLfixed, 4, 4>(0x8, {0x10000, 0, 0, 0, 0, 0x10000, 0, 0, 0, 0, 0x10000, 0, 0, 0, 0, 0x10000});
+     },
      "[ 1.000000, 0.000000, 0.000000, 0.000000; 0.000000, 1.000000, 0.000000, 0.000000; "
-     "0.000000, 0.000000, 1.000000, 0.000000; 0.000000, 0.000000, 0.000000, 1.000000 ]", "0x8", nullptr},
-    {"fixed null", [] { return Fixed<TfloatType<22>, 4, 1>(0, {1.0f, 2.0f, 3.0f, 4.0f}); }, "NULL", "NULL", nullptr},
+     "0.000000, 0.000000, 1.000000, 0.000000; 0.000000, 0.000000, 0.000000, 1.000000 ]",
+     "0x8", nullptr},
+    {"fixed null",
+     [] {
+         return Fixed<TfloatType<22>, 4, 1>(0, {1.0f, 2.0f, 3.0f, 4.0f});
+     },
+     "NULL", "NULL", nullptr},
 
     // Data, images, strings.
     {"data", [] { return Data(0x40, 256); }, "~Data(256 bytes)~", "0x40", "~Data(256 bytes)~"},
@@ -191,8 +228,8 @@ const SCase kCases[] = {
     {"string", [] { return String(0x1, "abc"); }, "\"abc\"", "\"abc\"", "\"abc\""},
     {"string 30 characters", [] { return String(0x1, "abcdefghijklmnopqrstuvwxyz0123"); },
      "\"abcdefghijklmnopqrstuvwx...\"", "\"abcdefghijklmnopqrstuvwxyz0123\"", nullptr},
-    {"string 25 characters", [] { return String(0x1, "abcdefghijklmnopqrstuvwxy"); },
-     "\"abcdefghijklmnopqrstuvwxy\"", nullptr, nullptr},
+    {"string 25 characters", [] { return String(0x1, "abcdefghijklmnopqrstuvwxy"); }, "\"abcdefghijklmnopqrstuvwxy\"",
+     nullptr, nullptr},
     {"string newline", [] { return String(0x1, "a\nb"); }, "\"a\\nb\"", "\"a\nb\"", "\"a\nb\""},
     // The recorded length counts the tab once; the whole expanded text is shown.
     {"string tab", [] { return String(0x1, "a\tb"); }, "\"a  b\"", "\"a  b\"", "\"a\tb\""},
@@ -215,21 +252,47 @@ const SCase kCases[] = {
      "{ \"x\", \"y\" }", "{ \"x\", \"y\" }", "\"x\"\n\"y\""},
 
     // EGL composites.
-    {"attribs", [] { return Attribs(0xC0, {0x3024, 8, 0x3038}); }, "{ EGL_RED_SIZE : 8,  }",
-     "{ \nEGL_RED_SIZE : 8,\n\n }", "EGL_RED_SIZE : 8\n"},
-    {"attribs surface type", [] { return Attribs(0xC0, {0x3033, 4, 0x3038}); },
+    {"attribs",
+     [] {
+         return Attribs(0xC0, {0x3024, 8, 0x3038});
+     },
+     "{ EGL_RED_SIZE : 8,  }", "{ \nEGL_RED_SIZE : 8,\n\n }", "EGL_RED_SIZE : 8\n"},
+    {"attribs surface type",
+     [] {
+         return Attribs(0xC0, {0x3033, 4, 0x3038});
+     },
      "{ EGL_SURFACE_TYPE : EGL_WINDOW_BIT,  }", nullptr, nullptr},
-    {"attribs renderable type", [] { return Attribs(0xC0, {0x3040, 5, 0x3038}); },
+    {"attribs renderable type",
+     [] {
+         return Attribs(0xC0, {0x3040, 5, 0x3038});
+     },
      "{ EGL_RENDERABLE_TYPE : EGL_OPENGL_ES... }", nullptr, nullptr},
-    {"attribs cut at 40", [] { return Attribs(0xC0, {0x3024, 8, 0x3023, 8, 0x3022, 8, 0x3038}); },
+    {"attribs cut at 40",
+     [] {
+         return Attribs(0xC0, {0x3024, 8, 0x3023, 8, 0x3022, 8, 0x3038});
+     },
      "{ EGL_RED_SIZE : 8, EGL_GREEN_SIZE : ... }",
      "{ \nEGL_RED_SIZE : 8,\nEGL_GREEN_SIZE : 8,\nEGL_BLUE_SIZE : 8,\n\n }",
      "EGL_RED_SIZE : 8\nEGL_GREEN_SIZE : 8\nEGL_BLUE_SIZE : 8\n"},
     {"attribs only terminator", [] { return Attribs(0xC0, {0x3038}); }, "{  }", "{  }", ""},
-    {"attribs null", [] { return Attribs(0, {0x3024, 8, 0x3038}); }, "NULL", "NULL", nullptr},
-    {"native window", [] { auto h = std::make_unique<SEglNativeWindowDesc>(); h->handle.value = 77; return Holder(std::move(h)); },
+    {"attribs null",
+     [] {
+         return Attribs(0, {0x3024, 8, 0x3038});
+     },
+     "NULL", "NULL", nullptr},
+    {"native window",
+     [] {
+         auto h = std::make_unique<SEglNativeWindowDesc>();
+         h->handle.value = 77;
+         return Holder(std::move(h));
+     },
      "77", "77", "77"},
-    {"native pixmap", [] { auto h = std::make_unique<SEglNativePixmapDesc>(); h->handle.value = 5; return Holder(std::move(h)); },
+    {"native pixmap",
+     [] {
+         auto h = std::make_unique<SEglNativePixmapDesc>();
+         h->handle.value = 5;
+         return Holder(std::move(h));
+     },
      "5", "5", nullptr},
     {"display desc", [] { return Holder(std::make_unique<SEglDisplayDesc>()); }, "", "", ""},
     {"surface desc", [] { return Holder(std::make_unique<SEglSurfaceDesc>()); }, "", "", nullptr},

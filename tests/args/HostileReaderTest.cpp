@@ -100,27 +100,84 @@ TEST_F(Hostile, CountsLargerThanTheRecord)
         std::function<void(CTrace&)> read;
     };
     const std::vector<SCase> cases = {
-        {"block", SBytes().U32(1).U32(11).U64(0).U16(0), [](CTrace& t) { SDataPtr h; t >> h; }},
+        {"block", SBytes().U32(1).U32(11).U64(0).U16(0),
+         [](CTrace& t) {
+             SDataPtr h;
+             t >> h;
+         }},
         // Fits the whole record (18 bytes) but not the 10 bytes left after pointer and count.
-        {"block vs bytes left", SBytes().U32(1).U32(12).U64(0).U16(0), [](CTrace& t) { SDataPtr h; t >> h; }},
-        {"block count 0xFFFFFFFF", SBytes().U32(1).U32(0xFFFFFFFF), [](CTrace& t) { SDataPtr h; t >> h; }},
-        {"image", SBytes().U32(1).U32(9).U64(0), [](CTrace& t) { SImage2D h; t >> h; }},
-        {"image count 0xFFFFFFFF", SBytes().U32(1).U32(0xFFFFFFFF), [](CTrace& t) { SImage2D h; t >> h; }},
-        {"string", SBytes().U32(1).U32(5).U32(0), [](CTrace& t) { SString h; t >> h; }},
-        {"string length 0xFFFFFFFF", SBytes().U32(1).U32(0xFFFFFFFF), [](CTrace& t) { SString h; t >> h; }},
-        {"array", SBytes().U32(1).U32(3).U64(0), [](CTrace& t) { SArrayPtr<TuintType<21>, 1, 1> h; t >> h; }},
+        {"block vs bytes left", SBytes().U32(1).U32(12).U64(0).U16(0),
+         [](CTrace& t) {
+             SDataPtr h;
+             t >> h;
+         }},
+        {"block count 0xFFFFFFFF", SBytes().U32(1).U32(0xFFFFFFFF),
+         [](CTrace& t) {
+             SDataPtr h;
+             t >> h;
+         }},
+        {"image", SBytes().U32(1).U32(9).U64(0),
+         [](CTrace& t) {
+             SImage2D h;
+             t >> h;
+         }},
+        {"image count 0xFFFFFFFF", SBytes().U32(1).U32(0xFFFFFFFF),
+         [](CTrace& t) {
+             SImage2D h;
+             t >> h;
+         }},
+        {"string", SBytes().U32(1).U32(5).U32(0),
+         [](CTrace& t) {
+             SString h;
+             t >> h;
+         }},
+        {"string length 0xFFFFFFFF", SBytes().U32(1).U32(0xFFFFFFFF),
+         [](CTrace& t) {
+             SString h;
+             t >> h;
+         }},
+        {"array", SBytes().U32(1).U32(3).U64(0),
+         [](CTrace& t) {
+             SArrayPtr<TuintType<21>, 1, 1> h;
+             t >> h;
+         }},
         {"array count 0xFFFFFFFF", SBytes().U32(1).U32(0xFFFFFFFF).U64(0),
-         [](CTrace& t) { SArrayPtr<TuintType<21>, 1, 1> h; t >> h; }},
+         [](CTrace& t) {
+             SArrayPtr<TuintType<21>, 1, 1> h;
+             t >> h;
+         }},
         // 0x04000000 x 16 elements x 4 bytes wraps 32 bits to 0.
         {"4x4 matrices wrapping 32 bits", SBytes().U32(1).U32(0x04000000).U64(0),
-         [](CTrace& t) { SArrayPtr<TfloatType<22>, 4, 4> h; t >> h; }},
+         [](CTrace& t) {
+             SArrayPtr<TfloatType<22>, 4, 4> h;
+             t >> h;
+         }},
         {"4x4 matrices, count 0xFFFFFFFF", SBytes().U32(1).U32(0xFFFFFFFF).U64(0),
-         [](CTrace& t) { SArrayPtr<TfloatType<22>, 4, 4> h; t >> h; }},
+         [](CTrace& t) {
+             SArrayPtr<TfloatType<22>, 4, 4> h;
+             t >> h;
+         }},
         // Every string element takes at least a pointer and a length.
-        {"string array", SBytes().U32(1).U32(2).U32(0).U32(0), [](CTrace& t) { SArrayPtr<SString, 1, 1> h; t >> h; }},
-        {"attribute list", SBytes().U32(1).U32(0x40000001).U64(0), [](CTrace& t) { SEglAttribList h; t >> h; }},
-        {"pixmap description", SBytes().U32(1).U32(100).U32(0), [](CTrace& t) { SEglNativePixmapDesc h; t >> h; }},
-        {"pixmap length 0xFFFFFFFF", SBytes().U32(1).U32(0xFFFFFFFF), [](CTrace& t) { SEglNativePixmapDesc h; t >> h; }},
+        {"string array", SBytes().U32(1).U32(2).U32(0).U32(0),
+         [](CTrace& t) {
+             SArrayPtr<SString, 1, 1> h;
+             t >> h;
+         }},
+        {"attribute list", SBytes().U32(1).U32(0x40000001).U64(0),
+         [](CTrace& t) {
+             SEglAttribList h;
+             t >> h;
+         }},
+        {"pixmap description", SBytes().U32(1).U32(100).U32(0),
+         [](CTrace& t) {
+             SEglNativePixmapDesc h;
+             t >> h;
+         }},
+        {"pixmap length 0xFFFFFFFF", SBytes().U32(1).U32(0xFFFFFFFF),
+         [](CTrace& t) {
+             SEglNativePixmapDesc h;
+             t >> h;
+         }},
     };
     std::vector<SBytes> payloads;
     for (const SCase& c : cases)

@@ -24,135 +24,219 @@ uint64_t Pointer(const SWidths& w, uint64_t v) { return w.pointer >= 8 ? v : v &
 const std::map<std::string, Check>& Checks()
 {
     static const std::map<std::string, Check> checks = {
-        {"uint21", [](CTrace& t, const SWidths&) { TuintType<21> h; t >> h; EXPECT_EQ(0xDEADBEEFu, h.value); }},
-        {"int17", [](CTrace& t, const SWidths& w) {
-             TintType<17> h; t >> h;
+        {"uint21",
+         [](CTrace& t, const SWidths&) {
+             TuintType<21> h;
+             t >> h;
+             EXPECT_EQ(0xDEADBEEFu, h.value);
+         }},
+        {"int17",
+         [](CTrace& t, const SWidths& w) {
+             TintType<17> h;
+             t >> h;
              // Narrow values are zero-extended, also for the signed codes.
              EXPECT_EQ(w.glint == 2 ? 65531 : -5, h.value);
          }},
-        {"glenum", [](CTrace& t, const SWidths&) { TGLenum h; t >> h; EXPECT_EQ(0x0DE1u, h.value); }},
-        {"boolean13", [](CTrace& t, const SWidths&) { TGLboolean h; t >> h; EXPECT_EQ(1u, h.value); }},
-        {"eglint_minus1", [](CTrace& t, const SWidths&) { TEGLintEnum h; t >> h; EXPECT_EQ(-1, h.value); }},
-        {"fixed24", [](CTrace& t, const SWidths&) { TGLfixed h; t >> h; EXPECT_EQ(0x10000, h.value); }},
-        {"pointer", [](CTrace& t, const SWidths& w) { TPointer h; t >> h; EXPECT_EQ(Pointer(w, 0x89ABCDEF12345678ull), h.value); }},
-        {"float22", [](CTrace& t, const SWidths&) { TfloatType<22> h; t >> h; EXPECT_EQ(1.5f, h.value); }},
-        {"float23", [](CTrace& t, const SWidths&) { TfloatType<23> h; t >> h; EXPECT_EQ(0.25f, h.value); }},
-        {"data_block", [](CTrace& t, const SWidths&) {
-             SDataPtr h; t >> h;
+        {"glenum",
+         [](CTrace& t, const SWidths&) {
+             TGLenum h;
+             t >> h;
+             EXPECT_EQ(0x0DE1u, h.value);
+         }},
+        {"boolean13",
+         [](CTrace& t, const SWidths&) {
+             TGLboolean h;
+             t >> h;
+             EXPECT_EQ(1u, h.value);
+         }},
+        {"eglint_minus1",
+         [](CTrace& t, const SWidths&) {
+             TEGLintEnum h;
+             t >> h;
+             EXPECT_EQ(-1, h.value);
+         }},
+        {"fixed24",
+         [](CTrace& t, const SWidths&) {
+             TGLfixed h;
+             t >> h;
+             EXPECT_EQ(0x10000, h.value);
+         }},
+        {"pointer",
+         [](CTrace& t, const SWidths& w) {
+             TPointer h;
+             t >> h;
+             EXPECT_EQ(Pointer(w, 0x89ABCDEF12345678ull), h.value);
+         }},
+        {"float22",
+         [](CTrace& t, const SWidths&) {
+             TfloatType<22> h;
+             t >> h;
+             EXPECT_EQ(1.5f, h.value);
+         }},
+        {"float23",
+         [](CTrace& t, const SWidths&) {
+             TfloatType<23> h;
+             t >> h;
+             EXPECT_EQ(0.25f, h.value);
+         }},
+        {"data_block",
+         [](CTrace& t, const SWidths&) {
+             SDataPtr h;
+             t >> h;
              EXPECT_EQ(0x10u, h.pointer.value);
              ASSERT_EQ(10u, h.size);
              ASSERT_NE(nullptr, h.GetData());
              EXPECT_EQ(9, h.GetData()[9]);
              EXPECT_EQ(h.endPosition, IOManager::Instance().Tell());
          }},
-        {"data_block_empty", [](CTrace& t, const SWidths&) {
-             SDataPtr h; t >> h;
+        {"data_block_empty",
+         [](CTrace& t, const SWidths&) {
+             SDataPtr h;
+             t >> h;
              EXPECT_EQ(0x20u, h.pointer.value);
              EXPECT_EQ(0u, h.size);
              EXPECT_EQ(nullptr, h.GetData());
          }},
-        {"data_block_null_pointer", [](CTrace& t, const SWidths&) {
-             SDataPtr h; t >> h;
+        {"data_block_null_pointer",
+         [](CTrace& t, const SWidths&) {
+             SDataPtr h;
+             t >> h;
              EXPECT_EQ(3u, h.size);
              ASSERT_NE(nullptr, h.GetData());
              EXPECT_EQ(3, h.GetData()[2]);
          }},
-        {"image", [](CTrace& t, const SWidths&) {
-             SImage2D h; t >> h;
+        {"image",
+         [](CTrace& t, const SWidths&) {
+             SImage2D h;
+             t >> h;
              ASSERT_EQ(16u, h.size);
              EXPECT_EQ(15, h.GetData()[15]);
          }},
-        {"string", [](CTrace& t, const SWidths&) {
-             SString h; t >> h;
+        {"string",
+         [](CTrace& t, const SWidths&) {
+             SString h;
+             t >> h;
              EXPECT_EQ(5u, h.length);
              EXPECT_STREQ("hello", h.Text());
          }},
-        {"string_null_pointer", [](CTrace& t, const SWidths&) {
-             SString h; t >> h;
+        {"string_null_pointer",
+         [](CTrace& t, const SWidths&) {
+             SString h;
+             t >> h;
              EXPECT_EQ(5u, h.length);
              EXPECT_EQ(nullptr, h.Text());
          }},
-        {"array_uint21", [](CTrace& t, const SWidths& w) {
-             SArrayPtr<TuintType<21>, 1, 1> h; t >> h;
+        {"array_uint21",
+         [](CTrace& t, const SWidths& w) {
+             SArrayPtr<TuintType<21>, 1, 1> h;
+             t >> h;
              ASSERT_EQ(3u, h.ElementCount());
              EXPECT_EQ(3u, h[2].value);
              EXPECT_EQ(w.mapped, h.elements.InFile()) << "three 4-byte values stay in a mapped file";
          }},
-        {"array_int17", [](CTrace& t, const SWidths& w) {
-             SArrayPtr<TintType<17>, 1, 1> h; t >> h;
+        {"array_int17",
+         [](CTrace& t, const SWidths& w) {
+             SArrayPtr<TintType<17>, 1, 1> h;
+             t >> h;
              ASSERT_EQ(3u, h.ElementCount());
              // Values of another width than 4 bytes are read one by one, as the scalar readers do.
              EXPECT_EQ(w.glint == 2 ? 65531 : -5, h[0].value);
              EXPECT_EQ(7, h[2].value);
              EXPECT_EQ(w.mapped && w.glint == 4, h.elements.InFile());
          }},
-        {"array_null_pointer", [](CTrace& t, const SWidths&) {
-             SArrayPtr<TuintType<21>, 1, 1> h; t >> h;
+        {"array_null_pointer",
+         [](CTrace& t, const SWidths&) {
+             SArrayPtr<TuintType<21>, 1, 1> h;
+             t >> h;
              EXPECT_EQ(3u, h.count);
              EXPECT_EQ(0u, h.ElementCount());
          }},
-        {"array_tuple2_float", [](CTrace& t, const SWidths&) {
-             SArrayPtr<TfloatType<22>, 2, 1> h; t >> h;
+        {"array_tuple2_float",
+         [](CTrace& t, const SWidths&) {
+             SArrayPtr<TfloatType<22>, 2, 1> h;
+             t >> h;
              EXPECT_EQ(2u, h.count);
              ASSERT_EQ(4u, h.ElementCount());
              EXPECT_EQ(4.0f, h[3].value);
          }},
-        {"array_matrix4_float", [](CTrace& t, const SWidths&) {
-             SArrayPtr<TfloatType<22>, 4, 4> h; t >> h;
+        {"array_matrix4_float",
+         [](CTrace& t, const SWidths&) {
+             SArrayPtr<TfloatType<22>, 4, 4> h;
+             t >> h;
              ASSERT_EQ(16u, h.ElementCount());
              EXPECT_EQ(15.0f, h[15].value);
              uint32_t values[16];
              h.CopyValues(values);
              EXPECT_EQ(0x40000000u, values[2]) << "2.0f bit for bit";
          }},
-        {"array_strings", [](CTrace& t, const SWidths&) {
-             SArrayPtr<SString, 1, 1> h; t >> h;
+        {"array_strings",
+         [](CTrace& t, const SWidths&) {
+             SArrayPtr<SString, 1, 1> h;
+             t >> h;
              ASSERT_EQ(2u, h.ElementCount());
              EXPECT_STREQ("a", h[0].Text());
              EXPECT_STREQ("bc", h[1].Text());
          }},
-        {"array_pointers", [](CTrace& t, const SWidths&) {
-             SArrayPtr<TPointer, 1, 1> h; t >> h;
+        {"array_pointers",
+         [](CTrace& t, const SWidths&) {
+             SArrayPtr<TPointer, 1, 1> h;
+             t >> h;
              ASSERT_EQ(2u, h.ElementCount());
              EXPECT_EQ(0xABCu, h[1].value);
          }},
-        {"fixed_vec4_float", [](CTrace& t, const SWidths&) {
-             SPtr<TfloatType<22>, 4, 1> h; t >> h;
+        {"fixed_vec4_float",
+         [](CTrace& t, const SWidths&) {
+             SPtr<TfloatType<22>, 4, 1> h;
+             t >> h;
              EXPECT_EQ(3.0f, h.elements[2].value);
          }},
-        {"fixed_null_pointer", [](CTrace& t, const SWidths&) {
-             SPtr<TfloatType<22>, 4, 1> h; t >> h;
+        {"fixed_null_pointer",
+         [](CTrace& t, const SWidths&) {
+             SPtr<TfloatType<22>, 4, 1> h;
+             t >> h;
              EXPECT_EQ(0.0f, h.elements[0].value);
          }},
-        {"fixed_matrix4_fixed", [](CTrace& t, const SWidths&) {
-             SPtr<TGLfixed, 4, 4> h; t >> h;
+        {"fixed_matrix4_fixed",
+         [](CTrace& t, const SWidths&) {
+             SPtr<TGLfixed, 4, 4> h;
+             t >> h;
              EXPECT_EQ(15 * 0x10000, h.elements[15].value);
          }},
-        {"attrib_list", [](CTrace& t, const SWidths&) {
-             SEglAttribList h; t >> h;
+        {"attrib_list",
+         [](CTrace& t, const SWidths&) {
+             SEglAttribList h;
+             t >> h;
              ASSERT_EQ(3u, h.ElementCount());
              CXQFTString text;
              h.ToString(text, nullptr);
              EXPECT_STREQ("{ EGL_RED_SIZE : 8,  }", text.CStr());
          }},
-        {"native_window", [](CTrace& t, const SWidths&) {
-             SEglNativeWindowDesc h; t >> h;
+        {"native_window",
+         [](CTrace& t, const SWidths&) {
+             SEglNativeWindowDesc h;
+             t >> h;
              EXPECT_EQ(7u, h.handle.value);
              EXPECT_EQ(640u, h.width);
              EXPECT_EQ(480u, h.height);
          }},
-        {"native_window6", [](CTrace& t, const SWidths&) {
-             SEglNativeWindowDesc6 h; t >> h;
+        {"native_window6",
+         [](CTrace& t, const SWidths&) {
+             SEglNativeWindowDesc6 h;
+             t >> h;
              EXPECT_EQ(9u, h.handle.value);
              EXPECT_EQ(4u, h.words[3]);
          }},
-        {"native_pixmap", [](CTrace& t, const SWidths&) {
-             SEglNativePixmapDesc h; t >> h;
+        {"native_pixmap",
+         [](CTrace& t, const SWidths&) {
+             SEglNativePixmapDesc h;
+             t >> h;
              EXPECT_EQ(11u, h.handle.value);
              EXPECT_STREQ("pixmap one", h.description.CStr());
          }},
-        {"native_pixmap_second", [](CTrace& t, const SWidths&) {
-             SEglNativePixmapDesc h; t >> h;
+        {"native_pixmap_second",
+         [](CTrace& t, const SWidths&) {
+             SEglNativePixmapDesc h;
+             t >> h;
              EXPECT_STREQ("two", h.description.CStr());
          }},
     };

@@ -94,6 +94,7 @@ inline std::vector<int8_t> DefaultSizes()
 inline std::string WriteFile(const std::string& name, const SBytes& bytes)
 {
     const std::string path = testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.b.data()), std::streamsize(bytes.b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.b.data()), std::streamsize(bytes.b.size()));
     return path;
 }

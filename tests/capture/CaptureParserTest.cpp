@@ -118,7 +118,9 @@ TEST(CaptureParser, EachMessageKindWholeAndSplitAnyWay)
         for (size_t n = 0; n < c.stream.size(); n += randomSplit.back())
             randomSplit.push_back(1 + random() % 700);
         for (const auto& split : {std::vector<size_t>{}, ones, randomSplit}) {
-            SCOPED_TRACE(std::string(c.what) + (split.empty() ? ", whole" : split == ones ? ", byte by byte" : ", random"));
+            SCOPED_TRACE(std::string(c.what) + (split.empty()   ? ", whole"
+                                                : split == ones ? ", byte by byte"
+                                                                : ", random"));
             const SOutcome o = FeedInChunks(c.stream, split);
             EXPECT_TRUE(o.written == c.written) << o.written.size() << " bytes written";
             EXPECT_EQ(o.events, c.events);

@@ -39,7 +39,8 @@ TEST(NetworkDialogOnScreen, ShowsItsSizeAndALitRecordLampWhileRecording)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server (run under scripts/with-xvfb.sh)";
 
     const std::string dir = MakeScratch("capture-screen");
-    CDevicePeer peer(dir, {"--serve", Trace("sample"), "--message-size", "256", "--write-size", "256", "--pause-ms", "3"});
+    CDevicePeer peer(dir,
+                     {"--serve", Trace("sample"), "--message-size", "256", "--write-size", "256", "--pause-ms", "3"});
     CTraceController* controller = CTraceController::Instance();
     controller->Options().SetCaptureOutputPath(CXQFTString((dir + "/cap.xqft").c_str()));
     CXQFTArray<CXQFTString> addresses = controller->Options().RecentAddresses();

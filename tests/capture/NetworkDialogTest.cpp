@@ -96,7 +96,8 @@ TEST_F(NetworkDialogTest, TheStatusLineFollowsACaptureAndOpenTraceOpensTheFirstS
     EXPECT_TRUE(Button("pb_play")->isChecked());
     Button("pb_record")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith("Recording: "); }, kReadyMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Process()->GetBytesWritten() == fs::file_size(trace); }, kReadyMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialog->Process()->GetBytesWritten() == fs::file_size(trace); }, kReadyMs));
     // The device has sent the whole run and only keeps the link: the line stops saying "Recording".
     const QString quiet = "No more data from the device: " + QString::number(fs::file_size(trace));
     ASSERT_TRUE(SeenStatus(quiet));
@@ -226,7 +227,8 @@ TEST_F(NetworkDialogTest, ConnectPressedAgainKeepsTheCaptureAndReleasingItEndsIt
     EXPECT_EQ(dialog->StatusTimer()->interval(), 1000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Process()->GetLinkStatus() == kLinkUp; }, kReadyMs));
     dialog->Process()->StartRecording();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Process()->GetBytesWritten() == fs::file_size(trace); }, kReadyMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialog->Process()->GetBytesWritten() == fs::file_size(trace); }, kReadyMs));
 
     // Checked again while the capture runs (the button can show released for a moment when the
     // link reads down): the running capture and its file are left alone.

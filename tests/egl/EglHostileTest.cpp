@@ -13,7 +13,10 @@ TEST(EglHostile, FrameImagesThatLieAboutTheirSizeAreRefused)
     const char* claims[] = {"1000x1000", "4294967295x4294967295", "65536x65537", "3x2"};
     for (const char* claim : claims) {
         SCOPED_TRACE(claim);
-        ASSERT_EQ(QuietLoad(GenerateTrace("lie.xqft", std::string("egl-frames --frames 1 --image 2x2 --claim ") + claim)).result, 0);
+        ASSERT_EQ(
+            QuietLoad(GenerateTrace("lie.xqft", std::string("egl-frames --frames 1 --image 2x2 --claim ") + claim))
+                .result,
+            0);
         CTraceData* data = CTraceReader::Instance().GetTraceData();
         SFrameImage image;
         CXQFTString error;
@@ -31,7 +34,8 @@ TEST(EglHostile, FrameImagesThatLieAboutTheirSizeAreRefused)
 
 TEST(EglHostile, AttributeListWithoutTerminatorIsKeptAsRecorded)
 {
-    ASSERT_EQ(QuietLoad(GenerateTrace("noterm.xqft", "egl-session --frames 1 --context-attribs 0x3098,2,0x3099")).result, 0);
+    ASSERT_EQ(
+        QuietLoad(GenerateTrace("noterm.xqft", "egl-session --frames 1 --context-attribs 0x3098,2,0x3099")).result, 0);
     SEglState s;
     ASSERT_TRUE(CTraceReader::Instance().GetTraceData()->GetFrameEglState(2, &s));
     EXPECT_EQ(s.contexts[0x21].attributes.Count(), 3u);
@@ -63,7 +67,8 @@ TEST(EglHostile, RecordsShorterThanTheirLayoutReadAsZero)
 
 TEST(EglHostile, DamagedSessionsLoadToAResultCode)
 {
-    for (const char* gen : {"egl-session --frames 2 --image 2x2 --frame-image 1", "egl-session --frames 1 --data-included 0"}) {
+    for (const char* gen :
+         {"egl-session --frames 2 --image 2x2 --frame-image 1", "egl-session --frames 1 --data-included 0"}) {
         SCOPED_TRACE(gen);
         const std::vector<unsigned char> bytes = ReadFileBytes(GenerateTrace("seed.xqft", gen));
         const std::string path = TempPath("damaged.xqft");

@@ -53,9 +53,11 @@ SEglState FrameState(uint32_t frame)
 
 const std::vector<std::string> kFrameLines = {
     "EGL eglGetError() ==> EGL_SUCCESS",
-    "EGL eglSwapBuffers(dpy=EGLDisplay(1), surface=EGLSurface(49), frame=1, width=4, height=2, frameData=~Data(32 bytes)~) ==> EGL_TRUE",
+    "EGL eglSwapBuffers(dpy=EGLDisplay(1), surface=EGLSurface(49), frame=1, width=4, height=2, frameData=~Data(32 "
+    "bytes)~) ==> EGL_TRUE",
     "EGL eglGetError() ==> EGL_SUCCESS",
-    "EGL eglSwapBuffers(dpy=EGLDisplay(1), surface=EGLSurface(49), frame=2, width=4, height=2, frameData=~Data(32 bytes)~) ==> EGL_TRUE",
+    "EGL eglSwapBuffers(dpy=EGLDisplay(1), surface=EGLSurface(49), frame=2, width=4, height=2, frameData=~Data(32 "
+    "bytes)~) ==> EGL_TRUE",
     "EGL eglMakeCurrent(dpy=EGLDisplay(1), draw=EGL_NO_SURFACE, read=EGL_NO_SURFACE, ctx=EGL_NO_CONTEXT) ==> EGL_TRUE",
     "EGL eglDestroySurface(dpy=EGLDisplay(1), surface=EGLSurface(49)) ==> EGL_TRUE",
     "EGL eglDestroyContext(dpy=EGLDisplay(1), ctx=EGLContext(33)) ==> EGL_TRUE",
@@ -82,7 +84,8 @@ TEST(EglSession, ListsEveryCallInBothDataModes)
           "attrib_list_config={ EGL_RED_SIZE : 8, EGL_GREEN_SIZE : ... }) ==> EGLContext(33)",
           "EGL eglCreateWindowSurface(dpy=EGLDisplay(1), config=17, win=85, attrib_list=NULL, "
           "attrib_list={ EGL_RENDER_BUFFER : EGL_BACK_BUFFER,  }) ==> EGLSurface(49)",
-          "EGL eglMakeCurrent(dpy=EGLDisplay(1), draw=EGLSurface(49), read=EGLSurface(49), ctx=EGLContext(33)) ==> EGL_TRUE",
+          "EGL eglMakeCurrent(dpy=EGLDisplay(1), draw=EGLSurface(49), read=EGLSurface(49), ctx=EGLContext(33)) ==> "
+          "EGL_TRUE",
           "EGL eglSwapInterval(dpy=EGLDisplay(1), interval=0) ==> EGL_TRUE"}},
         {"egl-session --frames 2 --frame-image 1 --data-included 0",
          {"EGL eglGetDisplay(NativeDisplayType=EGL_DEFAULT_DISPLAY) ==> EGLDisplay(1)",
@@ -94,7 +97,8 @@ TEST(EglSession, ListsEveryCallInBothDataModes)
           "attrib_list_config=0x1500) ==> EGLContext(33)",
           "EGL eglCreateWindowSurface(dpy=EGLDisplay(1), config=17, win=0x1300, attrib_list=NULL, "
           "attrib_list=0x1500) ==> EGLSurface(49)",
-          "EGL eglMakeCurrent(dpy=EGLDisplay(1), draw=EGLSurface(49), read=EGLSurface(49), ctx=EGLContext(33)) ==> EGL_TRUE",
+          "EGL eglMakeCurrent(dpy=EGLDisplay(1), draw=EGLSurface(49), read=EGLSurface(49), ctx=EGLContext(33)) ==> "
+          "EGL_TRUE",
           "EGL eglSwapInterval(dpy=EGLDisplay(1), interval=0) ==> EGL_TRUE"}},
     };
     for (const SMode& mode : modes) {
@@ -178,7 +182,8 @@ TEST(EglSession, FailedCallsAndUnknownHandlesChangeNothing)
 TEST(EglSession, FrameImagesComeOutAsRecorded)
 {
     const std::string prefix = TempPath("frame");
-    const std::string path = GenerateTrace("img.xqft", "egl-session --frames 3 --image 5x3 --frame-image 1 --images-to " + prefix);
+    const std::string path =
+        GenerateTrace("img.xqft", "egl-session --frames 3 --image 5x3 --frame-image 1 --images-to " + prefix);
     ASSERT_EQ(QuietLoad(path).result, 0);
     CTraceData* data = CTraceReader::Instance().GetTraceData();
     const std::vector<unsigned char> recorded = ReadFileBytes(prefix + "2.rgba");
@@ -200,7 +205,8 @@ TEST(EglSession, FrameImagesComeOutAsRecorded)
             for (int c = 0; c < 3; ++c)
                 ppm.push_back(recorded[(y * 5 + x) * 4 + c]);
     const std::string out = TempPath("frame2.ppm");
-    const std::string cmd = BinaryDir() + "/bin/xqft-dump frame-image '" + path + "' --frame 2 '" + out + "' 2>/dev/null";
+    const std::string cmd =
+        BinaryDir() + "/bin/xqft-dump frame-image '" + path + "' --frame 2 '" + out + "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(out), ppm);
     CTraceReader::Instance().Close();

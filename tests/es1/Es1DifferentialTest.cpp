@@ -39,7 +39,8 @@ const std::map<std::string, const char*> kDeliberateDifferences = {
      "glTexEnvfv sets GL_TEXTURE_ENV_MODE alone of the fifteen integer parameters; GL sets every one"},
     {"point-size array binding",
      "glPointSizePointerOES records its array without a buffer binding (0); GL keeps the bound array buffer"},
-    {"stencil ref", "GL reports the reference clamped to the stencil buffer's range; the tracker keeps the recorded value"},
+    {"stencil ref",
+     "GL reports the reference clamped to the stencil buffer's range; the tracker keeps the recorded value"},
     {"GL_MATRIX_PALETTE_OES",
      "Mesa does not know the matrix palette: glEnable, glDisable and glIsEnabled of it raise GL_INVALID_ENUM "
      "(checked), so the tracked flag is checked against the expectation that a rejected call changes nothing"},
@@ -337,9 +338,10 @@ void CSequence::Scalars(int kind)
     switch (kind) {
     case 0:
     case 1: {
-        const uint32_t cap = Pick({0x0BC0, 0x0BE2, 0x3000, 0x3003, 0x3005, 0x0BF2, 0x0B57, 0x0B44, 0x0B71, 0x0BD0, 0x0B60,
-                                   0x4000, 0x4005, 0x0B50, 0x0B20, 0x809D, 0x0BA1, 0x0B10, 0x8861, 0x8037, 0x803A, 0x809E,
-                                   0x809F, 0x0C11, 0x0B90, 0x0DE1, 0x80A0, kMatrixPalette});
+        const uint32_t cap =
+            Pick({0x0BC0, 0x0BE2, 0x3000, 0x3003, 0x3005, 0x0BF2, 0x0B57, 0x0B44,        0x0B71, 0x0BD0,
+                  0x0B60, 0x4000, 0x4005, 0x0B50, 0x0B20, 0x809D, 0x0BA1, 0x0B10,        0x8861, 0x8037,
+                  0x803A, 0x809E, 0x809F, 0x0C11, 0x0B90, 0x0DE1, 0x80A0, kMatrixPalette});
         const bool on = Coin();
         Do(on ? kEnable : kDisable, [&] { on ? gl.glEnable(cap) : gl.glDisable(cap); return SPayload().U32(cap); });
         if (cap == kMatrixPalette) {
@@ -353,7 +355,10 @@ void CSequence::Scalars(int kind)
         if (Coin())
             Do(kAlphaFunc, [&] { gl.glAlphaFunc(func, ref); return SPayload().U32(func).F(ref); });
         else
-            Do(kAlphaFuncx, [&] { gl.glAlphaFuncx(func, ToFixed(ref)); return SPayload().U32(func).U32(uint32_t(ToFixed(ref))); });
+            Do(kAlphaFuncx, [&] {
+                gl.glAlphaFuncx(func, ToFixed(ref));
+                return SPayload().U32(func).U32(uint32_t(ToFixed(ref)));
+            });
         break;
     }
     case 3: {
@@ -364,7 +369,10 @@ void CSequence::Scalars(int kind)
     case 4: {
         const float c[4] = {Unit(), Unit(), Unit(), Unit()};
         if (Coin())
-            Do(kClearColor, [&] { gl.glClearColor(c[0], c[1], c[2], c[3]); return SPayload().F(c[0]).F(c[1]).F(c[2]).F(c[3]); });
+            Do(kClearColor, [&] {
+                gl.glClearColor(c[0], c[1], c[2], c[3]);
+                return SPayload().F(c[0]).F(c[1]).F(c[2]).F(c[3]);
+            });
         else
             Do(kClearColorx, [&] {
                 gl.glClearColorx(ToFixed(c[0]), ToFixed(c[1]), ToFixed(c[2]), ToFixed(c[3]));
@@ -392,7 +400,8 @@ void CSequence::Scalars(int kind)
         break;
     }
     case 7: {
-        const uint32_t cull = Pick({0x404, 0x405, 0x408}), front = Pick({0x900, 0x901}), shade = Pick({0x1D00, 0x1D01, 0x1234});
+        const uint32_t cull = Pick({0x404, 0x405, 0x408}), front = Pick({0x900, 0x901}),
+                       shade = Pick({0x1D00, 0x1D01, 0x1234});
         Do(kCullFace, [&] { gl.glCullFace(cull); return SPayload().U32(cull); });
         Do(kFrontFace, [&] { gl.glFrontFace(front); return SPayload().U32(front); });
         Do(kShadeModel, [&] { gl.glShadeModel(shade); return SPayload().U32(shade); });
@@ -469,9 +478,15 @@ void CSequence::Scalars(int kind)
         const uint32_t write = R(256);
         const uint32_t ops[3] = {Pick({0x1E00, 0x1E01, 0x1E02, 0x150A}), Pick({0x1E00, 0x1E03, 0x1E02}),
                                  Pick({0x1E00, 0x1E02, 0x1E03, 0x150A})};
-        Do(kStencilFunc, [&] { gl.glStencilFunc(func, int32_t(ref), mask); return SPayload().Words({func, ref, mask}); });
+        Do(kStencilFunc, [&] {
+            gl.glStencilFunc(func, int32_t(ref), mask);
+            return SPayload().Words({func, ref, mask});
+        });
         Do(kStencilMask, [&] { gl.glStencilMask(write); return SPayload().U32(write); });
-        Do(kStencilOp, [&] { gl.glStencilOp(ops[0], ops[1], ops[2]); return SPayload().Words({ops[0], ops[1], ops[2]}); });
+        Do(kStencilOp, [&] {
+            gl.glStencilOp(ops[0], ops[1], ops[2]);
+            return SPayload().Words({ops[0], ops[1], ops[2]});
+        });
         break;
     }
     case 15: {
@@ -498,11 +513,17 @@ void CSequence::Scalars(int kind)
                 });
             break;
         case 2:
-            Do(kPointParameterfv, [&] { gl.glPointParameterfv(pname, v); return SPayload().U32(pname).Raw(FloatArray(v, n).bytes); });
+            Do(kPointParameterfv, [&] {
+                gl.glPointParameterfv(pname, v);
+                return SPayload().U32(pname).Raw(FloatArray(v, n).bytes);
+            });
             break;
         default: {
             const GLfixed x[3] = {ToFixed(v[0]), ToFixed(v[1]), ToFixed(v[2])};
-            Do(kPointParameterxv, [&] { gl.glPointParameterxv(pname, x); return SPayload().U32(pname).Raw(FixedArray(x, n).bytes); });
+            Do(kPointParameterxv, [&] {
+                gl.glPointParameterxv(pname, x);
+                return SPayload().U32(pname).Raw(FixedArray(x, n).bytes);
+            });
         }
         }
         break;
@@ -643,10 +664,16 @@ void CSequence::Lighting(int kind)
         const int n = pname == 0x1204 ? 3 : 4;
         float v[4] = {Between(-1, 1), Between(-1, 1), Between(-1, 1), Between(0, 1)};
         if (Coin()) {
-            Do(kLightfv, [&] { gl.glLightfv(light, pname, v); return SPayload().Words({light, pname}).Raw(FloatArray(v, n).bytes); });
+            Do(kLightfv, [&] {
+                gl.glLightfv(light, pname, v);
+                return SPayload().Words({light, pname}).Raw(FloatArray(v, n).bytes);
+            });
         } else {
             const GLfixed x[4] = {ToFixed(v[0]), ToFixed(v[1]), ToFixed(v[2]), ToFixed(v[3])};
-            Do(kLightxv, [&] { gl.glLightxv(light, pname, x); return SPayload().Words({light, pname}).Raw(FixedArray(x, n).bytes); });
+            Do(kLightxv, [&] {
+                gl.glLightxv(light, pname, x);
+                return SPayload().Words({light, pname}).Raw(FixedArray(x, n).bytes);
+            });
         }
         break;
     }
@@ -656,12 +683,23 @@ void CSequence::Lighting(int kind)
         switch (R(4)) {
         case 0: Do(kLightModelf, [&] { gl.glLightModelf(0x0B52, two); return SPayload().U32(0x0B52).F(two); }); break;
         case 1:
-            Do(kLightModelx, [&] { gl.glLightModelx(0x0B52, ToFixed(two)); return SPayload().U32(0x0B52).U32(uint32_t(ToFixed(two))); });
+            Do(kLightModelx, [&] {
+                gl.glLightModelx(0x0B52, ToFixed(two));
+                return SPayload().U32(0x0B52).U32(uint32_t(ToFixed(two)));
+            });
             break;
-        case 2: Do(kLightModelfv, [&] { gl.glLightModelfv(0x0B53, ambient); return SPayload().U32(0x0B53).Raw(FloatArray(ambient, 4).bytes); }); break;
+        case 2:
+            Do(kLightModelfv, [&] {
+                gl.glLightModelfv(0x0B53, ambient);
+                return SPayload().U32(0x0B53).Raw(FloatArray(ambient, 4).bytes);
+            });
+            break;
         default: {
             const GLfixed x[4] = {ToFixed(ambient[0]), ToFixed(ambient[1]), ToFixed(ambient[2]), ToFixed(ambient[3])};
-            Do(kLightModelxv, [&] { gl.glLightModelxv(0x0B53, x); return SPayload().U32(0x0B53).Raw(FixedArray(x, 4).bytes); });
+            Do(kLightModelxv, [&] {
+                gl.glLightModelxv(0x0B53, x);
+                return SPayload().U32(0x0B53).Raw(FixedArray(x, 4).bytes);
+            });
         }
         }
         break;
@@ -683,10 +721,16 @@ void CSequence::Lighting(int kind)
                 return SPayload().Words({face, pname, uint32_t(ToFixed(v[0]))});
             });
         } else if (Coin()) {
-            Do(kMaterialfv, [&] { gl.glMaterialfv(face, pname, v); return SPayload().Words({face, pname}).Raw(FloatArray(v, n).bytes); });
+            Do(kMaterialfv, [&] {
+                gl.glMaterialfv(face, pname, v);
+                return SPayload().Words({face, pname}).Raw(FloatArray(v, n).bytes);
+            });
         } else {
             const GLfixed x[4] = {ToFixed(v[0]), ToFixed(v[1]), ToFixed(v[2]), ToFixed(v[3])};
-            Do(kMaterialxv, [&] { gl.glMaterialxv(face, pname, x); return SPayload().Words({face, pname}).Raw(FixedArray(x, n).bytes); });
+            Do(kMaterialxv, [&] {
+                gl.glMaterialxv(face, pname, x);
+                return SPayload().Words({face, pname}).Raw(FixedArray(x, n).bytes);
+            });
         }
         if (pname == 0x1602 && m_lastError == 0)
             m_ambientAndDiffuse = true;
@@ -713,7 +757,12 @@ void CSequence::Lighting(int kind)
             if (n == 1)
                 Do(kFogx, [&] { gl.glFogx(pname, x[0]); return SPayload().U32(pname).U32(uint32_t(x[0])); });
             break;
-        case 2: Do(kFogfv, [&] { gl.glFogfv(pname, v); return SPayload().U32(pname).Raw(FloatArray(v, n).bytes); }); break;
+        case 2:
+            Do(kFogfv, [&] {
+                gl.glFogfv(pname, v);
+                return SPayload().U32(pname).Raw(FloatArray(v, n).bytes);
+            });
+            break;
         default: Do(kFogxv, [&] { gl.glFogxv(pname, x); return SPayload().U32(pname).Raw(FixedArray(x, n).bytes); });
         }
         break;
@@ -731,7 +780,8 @@ void CSequence::Lighting(int kind)
             const GLfixed x[4] = {ToFixed(eq[0]), ToFixed(eq[1]), ToFixed(eq[2]), ToFixed(eq[3])};
             Do(kClipPlanex, [&] {
                 gl.glClipPlanex(plane, x);
-                return SPayload().U32(plane).Ptr(0x200).Words({uint32_t(x[0]), uint32_t(x[1]), uint32_t(x[2]), uint32_t(x[3])});
+                return SPayload().U32(plane).Ptr(0x200).Words(
+                    {uint32_t(x[0]), uint32_t(x[1]), uint32_t(x[2]), uint32_t(x[3])});
             });
         }
     }
@@ -772,7 +822,12 @@ void CSequence::Units(int kind)
         const float c[4] = {Unit(), Unit(), Unit(), Unit()};
         const float n[3] = {Between(-1, 1), Between(-1, 1), Between(-1, 1)};
         switch (R(3)) {
-        case 0: Do(kColor4f, [&] { gl.glColor4f(c[0], c[1], c[2], c[3]); return SPayload().F(c[0]).F(c[1]).F(c[2]).F(c[3]); }); break;
+        case 0:
+            Do(kColor4f, [&] {
+                gl.glColor4f(c[0], c[1], c[2], c[3]);
+                return SPayload().F(c[0]).F(c[1]).F(c[2]).F(c[3]);
+            });
+            break;
         case 1: {
             const uint32_t b[4] = {R(256), R(256), R(256), R(256)};
             Do(kColor4ub, [&] {
@@ -822,7 +877,10 @@ void CSequence::Units(int kind)
         const int form = int(m_random() % (pname == kEnvColor ? 3 : 6));
         const int unitIndex = m_activeUnit;
         if (form == 0) {
-            Do(kTexEnvfv, [&] { gl.glTexEnvfv(target, pname, f); return SPayload().Words({target, pname}).Raw(FloatArray(f, n).bytes); });
+            Do(kTexEnvfv, [&] {
+                gl.glTexEnvfv(target, pname, f);
+                return SPayload().Words({target, pname}).Raw(FloatArray(f, n).bytes);
+            });
         } else if (form == 1) {
             const int32_t iv[4] = {int32_t(f[0]), int32_t(f[1]), int32_t(f[2]), int32_t(f[3])};
             Do(kTexEnviv, [&] {
@@ -838,14 +896,23 @@ void CSequence::Units(int kind)
             GLfixed x[4];
             for (int i = 0; i < 4; ++i)
                 x[i] = scale || pname == kEnvColor ? ToFixed(f[i]) : GLfixed(f[i]);
-            Do(kTexEnvxv, [&] { gl.glTexEnvxv(target, pname, x); return SPayload().Words({target, pname}).Raw(FixedArray(x, n).bytes); });
+            Do(kTexEnvxv, [&] {
+                gl.glTexEnvxv(target, pname, x);
+                return SPayload().Words({target, pname}).Raw(FixedArray(x, n).bytes);
+            });
         } else if (form == 3) {
             Do(kTexEnvi, [&] { gl.glTexEnvi(target, pname, int32_t(e)); return SPayload().Words({target, pname, e}); });
         } else if (form == 4) {
-            Do(kTexEnvf, [&] { gl.glTexEnvf(target, pname, float(e)); return SPayload().Words({target, pname}).F(float(e)); });
+            Do(kTexEnvf, [&] {
+                gl.glTexEnvf(target, pname, float(e));
+                return SPayload().Words({target, pname}).F(float(e));
+            });
         } else {
             const GLfixed x = scale ? ToFixed(float(e)) : GLfixed(e);
-            Do(kTexEnvx, [&] { gl.glTexEnvx(target, pname, x); return SPayload().Words({target, pname, uint32_t(x)}); });
+            Do(kTexEnvx, [&] {
+                gl.glTexEnvx(target, pname, x);
+                return SPayload().Words({target, pname, uint32_t(x)});
+            });
         }
         if (m_lastError == 0 && target == kTextureEnv) {
             const bool combiner = Es1TableIndex(kEs1TexEnvParams, pname) > 0;
@@ -889,12 +956,17 @@ void CSequence::Arrays(int kind)
         const uint32_t pointer = 0x1000 + 4 * (R(64));
         const int32_t stride = int32_t(4 * (R(8)));
         const void* p = reinterpret_cast<const void*>(uintptr_t(pointer));
-        auto record = [&](std::initializer_list<uint32_t> head) { return SPayload().Words(head).U32(uint32_t(stride)).Ptr(pointer); };
+        auto record = [&](std::initializer_list<uint32_t> head) {
+            return SPayload().Words(head).U32(uint32_t(stride)).Ptr(pointer);
+        };
         switch (R(5)) {
         case 0: {
             const int32_t size = int32_t(2 + R(3));
             const uint32_t type = Pick({kFloat, 0x1402, 0x140C, 0x1400});
-            Do(kVertexPointer, [&] { gl.glVertexPointer(size, type, stride, p); return record({uint32_t(size), type}); });
+            Do(kVertexPointer, [&] {
+                gl.glVertexPointer(size, type, stride, p);
+                return record({uint32_t(size), type});
+            });
             break;
         }
         case 1: {
@@ -910,7 +982,10 @@ void CSequence::Arrays(int kind)
         case 3: {
             const int32_t size = int32_t(2 + R(3));
             const uint32_t type = Pick({kFloat, 0x1402, 0x140C});
-            Do(kTexCoordPointer, [&] { gl.glTexCoordPointer(size, type, stride, p); return record({uint32_t(size), type}); });
+            Do(kTexCoordPointer, [&] {
+                gl.glTexCoordPointer(size, type, stride, p);
+                return record({uint32_t(size), type});
+            });
             break;
         }
         default: {
@@ -935,7 +1010,9 @@ void CSequence::Compare()
     const SEs1State& s = m_state;
     const SEs1State initial;
     // A field still at the tracker's initial value may differ from GL's own initial value.
-    auto set = [&](const auto& now, const auto& start) { return memcmp(&now, &start, sizeof now) != 0 || !Deliberate("initial values"); };
+    auto set = [&](const auto& now, const auto& start) {
+        return memcmp(&now, &start, sizeof now) != 0 || !Deliberate("initial values");
+    };
     gl.glGetError();
 
     EXPECT_EQ(uint32_t(XQF_INT(0x84E0)), s.activeTexture);          // GL_ACTIVE_TEXTURE
@@ -989,7 +1066,8 @@ void CSequence::Compare()
     for (int p = 0; p < 4; ++p) {
         const uint32_t pnames[4] = {0x8126, 0x8127, 0x8128, 0x8129};
         if (set(s.pointParams[p], initial.pointParams[p])) {
-            EXPECT_EQ(XQF_FLOATS(pnames[p], p == 3 ? 3 : 1), V(s.pointParams[p], p == 3 ? 3 : 1)) << "point parameter " << p;
+            EXPECT_EQ(XQF_FLOATS(pnames[p], p == 3 ? 3 : 1), V(s.pointParams[p], p == 3 ? 3 : 1))
+                << "point parameter " << p;
         }
     }
     EXPECT_EQ(XQF_FLOATS(0x8038, 1), V(&s.polygonOffsetFactor, 1));
@@ -1044,7 +1122,8 @@ void CSequence::Compare()
             EXPECT_EQ(v, V(s.lights[l][p], n)) << "light " << l << " parameter " << p;
         }
     for (int p = 0; p < 5; ++p) {
-        if (!set(s.material[p], initial.material[p]) || (p <= 1 && m_ambientAndDiffuse && Deliberate("GL_AMBIENT_AND_DIFFUSE")))
+        if (!set(s.material[p], initial.material[p]) ||
+            (p <= 1 && m_ambientAndDiffuse && Deliberate("GL_AMBIENT_AND_DIFFUSE")))
             continue;
         // One material for both faces: the front one is asked for.
         const int n = p == 4 ? 1 : 4;
@@ -1068,8 +1147,8 @@ void CSequence::Compare()
         EXPECT_EQ(XQF_FLOATS(0x0B03, 4), V(s.currentTexCoord[u], 4));
         EXPECT_EQ(uint32_t(XQF_INT(0x0BA5)), s.matrixStackDepth[2 + s.paletteStackBase + uint32_t(u)]);
         for (int e = 0; e < 15; ++e) {
-            if (!set(s.texEnv[u][e], initial.texEnv[u][e]) ||
-                (m_floatVectorCombiner.count({u, kEs1TexEnvParams[e]}) && Deliberate("glTexEnvfv of the combiner parameters")))
+            if (!set(s.texEnv[u][e], initial.texEnv[u][e]) || (m_floatVectorCombiner.count({u, kEs1TexEnvParams[e]}) &&
+                                                               Deliberate("glTexEnvfv of the combiner parameters")))
                 continue;
             int32_t v = 0;
             gl.glGetTexEnviv(kTextureEnv, kEs1TexEnvParams[e], &v);

@@ -75,12 +75,14 @@ TEST(Es1Hostile, TypeSizeTablesThatCannotReadARecordFailTheLoad)
         std::to_string(CallIdOf(ECallFamily::Es1, "glColor4f")) + ":00000000" + std::string(64, '0');
     const std::string color4x =
         std::to_string(CallIdOf(ECallFamily::Es1, "glColor4x")) + ":00000000" + std::string(32, '0');
-    SLoadedTrace floats = LoadDescribed(WriteRaw("float8.xqft", "--type-sizes " + sizes8 + " --record " + viewport + " --record " +
-                                                      color4f));
+    SLoadedTrace floats = LoadDescribed(
+        WriteRaw("float8.xqft", "--type-sizes " + sizes8 + " --record " + viewport + " --record " + color4f));
     EXPECT_EQ(floats.result, kLoadBadFormat);
-    SLoadedTrace shortTable = LoadDescribed(WriteRaw("table23.xqft", "--table-count 23 --record " + viewport + " --record " + color4x));
+    SLoadedTrace shortTable =
+        LoadDescribed(WriteRaw("table23.xqft", "--table-count 23 --record " + viewport + " --record " + color4x));
     EXPECT_EQ(shortTable.result, kLoadBadFormat);
-    SLoadedTrace fine = LoadDescribed(WriteRaw("fine.xqft", "--type-sizes " + sizes + " --record " + viewport + " --record " + color4x));
+    SLoadedTrace fine = LoadDescribed(
+        WriteRaw("fine.xqft", "--type-sizes " + sizes + " --record " + viewport + " --record " + color4x));
     EXPECT_EQ(fine.result, kLoadOk);
     EXPECT_EQ(fine.calls, (std::vector<std::string>{"glViewport(x=1, y=2, width=3, height=4) ==> -",
                                                     "glColor4x(red=0.000000, green=0.000000, blue=0.000000, "
@@ -130,11 +132,12 @@ TEST(Es1Hostile, FilesOfUnknownVersionsAreRefused)
 TEST(Es1Hostile, EffectsOfHostileRecordsStayInsideTheirState)
 {
     SEs1State s;
-    SRun run = ApplyAll({BufferData(kArrayBuffer, -5, Bytes(8, 0)), BufferSubData(kArrayBuffer, 0x7FFFFFF0, 0x7FFFFFFF, {1}),
-                    TexImage(0, kRgba, -1, -1, kUbyte, Bytes(4, 0)), TexImage(1, kRgba, 0x7FFFFFFF, 0x7FFFFFFF, kUbyte, {}),
-                    CompressedTexImage(0, 0x8D64, 4, 4, -8, Bytes(8, 0)), W(kActiveTexture, {0xFFFFFFFF}),
-                    W(kClientActiveTexture, {0}), Pointer(kTexCoordPointer, -7, 0, -1, ~0ull)},
-                   s);
+    SRun run = ApplyAll(
+        {BufferData(kArrayBuffer, -5, Bytes(8, 0)), BufferSubData(kArrayBuffer, 0x7FFFFFF0, 0x7FFFFFFF, {1}),
+         TexImage(0, kRgba, -1, -1, kUbyte, Bytes(4, 0)), TexImage(1, kRgba, 0x7FFFFFFF, 0x7FFFFFFF, kUbyte, {}),
+         CompressedTexImage(0, 0x8D64, 4, 4, -8, Bytes(8, 0)), W(kActiveTexture, {0xFFFFFFFF}),
+         W(kClientActiveTexture, {0}), Pointer(kTexCoordPointer, -7, 0, -1, ~0ull)},
+        s);
     ASSERT_NE(s.buffers.Get(0), nullptr);
     EXPECT_EQ(s.buffers.Get(0)->size, 0u);
     EXPECT_EQ(s.buffers.Get(0)->capturedSize, 0u);

@@ -51,7 +51,8 @@ const uint8_t* CallBytes(const SRun& run, size_t call)
 const SStateCase kCases[] = {
     // ---- buffers
     {"binding the element buffer adds the vertex-array record with its defaults",
-     {W(kBindBuffer, {kElementArrayBuffer, 7}), W(kBindBuffer, {kArrayBuffer, 3}), W(kBindBuffer, {0x1234, 9})}, true,
+     {W(kBindBuffer, {kElementArrayBuffer, 7}), W(kBindBuffer, {kArrayBuffer, 3}), W(kBindBuffer, {0x1234, 9})},
+     true,
      [](const SEs1State& s, const SRun& run) {
          ASSERT_EQ(s.vertexArrays.Count(), 1);
          EXPECT_EQ(Arrays(s).elementArrayBuffer, 7u);
@@ -61,7 +62,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(run.results, (std::vector<bool>{true, true, true}));
      }},
     {"buffer data with nothing bound makes the record of name 0, pointing at the call's bytes",
-     {BufferData(kArrayBuffer, 16, Bytes(16, 1))}, true,
+     {BufferData(kArrayBuffer, 16, Bytes(16, 1))},
+     true,
      [](const SEs1State& s, const SRun& run) {
          const SEs1Buffer* b = Buffer(s, 0);
          ASSERT_NE(b, nullptr);
@@ -73,7 +75,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.bufferStamp, 1u);
      }},
     {"a second buffer data leaves the record on the second call's bytes",
-     {W(kBindBuffer, {kArrayBuffer, 2}), BufferData(kArrayBuffer, 8, Bytes(8, 1)), BufferData(kArrayBuffer, 4, Bytes(4, 9))},
+     {W(kBindBuffer, {kArrayBuffer, 2}), BufferData(kArrayBuffer, 8, Bytes(8, 1)),
+      BufferData(kArrayBuffer, 4, Bytes(4, 9))},
      true,
      [](const SEs1State& s, const SRun& run) {
          const SEs1Buffer* b = Buffer(s, 2);
@@ -95,9 +98,12 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.bufferStamp, 3u);
      }},
     {"deleting a buffer drops its bytes and every binding of it the bound vertex-array object holds",
-     {W(kBindBuffer, {kArrayBuffer, 5}), BufferData(kArrayBuffer, 4, Bytes(4, 0)),
-      Pointer(kVertexPointer, 3, kFloat, 12, 0x40), W(kBindBuffer, {kElementArrayBuffer, 5}),
-      {kDeleteBuffers, SPayload().U32(2).Array(0x10, {9, 5})}, {kDeleteBuffers, SPayload().U32(1).Array(0x10, {5})}},
+     {W(kBindBuffer, {kArrayBuffer, 5}),
+      BufferData(kArrayBuffer, 4, Bytes(4, 0)),
+      Pointer(kVertexPointer, 3, kFloat, 12, 0x40),
+      W(kBindBuffer, {kElementArrayBuffer, 5}),
+      {kDeleteBuffers, SPayload().U32(2).Array(0x10, {9, 5})},
+      {kDeleteBuffers, SPayload().U32(1).Array(0x10, {5})}},
      true,
      [](const SEs1State& s, const SRun& run) {
          EXPECT_EQ(Buffer(s, 5), nullptr);
@@ -121,7 +127,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.bufferStamp, 4u);
      }},
     {"sub-data holds only what the data call captured, growing it as far as it writes",
-     {BufferData(kArrayBuffer, 16, Bytes(4, 1)), BufferSubData(kArrayBuffer, 8, 100, {0xE0, 0xE1})}, true,
+     {BufferData(kArrayBuffer, 16, Bytes(4, 1)), BufferSubData(kArrayBuffer, 8, 100, {0xE0, 0xE1})},
+     true,
      [](const SEs1State& s, const SRun&) {
          const SEs1Buffer* b = Buffer(s, 0);
          ASSERT_NE(b, nullptr);
@@ -130,7 +137,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(Held(b->data, 10), (std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 0xE0, 0xE1}));
      }},
     {"sub-data on a buffer never defined adds it empty and writes nothing",
-     {W(kBindBuffer, {kArrayBuffer, 9}), BufferSubData(kArrayBuffer, 0, 4, {1, 2, 3, 4})}, true,
+     {W(kBindBuffer, {kArrayBuffer, 9}), BufferSubData(kArrayBuffer, 0, 4, {1, 2, 3, 4})},
+     true,
      [](const SEs1State& s, const SRun& run) {
          const SEs1Buffer* b = Buffer(s, 9);
          ASSERT_NE(b, nullptr);
@@ -140,20 +148,23 @@ const SStateCase kCases[] = {
          EXPECT_TRUE(run.results[1]);
      }},
     {"buffer data on another target writes the stamp alone and returns true",
-     {BufferData(0x1234, 8, Bytes(8, 0)), BufferSubData(0x1234, 0, 2, {1, 2})}, true,
+     {BufferData(0x1234, 8, Bytes(8, 0)), BufferSubData(0x1234, 0, 2, {1, 2})},
+     true,
      [](const SEs1State& s, const SRun& run) {
          EXPECT_TRUE(s.buffers.IsEmpty());
          EXPECT_EQ(s.bufferStamp, 2u);
          EXPECT_EQ(run.results, (std::vector<bool>{true, true}));
      }},
     {"element buffer data reaches the current vertex-array record's binding",
-     {W(kBindBuffer, {kElementArrayBuffer, 4}), BufferData(kElementArrayBuffer, 6, Bytes(6, 0))}, true,
+     {W(kBindBuffer, {kElementArrayBuffer, 4}), BufferData(kElementArrayBuffer, 6, Bytes(6, 0))},
+     true,
      [](const SEs1State& s, const SRun&) {
          ASSERT_NE(Buffer(s, 4), nullptr);
          EXPECT_EQ(Buffer(s, 4)->target, kElementArrayBuffer);
      }},
     {"a trace without data gives buffers their size and usage and no bytes",
-     {BufferData(kArrayBuffer, 32, {}, false)}, false,
+     {BufferData(kArrayBuffer, 32, {}, false)},
+     false,
      [](const SEs1State& s, const SRun&) {
          ASSERT_NE(Buffer(s, 0), nullptr);
          EXPECT_EQ(Buffer(s, 0)->size, 32u);
@@ -203,19 +214,22 @@ const SStateCase kCases[] = {
      }},
     // ---- texture units and images
     {"active texture widens the unit count and never narrows it",
-     {W(kActiveTexture, {kTex0}), W(kActiveTexture, {kTex0 + 5}), W(kActiveTexture, {kTex0 + 3})}, true,
+     {W(kActiveTexture, {kTex0}), W(kActiveTexture, {kTex0 + 5}), W(kActiveTexture, {kTex0 + 3})},
+     true,
      [](const SEs1State& s, const SRun&) {
          EXPECT_EQ(s.textureUnitCount, 6u);
          EXPECT_EQ(s.activeTexture, kTex0 + 3);
      }},
     {"binding a texture with any target binds the active unit's texture",
-     {W(kActiveTexture, {kTex0 + 2}), W(kBindTexture, {0x8513, 11})}, true,
+     {W(kActiveTexture, {kTex0 + 2}), W(kBindTexture, {0x8513, 11})},
+     true,
      [](const SEs1State& s, const SRun&) {
          EXPECT_EQ(s.texture2DBinding[2], 11u);
          EXPECT_EQ(s.textureBindStamp, 2u);
      }},
     {"an image points at the call's pixels with the computed size",
-     {W(kBindTexture, {kTexture2D, 3}), TexImage(1, kRgba, 3, 2, kUbyte, Bytes(24, 0))}, true,
+     {W(kBindTexture, {kTexture2D, 3}), TexImage(1, kRgba, 3, 2, kUbyte, Bytes(24, 0))},
+     true,
      [](const SEs1State& s, const SRun& run) {
          const STexImage* l = Level(s, 3, 1);
          ASSERT_NE(l, nullptr);
@@ -231,10 +245,12 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.textureImageStamp, 2u);
      }},
     {"rows are padded to the recorded alignment",
-     {TexImage(0, 0x1907, 3, 3, kUbyte, Bytes(36, 0), 4)}, true,
+     {TexImage(0, 0x1907, 3, 3, kUbyte, Bytes(36, 0), 4)},
+     true,
      [](const SEs1State& s, const SRun&) { EXPECT_EQ(Level(s, 0, 0)->size, 36u); }},
     {"a second image of the same level replaces the first",
-     {TexImage(0, kRgba, 1, 1, kUbyte, Bytes(4, 1)), TexImage(0, kRgba, 1, 1, kUbyte, Bytes(4, 9))}, true,
+     {TexImage(0, kRgba, 1, 1, kUbyte, Bytes(4, 1)), TexImage(0, kRgba, 1, 1, kUbyte, Bytes(4, 9))},
+     true,
      [](const SEs1State& s, const SRun& run) {
          ASSERT_EQ(s.textures.Get(0)->Count(), 1);
          EXPECT_EQ(Level(s, 0, 0)->data.get(), CallBytes(run, 1));
@@ -252,19 +268,22 @@ const SStateCase kCases[] = {
          }
      }},
     {"an image with fewer bytes than its size holds only those",
-     {TexImage(0, kRgba, 4, 4, kUbyte, Bytes(10, 0))}, true,
+     {TexImage(0, kRgba, 4, 4, kUbyte, Bytes(10, 0))},
+     true,
      [](const SEs1State& s, const SRun&) {
          EXPECT_EQ(Level(s, 0, 0)->size, 64u);
          EXPECT_EQ(Level(s, 0, 0)->capturedSize, 10u);
      }},
     {"a trace without data gives levels the computed size and no pixels",
-     {TexImage(0, kRgba, 2, 2, kUbyte, {}, 4, false)}, false,
+     {TexImage(0, kRgba, 2, 2, kUbyte, {}, 4, false)},
+     false,
      [](const SEs1State& s, const SRun&) {
          EXPECT_EQ(Level(s, 0, 0)->size, 16u);
          EXPECT_EQ(Level(s, 0, 0)->data, nullptr);
      }},
     {"a compressed image keeps its recorded size, format twice, no type or alignment",
-     {W(kBindTexture, {kTexture2D, 8}), CompressedTexImage(0, 0x8D64, 4, 4, 8, Bytes(8, 3))}, true,
+     {W(kBindTexture, {kTexture2D, 8}), CompressedTexImage(0, 0x8D64, 4, 4, 8, Bytes(8, 3))},
+     true,
      [](const SEs1State& s, const SRun& run) {
          const STexImage* l = Level(s, 8, 0);
          ASSERT_NE(l, nullptr);
@@ -292,16 +311,20 @@ const SStateCase kCases[] = {
          EXPECT_EQ(run.results, (std::vector<bool>(8, true)));
      }},
     {"pixel storage sets the two alignments and nothing else",
-     {W(kPixelStorei, {0x0CF5, 1}), W(kPixelStorei, {0x0D05, 8}), W(kPixelStorei, {0x0CF2, 3})}, true,
+     {W(kPixelStorei, {0x0CF5, 1}), W(kPixelStorei, {0x0D05, 8}), W(kPixelStorei, {0x0CF2, 3})},
+     true,
      [](const SEs1State& s, const SRun& run) {
          EXPECT_EQ(s.unpackAlignment, 1);
          EXPECT_EQ(s.packAlignment, 8);
          EXPECT_EQ(run.results, (std::vector<bool>(3, true)));
      }},
     {"a sub-image writes a new block over the level's rows; a level never specified takes nothing",
-     {W(kBindTexture, {kTexture2D, 3}), TexImage(0, kRgba, 2, 2, kUbyte, Bytes(16, 0)),
-      {kTexSubImage2D, SPayload().Words({kTexture2D, 0, 1, 1, 1, 1, kRgba, kUbyte}).Ptr(0x10).U32(4).Raw(Bytes(4, 0xF0)).U32(4)},
-      {kTexSubImage2D, SPayload().Words({kTexture2D, 2, 0, 0, 1, 1, kRgba, kUbyte}).Ptr(0x10).U32(4).Raw(Bytes(4, 0xF0)).U32(4)}},
+     {W(kBindTexture, {kTexture2D, 3}),
+      TexImage(0, kRgba, 2, 2, kUbyte, Bytes(16, 0)),
+      {kTexSubImage2D,
+       SPayload().Words({kTexture2D, 0, 1, 1, 1, 1, kRgba, kUbyte}).Ptr(0x10).U32(4).Raw(Bytes(4, 0xF0)).U32(4)},
+      {kTexSubImage2D,
+       SPayload().Words({kTexture2D, 2, 0, 0, 1, 1, kRgba, kUbyte}).Ptr(0x10).U32(4).Raw(Bytes(4, 0xF0)).U32(4)}},
      true,
      [](const SEs1State& s, const SRun& run) {
          const STexImage* l = Level(s, 3, 0);
@@ -342,12 +365,22 @@ const SStateCase kCases[] = {
          EXPECT_EQ(Level(s, 7, 0)->width, 1);
      }},
     {"generated levels follow the base until a sub-image changes it; generating again makes them follow",
-     {W(kBindTexture, {kTexture2D, 5}), TexImage(0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}), Es1Ext(kGenerateMipmapOES, {kTexture2D}),
-      W(kBindTexture, {kTexture2D, 6}), TexImage(0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}), Es1Ext(kGenerateMipmapOES, {kTexture2D}),
-      {kTexSubImage2D, SPayload().Words({kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte}).Ptr(0x10).U32(4).Raw(Bytes(4, 9)).U32(4)},
-      W(kBindTexture, {kTexture2D, 7}), TexImage(0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}), Es1Ext(kGenerateMipmapOES, {kTexture2D}),
-      {kTexSubImage2D, SPayload().Words({kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte}).Ptr(0x10).U32(4).Raw(Bytes(4, 9)).U32(4)},
-      Es1Ext(kGenerateMipmapOES, {kTexture2D}), W(kBindTexture, {kTexture2D, 8}), TexImage(0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4})},
+     {W(kBindTexture, {kTexture2D, 5}),
+      TexImage(0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
+      Es1Ext(kGenerateMipmapOES, {kTexture2D}),
+      W(kBindTexture, {kTexture2D, 6}),
+      TexImage(0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
+      Es1Ext(kGenerateMipmapOES, {kTexture2D}),
+      {kTexSubImage2D,
+       SPayload().Words({kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte}).Ptr(0x10).U32(4).Raw(Bytes(4, 9)).U32(4)},
+      W(kBindTexture, {kTexture2D, 7}),
+      TexImage(0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
+      Es1Ext(kGenerateMipmapOES, {kTexture2D}),
+      {kTexSubImage2D,
+       SPayload().Words({kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte}).Ptr(0x10).U32(4).Raw(Bytes(4, 9)).U32(4)},
+      Es1Ext(kGenerateMipmapOES, {kTexture2D}),
+      W(kBindTexture, {kTexture2D, 8}),
+      TexImage(0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4})},
      true,
      [](const SEs1State& s, const SRun&) {
          EXPECT_EQ(Level(s, 5, 0)->mipmapsGenerated, kMipmapsGenerated);
@@ -358,11 +391,15 @@ const SStateCase kCases[] = {
      }},
     // ---- texture parameters, kept on level 0 of the active unit's 2D texture
     {"texture parameters of every form land on level 0, which keeps them when specified again",
-     {W(kActiveTexture, {kTex0 + 1}), W(kBindTexture, {kTexture2D, 5}),
-      W(kTexParameteri, {kTexture2D, 0x2801, 0x2601}), W(kTexParameterf, {kTexture2D, 0x2800, F(9728.9f)}),
-      W(kTexParameterx, {kTexture2D, 0x2802, 0x812F}), {kTexParameteriv, SPayload().Words({kTexture2D, 0x2803}).Ptr(0x10).U32(1).U32(0x8370)},
+     {W(kActiveTexture, {kTex0 + 1}),
+      W(kBindTexture, {kTexture2D, 5}),
+      W(kTexParameteri, {kTexture2D, 0x2801, 0x2601}),
+      W(kTexParameterf, {kTexture2D, 0x2800, F(9728.9f)}),
+      W(kTexParameterx, {kTexture2D, 0x2802, 0x812F}),
+      {kTexParameteriv, SPayload().Words({kTexture2D, 0x2803}).Ptr(0x10).U32(1).U32(0x8370)},
       {kTexParameterfv, SPayload().Words({kTexture2D, 0x8191}).Ptr(0x10).U32(1).F(1.0f)},
-      TexImage(0, kRgba, 1, 1, kUbyte, Bytes(4, 0)), TexImage(1, kRgba, 1, 1, kUbyte, Bytes(4, 0)),
+      TexImage(0, kRgba, 1, 1, kUbyte, Bytes(4, 0)),
+      TexImage(1, kRgba, 1, 1, kUbyte, Bytes(4, 0)),
       {kTexParameterxv, SPayload().Words({kTexture2D, 0x2801}).Ptr(0x10).U32(1).U32(0x2703)}},
      true,
      [](const SEs1State& s, const SRun& run) {
@@ -379,8 +416,10 @@ const SStateCase kCases[] = {
          EXPECT_EQ(run.results, (std::vector<bool>(10, true)));
      }},
     {"a texture given parameters but no image has an empty level 0; other targets and names change nothing",
-     {W(kBindTexture, {kTexture2D, 4}), W(kTexParameteri, {0x8513, 0x2801, 0x2600}),
-      W(kTexParameteri, {kTexture2D, 0x1234, 0x2600}), {kTexParameteriv, SPayload().Words({kTexture2D, 0x2801}).Ptr(0).U32(0)},
+     {W(kBindTexture, {kTexture2D, 4}),
+      W(kTexParameteri, {0x8513, 0x2801, 0x2600}),
+      W(kTexParameteri, {kTexture2D, 0x1234, 0x2600}),
+      {kTexParameteriv, SPayload().Words({kTexture2D, 0x2801}).Ptr(0).U32(0)},
       W(kTexParameteri, {kTexture2D, 0x2800, 0x2600})},
      true,
      [](const SEs1State& s, const SRun&) {
@@ -408,7 +447,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(run.results, (std::vector<bool>{false, false, true, true, true}));
      }},
     {"client active texture at unit 40 is ignored; texture coordinates go to unit 0",
-     {W(kClientActiveTexture, {kTex0 + 40}), Pointer(kTexCoordPointer, 2, kFloat, 0, 0x99)}, true,
+     {W(kClientActiveTexture, {kTex0 + 40}), Pointer(kTexCoordPointer, 2, kFloat, 0, 0x99)},
+     true,
      [](const SEs1State& s, const SRun& run) {
          EXPECT_EQ(s.clientActiveTexture, kTex0);
          EXPECT_EQ(Arrays(s).texCoord[0].pointer, 0x99u);
@@ -461,7 +501,8 @@ TEST(Es1State, AStampOnlyEffectReachesTheNextSnapshot)
 {
     CTraceData trace;
     trace.Init(0, 1, 0);
-    SReadCall call = es2test::BuildCall(kBufferData, SPayload().U32(0).Raw(BufferData(0x1234, 4, Bytes(4, 0)).payload.bytes).bytes, true);
+    SReadCall call = es2test::BuildCall(
+        kBufferData, SPayload().U32(0).Raw(BufferData(0x1234, 4, Bytes(4, 0)).payload.bytes).bytes, true);
     ASSERT_NE(call.call, nullptr);
     trace.AddCall(new CSwap, 0, 0);
     trace.AddCall(call.call.release(), 0, 0);

@@ -29,7 +29,8 @@ const std::map<std::string, const char*> kDeliberateDifferences = {
      "the attachment as recorded (it never follows deletes into framebuffers)"},
     {"cube face after a 2D attachment",
      "the tracker keeps an attachment's cube face when a later call attaches a 2D texture; GL reports 0"},
-    {"stencil ref", "GL reports the reference clamped to the stencil buffer's range; the tracker keeps the recorded value"},
+    {"stencil ref",
+     "GL reports the reference clamped to the stencil buffer's range; the tracker keeps the recorded value"},
     {"image of a deleted texture", "the tracker keeps texture images after glDeleteTextures; GL frees them"},
     {"stencil mask bits",
      "GL reports the stencil masks cut to the stencil buffer's bits (Mesa: 8); the tracker keeps all 32 recorded bits"},
@@ -123,7 +124,8 @@ constexpr uint32_t kArray = 0x8892, kElement = 0x8893, kTextureCube = 0x8513;
 const char* const kVertexShader =
     "attribute vec4 a0; attribute vec4 a1; uniform vec4 u_v4; uniform float u_f; uniform mat2 u_m2;\n"
     "uniform vec3 u_v3[2];\n"
-    "void main() { gl_Position = a0 + a1 + u_v4 + vec4(u_f) + vec4(u_m2[0], u_m2[1]) + vec4(u_v3[0] + u_v3[1], 0.0); }\n";
+    "void main() { gl_Position = a0 + a1 + u_v4 + vec4(u_f) + vec4(u_m2[0], u_m2[1]) + vec4(u_v3[0] + u_v3[1], 0.0); "
+    "}\n";
 const char* const kFragmentShader =
     "precision mediump float; uniform int u_i; void main() { gl_FragColor = vec4(float(u_i)); }\n";
 
@@ -185,11 +187,20 @@ void CSequence::SetUpProgram()
     const uint32_t types[2] = {0x8B31, 0x8B30};
     const char* sources[2] = {kVertexShader, kFragmentShader};
     for (int i = 0; i < 2; ++i) {
-        Do(kCreateShader, [&] { shaders[i] = m_gl.glCreateShader(types[i]); return SPayload().U32(shaders[i]).U32(types[i]); });
+        Do(kCreateShader, [&] {
+            shaders[i] = m_gl.glCreateShader(types[i]);
+            return SPayload().U32(shaders[i]).U32(types[i]);
+        });
         Do(kShaderSource, [&] {
             const int32_t length = int32_t(strlen(sources[i]));
             m_gl.glShaderSource(shaders[i], 1, &sources[i], &length);
-            return SPayload().U32(shaders[i]).U32(1).Ptr(0x10).U32(1).String(0x20, sources[i]).Array(0x30, {uint32_t(length)});
+            return SPayload()
+                .U32(shaders[i])
+                .U32(1)
+                .Ptr(0x10)
+                .U32(1)
+                .String(0x20, sources[i])
+                .Array(0x30, {uint32_t(length)});
         });
         Do(kCompileShader, [&] { m_gl.glCompileShader(shaders[i]); return SPayload().U32(shaders[i]); });
     }
@@ -198,7 +209,10 @@ void CSequence::SetUpProgram()
         return SPayload().U32(m_program);
     });
     for (uint32_t shader : shaders)
-        Do(kAttachShader, [&] { m_gl.glAttachShader(m_program, shader); return SPayload().U32(m_program).U32(shader); });
+        Do(kAttachShader, [&] {
+            m_gl.glAttachShader(m_program, shader);
+            return SPayload().U32(m_program).U32(shader);
+        });
     for (uint32_t index : {0u, 1u}) {
         std::string name = "a";
         name += std::to_string(index);
@@ -245,7 +259,10 @@ void CSequence::Step()
     }
     case 3: {
         const uint32_t rgb = Pick({0x8006, 0x800A, 0x800B}), alpha = Pick({0x8006, 0x800A, 0x800B});
-        Do(kBlendEquationSeparate, [&] { gl.glBlendEquationSeparate(rgb, alpha); return SPayload().U32(rgb).U32(alpha); });
+        Do(kBlendEquationSeparate, [&] {
+            gl.glBlendEquationSeparate(rgb, alpha);
+            return SPayload().U32(rgb).U32(alpha);
+        });
         break;
     }
     case 4: {
@@ -271,7 +288,10 @@ void CSequence::Step()
         const uint32_t m[4] = {uint32_t(m_random() % 2), uint32_t(m_random() % 2), uint32_t(m_random() % 2),
                                uint32_t(m_random() % 2)};
         const int32_t stencil = Between(0, 255);
-        Do(kColorMask, [&] { gl.glColorMask(uint8_t(m[0]), uint8_t(m[1]), uint8_t(m[2]), uint8_t(m[3])); return SPayload().Words({m[0], m[1], m[2], m[3]}); });
+        Do(kColorMask, [&] {
+            gl.glColorMask(uint8_t(m[0]), uint8_t(m[1]), uint8_t(m[2]), uint8_t(m[3]));
+            return SPayload().Words({m[0], m[1], m[2], m[3]});
+        });
         Do(CallIdOf(ECallFamily::Es2, "glClearStencil"), [&] {
             gl.glClearStencil(stencil);
             return SPayload().U32(uint32_t(stencil));
@@ -308,11 +328,25 @@ void CSequence::Step()
         const uint32_t func = Pick({0x200, 0x202, 0x205, 0x207}), mask = uint32_t(m_random() & 0xFF);
         const int32_t ref = Between(0, 3);
         switch (m_random() % 3) {
-        case 0: Do(kStencilFuncSeparate, [&] { gl.glStencilFuncSeparate(face, func, ref, mask); return SPayload().Words({face, func, uint32_t(ref), mask}); }); break;
-        case 1: Do(kStencilMaskSeparate, [&] { gl.glStencilMaskSeparate(face, mask); return SPayload().U32(face).U32(mask); }); break;
+        case 0:
+            Do(kStencilFuncSeparate, [&] {
+                gl.glStencilFuncSeparate(face, func, ref, mask);
+                return SPayload().Words({face, func, uint32_t(ref), mask});
+            });
+            break;
+        case 1:
+            Do(kStencilMaskSeparate, [&] {
+                gl.glStencilMaskSeparate(face, mask);
+                return SPayload().U32(face).U32(mask);
+            });
+            break;
         default: {
-            const uint32_t a = Pick({0x1E00, 0x1E01, 0x1E02, 0x150A}), b = Pick({0x1E03, 0x1E00}), c = Pick({0x8507, 0x8508});
-            Do(kStencilOpSeparate, [&] { gl.glStencilOpSeparate(face, a, b, c); return SPayload().Words({face, a, b, c}); });
+            const uint32_t a = Pick({0x1E00, 0x1E01, 0x1E02, 0x150A}), b = Pick({0x1E03, 0x1E00}),
+                           c = Pick({0x8507, 0x8508});
+            Do(kStencilOpSeparate, [&] {
+                gl.glStencilOpSeparate(face, a, b, c);
+                return SPayload().Words({face, a, b, c});
+            });
         }
         }
         break;
@@ -363,7 +397,10 @@ void CSequence::Step()
         const uint32_t value = pname == 0x2800 ? Pick({0x2600, 0x2601})
                                : pname == 0x2801 ? Pick({0x2600, 0x2601, 0x2700, 0x2703})
                                                  : Pick({0x2901, 0x812F, 0x8370});
-        Do(kTexParameteri, [&] { gl.glTexParameteri(target, pname, int32_t(value)); return SPayload().Words({target, pname, value}); });
+        Do(kTexParameteri, [&] {
+            gl.glTexParameteri(target, pname, int32_t(value));
+            return SPayload().Words({target, pname, value});
+        });
         break;
     }
     case 17: {
@@ -382,7 +419,13 @@ void CSequence::Step()
             const uint32_t usage = Pick({0x88E4, 0x88E8, 0x88E0});
             Do(kBufferData, [&] {
                 gl.glBufferData(target, intptr_t(data.size()), data.data(), usage);
-                return SPayload().U32(target).U32(uint32_t(data.size())).Ptr(0x10).U32(uint32_t(data.size())).Raw(data).U32(usage);
+                return SPayload()
+                    .U32(target)
+                    .U32(uint32_t(data.size()))
+                    .Ptr(0x10)
+                    .U32(uint32_t(data.size()))
+                    .Raw(data)
+                    .U32(usage);
             });
         }
         break;
@@ -393,16 +436,26 @@ void CSequence::Step()
         const std::vector<uint8_t> data = Bytes(size_t(Between(1, 4)));
         Do(kBufferSubData, [&] {
             gl.glBufferSubData(target, offset, intptr_t(data.size()), data.data());
-            return SPayload().U32(target).U32(uint32_t(offset)).U32(uint32_t(data.size())).Ptr(0x10).U32(uint32_t(data.size())).Raw(data);
+            return SPayload()
+                .U32(target)
+                .U32(uint32_t(offset))
+                .U32(uint32_t(data.size()))
+                .Ptr(0x10)
+                .U32(uint32_t(data.size()))
+                .Raw(data);
         });
         break;
     }
     case 20: {
         const uint32_t name = m_random() % 4;
-        Do(kBindFramebuffer, [&] { gl.glBindFramebuffer(kFramebuffer, name); return SPayload().U32(kFramebuffer).U32(name); });
+        Do(kBindFramebuffer, [&] {
+            gl.glBindFramebuffer(kFramebuffer, name);
+            return SPayload().U32(kFramebuffer).U32(name);
+        });
         const uint32_t attachment = Pick({kColor0, kDepthAttachment});
         if (attachment == kColor0) {
-            const uint32_t texture = 1 + m_random() % 4, textarget = m_random() % 4 ? kTexture2D : 0x8515 + m_random() % 6;
+            const uint32_t texture = 1 + m_random() % 4,
+                           textarget = m_random() % 4 ? kTexture2D : 0x8515 + m_random() % 6;
             Do(kFramebufferTexture2D, [&] {
                 gl.glFramebufferTexture2D(kFramebuffer, kColor0, textarget, texture, 0);
                 return SPayload().Words({kFramebuffer, kColor0, textarget, texture, 0});
@@ -418,14 +471,20 @@ void CSequence::Step()
     }
     case 21: {
         const uint32_t name = 1 + m_random() % 2;
-        Do(kBindRenderbuffer, [&] { gl.glBindRenderbuffer(kRenderbuffer, name); return SPayload().U32(kRenderbuffer).U32(name); });
+        Do(kBindRenderbuffer, [&] {
+            gl.glBindRenderbuffer(kRenderbuffer, name);
+            return SPayload().U32(kRenderbuffer).U32(name);
+        });
         const int32_t w = Between(1, 16), h = Between(1, 16);
         Do(kRenderbufferStorage, [&] {
             gl.glRenderbufferStorage(kRenderbuffer, 0x81A5, w, h);
             return SPayload().Words({kRenderbuffer, 0x81A5, uint32_t(w), uint32_t(h)});
         });
         if (m_random() % 8 == 0) {
-            Do(kDeleteRenderbuffers, [&] { gl.glDeleteRenderbuffers(1, &name); return SPayload().U32(1).Array(0x10, {name}); });
+            Do(kDeleteRenderbuffers, [&] {
+                gl.glDeleteRenderbuffers(1, &name);
+                return SPayload().U32(1).Array(0x10, {name});
+            });
             m_deletedRenderbuffers.insert(name);
         }
         break;
@@ -439,23 +498,60 @@ void CSequence::Step()
     case 24: {
         const float v[6] = {Unit(), Unit(), Unit(), Unit(), Unit(), Unit()};
         switch (m_random() % 5) {
-        case 0: Do(kUniform4f, [&] { gl.glUniform4f(m_locations["u_v4"], v[0], v[1], v[2], v[3]); return SPayload().U32(uint32_t(m_locations["u_v4"])).F(v[0]).F(v[1]).F(v[2]).F(v[3]); }); break;
+        case 0:
+            Do(kUniform4f, [&] {
+                gl.glUniform4f(m_locations["u_v4"], v[0], v[1], v[2], v[3]);
+                return SPayload().U32(uint32_t(m_locations["u_v4"])).F(v[0]).F(v[1]).F(v[2]).F(v[3]);
+            });
+            break;
         case 1:
             Do(CallIdOf(ECallFamily::Es2, "glUniform1f"), [&] {
                 gl.glUniform1f(m_locations["u_f"], v[0]);
                 return SPayload().U32(uint32_t(m_locations["u_f"])).F(v[0]);
             });
             break;
-        case 2: Do(kUniform1i, [&] { gl.glUniform1i(m_locations["u_i"], int32_t(v[0] * 100)); return SPayload().U32(uint32_t(m_locations["u_i"])).U32(uint32_t(int32_t(v[0] * 100))); }); break;
-        case 3: Do(kUniformMatrix2fv, [&] { gl.glUniformMatrix2fv(m_locations["u_m2"], 1, 0, v); return SPayload().U32(uint32_t(m_locations["u_m2"])).U32(1).U32(0).Ptr(0x10).U32(1).F(v[0]).F(v[1]).F(v[2]).F(v[3]); }); break;
-        default: Do(kUniform3fv, [&] { gl.glUniform3fv(m_locations["u_v3"], 2, v); SPayload p; p.U32(uint32_t(m_locations["u_v3"])).U32(2).Ptr(0x10).U32(2); for (float f : v) p.F(f); return p; });
+        case 2:
+            Do(kUniform1i, [&] {
+                gl.glUniform1i(m_locations["u_i"], int32_t(v[0] * 100));
+                return SPayload().U32(uint32_t(m_locations["u_i"])).U32(uint32_t(int32_t(v[0] * 100)));
+            });
+            break;
+        case 3:
+            Do(kUniformMatrix2fv, [&] {
+                gl.glUniformMatrix2fv(m_locations["u_m2"], 1, 0, v);
+                return SPayload()
+                    .U32(uint32_t(m_locations["u_m2"]))
+                    .U32(1)
+                    .U32(0)
+                    .Ptr(0x10)
+                    .U32(1)
+                    .F(v[0])
+                    .F(v[1])
+                    .F(v[2])
+                    .F(v[3]);
+            });
+            break;
+        default:
+            Do(kUniform3fv, [&] {
+                gl.glUniform3fv(m_locations["u_v3"], 2, v);
+                SPayload p;
+                p.U32(uint32_t(m_locations["u_v3"])).U32(2).Ptr(0x10).U32(2);
+                for (float f : v)
+                    p.F(f);
+                return p;
+            });
         }
         break;
     }
     default: {
         const uint32_t index = m_random() % 3;
         switch (m_random() % 3) {
-        case 0: Do(kEnableVertexAttribArray, [&] { gl.glEnableVertexAttribArray(index); return SPayload().U32(index); }); break;
+        case 0:
+            Do(kEnableVertexAttribArray, [&] {
+                gl.glEnableVertexAttribArray(index);
+                return SPayload().U32(index);
+            });
+            break;
         case 1:
             Do(CallIdOf(ECallFamily::Es2, "glDisableVertexAttribArray"), [&] {
                 gl.glDisableVertexAttribArray(index);
@@ -614,7 +710,8 @@ void CSequence::Compare()
         if (f.key == 0 || !gl.glIsFramebuffer(f.key))
             continue;
         gl.glBindFramebuffer(kFramebuffer, f.key);
-        for (auto [attachment, a] : {std::pair{kColor0, &f.record.color}, std::pair{kDepthAttachment, &f.record.depth}}) {
+        for (auto [attachment, a] :
+             {std::pair{kColor0, &f.record.color}, std::pair{kDepthAttachment, &f.record.depth}}) {
             SCOPED_TRACE("framebuffer " + std::to_string(f.key) + " attachment " + std::to_string(attachment));
             const bool deleted = a->type == 0x1702 ? m_deletedTextures.count(a->name) != 0
                                                    : m_deletedRenderbuffers.count(a->name) != 0;

@@ -21,28 +21,29 @@ TEST(Es2StateHostile, WritesStayInsideTheirObjects)
         W(kBindTexture, {kTexture2D, 1}),
         W(kActiveTexture, {kTex0}),
         W(kBindTexture, {kTexture2D, 1}),
-        {kBufferSubData, SPayload().U32(0x8892).U32(0).U32(64).Ptr(0x10).U32(4).Words({1})},           // unknown buffer
+        {kBufferSubData, SPayload().U32(0x8892).U32(0).U32(64).Ptr(0x10).U32(4).Words({1})}, // unknown buffer
         W(kBindBuffer, {0x8892, 3}),
-        {kBufferData, SPayload().U32(0x8892).U32(8).Ptr(0x10).U32(2).Raw({1, 2}).U32(0x88E4)},            // fewer bytes
+        {kBufferData, SPayload().U32(0x8892).U32(8).Ptr(0x10).U32(2).Raw({1, 2}).U32(0x88E4)}, // fewer bytes
         {kBufferSubData, SPayload().U32(0x8892).U32(6).U32(64).Ptr(0x10).U32(8).Raw(std::vector<uint8_t>(8, 9))},
-        {kBufferSubData, SPayload().U32(0x8892).U32(uint32_t(-4)).U32(4).Ptr(0x10).U32(4).Words({1})},   // negative offset
-        {kBufferData, SPayload().U32(0x8892).U32(0x7FFFFFFF).Ptr(0x10).U32(4).Words({1}).U32(0x88E4)},   // huge size
-        TexImage(kTexture2D, 0, kRgba, 100000, 100000, kUbyte, {1, 2, 3, 4}),                            // huge image
+        {kBufferSubData,
+         SPayload().U32(0x8892).U32(uint32_t(-4)).U32(4).Ptr(0x10).U32(4).Words({1})}, // negative offset
+        {kBufferData, SPayload().U32(0x8892).U32(0x7FFFFFFF).Ptr(0x10).U32(4).Words({1}).U32(0x88E4)}, // huge size
+        TexImage(kTexture2D, 0, kRgba, 100000, 100000, kUbyte, {1, 2, 3, 4}),                          // huge image
         TexSubImage(kTexture2D, 0, 99990, 99990, 20, 20, kRgba, kUbyte, std::vector<uint8_t>(16, 1)),
-        TexImage(kTexture2D, 0, kRgba, 4096, 4096, kUbyte, {1, 2, 3, 4}),                                // 64 MiB claimed
-        TexImage(kTexture2D, 1, kRgba, 4, 4, kUbyte, {1, 2, 3, 4}),                                      // 64 bytes claimed
-        TexSubImage(kTexture2D, 1, -2, -2, 8, 8, kRgba, kUbyte, std::vector<uint8_t>(256, 5)),           // around the image
-        TexSubImage(kTexture2D, 1, 0, 0, 4, 4, kRgba, kUbyte, std::vector<uint8_t>(40, 8)),              // short
+        TexImage(kTexture2D, 0, kRgba, 4096, 4096, kUbyte, {1, 2, 3, 4}),                      // 64 MiB claimed
+        TexImage(kTexture2D, 1, kRgba, 4, 4, kUbyte, {1, 2, 3, 4}),                            // 64 bytes claimed
+        TexSubImage(kTexture2D, 1, -2, -2, 8, 8, kRgba, kUbyte, std::vector<uint8_t>(256, 5)), // around the image
+        TexSubImage(kTexture2D, 1, 0, 0, 4, 4, kRgba, kUbyte, std::vector<uint8_t>(40, 8)),    // short
         TexSubImage(kTexture2D, 1, 3, 3, 0x7FFFFFFF, 0x7FFFFFFF, kRgba, kUbyte, std::vector<uint8_t>(16, 6)),
         TexSubImage(kTexture2D, 1, 0, -0x60000000, 0x7FFFFFFF, 0x7FFFFFFF, kRgba, kUbyte, std::vector<uint8_t>(16, 4)),
-        TexSubImage(kTexture2D, 1, 0, 0, 4, 4, kRgb, 0x8363, std::vector<uint8_t>(8, 7)),                // too few to convert
+        TexSubImage(kTexture2D, 1, 0, 0, 4, 4, kRgb, 0x8363, std::vector<uint8_t>(8, 7)), // too few to convert
         {kUniform3fv, SPayload().U32(uint32_t(-1)).U32(1000).Ptr(0x10).U32(1).Raw(std::vector<uint8_t>(12, 0))},
         {kUniform3fv, SPayload().U32(0).U32(0x7FFFFFFF).Ptr(0x10).U32(1).Raw(std::vector<uint8_t>(12, 0))},
         W(kUseProgram, {4}),
         W(kDeleteProgram, {4}),
         {kUniform4f, SPayload().U32(0).F(1).F(2).F(3).F(4)},
         W(kUseProgram, {0}),
-        {kTexParameterf, SPayload().U32(kTexture2D).U32(0x2800).F(1e30f)},                             // no GLint holds it
+        {kTexParameterf, SPayload().U32(kTexture2D).U32(0x2800).F(1e30f)}, // no GLint holds it
         {kTexParameterf, SPayload().U32(kTexture2D).U32(0x2801).F(std::nanf(""))},
     };
     SEs2State state;

@@ -35,17 +35,27 @@ std::vector<uint8_t> Bytes(const STexImage& image)
 
 const SStateCase kCases[] = {
     {"capabilities: a cap outside the table changes nothing",
-     {W(kEnable, {0x0BE2}), W(kEnable, {0x1234}), W(kDisable, {0x0BD0})}, true,
+     {W(kEnable, {0x0BE2}), W(kEnable, {0x1234}), W(kDisable, {0x0BD0})},
+     true,
      [](const SEs2State& s, const auto&) {
          EXPECT_EQ(s.capabilities[0], 1);
          EXPECT_EQ(s.capabilities[3], 0);
          EXPECT_EQ(std::count(s.capabilities, s.capabilities + 9, 1), 1);
      }},
     {"blend, depth, stencil, masks and boxes",
-     {W(kBlendFunc, {0x302, 0x303}), W(kBlendEquationSeparate, {0x800A, 0x800B}), W(kDepthFunc, {0x203}),
-      W(kDepthMask, {0}), W(kColorMask, {1, 0, 1, 0}), W(kViewport, {1, 2, 3, 4}), W(kScissor, {5, 6, 7, 8}),
-      W(kStencilFunc, {0x202, 7, 0xFF}), W(kStencilMask, {0x0F}), W(kPixelStorei, {0x0CF5, 1}),
-      W(kHint, {0x8192, 0x1102}), W(kHint, {0x8B8B, 0x1101}), {kClearColor, SPayload().F(0.25f).F(0.5f).F(0.75f).F(1)}},
+     {W(kBlendFunc, {0x302, 0x303}),
+      W(kBlendEquationSeparate, {0x800A, 0x800B}),
+      W(kDepthFunc, {0x203}),
+      W(kDepthMask, {0}),
+      W(kColorMask, {1, 0, 1, 0}),
+      W(kViewport, {1, 2, 3, 4}),
+      W(kScissor, {5, 6, 7, 8}),
+      W(kStencilFunc, {0x202, 7, 0xFF}),
+      W(kStencilMask, {0x0F}),
+      W(kPixelStorei, {0x0CF5, 1}),
+      W(kHint, {0x8192, 0x1102}),
+      W(kHint, {0x8B8B, 0x1101}),
+      {kClearColor, SPayload().F(0.25f).F(0.5f).F(0.75f).F(1)}},
      true,
      [](const SEs2State& s, const auto&) {
          EXPECT_EQ(s.blendSrcRgb, 0x302u);
@@ -76,10 +86,13 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.stencilWriteMask[0], 0xFFFFFFFFu);
      }},
     {"active texture widens the unit count to the highest unit",
-     {W(kActiveTexture, {kTex0 + 2}), W(kActiveTexture, {kTex0 + 1})}, true,
+     {W(kActiveTexture, {kTex0 + 2}), W(kActiveTexture, {kTex0 + 1})},
+     true,
      [](const SEs2State& s, const auto&) { EXPECT_EQ(s.textureUnitCount, 3u); }},
     {"deleting a texture bound on unit 2 clears that binding and drops its images",
-     {W(kActiveTexture, {kTex0 + 2}), W(kBindTexture, {kTexture2D, 7}), {kDeleteTextures, SPayload().U32(1).Array(0x10, {7})}},
+     {W(kActiveTexture, {kTex0 + 2}),
+      W(kBindTexture, {kTexture2D, 7}),
+      {kDeleteTextures, SPayload().U32(1).Array(0x10, {7})}},
      true,
      [](const SEs2State& s, const auto& r) {
          EXPECT_EQ(s.texture2DBinding[2], 0u);
@@ -87,7 +100,9 @@ const SStateCase kCases[] = {
          EXPECT_TRUE(r[2]);
      }},
     {"units from 32 on: no binding, no wider unit count, deletes stay inside the slots",
-     {W(kActiveTexture, {kTex0 + 1000}), W(kBindTexture, {kTexture2D, 7}), {kDeleteTextures, SPayload().U32(1).Array(0x10, {7})}},
+     {W(kActiveTexture, {kTex0 + 1000}),
+      W(kBindTexture, {kTexture2D, 7}),
+      {kDeleteTextures, SPayload().U32(1).Array(0x10, {7})}},
      true,
      [](const SEs2State& s, const auto& r) {
          EXPECT_EQ(s.activeTexture, kTex0 + 1000);
@@ -96,7 +111,9 @@ const SStateCase kCases[] = {
          EXPECT_FALSE(s.textures.Contains(7));
      }},
     {"framebuffer 0: binding or an untracked attachment point adds no entry, an attachment creates it",
-     {W(kBindFramebuffer, {0x8D40, 0}), W(kFramebufferRenderbuffer, {0x8D40, 0x8CE1, 0x8D41, 2}), W(kFramebufferTexture2D, {0x8D40, 0x8D00, kTexture2D, 9, 3})}, true,
+     {W(kBindFramebuffer, {0x8D40, 0}), W(kFramebufferRenderbuffer, {0x8D40, 0x8CE1, 0x8D41, 2}),
+      W(kFramebufferTexture2D, {0x8D40, 0x8D00, kTexture2D, 9, 3})},
+     true,
      [](const SEs2State& s, const auto&) {
          ASSERT_EQ(s.framebuffers.Count(), 1);
          const SEs2Framebuffer& f = *s.framebuffers.Get(0);
@@ -106,7 +123,8 @@ const SStateCase kCases[] = {
      }},
     {"a cube face attachment keeps its face under a later 2D attachment",
      {W(kBindFramebuffer, {0x8D40, 4}), W(kFramebufferTexture2D, {0x8D40, 0x8CE0, 0x8515, 9, 0}),
-      W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 10, 1}), W(kFramebufferRenderbuffer, {0x8D40, 0x8D20, 0x8D41, 3})},
+      W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 10, 1}),
+      W(kFramebufferRenderbuffer, {0x8D40, 0x8D20, 0x8D41, 3})},
      true,
      [](const SEs2State& s, const auto&) {
          const SEs2Framebuffer& f = *s.framebuffers.Get(4);
@@ -116,9 +134,12 @@ const SStateCase kCases[] = {
          EXPECT_EQ(f.stencil.type, 0x8D41u);
      }},
     {"deleting the bound framebuffer unbinds it; deleting another keeps the binding",
-     {W(kBindFramebuffer, {0x8D40, 4}), W(kFramebufferRenderbuffer, {0x8D40, 0x8CE0, 0x8D41, 2}),
-      {kDeleteFramebuffers, SPayload().U32(1).Array(0x10, {7})}, W(kBindFramebuffer, {0x8D40, 5}),
-      W(kFramebufferRenderbuffer, {0x8D40, 0x8CE0, 0x8D41, 3}), {kDeleteFramebuffers, SPayload().U32(1).Array(0x10, {5})}},
+     {W(kBindFramebuffer, {0x8D40, 4}),
+      W(kFramebufferRenderbuffer, {0x8D40, 0x8CE0, 0x8D41, 2}),
+      {kDeleteFramebuffers, SPayload().U32(1).Array(0x10, {7})},
+      W(kBindFramebuffer, {0x8D40, 5}),
+      W(kFramebufferRenderbuffer, {0x8D40, 0x8CE0, 0x8D41, 3}),
+      {kDeleteFramebuffers, SPayload().U32(1).Array(0x10, {5})}},
      true,
      [](const SEs2State& s, const auto&) {
          EXPECT_EQ(s.framebufferBinding, 0u);
@@ -130,8 +151,10 @@ const SStateCase kCases[] = {
      true,
      [](const SEs2State& s, const auto&) { EXPECT_EQ(s.framebufferBinding, 4u); }},
     {"renderbuffers: generated, bound, stored, deleted with their binding",
-     {{kGenRenderbuffers, SPayload().U32(2).Array(0x10, {5, 6})}, W(kBindRenderbuffer, {0x8D41, 5}),
-      W(kRenderbufferStorage, {0x8D41, 0x81A5, 64, 32}), {kDeleteRenderbuffers, SPayload().U32(1).Array(0x10, {6})}},
+     {{kGenRenderbuffers, SPayload().U32(2).Array(0x10, {5, 6})},
+      W(kBindRenderbuffer, {0x8D41, 5}),
+      W(kRenderbufferStorage, {0x8D41, 0x81A5, 64, 32}),
+      {kDeleteRenderbuffers, SPayload().U32(1).Array(0x10, {6})}},
      true,
      [](const SEs2State& s, const auto&) {
          EXPECT_EQ(s.renderbuffers.Count(), 1);
@@ -140,21 +163,24 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.renderbufferBinding, 5u);
      }},
     {"an attached shader deleted is kept pending until detached",
-     {Ret(kCreateShader, 3, {0x8B31}), W(kAttachShader, {1, 3}), W(kDeleteShader, {3})}, true,
+     {Ret(kCreateShader, 3, {0x8B31}), W(kAttachShader, {1, 3}), W(kDeleteShader, {3})},
+     true,
      [](const SEs2State& s, const auto&) {
          ASSERT_TRUE(s.shaders.Contains(3));
          EXPECT_EQ(s.shaders.Get(3)->deletePending, 1);
          EXPECT_EQ(s.programs.Get(1)->vertexShader, 3u);
      }},
     {"detaching a delete-pending shader removes it",
-     {Ret(kCreateShader, 3, {0x8B30}), W(kAttachShader, {1, 3}), W(kDeleteShader, {3}), W(kDetachShader, {1, 3})}, true,
+     {Ret(kCreateShader, 3, {0x8B30}), W(kAttachShader, {1, 3}), W(kDeleteShader, {3}), W(kDetachShader, {1, 3})},
+     true,
      [](const SEs2State& s, const auto&) {
          EXPECT_FALSE(s.shaders.Contains(3));
          EXPECT_EQ(s.programs.Get(1)->fragmentShader, 0u);
      }},
     {"shader source joins the recorded strings; compile marks the shader",
      {Ret(kCreateShader, 3, {0x8B31}),
-      {kShaderSource, SPayload().U32(3).U32(2).Ptr(0x10).U32(2).String(0x20, "void ").String(0x30, "main(){}").Array(0, {})},
+      {kShaderSource,
+       SPayload().U32(3).U32(2).Ptr(0x10).U32(2).String(0x20, "void ").String(0x30, "main(){}").Array(0, {})},
       W(kCompileShader, {3}),
       {kShaderSource, SPayload().U32(4).U32(0).Ptr(0x10).U32(1).String(0x20, "x").Array(0, {})}},
      true,
@@ -166,14 +192,16 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.shaderCompilerReleased, 0);
      }},
     {"element-array data goes to the buffer named by vertex-array object 0 (0 when none is bound)",
-     {{kBufferData, SPayload().U32(0x8893).U32(4).Ptr(0x10).U32(4).Words({0x04030201}).U32(0x88E4)}}, true,
+     {{kBufferData, SPayload().U32(0x8893).U32(4).Ptr(0x10).U32(4).Words({0x04030201}).U32(0x88E4)}},
+     true,
      [](const SEs2State& s, const auto&) {
          ASSERT_TRUE(s.buffers.Contains(0));
          EXPECT_EQ(s.buffers.Get(0)->size, 4u);
          EXPECT_EQ(s.buffers.Get(0)->data[3], 4);
      }},
     {"buffer sub-data: an unknown buffer is skipped, a range past the end is clipped",
-     {W(kBindBuffer, {0x8892, 2}), {kBufferSubData, SPayload().U32(0x8892).U32(0).U32(4).Ptr(0x10).U32(4).Words({1})},
+     {W(kBindBuffer, {0x8892, 2}),
+      {kBufferSubData, SPayload().U32(0x8892).U32(0).U32(4).Ptr(0x10).U32(4).Words({1})},
       {kBufferData, SPayload().U32(0x8892).U32(6).Ptr(0x10).U32(6).Raw({0, 0, 0, 0, 0, 0}).U32(0x88E4)},
       {kBufferSubData, SPayload().U32(0x8892).U32(4).U32(8).Ptr(0x10).U32(8).Words({0x44332211, 0x88776655})}},
      true,
@@ -187,9 +215,12 @@ const SStateCase kCases[] = {
          EXPECT_EQ(b.capturedSize, 6u) << "the 8 bytes at offset 4 are clipped to the buffer's 6";
      }},
     {"deleting a buffer drops its bytes and every binding of it the bound vertex-array object holds",
-     {W(kBindBuffer, {0x8892, 4}), {kBufferData, SPayload().U32(0x8892).U32(2).Ptr(0x10).U32(2).Raw({1, 2}).U32(0x88E4)},
-      {kVertexAttribPointer, SPayload().Words({2, 3, 0x1406, 0, 12}).Ptr(0x40)}, W(kBindBuffer, {0x8893, 4}),
-      {kDeleteBuffers, SPayload().U32(2).Array(0x10, {9, 4})}, {kDeleteBuffers, SPayload().U32(1).Array(0x10, {4})}},
+     {W(kBindBuffer, {0x8892, 4}),
+      {kBufferData, SPayload().U32(0x8892).U32(2).Ptr(0x10).U32(2).Raw({1, 2}).U32(0x88E4)},
+      {kVertexAttribPointer, SPayload().Words({2, 3, 0x1406, 0, 12}).Ptr(0x40)},
+      W(kBindBuffer, {0x8893, 4}),
+      {kDeleteBuffers, SPayload().U32(2).Array(0x10, {9, 4})},
+      {kDeleteBuffers, SPayload().U32(1).Array(0x10, {4})}},
      true,
      [](const SEs2State& s, const auto& r) {
          EXPECT_FALSE(s.buffers.Contains(4));
@@ -201,19 +232,23 @@ const SStateCase kCases[] = {
          EXPECT_FALSE(r[5]) << "a name deleted already changes nothing";
      }},
     {"without data: generated names, deletes and sub-data change nothing",
-     {{kGenFramebuffers, SPayload().U32(1).Ptr(0x10)}, {kGenRenderbuffers, SPayload().U32(1).Ptr(0x10)},
-      {kDeleteTextures, SPayload().U32(1).Ptr(0x10)}, {kBufferSubData, SPayload().U32(0x8892).U32(0).U32(4).Ptr(0x10)},
+     {{kGenFramebuffers, SPayload().U32(1).Ptr(0x10)},
+      {kGenRenderbuffers, SPayload().U32(1).Ptr(0x10)},
+      {kDeleteTextures, SPayload().U32(1).Ptr(0x10)},
+      {kBufferSubData, SPayload().U32(0x8892).U32(0).U32(4).Ptr(0x10)},
       {kBufferSubData, SPayload().U32(0x8893).U32(0).U32(4).Ptr(0x10)}},
      false,
      [](const SEs2State& s, const auto& r) {
          EXPECT_EQ(r, std::vector<bool>({false, false, false, false, false}));
          EXPECT_EQ(s.framebuffers.Count(), 0);
          EXPECT_EQ(s.renderbuffers.Count(), 0);
-         EXPECT_EQ(s.vertexArrays.Count(), 0) << "an element-array sub-data without bytes reaches no vertex-array object";
+         EXPECT_EQ(s.vertexArrays.Count(), 0)
+             << "an element-array sub-data without bytes reaches no vertex-array object";
      }},
     {"uniform location -1: a vector setter applies nothing, a matrix setter reports it did not apply",
      {{kUniform4f, SPayload().U32(uint32_t(-1)).F(1).F(2).F(3).F(4)},
-      {kUniformMatrix4fv, SPayload().U32(uint32_t(-1)).U32(1).U32(0).Ptr(0x10).U32(1).Raw(std::vector<uint8_t>(64, 0))}},
+      {kUniformMatrix4fv,
+       SPayload().U32(uint32_t(-1)).U32(1).U32(0).Ptr(0x10).U32(1).Raw(std::vector<uint8_t>(64, 0))}},
      true,
      [](const SEs2State& s, const auto& r) {
          EXPECT_EQ(r, std::vector<bool>({true, false}));
@@ -232,7 +267,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(m.floats, std::vector<float>({1, 2, 3, 4}));
      }},
     {"an integer setter after a float one keeps the float words",
-     {{kUniform2f, SPayload().U32(1).F(1.5f).F(2.5f)}, W(kUniform1i, {1, 9})}, true,
+     {{kUniform2f, SPayload().U32(1).F(1.5f).F(2.5f)}, W(kUniform1i, {1, 9})},
+     true,
      [](const SEs2State& s, const auto&) {
          const SEs2Uniform& u = *s.uniforms.Get(0)->Get(1);
          EXPECT_EQ(u.kind, 0u);
@@ -241,7 +277,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(u.floats, std::vector<float>({1.5f, 2.5f}));
      }},
     {"uniform locations name the uniform of their program",
-     {{kGetUniformLocation, SPayload().U32(4).U32(7).String(0x10, "u_color")}, W(kUseProgram, {7}),
+     {{kGetUniformLocation, SPayload().U32(4).U32(7).String(0x10, "u_color")},
+      W(kUseProgram, {7}),
       {kUniform4f, SPayload().U32(4).F(1).F(0).F(0).F(1)}},
      true,
      [](const SEs2State& s, const auto&) {
@@ -251,7 +288,9 @@ const SStateCase kCases[] = {
          EXPECT_EQ(u.floats.size(), 4u);
      }},
     {"linking copies the bound attributes; generic values go to the current program; relinking drops them",
-     {{kBindAttribLocation, SPayload().U32(5).U32(3).String(0x10, "a_pos")}, W(kLinkProgram, {5}), W(kUseProgram, {5}),
+     {{kBindAttribLocation, SPayload().U32(5).U32(3).String(0x10, "a_pos")},
+      W(kLinkProgram, {5}),
+      W(kUseProgram, {5}),
       {kVertexAttrib4f, SPayload().U32(3).F(1).F(2).F(3).F(4)}},
      true,
      [](const SEs2State& s, const auto&) {
@@ -263,12 +302,14 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.currentProgram.linked, 1);
      }},
     {"a vector attribute without data stores zeros",
-     {{kVertexAttrib2fv, SPayload().U32(1).Ptr(0x10)}}, false,
+     {{kVertexAttrib2fv, SPayload().U32(1).Ptr(0x10)}},
+     false,
      [](const SEs2State& s, const auto&) {
          EXPECT_EQ(s.linkedAttributes.Get(0)->Get(1)->values, std::vector<float>({0, 0}));
      }},
     {"attribute pointers take the array-buffer binding of the moment",
-     {W(kBindBuffer, {0x8892, 4}), {kVertexAttribPointer, SPayload().Words({2, 3, 0x1406, 0, 12}).Ptr(0x40)},
+     {W(kBindBuffer, {0x8892, 4}),
+      {kVertexAttribPointer, SPayload().Words({2, 3, 0x1406, 0, 12}).Ptr(0x40)},
       W(kEnableVertexAttribArray, {2})},
      true,
      [](const SEs2State& s, const auto&) {
@@ -279,7 +320,9 @@ const SStateCase kCases[] = {
          EXPECT_EQ(*s.vertexAttribArrayEnabled.Get(2), 1u);
      }},
     {"deleting the program in use",
-     {{kBindAttribLocation, SPayload().U32(5).U32(3).String(0x10, "a")}, W(kLinkProgram, {5}), W(kUseProgram, {5}),
+     {{kBindAttribLocation, SPayload().U32(5).U32(3).String(0x10, "a")},
+      W(kLinkProgram, {5}),
+      W(kUseProgram, {5}),
       W(kDeleteProgram, {5})},
      true,
      [](const SEs2State& s, const auto&) {
@@ -290,7 +333,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.currentProgram.name, 5u);
      }},
     {"binding a texture creates its default level-0 image once",
-     {W(kBindTexture, {kTexture2D, 5}), W(kBindTexture, {kTexture2D, 5})}, true,
+     {W(kBindTexture, {kTexture2D, 5}), W(kBindTexture, {kTexture2D, 5})},
+     true,
      [](const SEs2State& s, const auto&) {
          const STexImage* i = Image(s, 5, 0, 0);
          ASSERT_NE(i, nullptr);
@@ -300,7 +344,9 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.textures.Get(5)->Get(0)->Count(), 1);
      }},
     {"parameters need an image: none with nothing bound, set on the bound texture's level 0",
-     {W(kTexParameteri, {kTexture2D, 0x2800, 0x2600}), W(kBindTexture, {kTexture2D, 5}), W(kTexParameteri, {kTexture2D, 0x2800, 0x2600}),
+     {W(kTexParameteri, {kTexture2D, 0x2800, 0x2600}),
+      W(kBindTexture, {kTexture2D, 5}),
+      W(kTexParameteri, {kTexture2D, 0x2800, 0x2600}),
       {kTexParameterf, SPayload().U32(kTexture2D).U32(0x2802).F(33071.9f)}},
      true,
      [](const SEs2State& s, const auto&) {
@@ -312,8 +358,8 @@ const SStateCase kCases[] = {
     // again takes the mark off.
     {"a clear into a framebuffer's colour texture marks that image only; a clear of the window marks nothing",
      {W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 1, kRgba, 1, 1, kUbyte, {}), W(kClear, {0x4000}),
-      W(kBindFramebuffer, {0x8D40, 4}), W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 5, 1}), W(kClear, {0x4000}),
-      W(kClear, {0x4000})},
+      W(kBindFramebuffer, {0x8D40, 4}), W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 5, 1}),
+      W(kClear, {0x4000}), W(kClear, {0x4000})},
      true,
      [](const SEs2State& s, const auto& r) {
          EXPECT_EQ(r, (std::vector<bool>{true, true, false, true, true, true, false}));
@@ -333,8 +379,9 @@ const SStateCase kCases[] = {
      }},
     {"generating mipmaps marks the base image until it is specified again",
      {W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
-      W(kGenerateMipmap, {kTexture2D}), W(kBindTexture, {kTexture2D, 6}), TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
-      W(kGenerateMipmap, {kTexture2D}), TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {5, 6, 7, 8})},
+      W(kGenerateMipmap, {kTexture2D}), W(kBindTexture, {kTexture2D, 6}),
+      TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}), W(kGenerateMipmap, {kTexture2D}),
+      TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {5, 6, 7, 8})},
      true,
      [](const SEs2State& s, const auto&) {
          EXPECT_EQ(Image(s, 5, 0, 0)->mipmapsGenerated, 1u);
@@ -355,7 +402,8 @@ const SStateCase kCases[] = {
      }},
     {"re-specifying an image keeps its parameters and replaces size, format and data",
      {W(kBindTexture, {kTexture2D, 5}), W(kTexParameteri, {kTexture2D, 0x2801, 0x2600}),
-      TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}), TexImage(kTexture2D, 0, kRgb, 2, 1, kUbyte, {1, 2, 3, 4, 5, 6, 0, 0})},
+      TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
+      TexImage(kTexture2D, 0, kRgb, 2, 1, kUbyte, {1, 2, 3, 4, 5, 6, 0, 0})},
      true,
      [](const SEs2State& s, const auto&) {
          const STexImage& i = *Image(s, 5, 0, 0);
@@ -365,7 +413,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(Bytes(i)[4], 5);
      }},
     {"a cube face image goes to the cube binding's face",
-     {W(kBindTexture, {0x8513, 6}), TexImage(0x8518, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4})}, true,
+     {W(kBindTexture, {0x8513, 6}), TexImage(0x8518, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4})},
+     true,
      [](const SEs2State& s, const auto&) {
          const STexImage* i = Image(s, 6, 0, 3);
          ASSERT_NE(i, nullptr);
@@ -381,7 +430,9 @@ const SStateCase kCases[] = {
          EXPECT_EQ(Image(s, 5, 0, 0)->size, 0u);
      }},
     {"a sub-image onto a compressed image is refused",
-     {W(kBindTexture, {kTexture2D, 5}), {kCompressedTexImage2D, SPayload().Words({kTexture2D, 0, 0x8D64, 4, 4, 0, 8}).Ptr(0x10).U32(8).Raw({1, 2, 3, 4, 5, 6, 7, 8})},
+     {W(kBindTexture, {kTexture2D, 5}),
+      {kCompressedTexImage2D,
+       SPayload().Words({kTexture2D, 0, 0x8D64, 4, 4, 0, 8}).Ptr(0x10).U32(8).Raw({1, 2, 3, 4, 5, 6, 7, 8})},
       TexSubImage(kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte, {9, 9, 9, 9})},
      true,
      [](const SEs2State& s, const auto& r) {
@@ -451,7 +502,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(Image(s, 5, 0, 0)->data, nullptr);
      }},
     {"a buffer with fewer captured bytes keeps both sizes; sub-data past them grows the held bytes",
-     {W(kBindBuffer, {0x8892, 3}), {kBufferData, SPayload().U32(0x8892).U32(8).Ptr(0x10).U32(2).Raw({1, 2}).U32(0x88E4)},
+     {W(kBindBuffer, {0x8892, 3}),
+      {kBufferData, SPayload().U32(0x8892).U32(8).Ptr(0x10).U32(2).Raw({1, 2}).U32(0x88E4)},
       {kBufferData, SPayload().U32(0x8893).U32(8).Ptr(0x10).U32(2).Raw({1, 2}).U32(0x88E4)},
       {kBufferSubData, SPayload().U32(0x8893).U32(5).U32(2).Ptr(0x10).U32(2).Raw({7, 8})}},
      true,

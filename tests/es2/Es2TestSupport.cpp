@@ -218,7 +218,8 @@ void WriteTrace(const std::string& path, const std::vector<std::pair<uint16_t, s
         file.push_back(uint8_t(id >> 8));
         file.insert(file.end(), payload.begin(), payload.end());
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
 
 SCall SwapBuffers(uint32_t frame, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba)

@@ -50,11 +50,13 @@ bool CGlesContext::Init()
     }
     m_getProc = reinterpret_cast<void* (*)(const char*)>(dlsym(m_egl, "eglGetProcAddress"));
     auto egl = [&](const char* name) { return Egl(name); };
-    auto getPlatformDisplay = reinterpret_cast<void* (*)(EGLint, void*, const EGLint*)>(egl("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay =
+        reinterpret_cast<void* (*)(EGLint, void*, const EGLint*)>(egl("eglGetPlatformDisplayEXT"));
     auto getDisplay = reinterpret_cast<void* (*)(void*)>(egl("eglGetDisplay"));
     auto initialize = reinterpret_cast<unsigned (*)(void*, EGLint*, EGLint*)>(egl("eglInitialize"));
     auto bindApi = reinterpret_cast<unsigned (*)(EGLint)>(egl("eglBindAPI"));
-    auto chooseConfig = reinterpret_cast<unsigned (*)(void*, const EGLint*, void**, EGLint, EGLint*)>(egl("eglChooseConfig"));
+    auto chooseConfig =
+        reinterpret_cast<unsigned (*)(void*, const EGLint*, void**, EGLint, EGLint*)>(egl("eglChooseConfig"));
     auto createPbuffer = reinterpret_cast<void* (*)(void*, void*, const EGLint*)>(egl("eglCreatePbufferSurface"));
     if (!initialize || !bindApi || !chooseConfig || !Egl("eglCreateContext") || !Egl("eglMakeCurrent")) {
         m_reason = "libEGL.so.1 lacks core entry points";

@@ -58,8 +58,8 @@ TEST(ExtHostile, ShortRecordsReadMissingValuesAsZero)
         BuildCall(Id("glWeightPointerOES"), Ext(SPayload().Words({2, 0x1406, 0, 0x1234})), true, 4, 11, 22);
     EXPECT_EQ(Describe(*pointer.call, 1),
               "glWeightPointerOES(size=2, type=GL_FLOAT, stride=0, pointer=NULL, !pointerPlayback=NULL) ==> -");
-    SReadCall plane = BuildCall(Id("glClipPlanexOES"), Ext(SPayload().U32(0x3000).Ptr(0x10).Words({65536, 65536, 1, 1})),
-                                true, 4, 11, 20);
+    SReadCall plane = BuildCall(Id("glClipPlanexOES"),
+                                Ext(SPayload().U32(0x3000).Ptr(0x10).Words({65536, 65536, 1, 1})), true, 4, 11, 20);
     EXPECT_EQ(Describe(*plane.call, 0),
               "glClipPlanexOES(plane=GL_CLIP_PLANE0, equation=[ 1.000000; 0.000000; 0.000000; 0.000000 ]) ==> -");
 }

@@ -386,7 +386,8 @@ SExt TextureMs(uint32_t target, uint32_t attachment, uint32_t textarget, uint32_
 SExt Bind(bool framebuffer, uint32_t name)
 {
     return {nullptr, SPayload().Words({framebuffer ? kFramebuffer : 0x8D41u, name}), 0, 0,
-            framebuffer ? CallIdOf(ECallFamily::Es2, "glBindFramebuffer") : CallIdOf(ECallFamily::Es2, "glBindRenderbuffer")};
+            framebuffer ? CallIdOf(ECallFamily::Es2, "glBindFramebuffer")
+                        : CallIdOf(ECallFamily::Es2, "glBindRenderbuffer")};
 }
 
 struct SEs2Case

@@ -137,8 +137,8 @@ TEST(DumpLoad, CommandsOfAnIncompleteTraceExitWithTheLoadsStatus)
     const STrace traces[] = {
         {"whole", "egl-frames --frames 3", 0},
         {"cut inside the last record", "egl-frames --frames 3 --cut 2", 3},
-        {"a marker with payload", std::string("raw --record ") + swap + " --record " + swap + " --record 2:00 --record " +
-                                      swap, 4},
+        {"a marker with payload",
+         std::string("raw --record ") + swap + " --record " + swap + " --record 2:00 --record " + swap, 4},
     };
     const char* commands[] = {"load FILE", "export-text FILE OUT.txt", "export-csv FILE OUT.f.csv OUT.c.csv",
                               "calls FILE --all", "calls FILE --frame 1", "records FILE", "summary FILE --frame 1",

@@ -286,7 +286,8 @@ TEST(FileChangeInTheTool, EveryCommandSurvivesACutAfterTheLoad)
         EXPECT_LT(r.status, 128) << "died of signal " << r.status - 128 << "\n" << r.err;
         if (c.showsBytes) {
             EXPECT_NE(r.status, 0) << r.out;
-            EXPECT_TRUE(r.err.find("unavailable") != std::string::npos || r.out.find("unavailable") != std::string::npos ||
+            EXPECT_TRUE(r.err.find("unavailable") != std::string::npos ||
+                        r.out.find("unavailable") != std::string::npos ||
                         r.err.find("not available") != std::string::npos)
                 << r.err;
         }

@@ -14,7 +14,8 @@ namespace {
 class CStubCall : public CApiCall
 {
 public:
-    CStubCall(uint8_t kind, uint16_t id, uint32_t glError = 0, bool changes = true) : CApiCall(nullptr), m_changes(changes)
+    CStubCall(uint8_t kind, uint16_t id, uint32_t glError = 0, bool changes = true)
+        : CApiCall(nullptr), m_changes(changes)
     {
         m_apiKind = kind;
         m_callId = id;

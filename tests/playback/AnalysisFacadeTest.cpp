@@ -24,8 +24,8 @@ const char kWithoutData[] = "the trace was recorded without data: none of its ca
 CTraceData* LoadWithoutData()
 {
     const std::string trace = TestTemp("nodata.xqft");
-    const SRunResult r = RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py egl-frames --frames 2 --data-included 0 '" +
-                                    trace + "'");
+    const SRunResult r = RunCommand("python3 " + SourceDir() +
+                                    "/tools/xqftgen.py egl-frames --frames 2 --data-included 0 '" + trace + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     const int result = CTraceReader::Instance().LoadTrace(CXQFTString(trace.c_str()), 1);
     std::remove(trace.c_str());
@@ -105,7 +105,9 @@ TEST(CommandsThatPlay, GiveOneReasonUpFrontForATraceWithoutData)
         const SRunResult r = RunCommand("XQFT_PLAYBACK_WINDOWS=headless " + BinaryDir() + "/bin/xqft-dump " + args);
         EXPECT_EQ(r.status, 5) << args;
         EXPECT_EQ(r.out, "") << args;
-        EXPECT_EQ(r.err.substr(std::min(r.err.find("ERROR: "), r.err.size())), "ERROR: " + trace + ": " + kWithoutData + "\n") << args;
+        EXPECT_EQ(r.err.substr(std::min(r.err.find("ERROR: "), r.err.size())),
+                  "ERROR: " + trace + ": " + kWithoutData + "\n")
+            << args;
         EXPECT_FALSE(std::ifstream(out).good()) << args;
     }
     std::remove(trace.c_str());

@@ -93,8 +93,9 @@ protected:
     CTraceData* Scene(const char* name)
     {
         const std::string trace = s_dir + "/" + name + ".xqft";
-        return CTraceReader::Instance().LoadTrace(CXQFTString(trace.c_str()), 1) == 0 ? CTraceReader::Instance().GetTraceData()
-                                                                                      : nullptr;
+        return CTraceReader::Instance().LoadTrace(CXQFTString(trace.c_str()), 1) == 0
+                   ? CTraceReader::Instance().GetTraceData()
+                   : nullptr;
     }
     int32_t Analyse(CHostSpy* spy = nullptr)
     {
@@ -254,7 +255,8 @@ TEST_F(AnalysisLoop, FilteredCallsAreNeitherPlayedNorApplied)
 
 TEST_F(AnalysisLoop, ACallRecordedWithAnErrorIsReportedNotAppliedAndThePassGoesOn)
 {
-    ASSERT_TRUE(Open(LoadLog("recorded-error", TwoFrames({Es2(kClearColor, "0,1,0,1", 0x500), Es2(kClear, "16384")})), 2, 1));
+    ASSERT_TRUE(
+        Open(LoadLog("recorded-error", TwoFrames({Es2(kClearColor, "0,1,0,1", 0x500), Es2(kClear, "16384")})), 2, 1));
     CHostSpy spy;
     EXPECT_EQ(Analyse(&spy), 2);
     EXPECT_NE(out.find("Es2 Call:Error. (Recorded GL_ERROR)"), std::string::npos) << out;

@@ -26,7 +26,10 @@ protected:
     void TearDown() override { CTraceReader::Instance().Close(); }
 };
 
-std::string Es2Line(int id, const std::string& values) { return "{\"id\":" + std::to_string(id) + ",\"err\":0,\"v\":[" + values + "]}"; }
+std::string Es2Line(int id, const std::string& values)
+{
+    return "{\"id\":" + std::to_string(id) + ",\"err\":0,\"v\":[" + values + "]}";
+}
 
 TEST_F(Navigation, FramesOutsideTheTraceAreRefusedAndTheFrameKept)
 {
@@ -113,7 +116,8 @@ TEST_F(Navigation, AFrameOfAnotherSizeThanItsSurfaceFailsTheReadWithAnErrorLine)
 
 TEST_F(Navigation, AFrameWithoutAContextResetsTheMapsAndRestoresNothing)
 {
-    CTraceData* data = LoadLog("nocontext", {Es2Line(2007, "3553,{\"o\":\"texture\",\"v\":5}"), SwapBuffers(0), SwapBuffers(0)});
+    CTraceData* data =
+        LoadLog("nocontext", {Es2Line(2007, "3553,{\"o\":\"texture\",\"v\":5}"), SwapBuffers(0), SwapBuffers(0)});
     ASSERT_NE(data, nullptr);
     CAnalysisPlayback a;
     a.BindTrace(data);
@@ -189,8 +193,9 @@ std::string SceneTrace(const std::string& dir, const char* scene,
 // Host contexts and surfaces made, less those destroyed, since the spy began.
 std::pair<int, int> LiveHostObjects(const CHostSpy& spy)
 {
-    return {spy.Count("eglCreateContext") - spy.Count("eglDestroyContext"),
-            spy.Count("eglCreateWindowSurface") + spy.Count("eglCreatePbufferSurface") - spy.Count("eglDestroySurface")};
+    return {spy.Count("eglCreateContext") - spy.Count("eglDestroyContext"), spy.Count("eglCreateWindowSurface") +
+                                                                                spy.Count("eglCreatePbufferSurface") -
+                                                                                spy.Count("eglDestroySurface")};
 }
 
 TEST_F(Navigation, FailedPassesAndRebuildsLeaveNoHostContextOrSurfaceBehind)
@@ -258,8 +263,9 @@ TEST_F(Navigation, RestoringAFrameAgainUploadsNothingAndGivesTheSameState)
         SCOPED_TRACE(scene);
         const std::string log = dir + "/" + scene + ".log", trace = dir + "/" + scene + ".xqft";
         ASSERT_EQ(RunCommand(BinaryDir() + "/bin/xqft-record --scene " + scene + " --out '" + dir + "'").status, 0);
-        ASSERT_EQ(RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + log + "' '" + trace + "'").status,
-                  0);
+        ASSERT_EQ(
+            RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + log + "' '" + trace + "'").status,
+            0);
         ASSERT_EQ(CTraceReader::Instance().LoadTrace(CXQFTString(trace.c_str()), 1), 0);
         ResetEglMaps();
         CAnalysisPlayback a;

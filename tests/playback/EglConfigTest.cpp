@@ -139,7 +139,8 @@ TEST_F(EglConfig, TheHostIsAskedWithoutTheConfigIdAndWithRenderableTypeFiveAsFou
     MatchEglConfig(uint64_t(display), 0x77, list, 7);
     testing::internal::GetCapturedStdout();
     ASSERT_GE(g_asked.size(), 3u);
-    EXPECT_EQ(g_asked[0], (std::vector<EGLint>{EGL_RENDERABLE_TYPE, 5, EGL_SAMPLES, 16})) << "as recorded, no config id";
+    EXPECT_EQ(g_asked[0], (std::vector<EGLint>{EGL_RENDERABLE_TYPE, 5, EGL_SAMPLES, 16}))
+        << "as recorded, no config id";
     EXPECT_EQ(g_asked[1], (std::vector<EGLint>{EGL_RENDERABLE_TYPE, 4, EGL_SAMPLES, 16})) << "the rebuilt list";
     EXPECT_EQ(g_asked[2], (std::vector<EGLint>{EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, 4,
                                                EGL_BUFFER_SIZE, 24}))

@@ -68,7 +68,10 @@ protected:
     std::string output;
 };
 
-std::string DestroyContext(int context) { return Line(1007, "\"return\":1,\"dpy\":1,\"ctx\":" + std::to_string(context)); }
+std::string DestroyContext(int context)
+{
+    return Line(1007, "\"return\":1,\"dpy\":1,\"ctx\":" + std::to_string(context));
+}
 
 struct SCase
 {

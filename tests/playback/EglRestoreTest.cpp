@@ -157,7 +157,8 @@ TEST_F(EglRestore, ABindingNamingAHandleNeverMadeIsRefusedAndNamed)
         const bool restored = RestoreEglState(snapshot, 2, current);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(restored);
-        EXPECT_NE(err.find(std::string("ERROR: Restore of eglMakeCurrent: unknown ") + c.what), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("ERROR: Restore of eglMakeCurrent: unknown ") + c.what), std::string::npos)
+            << err;
         EXPECT_EQ(spy.Count("eglMakeCurrent"), 0);
     }
 }

@@ -20,7 +20,10 @@ inline std::string Line(int id, const std::string& values, int error = EGL_SUCCE
 {
     return "{\"id\":" + std::to_string(id) + ",\"err\":" + std::to_string(error) + ",\"v\":{" + values + "}}";
 }
-inline std::string GetDisplay(int display = 1) { return Line(1014, "\"return\":" + std::to_string(display) + ",\"NativeDisplayType\":0"); }
+inline std::string GetDisplay(int display = 1)
+{
+    return Line(1014, "\"return\":" + std::to_string(display) + ",\"NativeDisplayType\":0");
+}
 inline std::string Initialize(int display = 1) { return Line(1017, "\"return\":1,\"dpy\":" + std::to_string(display)); }
 inline std::string BindApi() { return Line(1030, "\"return\":1,\"api\":12448"); }
 inline std::string CreateContext(int context = 0x21, int share = 0, int display = 1)

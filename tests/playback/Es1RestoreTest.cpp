@@ -225,11 +225,14 @@ TEST_F(Es1Restore, LevelZeroGetsGenerateMipmapBeforeItsUploadAndItsParametersAft
     s.textures[3][0] = level0;
     s.textures[3][1] = Level(3, 1, 1, 1, Filled(4, 1));
     Restore(s, nullptr);
-    const std::vector<std::string> expected = {
-        "glTexParameteri:" + std::to_string(GL_GENERATE_MIPMAP), "glTexImage2D",
-        "glTexParameteri:" + std::to_string(GL_TEXTURE_MIN_FILTER), "glTexParameteri:" + std::to_string(GL_TEXTURE_MAG_FILTER),
-        "glTexParameteri:" + std::to_string(GL_TEXTURE_WRAP_S), "glTexParameteri:" + std::to_string(GL_TEXTURE_WRAP_T),
-        "glTexParameteri:" + std::to_string(GL_GENERATE_MIPMAP), "glTexImage2D"};
+    const std::vector<std::string> expected = {"glTexParameteri:" + std::to_string(GL_GENERATE_MIPMAP),
+                                               "glTexImage2D",
+                                               "glTexParameteri:" + std::to_string(GL_TEXTURE_MIN_FILTER),
+                                               "glTexParameteri:" + std::to_string(GL_TEXTURE_MAG_FILTER),
+                                               "glTexParameteri:" + std::to_string(GL_TEXTURE_WRAP_S),
+                                               "glTexParameteri:" + std::to_string(GL_TEXTURE_WRAP_T),
+                                               "glTexParameteri:" + std::to_string(GL_GENERATE_MIPMAP),
+                                               "glTexImage2D"};
     EXPECT_EQ(Sequence({"glTexParameteri", "glTexImage2D"}), expected);
     const std::vector<SHostCall> p = spy->Of("glTexParameteri");
     EXPECT_EQ(p[0].args[2], 1u) << "the tracked generate-mipmap value";

@@ -60,7 +60,11 @@ SCall DrawElements(uint32_t count, uint32_t type, const std::vector<uint8_t>& in
                    std::initializer_list<uint32_t> blockSizes)
 {
     SPayload p;
-    p.Words({4, count, type}).Ptr(indices.empty() ? offset : 0x4000).U32(uint32_t(indices.size())).Raw(indices).Ptr(offset);
+    p.Words({4, count, type})
+        .Ptr(indices.empty() ? offset : 0x4000)
+        .U32(uint32_t(indices.size()))
+        .Raw(indices)
+        .Ptr(offset);
     uint64_t pointer = 0x6000;
     for (uint32_t size : blockSizes)
         p.Block(pointer += 0x100, size);
@@ -68,7 +72,10 @@ SCall DrawElements(uint32_t count, uint32_t type, const std::vector<uint8_t>& in
     return {kDrawElements, p};
 }
 
-SCall AttribPointer(uint32_t index, uint32_t pointer) { return W(kVertexAttribPointer, {index, 2, kFloat, 0, 0, pointer}); }
+SCall AttribPointer(uint32_t index, uint32_t pointer)
+{
+    return W(kVertexAttribPointer, {index, 2, kFloat, 0, 0, pointer});
+}
 
 struct SCase
 {
@@ -122,9 +129,11 @@ const std::vector<SCase>& Cases()
          {1, 1},
          nullptr},
         {"a gen or create call handing out a live name is refused and makes nothing",
-         {{kGenBuffers, SPayload().U32(1).Array(0x100, {6})}, Ret(kCreateShader, 3, {0x8B31}),
+         {{kGenBuffers, SPayload().U32(1).Array(0x100, {6})},
+          Ret(kCreateShader, 3, {0x8B31}),
           Ret(kCreateProgram, 4, {})},
-         {{kGenBuffers, SPayload().U32(2).Array(0x100, {7, 6})}, Ret(kCreateShader, 3, {0x8B30}),
+         {{kGenBuffers, SPayload().U32(2).Array(0x100, {7, 6})},
+          Ret(kCreateShader, 3, {0x8B30}),
           Ret(kCreateProgram, 4, {})},
          0,
          {},
@@ -132,7 +141,8 @@ const std::vector<SCase>& Cases()
          [](const CHostSpy&, Fixture& f) {
              EXPECT_NE(f.err.find("ERROR: glGenBuffers: buffers: holds name 6, which is live already"),
                        std::string::npos);
-             EXPECT_NE(f.err.find("ERROR: glCreateShader: it returned name 3, which is live already"), std::string::npos);
+             EXPECT_NE(f.err.find("ERROR: glCreateShader: it returned name 3, which is live already"),
+                       std::string::npos);
          }},
         {"glDeleteShader of an attached shader keeps it pending; glDetachShader then forgets it",
          {Ret(kCreateShader, 3, {0x8B31}), Ret(kCreateProgram, 4, {}), W(kAttachShader, {4, 3})},
@@ -159,9 +169,15 @@ const std::vector<SCase>& Cases()
              EXPECT_EQ(s.Of("glViewport")[1].args, (std::vector<uint64_t>{0, 0, 4096, 4096}));
          }},
         {"glDrawArrays points client arrays 0 and 2 at blocks 0 and 1, sizes the buffer of array 1 and rebinds it",
-         {W(kBindBuffer, {kArray, 7}), {kBufferData, SPayload().Words({kArray, 64}).Block(0x700, 64).U32(0x88E4)},
-          AttribPointer(1, 0), W(kEnableVertexAttribArray, {1}), W(kBindBuffer, {kArray, 0}), AttribPointer(0, 0x1000),
-          AttribPointer(2, 0x2000), W(kEnableVertexAttribArray, {0}), W(kEnableVertexAttribArray, {2}),
+         {W(kBindBuffer, {kArray, 7}),
+          {kBufferData, SPayload().Words({kArray, 64}).Block(0x700, 64).U32(0x88E4)},
+          AttribPointer(1, 0),
+          W(kEnableVertexAttribArray, {1}),
+          W(kBindBuffer, {kArray, 0}),
+          AttribPointer(0, 0x1000),
+          AttribPointer(2, 0x2000),
+          W(kEnableVertexAttribArray, {0}),
+          W(kEnableVertexAttribArray, {2}),
           W(kBindBuffer, {kArray, 7})},
          {DrawArrays(0, 3, {24, 24})},
          0,
@@ -182,8 +198,8 @@ const std::vector<SCase>& Cases()
              EXPECT_EQ(s.Of("glBindBuffer").back().args[1], BufferNameMap::Get(7)) << "rebound before the draw";
          }},
         {"glDrawElements with one block for two client arrays disables the second and draws",
-         {W(kBindBuffer, {kArray, 0}), AttribPointer(0, 0x1000), AttribPointer(1, 0x2000), W(kEnableVertexAttribArray, {0}),
-          W(kEnableVertexAttribArray, {1})},
+         {W(kBindBuffer, {kArray, 0}), AttribPointer(0, 0x1000), AttribPointer(1, 0x2000),
+          W(kEnableVertexAttribArray, {0}), W(kEnableVertexAttribArray, {1})},
          {DrawElements(3, 0x1401, {0, 1, 2}, 0, {24})},
          0,
          {"glBindBuffer", "glVertexAttribPointer", "glDisableVertexAttribArray", "glBindBuffer", "glDrawElements"},
@@ -193,8 +209,10 @@ const std::vector<SCase>& Cases()
              EXPECT_NE(s.Of("glDrawElements")[0].args[3], 0u) << "the captured index bytes";
          }},
         {"glDrawElements with an element buffer passes the recorded offset",
-         {W(kBindBuffer, {kElement, 8}), {kBufferData, SPayload().Words({kElement, 16}).Block(0x800, 16).U32(0x88E4)},
-          W(kDisableVertexAttribArray, {0}), W(kDisableVertexAttribArray, {1})},
+         {W(kBindBuffer, {kElement, 8}),
+          {kBufferData, SPayload().Words({kElement, 16}).Block(0x800, 16).U32(0x88E4)},
+          W(kDisableVertexAttribArray, {0}),
+          W(kDisableVertexAttribArray, {1})},
          {DrawElements(3, 0x1403, {}, 4, {})},
          0,
          {"glBindBuffer", "glBindBuffer", "glDrawElements"},
@@ -203,7 +221,8 @@ const std::vector<SCase>& Cases()
         {"glReadPixels, glIsEnabled and glValidateProgram reach no host function, also with error checks",
          {},
          {{kReadPixels, SPayload().Words({0, 0, 1, 1, 0x1908, 0x1401}).Ptr(0).U32(0).U32(4)},
-          Ret(kIsEnabled, 1, {0x0BE2}), W(kValidateProgram, {4})},
+          Ret(kIsEnabled, 1, {0x0BE2}),
+          W(kValidateProgram, {4})},
          1,
          {},
          {1, 1, 1},

@@ -53,7 +53,8 @@ std::vector<SCall> Program(uint32_t program, uint32_t vertex, uint32_t fragment)
     std::vector<SCall> calls;
     for (auto [name, type, source] : {std::tuple{vertex, 0x8B31u, vs}, std::tuple{fragment, 0x8B30u, fs}}) {
         calls.push_back(Ret(kCreateShader, name, {type}));
-        calls.push_back({kShaderSource, SPayload().U32(name).U32(1).Ptr(0x300).U32(1).String(0x310, source).Ptr(0).U32(0)});
+        calls.push_back(
+            {kShaderSource, SPayload().U32(name).U32(1).Ptr(0x300).U32(1).String(0x310, source).Ptr(0).U32(0)});
         calls.push_back(W(kCompileShader, {name}));
     }
     calls.push_back(Ret(kCreateProgram, program, {}));
@@ -73,9 +74,11 @@ TEST_F(Es2Restore, AViewportOfNoSizeTakesTheSurfaceSize)
 
 TEST_F(Es2Restore, ImagesWithoutDataAreDefinedUnlessCompressed)
 {
-    SEs2State s = Built({W(kBindTexture, {kTexture2D, 3}), TexImage(kTexture2D, 0, kRgba, 4, 4, kUbyte, {}),
-                         W(kBindTexture, {kTexture2D, 4}),
-                         {kCompressedTexImage2D, SPayload().Words({kTexture2D, 0, 0x8D64, 8, 8, 0, 32}).Ptr(0).U32(0)}});
+    SEs2State s =
+        Built({W(kBindTexture, {kTexture2D, 3}),
+               TexImage(kTexture2D, 0, kRgba, 4, 4, kUbyte, {}),
+               W(kBindTexture, {kTexture2D, 4}),
+               {kCompressedTexImage2D, SPayload().Words({kTexture2D, 0, 0x8D64, 8, 8, 0, 32}).Ptr(0).U32(0)}});
     Restore(s, nullptr);
     ASSERT_EQ(spy->Count("glTexImage2D"), 1);
     EXPECT_EQ(spy->Of("glTexImage2D")[0].args[8], 0u) << "null data";
@@ -107,7 +110,8 @@ TEST_F(Es2Restore, EachImageIsUploadedUnderItsOwnAlignmentAndPaddedWhenShort)
     EXPECT_EQ(kept.alignment, 1);
     ASSERT_EQ(kept.pixels.size(), 45u);
     EXPECT_EQ(std::vector<uint8_t>(kept.pixels.begin(), kept.pixels.begin() + 10), bytes);
-    EXPECT_EQ(std::vector<uint8_t>(kept.pixels.begin() + 10, kept.pixels.end()), std::vector<uint8_t>(35, 0)) << "zeros";
+    EXPECT_EQ(std::vector<uint8_t>(kept.pixels.begin() + 10, kept.pixels.end()), std::vector<uint8_t>(35, 0))
+        << "zeros";
 }
 
 // An image past the host's largest texture size is not sent (the host library may crash on such a
@@ -149,7 +153,8 @@ TEST_F(Es2Restore, AnImageOneAboveTheLargestSideIsNotSent)
 
 TEST_F(Es2Restore, UnboundFramebuffersAndRenderbuffersGetNamesOnly)
 {
-    SEs2State s = Built({{kGenFramebuffers, SPayload().U32(1).Array(0x100, {5})}, {kGenRenderbuffers, SPayload().U32(1).Array(0x100, {6})}});
+    SEs2State s = Built({{kGenFramebuffers, SPayload().U32(1).Array(0x100, {5})},
+                         {kGenRenderbuffers, SPayload().U32(1).Array(0x100, {6})}});
     Restore(s, nullptr);
     EXPECT_NE(FramebufferNameMap::Get(5), kNoHostName);
     EXPECT_NE(RenderbufferNameMap::Get(6), kNoHostName);
@@ -194,8 +199,10 @@ TEST_F(Es2Restore, ShadersPairBySourceOrNameAndAReSourcedOneReplacesTheOld)
     EXPECT_EQ(spy->Count("glCreateShader") + spy->Count("glDeleteShader"), 0);
     // Shader 1 re-sourced: the old host shader goes before the new one is made under the name.
     const GLuint old = ShaderNameMap::Get(1).host;
-    SEs2State sourced = Built({Ret(kCreateShader, 1, {0x8B31}), Ret(kCreateShader, 2, {0x8B30}),
-                               {kShaderSource, SPayload().U32(1).U32(1).Ptr(0x300).U32(1).String(0x310, "void main(){}").Ptr(0).U32(0)}});
+    SEs2State sourced = Built(
+        {Ret(kCreateShader, 1, {0x8B31}),
+         Ret(kCreateShader, 2, {0x8B30}),
+         {kShaderSource, SPayload().U32(1).U32(1).Ptr(0x300).U32(1).String(0x310, "void main(){}").Ptr(0).U32(0)}});
     Restore(sourced, &bare);
     ASSERT_EQ(spy->Count("glDeleteShader"), 1);
     EXPECT_EQ(spy->Of("glDeleteShader")[0].args[0], old);
@@ -212,7 +219,8 @@ TEST_F(Es2Restore, ShadersPairBySourceOrNameAndAReSourcedOneReplacesTheOld)
 TEST_F(Es2Restore, AProgramIsLinkedOnlyWithOneCompiledShaderOfEachStage)
 {
     const auto broken = [](uint32_t shader) {
-        return SCall{kShaderSource, SPayload().U32(shader).U32(1).Ptr(0x300).U32(1).String(0x310, "not a shader").Ptr(0).U32(0)};
+        return SCall{kShaderSource,
+                     SPayload().U32(shader).U32(1).Ptr(0x300).U32(1).String(0x310, "not a shader").Ptr(0).U32(0)};
     };
     const struct
     {

@@ -104,15 +104,19 @@ private:
                                       for (GLsizei i = 0; i < n; ++i) a[i] = F::nextName++;
                                       F::Log("glGenVertexArraysOES", F::Names(n, a)));
         s.glIsVertexArrayOES = FAKE(glIsVertexArrayOES, (GLuint a), F::Log("glIsVertexArrayOES", {a}));
-        s.glCurrentPaletteMatrixOES = FAKE(glCurrentPaletteMatrixOES, (GLuint i), F::Log("glCurrentPaletteMatrixOES", {i}));
+        s.glCurrentPaletteMatrixOES =
+            FAKE(glCurrentPaletteMatrixOES, (GLuint i), F::Log("glCurrentPaletteMatrixOES", {i}));
         s.glLoadPaletteFromModelViewMatrixOES =
             FAKE(glLoadPaletteFromModelViewMatrixOES, (), F::Log("glLoadPaletteFromModelViewMatrixOES", {}));
-        s.glMatrixIndexPointerOES = FAKE(glMatrixIndexPointerOES, (GLint n, GLenum t, GLsizei s, const void* p),
-                                         F::Log("glMatrixIndexPointerOES", {uint64_t(n), t, uint64_t(s), uint64_t(uintptr_t(p))}));
-        s.glWeightPointerOES = FAKE(glWeightPointerOES, (GLint n, GLenum t, GLsizei s, const void* p),
-                                    F::Log("glWeightPointerOES", {uint64_t(n), t, uint64_t(s), uint64_t(uintptr_t(p))}));
+        s.glMatrixIndexPointerOES =
+            FAKE(glMatrixIndexPointerOES, (GLint n, GLenum t, GLsizei s, const void* p),
+                 F::Log("glMatrixIndexPointerOES", {uint64_t(n), t, uint64_t(s), uint64_t(uintptr_t(p))}));
+        s.glWeightPointerOES =
+            FAKE(glWeightPointerOES, (GLint n, GLenum t, GLsizei s, const void* p),
+                 F::Log("glWeightPointerOES", {uint64_t(n), t, uint64_t(s), uint64_t(uintptr_t(p))}));
         s.glIsFramebufferOES = FAKE(glIsFramebufferOES, (GLuint f), F::Log("glIsFramebufferOES", {f}));
-        s.glBindFramebufferOES = FAKE(glBindFramebufferOES, (GLenum t, GLuint f), F::Log("glBindFramebufferOES", {t, f}));
+        s.glBindFramebufferOES =
+            FAKE(glBindFramebufferOES, (GLenum t, GLuint f), F::Log("glBindFramebufferOES", {t, f}));
         s.glDeleteFramebuffersOES = FAKE(glDeleteFramebuffersOES, (GLsizei n, const GLuint* a),
                                          F::Log("glDeleteFramebuffersOES", F::Names(n, a)));
         s.glGenFramebuffersOES = FAKE(glGenFramebuffersOES, (GLsizei n, GLuint* a),
@@ -120,8 +124,9 @@ private:
                                       F::Log("glGenFramebuffersOES", F::Names(n, a)));
         s.glDeleteRenderbuffersOES = FAKE(glDeleteRenderbuffersOES, (GLsizei n, const GLuint* a),
                                           F::Log("glDeleteRenderbuffersOES", F::Names(n, a)));
-        s.glFramebufferTexture2DOES = FAKE(glFramebufferTexture2DOES, (GLenum t, GLenum a, GLenum tt, GLuint x, GLint l),
-                                           F::Log("glFramebufferTexture2DOES", {t, a, tt, x, uint64_t(l)}));
+        s.glFramebufferTexture2DOES =
+            FAKE(glFramebufferTexture2DOES, (GLenum t, GLenum a, GLenum tt, GLuint x, GLint l),
+                 F::Log("glFramebufferTexture2DOES", {t, a, tt, x, uint64_t(l)}));
         s.glRenderbufferStorageMultisampleWZQ =
             FAKE(glRenderbufferStorageMultisampleWZQ, (GLenum t, GLsizei s, GLenum f, GLsizei w, GLsizei h),
                  F::Log("glRenderbufferStorageMultisampleWZQ", {t, uint64_t(s), f, uint64_t(w), uint64_t(h)}));
@@ -305,9 +310,12 @@ const std::vector<SCase>& Cases()
          {Es2(EXT_ID(glCurrentPaletteMatrixOES), SPayload().U32(1))},
          {1},
          {},
-         [](ExtPlayer& t) { EXPECT_NE(t.err.find(NotAvailable("glCurrentPaletteMatrixOES")), std::string::npos) << t.err; }},
+         [](ExtPlayer& t) {
+             EXPECT_NE(t.err.find(NotAvailable("glCurrentPaletteMatrixOES")), std::string::npos) << t.err;
+         }},
         {"selectors of no API make every case not available",
-         {{EXT_ID(glBindVertexArrayOES), 0, SPayload().U32(3)}, {EXT_ID(glMapBufferOES), 3, SPayload().Words({1, 2})},
+         {{EXT_ID(glBindVertexArrayOES), 0, SPayload().U32(3)},
+          {EXT_ID(glMapBufferOES), 3, SPayload().Words({1, 2})},
           {EXT_ID(glGenerateMipmapOES), 255, SPayload().U32(0x0DE1)}},
          {1, 1, 1},
          {},
@@ -321,11 +329,13 @@ const std::vector<SCase>& Cases()
          {0, 0},
          {},
          [](ExtPlayer& t) {
-             EXPECT_NE(t.out.find("Error call:glEGLImageTargetRenderbufferStorageOES 4040"), std::string::npos) << t.out;
+             EXPECT_NE(t.out.find("Error call:glEGLImageTargetRenderbufferStorageOES 4040"), std::string::npos)
+                 << t.out;
              EXPECT_EQ(t.err, "");
          }},
         {"queries make no host call but read the host error of their API",
-         {Es1(EXT_ID(glIsFramebufferOES), SPayload().U32(1).U32(5)), Es2(EXT_ID(glIsVertexArrayOES), SPayload().U32(1).U32(5)),
+         {Es1(EXT_ID(glIsFramebufferOES), SPayload().U32(1).U32(5)),
+          Es2(EXT_ID(glIsVertexArrayOES), SPayload().U32(1).U32(5)),
           Es1(EXT_ID(glGetBufferPointervOES), SPayload().Words({0x8892, 0x88BD}).Ptr(0))},
          {1, 1, 1},
          {},
@@ -366,8 +376,10 @@ const std::vector<SCase>& Cases()
              EXPECT_EQ(VertexArrayNameMap::Get(5), 0u);
          }},
         {"the matrix palette on ES 1.1: index, load, and both pointers at the low 32 bits of the playback pointer",
-         {Es1(EXT_ID(glCurrentPaletteMatrixOES), SPayload().U32(7)), Es1(EXT_ID(glLoadPaletteFromModelViewMatrixOES)),
-          {EXT_ID(glMatrixIndexPointerOES), 1, SPayload(8).Words({3, GL_UNSIGNED_BYTE, 4}).Ptr(0x1234'0000'5678ull), 0, 8},
+         {Es1(EXT_ID(glCurrentPaletteMatrixOES), SPayload().U32(7)),
+          Es1(EXT_ID(glLoadPaletteFromModelViewMatrixOES)),
+          {EXT_ID(glMatrixIndexPointerOES), 1, SPayload(8).Words({3, GL_UNSIGNED_BYTE, 4}).Ptr(0x1234'0000'5678ull), 0,
+           8},
           {EXT_ID(glWeightPointerOES), 1, SPayload(8).Words({2, GL_FLOAT, 8}).Ptr(0xFFFF'FFFF'8000'0010ull), 0, 8}},
          {1, 1, 1, 1},
          {"glCurrentPaletteMatrixOES", "glLoadPaletteFromModelViewMatrixOES", "glMatrixIndexPointerOES",
@@ -378,9 +390,11 @@ const std::vector<SCase>& Cases()
              EXPECT_EQ(ArgsOf("glWeightPointerOES"), (std::vector<uint64_t>{2, GL_FLOAT, 8, 0x8000'0010u}));
          }},
         {"framebuffer objects on ES 1.1 pass every name as recorded; generated names are not kept",
-         {Es1(EXT_ID(glGenFramebuffersOES), Names(1, {7})), Es1(EXT_ID(glBindFramebufferOES), SPayload().Words({0x8D40, 7})),
+         {Es1(EXT_ID(glGenFramebuffersOES), Names(1, {7})),
+          Es1(EXT_ID(glBindFramebufferOES), SPayload().Words({0x8D40, 7})),
           Es1(EXT_ID(glFramebufferTexture2DOES), SPayload().Words({0x8D40, 0x8CE0, 0x0DE1, 3, 0})),
-          Es1(EXT_ID(glDeleteFramebuffersOES), Names(1, {7})), Es2(EXT_ID(glBindFramebufferOES), SPayload().Words({0x8D40, 7}))},
+          Es1(EXT_ID(glDeleteFramebuffersOES), Names(1, {7})),
+          Es2(EXT_ID(glBindFramebufferOES), SPayload().Words({0x8D40, 7}))},
          {1, 1, 1, 1, 1},
          {"glGenFramebuffersOES", "glBindFramebufferOES", "glFramebufferTexture2DOES", "glDeleteFramebuffersOES"},
          [](ExtPlayer& t) {
@@ -401,7 +415,8 @@ const std::vector<SCase>& Cases()
         {"counts above the names or attachments held are refused: an error line, nothing sent, result 1",
          {Es2(EXT_ID(glDiscardFramebufferEXT), SPayload().Words({0x8D40, 3}).Array(0x100, {0x1800})),
           Es2(EXT_ID(glGenVertexArraysOES), Names(3, {5, 6})), Es1(EXT_ID(glDeleteVertexArraysOES), Names(1, {})),
-          Es1(EXT_ID(glDeleteRenderbuffersOES), Names(2, {1})), Es1(EXT_ID(glDeleteFramebuffersOES), Names(0x7FFFFFFF, {1})),
+          Es1(EXT_ID(glDeleteRenderbuffersOES), Names(2, {1})),
+          Es1(EXT_ID(glDeleteFramebuffersOES), Names(0x7FFFFFFF, {1})),
           Es1(EXT_ID(glGenFramebuffersOES), Names(2, {1}))},
          {1, 1, 1, 1, 1, 1},
          {},
@@ -470,20 +485,23 @@ TEST_F(ExtPlayer, MultisampleSamplesAreClampedToTheHostsMaximum)
     for (const SSamples& s : cases) {
         SCOPED_TRACE(s.samples);
         SFakes::calls.clear();
-        EXPECT_EQ(Play({Es2(EXT_ID(glRenderbufferStorageMultisampleWZQ), SPayload().Words({0x8D41, s.samples, 0x8056, 16, 8})),
+        EXPECT_EQ(Play({Es2(EXT_ID(glRenderbufferStorageMultisampleWZQ),
+                            SPayload().Words({0x8D41, s.samples, 0x8056, 16, 8})),
                         Es2(EXT_ID(glFramebufferTexture2DMultisampleWZQ),
                             SPayload().Words({0x8D40, 0x8CE0, 0x0DE1, 3, 0, s.samples})),
                         Es2(EXT_ID(glFramebufferTexture2DMultisampleWZQ),
                             SPayload().Words({0x8D40, 0x8CE0, 0x0DE1, 9, 1, s.samples}))}),
                   (std::vector<int>{1, 1, 1}));
-        EXPECT_EQ(ArgsOf("glRenderbufferStorageMultisampleWZQ"), (std::vector<uint64_t>{0x8D41, s.used, 0x8056, 16, 8}));
+        EXPECT_EQ(ArgsOf("glRenderbufferStorageMultisampleWZQ"),
+                  (std::vector<uint64_t>{0x8D41, s.used, 0x8056, 16, 8}));
         EXPECT_EQ(ArgsOf("glFramebufferTexture2DMultisampleWZQ", 0),
                   (std::vector<uint64_t>{0x8D40, 0x8CE0, 0x0DE1, 33, 0, s.used}));
         EXPECT_EQ(ArgsOf("glFramebufferTexture2DMultisampleWZQ", 1)[3], 0u);  // texture 9 is not mapped
         if (s.line) {
             const std::string line = std::string("  Requested samples is not supported ") + s.line + "\n\n";
-            EXPECT_EQ(out, "ID_EXT_glRenderbufferStorageMultisampleWZQ:" + line + "glFramebufferTexture2DMultisampleWZQ:" +
-                               line + "glFramebufferTexture2DMultisampleWZQ:" + line);
+            EXPECT_EQ(out, "ID_EXT_glRenderbufferStorageMultisampleWZQ:" + line +
+                               "glFramebufferTexture2DMultisampleWZQ:" + line +
+                               "glFramebufferTexture2DMultisampleWZQ:" + line);
         } else {
             EXPECT_EQ(out, "");
         }
@@ -654,10 +672,11 @@ TEST_F(ExtPlayer, OnMesaTheMissingExtensionsAreReportedAndLeaveNoError)
 // (Mesa's ES 1.1 contexts list the extension but answer its functions with GL_INVALID_OPERATION.)
 TEST_F(ExtPlayer, OnMesaVertexArraysPlayOnEs2)
 {
-    EXPECT_EQ(Play({Es2(EXT_ID(glGenVertexArraysOES), Names(1, {5})), Es2(EXT_ID(glBindVertexArrayOES), SPayload().U32(5)),
-                    Es2(EXT_ID(glBindVertexArrayOES), SPayload().U32(0)),
-                    Es2(EXT_ID(glDeleteVertexArraysOES), Names(1, {5}))}),
-              (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(
+        Play({Es2(EXT_ID(glGenVertexArraysOES), Names(1, {5})), Es2(EXT_ID(glBindVertexArrayOES), SPayload().U32(5)),
+              Es2(EXT_ID(glBindVertexArrayOES), SPayload().U32(0)),
+              Es2(EXT_ID(glDeleteVertexArraysOES), Names(1, {5}))}),
+        (std::vector<int>{1, 1, 1, 1}));
     if (err.find("not available") != std::string::npos)
         GTEST_SKIP() << "a Mesa without the extension";
     EXPECT_EQ(err, "");

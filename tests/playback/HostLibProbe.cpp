@@ -61,8 +61,8 @@ int main(int argc, char** argv)
         else if (action == "es1-play") {
             const int8_t sizes[32] = {};
             CTrace trace(11, 1, sizes, 32);
-            STraceCall call(1, std::unique_ptr<CApiCall>(CreateCallById(CallIdOf(ECallFamily::Es1, "glFinish"), &trace)),
-                            0);
+            STraceCall call(
+                1, std::unique_ptr<CApiCall>(CreateCallById(CallIdOf(ECallFamily::Es1, "glFinish"), &trace)), 0);
             CPlayback playback;
             printf("played=%d\n", playback.PlayCall(&call, 1));
         } else if (action == "twice")

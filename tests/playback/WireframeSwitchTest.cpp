@@ -28,7 +28,8 @@ protected:
         const char* vs = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); gl_PointSize = 1.0; }";
         const char* fs = "void main() { gl_FragColor = vec4(1.0); }";
         m_program = XQF_HOST(*gl, glCreateProgram)();
-        for (auto [type, source] : {std::pair{GLenum(GL_VERTEX_SHADER), vs}, std::pair{GLenum(GL_FRAGMENT_SHADER), fs}}) {
+        for (auto [type, source] :
+             {std::pair{GLenum(GL_VERTEX_SHADER), vs}, std::pair{GLenum(GL_FRAGMENT_SHADER), fs}}) {
             const GLuint shader = XQF_HOST(*gl, glCreateShader)(type);
             XQF_HOST(*gl, glShaderSource)(shader, 1, &source, nullptr);
             XQF_HOST(*gl, glCompileShader)(shader);
@@ -68,7 +69,8 @@ protected:
     {
         std::vector<uint32_t> lines;
         TriangleLines(mode, vertices.data(), vertices.size(), lines);
-        return Image([&] { XQF_HOST(*gl, glDrawElements)(GL_LINES, GLsizei(lines.size()), GL_UNSIGNED_INT, lines.data()); });
+        return Image(
+            [&] { XQF_HOST(*gl, glDrawElements)(GL_LINES, GLsizei(lines.size()), GL_UNSIGNED_INT, lines.data()); });
     }
     static size_t Lit(const std::vector<uint8_t>& image)
     {
@@ -122,8 +124,8 @@ TEST_F(WireframeSwitch, ElementBufferIndicesOf32BitsAndTheBindingPutBack)
     XQF_HOST(*gl, glBufferData)(GL_ELEMENT_ARRAY_BUFFER, 4 + sizeof indices, nullptr, GL_STATIC_DRAW);
     XQF_HOST(*gl, glBufferSubData)(GL_ELEMENT_ARRAY_BUFFER, 4, sizeof indices, indices);
     ToggleOurWireframe(1);
-    const std::vector<uint8_t> wire =
-        Image([&] { XQF_HOST(*gl, glDrawElements)(GL_TRIANGLE_STRIP, 6, GL_UNSIGNED_INT, reinterpret_cast<void*>(4)); });
+    const std::vector<uint8_t> wire = Image(
+        [&] { XQF_HOST(*gl, glDrawElements)(GL_TRIANGLE_STRIP, 6, GL_UNSIGNED_INT, reinterpret_cast<void*>(4)); });
     ToggleOurWireframe(0);
     GLint bound = 0;
     XQF_HOST(*gl, glGetIntegerv)(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);

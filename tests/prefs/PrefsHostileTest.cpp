@@ -232,7 +232,8 @@ TEST_F(PrefsHostile, AFailedSaveSaysWhichFileAndWhy)
          ".lock: the lock file is a directory"},
         {"a symbolic link", [&](const std::string& lock) { return symlink(elsewhere.c_str(), lock.c_str()); },
          ".lock: the lock file is a symbolic link"},
-        {"a FIFO", [](const std::string& lock) { return mkfifo(lock.c_str(), 0600); }, ".lock: the lock file is a FIFO"},
+        {"a FIFO", [](const std::string& lock) { return mkfifo(lock.c_str(), 0600); },
+         ".lock: the lock file is a FIFO"},
     };
     int n = 0;
     for (const SRow& row : rows) {

@@ -129,7 +129,8 @@ TEST_F(CompilerRoad, StatusesAndTexts)
         {"silent", m_fakes.Path("silent"), kVertex, 1, "Vertex Shader: " + Entry(11) + "\n"},
         {"crlf", m_fakes.Path("crlf"), kVertex, 0, "Vertex Shader: Compile succeeded.\nWARNING: 0:1: fake warning\n"},
         {"crash-before", m_fakes.Path("crash-before"), kVertex, 1, "Vertex Shader: " + Entry(11) + "\n"},
-        {"crash-after", m_fakes.Path("crash-after"), kVertex, 0, "Vertex Shader: Compile succeeded.\nWARNING: 0:1: fake warning\n"},
+        {"crash-after", m_fakes.Path("crash-after"), kVertex, 0,
+         "Vertex Shader: Compile succeeded.\nWARNING: 0:1: fake warning\n"},
         {"empty path", "", kVertex, 3, Entry(27) + "\n"},
         {"a directory", m_temp.Path(), kVertex, 3, Entry(27) + "\n"},
         {"no such program", m_temp.File("missing compiler"), kVertex, 3, Entry(27) + "\n"},
@@ -178,7 +179,8 @@ TEST_F(CompilerRoad, EffectFilesThatCannotBeCompiledWhole)
         "[EFFECT]\nNAME E\nVERTEXSHADER V\nFRAGMENTSHADER F\n[/EFFECT]\n",
         eShaderDocEffectGLSLES, 0);
     CXQFTMemoryFileSystem::RemoveAll();
-    EXPECT_EQ(OutputOf(partial).rfind(Entry(23) + Entry(28) + " memory-only.vsh\nReason: ", 0), 0u) << OutputOf(partial);
+    EXPECT_EQ(OutputOf(partial).rfind(Entry(23) + Entry(28) + " memory-only.vsh\nReason: ", 0), 0u)
+        << OutputOf(partial);
     EXPECT_NE(OutputOf(partial).find("F: Compile succeeded.\n"), std::string::npos);
     TRuns runs = m_fakes.TakeRuns();
     ASSERT_EQ(runs.size(), 2u);
@@ -277,12 +279,15 @@ TEST_F(CompilerRoad, EveryChildRunIsBounded)
                                         {60000, qint64(4) << 20}),
               3u);
     EXPECT_LT(log.Length(), size_t(5) << 20);
-    EXPECT_NE(std::string(log.CStr()).find("ERROR: The compiler wrote more than 4 MiB of output.\n"), std::string::npos);
+    EXPECT_NE(std::string(log.CStr()).find("ERROR: The compiler wrote more than 4 MiB of output.\n"),
+              std::string::npos);
     log.Clear();
     EXPECT_EQ(CCompiler::RunCommandLine(&never, ("\"" + m_fakes.Path("hang") + "\" x").c_str(), log,
                                         {3000, qint64(4) << 20}),
               3u);
-    EXPECT_STREQ(log.CStr(), "working\nERROR: Failed to execute command line\nERROR: The compiler did not finish within 3 seconds.\n");
+    EXPECT_STREQ(
+        log.CStr(),
+        "working\nERROR: Failed to execute command line\nERROR: The compiler did not finish within 3 seconds.\n");
     for (pid_t pid : m_fakes.Pids())
         EXPECT_NE(kill(pid, 0), 0) << "a child outlived its run";
 
@@ -299,14 +304,17 @@ TEST_F(CompilerRoad, GlslangBackedCheckReportsOnTheDocumentsLines)
     if (system("command -v glslangValidator >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "glslangValidator is not installed (Debian package glslang-tools)";
     const std::string check = BinaryDir() + "/bin/xqf-glsl-check";
-    const QString bad = "precision mediump float;\nuniform sampler2D s;\nvoid main()\n{\n    vec4 c = texture2D(s, vec2(0.5));\n"
-                        "    c.a = 1.0;\n    gl_FragColor = c * nope;\n}\n";
+    const QString bad =
+        "precision mediump float;\nuniform sampler2D s;\nvoid main()\n{\n    vec4 c = texture2D(s, vec2(0.5));\n"
+        "    c.a = 1.0;\n    gl_FragColor = c * nope;\n}\n";
     SCompileRun failed = CompileNow(check, m_temp.Path(), bad, eShaderDocGLSLESFragment, 0);
     EXPECT_EQ(failed.result.status, 1u);
-    EXPECT_NE(OutputOf(failed).find("ERROR: 0:7: 'nope' : undeclared identifier"), std::string::npos) << OutputOf(failed);
+    EXPECT_NE(OutputOf(failed).find("ERROR: 0:7: 'nope' : undeclared identifier"), std::string::npos)
+        << OutputOf(failed);
     EXPECT_NE(std::string(failed.result.compilerName.CStr()), "Unknown");
-    SCompileRun good = CompileNow(check, m_temp.Path(), "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n",
-                                  eShaderDocGLSLESFragment, 0);
+    SCompileRun good =
+        CompileNow(check, m_temp.Path(), "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n",
+                   eShaderDocGLSLESFragment, 0);
     EXPECT_EQ(good.result.status, 0u) << OutputOf(good);
 
     QString effect = "[EFFECT]\nNAME E\nVERTEXSHADER V\nFRAGMENTSHADER F\n[/EFFECT]\n\n\n\n";   // lines 1-8
@@ -314,8 +322,9 @@ TEST_F(CompilerRoad, GlslangBackedCheckReportsOnTheDocumentsLines)
     effect += "attribute vec4 p;\nvoid main() { gl_Position = p * missingA; }\n[/GLSL_CODE]\n[/VERTEXSHADER]\n";
     while (effect.count('\n') < 39)
         effect += "\n";
-    effect += "[FRAGMENTSHADER]\nNAME F\n[GLSL_CODE]\nprecision mediump float;\nvoid main() { gl_FragColor = missingB; }\n"
-              "[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
+    effect +=
+        "[FRAGMENTSHADER]\nNAME F\n[GLSL_CODE]\nprecision mediump float;\nvoid main() { gl_FragColor = missingB; }\n"
+        "[/GLSL_CODE]\n[/FRAGMENTSHADER]\n";
     SCompileRun run = CompileNow(check, m_temp.Path(), effect, eShaderDocEffectGLSLES, 0);
     const std::string out = OutputOf(run);
     EXPECT_NE(out.find("ERROR: 0:13: 'missingA'"), std::string::npos) << out;   // code line 2 after line 11

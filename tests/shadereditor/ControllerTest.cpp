@@ -46,7 +46,8 @@ void UseCompiler(const std::string& path)
     Settings::SCompiler s = Controller()->GetCompilerSettings();
     s.CustomCompilerPath = path.c_str();
     s.CompilerSelection = 4;
-    QMetaObject::invokeMethod(Controller(), "SetCompilerSettings", Q_ARG(Settings::SCompiler, s), Q_ARG(unsigned int, 130u));
+    QMetaObject::invokeMethod(Controller(), "SetCompilerSettings", Q_ARG(Settings::SCompiler, s),
+                              Q_ARG(unsigned int, 130u));
 }
 
 void Request(const CXQFTHash& panel, const QString& text, ECompileInvocationType how)
@@ -60,7 +61,8 @@ std::string ReadPlist(const std::string& key)
 {
     const std::string file = ConfigHome().Path() + "/Orvistaline Technologies/XQFShaderEditor.plist";
     const std::string cmd = "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-                            "v=d; [v:=v[k] for k in sys.argv[2].split('/')]; print(repr(v))\" '" + file + "' '" + key + "'";
+                            "v=d; [v:=v[k] for k in sys.argv[2].split('/')]; print(repr(v))\" '" +
+                            file + "' '" + key + "'";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[256];
@@ -213,9 +215,10 @@ TEST(ShaderEditController, MetaObjectOrderIsTheInterface)
             list.push_back(mo.method(i).methodSignature().toStdString());
         return list;
     };
-    EXPECT_EQ(signatures(CCompiler::staticMetaObject),
-              std::vector<std::string>({"PanelCompiled(CXQFTHash,uint,SCompileResult)", "FinishedCompile(CXQFTHash,uint)",
-                                        "FinishedCompile()", "OnCompile(CXQFTHash,uint,QString,EShaderDocType,uint)"}));
+    EXPECT_EQ(
+        signatures(CCompiler::staticMetaObject),
+        std::vector<std::string>({"PanelCompiled(CXQFTHash,uint,SCompileResult)", "FinishedCompile(CXQFTHash,uint)",
+                                  "FinishedCompile()", "OnCompile(CXQFTHash,uint,QString,EShaderDocType,uint)"}));
     EXPECT_EQ(signatures(CShaderEditController::staticMetaObject),
               std::vector<std::string>({"CompileOutputChanged(QString)", "CompileProfileChanged(SCompileResult)",
                                         "CompileCycleCountChanged(CXQFTHash,CXQFTArray<int>)",

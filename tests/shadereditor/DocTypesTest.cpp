@@ -16,7 +16,8 @@ TEST(ShaderDocTypes, DetectionFromExtensionAndText)
         uint32_t expected;
     };
     const SCase cases[] = {
-        {"frag with precision and gl_FragColor", "precision mediump float; void main(){ gl_FragColor = vec4(1); }", "frag", 2},
+        {"frag with precision and gl_FragColor", "precision mediump float; void main(){ gl_FragColor = vec4(1); }",
+         "frag", 2},
         {"frag without precision takes the extension", "void main(){ gl_FragColor = vec4(1); }", "frag", 2},
         {"vert without precision takes the extension", "void main(){}", "vert", 1},
         {"glsl counts as a vertex shader", "void main(){}", "glsl", 1},

@@ -39,7 +39,8 @@ TEST(DumpShaderCommands, DoctypeFromTextAndExtension)
         const char* expected;
     };
     const SCase cases[] = {
-        {"a.frag", "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n", "2 GLSL:ES Fragment Shader\n"},
+        {"a.frag", "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n",
+         "2 GLSL:ES Fragment Shader\n"},
         {"a.vtl", "uniform float f;\n", "32 Tarnvex Effect File (GLSL)\n"},
         {"kernel.cl", "", "1024 OpenCL Kernel\n"},
         {"notes", "gl_Position\n", "0 Plain Text\n"},

@@ -261,7 +261,8 @@ TEST_F(EffectParser, EachFailureGivesItsOneMessage)
         {"[TEXTURES]\nFILE t a.png LINEAR-BAD\n[/TEXTURES]\n", true,
          "Unknown keyword 'BAD' in [TEXTURES] on line 2: FILE t a.png LINEAR-BAD\n"},
         // Keywords shared by [TEXTURE] and [TARGET].
-        {"[TEXTURE]\nNAME t\nPATH p\nFILTER\n[/TEXTURE]\n", true, "Missing FILTER arguments in [TEXTURE] on line 4: FILTER\n"},
+        {"[TEXTURE]\nNAME t\nPATH p\nFILTER\n[/TEXTURE]\n", true,
+         "Missing FILTER arguments in [TEXTURE] on line 4: FILTER\n"},
         {"[TARGET]\nNAME t\nWRAP\n[/TARGET]\n", true, "Missing WRAP arguments in [TARGET] on line 3: WRAP\n"},
         {"[TEXTURE]\nMIPMAP\n[/TEXTURE]\n", true, "Missing arguments in [TEXTURE] on line 2: MIPMAP\n"},
         {"[TEXTURE]\nWRAP_S NEAREST\n[/TEXTURE]\n", true,
@@ -271,7 +272,8 @@ TEST_F(EffectParser, EachFailureGivesItsOneMessage)
         {"[TARGET]\nRESOLUTION 12\n[/TARGET]\n", true,
          "Missing RESOLUTION argument(s) (requires width AND height) in [TARGET] on line 2\n"},
         {"[TARGET]\nRESOLUTION a 12\n[/TARGET]\n", true, "Invalid RESOLUTION argument \"a\" in [TEXTURE] on line 2\n"},
-        {"[TARGET]\nRESOLUTION 12 -1\n[/TARGET]\n", true, "Invalid RESOLUTION argument \"-1\" in [TEXTURE] on line 2\n"},
+        {"[TARGET]\nRESOLUTION 12 -1\n[/TARGET]\n", true,
+         "Invalid RESOLUTION argument \"-1\" in [TEXTURE] on line 2\n"},
         {"[TARGET]\nRESOLUTION 99999999999 1\n[/TARGET]\n", true,
          "Invalid RESOLUTION argument \"99999999999\" in [TEXTURE] on line 2\n"},
         {"[TARGET]\nSURFACETYPE\n[/TARGET]\n", true, "Missing SURFACETYPE arguments in [TARGET] on line 2\n"},
@@ -285,9 +287,11 @@ TEST_F(EffectParser, EachFailureGivesItsOneMessage)
         {"[TEXTURE]\nCAMERA\n[/TEXTURE]\n", true, "Missing VIEW argument in [TEXTURE] on line 2: CAMERA\n"},
         {"[TEXTURE]\nCOLOUR red\n[/TEXTURE]\n", true, "Unknown keyword 'COLOUR' in [TEXTURE] on line 2: COLOUR red\n"},
         {"[TEXTURE]\nPATH \"a b\n[/TEXTURE]\n", true, "Incomplete argument in [TEXTURE] on line 2: PATH \"a b\n"},
-        {"[TEXTURE]\nPATH \"a b\" c\n[/TEXTURE]\n", true, "Unknown keyword 'c' in [TEXTURE] on line 2: PATH \"a b\" c\n"},
+        {"[TEXTURE]\nPATH \"a b\" c\n[/TEXTURE]\n", true,
+         "Unknown keyword 'c' in [TEXTURE] on line 2: PATH \"a b\" c\n"},
         {"\n[TEXTURE]\nPATH p\n[/TEXTURE]\n", true, "No NAME tag specified in [TEXTURE] on line 2\n"},
-        {"[TEXTURE]\nNAME t\nPATH p\nVIEW v\n[/TEXTURE]\n", true, "Both PATH and VIEW tags specified in [TEXTURE] on line 1\n"},
+        {"[TEXTURE]\nNAME t\nPATH p\nVIEW v\n[/TEXTURE]\n", true,
+         "Both PATH and VIEW tags specified in [TEXTURE] on line 1\n"},
         {"[TEXTURE]\nNAME t\n[/TEXTURE]\n", true, "No PATH or VIEW tag specified in [TEXTURE] on line 1\n"},
         {"[TARGET]\n \r \n[/TARGET]\n", true, "Missing arguments in [TARGET] on line 2\n"},
         {"[TARGET]\nNAME\n[/TARGET]\n", true, "Missing NAME arguments in [TARGET] on line 2\n"},
@@ -306,14 +310,17 @@ TEST_F(EffectParser, EachFailureGivesItsOneMessage)
         {"[VERTEXSHADER]\nFILE shaders/shadow.vsh\n[GLSL_CODE]\n[/GLSL_CODE]\n[/VERTEXSHADER]\n", true,
          "[GLSL_CODE] not allowed with FILE in [VERTEXSHADER] on line 3\n"},
         {"[VERTEXSHADER]\nFILE\n[/VERTEXSHADER]\n", true, "FILE missing value in [VERTEXSHADER] on line 2\n"},
-        {"[VERTEXSHADER]\nBINARYFILE\n[/VERTEXSHADER]\n", true, "BINARYFILE missing value in [VERTEXSHADER] on line 2\n"},
+        {"[VERTEXSHADER]\nBINARYFILE\n[/VERTEXSHADER]\n", true,
+         "BINARYFILE missing value in [VERTEXSHADER] on line 2\n"},
         {"[VERTEXSHADER]\nFILE shaders/none.vsh\n[/VERTEXSHADER]\n", true,
          "Error loading file 'shaders/none.vsh' in [VERTEXSHADER] on line 2\n"},
         {"[VERTEXSHADER]\n[GLSL_CODE]\n[/GLSL_CODE]\n[GLSL_CODE]\n[/GLSL_CODE]\n[/VERTEXSHADER]\n", true,
          "[GLSL_CODE] redefined in [VERTEXSHADER] on line 4\n"},
-        {"[VERTEXSHADER]\n[GLSL_CODE]\n[/VERTEXSHADER]\n", false, "Missing [/GLSL_CODE] tag after [GLSL_CODE] on line 2\n"},
+        {"[VERTEXSHADER]\n[GLSL_CODE]\n[/VERTEXSHADER]\n", false,
+         "Missing [/GLSL_CODE] tag after [GLSL_CODE] on line 2\n"},
         {"[VERTEXSHADER]\nSOURCE x\n[/VERTEXSHADER]\n", true, "Unknown keyword 'SOURCE' in [VERTEXSHADER] on line 2\n"},
-        {"\n[VERTEXSHADER]\nFILE shaders/shadow.vsh\n[/VERTEXSHADER]\n", true, "NAME not found in [VERTEXSHADER] on line 2.\n"},
+        {"\n[VERTEXSHADER]\nFILE shaders/shadow.vsh\n[/VERTEXSHADER]\n", true,
+         "NAME not found in [VERTEXSHADER] on line 2.\n"},
         {"[FRAGMENTSHADER]\nNAME f\n[/FRAGMENTSHADER]\n", true,
          "No Shader File or Shader Code specified in [FRAGMENTSHADER] on line 1\n"},
         // [EFFECT].
@@ -322,7 +329,8 @@ TEST_F(EffectParser, EachFailureGivesItsOneMessage)
         {"[EFFECT]\n[ANNOTATION]\nx\n[/ANNOTATION]\n[ANNOTATION]\n[/ANNOTATION]\n[/EFFECT]\n", true,
          "ANNOTATION redefined in [EFFECT] on line 5: \n"},
         {"[EFFECT]\n[ANNOTATION]\n[/EFFECT]\n", false, "Missing [/ANNOTATION] tag after [ANNOTATION] on line 2\n"},
-        {"[EFFECT]\nVERTEXSHADER a\nVERTEXSHADER b\n[/EFFECT]\n", true, "VERTEXSHADER redefined in [EFFECT] on line 3: \n"},
+        {"[EFFECT]\nVERTEXSHADER a\nVERTEXSHADER b\n[/EFFECT]\n", true,
+         "VERTEXSHADER redefined in [EFFECT] on line 3: \n"},
         {"[EFFECT]\nFRAGMENTSHADER a\nFRAGMENTSHADER b\n[/EFFECT]\n", true,
          "FRAGMENTSHADER redefined in [EFFECT] on line 3: \n"},
         {"[EFFECT]\nVERTEXSHADER\n[/EFFECT]\n", true, "VERTEXSHADER missing value in [EFFECT] on line 2\n"},
@@ -373,8 +381,12 @@ TEST_F(EffectParser, AcceptedEdgesOfTheFormat)
     EXPECT_EQ(Parse(exactly + "\n").error, "Too many lines of text in file (maximum is 5000)\n");
 
     CXQFTVTLParser code;
-    ASSERT_EQ(Parse(code, "[VERTEXSHADER]\nNAME V\n[GLSL_CODE]\n\t  gl_Position  =\tp;   // comment\n\n  x\n[/GLSL_CODE]\n"
-                          "[/VERTEXSHADER]\n" + kRest).result, 0u);
+    ASSERT_EQ(
+        Parse(code, "[VERTEXSHADER]\nNAME V\n[GLSL_CODE]\n\t  gl_Position  =\tp;   // comment\n\n  x\n[/GLSL_CODE]\n"
+                    "[/VERTEXSHADER]\n" +
+                        kRest)
+            .result,
+        0u);
     EXPECT_STREQ(code.GetVertexShader(0).GLSLCode, "gl_Position = p;\n\nx\n");
 
     CXQFTVTLParser edges;
@@ -404,9 +416,10 @@ TEST_F(EffectParser, AcceptedEdgesOfTheFormat)
     for (char& ch : crOnly)
         if (ch == '\n')
             ch = '\r';
-    EXPECT_EQ(Parse(crOnly).error, "'[VERTEXSHADER]\rNAME V\r[GLSL_CODE]\rvoid main(){}\r[/GLSL_CODE]\r[/VERTEXSHADER]\r"
-                                   "[FRAGMENTSHADER]\rNAME F\r[GLSL_CODE]\rvoid main(){}\r[/GLSL_CODE]\r[/FRAGMENTSHADER]\r"
-                                   "[EFFECT]\rNAME E\rVERTEXSHADER V\rFRAGMENTSHADER F\r[/EFFECT]' unexpected on line 1\n");
+    EXPECT_EQ(Parse(crOnly).error,
+              "'[VERTEXSHADER]\rNAME V\r[GLSL_CODE]\rvoid main(){}\r[/GLSL_CODE]\r[/VERTEXSHADER]\r"
+              "[FRAGMENTSHADER]\rNAME F\r[GLSL_CODE]\rvoid main(){}\r[/GLSL_CODE]\r[/FRAGMENTSHADER]\r"
+              "[EFFECT]\rNAME E\rVERTEXSHADER V\rFRAGMENTSHADER F\r[/EFFECT]' unexpected on line 1\n");
     EXPECT_EQ(Parse(std::string(100000, 'a')).error, "Line 1 is longer than 511 characters\n");
     std::string values = "1", rest;
     for (int i = 1; i < 100; ++i)
@@ -419,7 +432,8 @@ TEST_F(EffectParser, RenderPassGraphCyclesSelfSamplingAndHashTwins)
 {
     const std::string passes =
         "[TARGET]\nNAME a\n[/TARGET]\n[TARGET]\nNAME b\n[/TARGET]\n"
-        "[EFFECT]\nNAME A\nUNIFORM s TEXTURE\nTEXTURE 0 b\nTARGET COLOR a\nVERTEXSHADER V\nFRAGMENTSHADER F\n[/EFFECT]\n"
+        "[EFFECT]\nNAME A\nUNIFORM s TEXTURE\nTEXTURE 0 b\nTARGET COLOR a\nVERTEXSHADER V\nFRAGMENTSHADER "
+        "F\n[/EFFECT]\n"
         "[EFFECT]\nNAME B\nUNIFORM s TEXTURE\nUNIFORM t TEXTURE1\nTEXTURE 0 a\nTEXTURE 1 b\nTARGET COLOR b\n"
         "VERTEXSHADER V\nFRAGMENTSHADER F\n[/EFFECT]\n";
     CXQFTVTLParser p;
@@ -438,9 +452,10 @@ TEST_F(EffectParser, RenderPassGraphCyclesSelfSamplingAndHashTwins)
     // "t4598b" and "t868b8" share one FNV-1 hash: names compare by hash, so the second texture
     // name resolves to the first texture.
     CXQFTVTLParser twins;
-    SParsed r = Parse(twins, "[TEXTURES]\nFILE t4598b a.png\n[/TEXTURES]\n"
-                             "[EFFECT]\nNAME X\nUNIFORM s TEXTURE\nTEXTURE 0 t868b8\nVERTEXSHADER V\nFRAGMENTSHADER F\n[/EFFECT]\n" +
-                                 kRest);
+    SParsed r = Parse(
+        twins, "[TEXTURES]\nFILE t4598b a.png\n[/TEXTURES]\n"
+               "[EFFECT]\nNAME X\nUNIFORM s TEXTURE\nTEXTURE 0 t868b8\nVERTEXSHADER V\nFRAGMENTSHADER F\n[/EFFECT]\n" +
+                   kRest);
     EXPECT_EQ(r.result, 0u) << r.error;
     EXPECT_EQ(CXQFTStringHash("t4598b").Hash, CXQFTStringHash("t868b8").Hash);
     EXPECT_FALSE(CXQFTStringHash("t4598b") == "t868b8");
@@ -469,7 +484,8 @@ TEST_F(EffectParser, HostileFilesAndVolumes)
     ASSERT_EQ(truncate(dir.Write("big", "").c_str(), off_t(300) << 20), 0);
     dir.Write("empty", "");
     CXQFTResourceFile::ReadPath = "";
-    for (const std::string& path : {dir.File("missing"), dir.File("empty"), dir.Path(), dir.File("fifo"), dir.File("big")}) {
+    for (const std::string& path :
+         {dir.File("missing"), dir.File("empty"), dir.Path(), dir.File("fifo"), dir.File("big")}) {
         SParsed r = Parse("[VERTEXSHADER]\nNAME v\nFILE " + path + "\n[/VERTEXSHADER]\n" + kRest);
         EXPECT_EQ(r.error, "Error loading file '" + path + "' in [VERTEXSHADER] on line 3\n");
     }

@@ -343,7 +343,8 @@ TEST_F(CEditorTest, MiddleClickClosesAndAsksAboutModifiedTabs)
 {
     Tabbed();
     auto middleClose = [](bool on) {
-        ChangeEditorSettings(Settings::eEditorCloseTabsMiddleMouse, [&](Settings::SEditor& s) { s.CloseTabsMiddleMouse = on; });
+        ChangeEditorSettings(Settings::eEditorCloseTabsMiddleMouse,
+                             [&](Settings::SEditor& s) { s.CloseTabsMiddleMouse = on; });
     };
     middleClose(true);
     editor->OnNewFile(eShaderDocGLSLESVertex);
@@ -463,9 +464,9 @@ TEST(ShaderEditorInterface, MetaObjectOrderIsTheInterface)
                  "RecompileContents(CXQFTHash,QString,EShaderDocType,ECompileInvocationType)",
                  "PopulateVTLJumpList(QList<CVTLJumpList::SDesc>)", "CancelCompile(CXQFTHash)",
                  "FilenameChanged(QString)", "UpdateLineNumberArea(QRect,int)", "OnTextChanged(int,int,int)",
-                 "OnRequestDocumentType(CShaderHighlighter*)",
-                 "OnCompileCycleCountChanged(CXQFTHash,CXQFTArray<int>)", "OnFontChanged(QFont)",
-                 "OnCompilerSettingsChanged(Settings::SCompiler,uint)", "OnCompileResultChanged(CXQFTHash,SCompileResult)"}));
+                 "OnRequestDocumentType(CShaderHighlighter*)", "OnCompileCycleCountChanged(CXQFTHash,CXQFTArray<int>)",
+                 "OnFontChanged(QFont)", "OnCompilerSettingsChanged(Settings::SCompiler,uint)",
+                 "OnCompileResultChanged(CXQFTHash,SCompileResult)"}));
     EXPECT_EQ(Signatures(CShaderEditor::staticMetaObject),
               V({"LineChanged(int)", "ColChanged(int)", "StateChanged(int)", "FileOpened(QString)",
                  "PanelChanged(CXQFTHash)", "PanelChanged(const CShaderEditPanel*)", "OnCloseTabRequest(int)",

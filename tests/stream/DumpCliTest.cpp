@@ -17,7 +17,8 @@ TEST(DumpCli, HeaderOfEveryVersion)
          "version=7\ndata_included=1\nframe_image=0\ntable_selector=1\ntable_count=28\n"},
         {"--version 7 --table-selector 0 --data-included 0",
          "version=7\ndata_included=0\nframe_image=0\ntable_selector=0\ntable_count=27\n"},
-        {"--version 8 --table-selector 5", "version=8\ndata_included=1\nframe_image=0\ntable_selector=5\ntable_count=30\n"},
+        {"--version 8 --table-selector 5",
+         "version=8\ndata_included=1\nframe_image=0\ntable_selector=5\ntable_count=30\n"},
         {"--version 9", "version=9\ndata_included=1\nframe_image=0\ntable_selector=1\ntable_count=30\n"},
         {"--version 10 --byte-order 0xFFFE0100 --table-count 27",
          "version=10\ndata_included=1\nframe_image=0\ntable_selector=1\ntable_count=27\n"},
@@ -45,7 +46,9 @@ TEST(DumpCli, HeaderOfEveryVersion)
 TEST(DumpCli, ByteOrderAndTypeSizes)
 {
     CTempFile file;
-    ASSERT_EQ(Gen("raw " + file.Path() + " --version 8 --table-count 3 --type-sizes=-8,2,0 --byte-order 0xFFFE0100").status, 0);
+    ASSERT_EQ(
+        Gen("raw " + file.Path() + " --version 8 --table-count 3 --type-sizes=-8,2,0 --byte-order 0xFFFE0100").status,
+        0);
     SRunResult r = Dump("header", file.Path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("byte_order=0xFFFE0100\n"), std::string::npos) << r.out;

@@ -1,7 +1,7 @@
 #pragma once
 // The image files the encoder tests exchange with outside tools: 8-bit RGB PNG (what etc1tool reads
-// and writes), binary PPM (what xqft-texcodec reads) and PKM (ETC1 blocks behind a 16-byte header: "PKM 10", format 0, the padded width and
-// height, then the image's width and height, all big-endian 16-bit).
+// and writes), binary PPM (what xqft-texcodec reads) and PKM (ETC1 blocks behind a 16-byte header: "PKM 10", format 0,
+// the padded width and height, then the image's width and height, all big-endian 16-bit).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -56,7 +56,9 @@ uint32_t Hash(uint32_t v)
 int32_t LatticeNoise(uint32_t x, uint32_t y, uint32_t period, uint32_t seed)
 {
     const uint32_t ix = x / period, iy = y / period, fx = x % period, fy = y % period;
-    auto at = [&](uint32_t i, uint32_t j) { return int32_t(Hash(seed ^ Hash(i * 0x9E3779B1U ^ Hash(j + 0x632BE5ABU))) & 0xFF); };
+    auto at = [&](uint32_t i, uint32_t j) {
+        return int32_t(Hash(seed ^ Hash(i * 0x9E3779B1U ^ Hash(j + 0x632BE5ABU))) & 0xFF);
+    };
     const int32_t top = at(ix, iy) * int32_t(period - fx) + at(ix + 1, iy) * int32_t(fx);
     const int32_t bottom = at(ix, iy + 1) * int32_t(period - fx) + at(ix + 1, iy + 1) * int32_t(fx);
     return (top * int32_t(period - fy) + bottom * int32_t(fy)) / int32_t(period * period);
@@ -96,7 +98,8 @@ SColourImage PhotoMosaic(uint32_t w, uint32_t h, uint32_t seed)
     for (const SRect& r : pieces) {
         int32_t dark[3], light[3], object[3];
         for (int c = 0; c < 3; ++c)
-            dark[c] = int32_t(random() % 120), light[c] = int32_t(110 + random() % 146), object[c] = int32_t(random() % 256);
+            dark[c] = int32_t(random() % 120), light[c] = int32_t(110 + random() % 146),
+            object[c] = int32_t(random() % 256);
         const uint32_t s = random(), period = 16u << (random() % 3), tintChannel = random() % 3;
         const bool hasObject = random() % 2 == 0;
         const int32_t ox = int32_t(r.x + random() % r.w), oy = int32_t(r.y + random() % r.h);

@@ -254,10 +254,12 @@ bool CMesaTexture::EnsureProgram(SMesaUpload::ESampler sampler, uint32_t& progra
         return true;
     }
     SGl& g = *m_gl;
-    const std::string header = m_desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-    const std::string vs = header + "void main() {\n"
-                                    "  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
-                                    "  gl_Position = vec4(p, 0.0, 1.0);\n}\n";
+    const std::string header =
+        m_desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    const std::string vs = header +
+                           "void main() {\n"
+                           "  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
+                           "  gl_Position = vec4(p, 0.0, 1.0);\n}\n";
     const char* samplerType = sampler == SMesaUpload::ESampler::Float    ? "sampler2D"
                               : sampler == SMesaUpload::ESampler::Unsigned ? "usampler2D"
                                                                            : "isampler2D";

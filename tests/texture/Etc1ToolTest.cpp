@@ -134,7 +134,8 @@ TEST(Etc1ToolOnOurEncoder, QualityTwoIsNoWorseThanEtc1ToolOnAnyBlock)
                         }
                 EXPECT_LE(ours, tool) << image.name << " block " << bx << "," << by;
             }
-        EXPECT_GE(PsnrRgb(rgb.data(), 3, q2Decoded.data(), 3, w * h), PsnrRgb(rgb.data(), 3, q0Decoded.data(), 3, w * h))
+        EXPECT_GE(PsnrRgb(rgb.data(), 3, q2Decoded.data(), 3, w * h),
+                  PsnrRgb(rgb.data(), 3, q0Decoded.data(), 3, w * h))
             << image.name;
     }
 }

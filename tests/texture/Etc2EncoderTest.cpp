@@ -195,7 +195,8 @@ TEST(EtcHMode, DistinctColoursAndTheOrderThatCarriesTheDistanceBit)
     // carries the distance bit leaves the decoded block unchanged. Multi reports the least of its two.
     std::mt19937 random(11);
     for (int n = 0; n < 300; ++n) {
-        const Block block = n % 10 == 0 ? Uniform(u8(random()), u8(random()), u8(random())) : RandomBlock(random, n % 2 ? 50 : 256);
+        const Block block =
+            n % 10 == 0 ? Uniform(u8(random()), u8(random()), u8(random())) : RandomBlock(random, n % 2 ? 50 : 256);
         u32 h58 = 0, low = 0, high = 0;
         Block decoded{};
         const double error = CompressHModeLBG(block.data(), 4, 0, 0, h58, low);
@@ -207,7 +208,8 @@ TEST(EtcHMode, DistinctColoursAndTheOrderThatCarriesTheDistanceBit)
         EXPECT_EQ(viaBlock, decoded) << "a valid H block";
         const u32 perceptual = CompressHModeLBGPerceptual(block.data(), 4, 0, 0, h58, low);
         DecodeETC2HBlock(h58, low, decoded.data(), 4, 0, 0);
-        EXPECT_EQ(double(perceptual), std::round(1000 * ComputeBlockErrorPerceptual(block.data(), decoded.data(), 4, 0, 0)));
+        EXPECT_EQ(double(perceptual),
+                  std::round(1000 * ComputeBlockErrorPerceptual(block.data(), decoded.data(), 4, 0, 0)));
         const double multi = CompressHModeLBGMulti(block.data(), 4, 0, 0, h58, low);
         DecodeETC2HBlock(h58, low, decoded.data(), 4, 0, 0);
         EXPECT_EQ(multi, ComputeBlockErrorPlain(block.data(), decoded.data(), 4, 0, 0));
@@ -399,7 +401,8 @@ TEST(EtcEncodeImage, Etc2IsNeverWorseThanEtc1BlockByBlock)
                 u32 high = 0, low = 0;
                 std::vector<u8> plane(rgb.size());
                 const double etc1 = CompressETC1BlockFast(rgb.data(), plane.data(), 32, bx, by, high, low);
-                const double etc2 = CompressETC2BlockFast(rgb.data(), nullptr, plane.data(), 32, 32, bx, by, high, low, ETC2_RGB);
+                const double etc2 =
+                    CompressETC2BlockFast(rgb.data(), nullptr, plane.data(), 32, 32, bx, by, high, low, ETC2_RGB);
                 EXPECT_LE(etc2, etc1) << image.name << " block " << bx << "," << by;
                 DecodeETC2RGBBlock(high, low, plane.data(), 32, i32(bx), i32(by));
                 EXPECT_EQ(etc2, ComputeBlockErrorPlain(rgb.data(), plane.data(), 32, i32(bx), i32(by)));
@@ -457,8 +460,9 @@ TEST(EtcEncodeImage, EveryThreadLimitGivesTheSameBytesForEtc2AndEac)
             inputs.push_back({image.rgba, id});
     for (const xqft::test::SImage16& image : xqft::test::Images16(w, h)) {
         const std::vector<u16> r = image.Channel(0);
-        inputs.push_back({std::vector<u8>(reinterpret_cast<const u8*>(r.data()), reinterpret_cast<const u8*>(r.data() + r.size())),
-                          EAC_R11 | (image.isSigned ? 0x100u : 0)});
+        inputs.push_back(
+            {std::vector<u8>(reinterpret_cast<const u8*>(r.data()), reinterpret_cast<const u8*>(r.data() + r.size())),
+             EAC_R11 | (image.isSigned ? 0x100u : 0)});
         inputs.push_back({std::vector<u8>(reinterpret_cast<const u8*>(image.rg.data()),
                                           reinterpret_cast<const u8*>(image.rg.data() + image.rg.size())),
                           EAC_RG11 | (image.isSigned ? 0x100u : 0)});
@@ -473,7 +477,8 @@ TEST(EtcEncodeImage, EveryThreadLimitGivesTheSameBytesForEtc2AndEac)
             ASSERT_FALSE(one.empty()) << id;
             for (u32 limit : {2u, 8u, 0u}) {
                 SetThreadLimit(limit);
-                EXPECT_EQ(Encode(bytes.data(), bytes.size(), w, h, id, quality, isSigned), one) << id << " limit " << limit;
+                EXPECT_EQ(Encode(bytes.data(), bytes.size(), w, h, id, quality, isSigned), one)
+                    << id << " limit " << limit;
             }
         }
     SetThreadLimit(0);

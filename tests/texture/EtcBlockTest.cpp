@@ -17,7 +17,8 @@ using Block = std::array<u8, 8>;
 
 Block FromWords(u32 high, u32 low)
 {
-    return {u8(high >> 24), u8(high >> 16), u8(high >> 8), u8(high), u8(low >> 24), u8(low >> 16), u8(low >> 8), u8(low)};
+    return {u8(high >> 24), u8(high >> 16), u8(high >> 8), u8(high),
+            u8(low >> 24),  u8(low >> 16),  u8(low >> 8),  u8(low)};
 }
 
 // Low word giving every pixel the same 2-bit index value.
@@ -30,13 +31,17 @@ std::vector<u8> DecodeRgba(const Block& b, u32 id)
     return out;
 }
 
-std::array<u8, 4> Pixel(const std::vector<u8>& rgba, u32 i) { return {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]}; }
+std::array<u8, 4> Pixel(const std::vector<u8>& rgba, u32 i)
+{
+    return {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]};
+}
 
 // A T-mode block: 4-bit colours, distance index, with the unused bits set so that red overflows.
 u32 PackT(u32 r1, u32 g1, u32 b1, u32 r2, u32 g2, u32 b2, u32 dist)
 {
     const u32 a = r1 >> 2, b = r1 & 3;
-    u32 high = a << 27 | b << 24 | g1 << 20 | b1 << 16 | r2 << 12 | g2 << 8 | b2 << 4 | (dist >> 1) << 2 | 2 | (dist & 1);
+    u32 high =
+        a << 27 | b << 24 | g1 << 20 | b1 << 16 | r2 << 12 | g2 << 8 | b2 << 4 | (dist >> 1) << 2 | 2 | (dist & 1);
     high |= a + b >= 4 ? 7u << 29 : 1u << 26;
     return high;
 }
@@ -81,8 +86,10 @@ TEST(EtcBlocks, TModeWhenRedOverflows)
         EXPECT_EQ(Pixel(DecodeRgba(FromWords(high, AllIndices(0)), ETC2_RGB), 5),
                   (std::array<u8, 4>{u8(17 * r1), 34, 51, 255}))
             << r1;
-        EXPECT_EQ(Pixel(DecodeRgba(FromWords(high, AllIndices(1)), ETC2_RGB), 5), (std::array<u8, 4>{255, 49, 168, 255}));
-        EXPECT_EQ(Pixel(DecodeRgba(FromWords(high, AllIndices(3)), ETC2_RGB), 5), (std::array<u8, 4>{223, 0, 104, 255}));
+        EXPECT_EQ(Pixel(DecodeRgba(FromWords(high, AllIndices(1)), ETC2_RGB), 5),
+                  (std::array<u8, 4>{255, 49, 168, 255}));
+        EXPECT_EQ(Pixel(DecodeRgba(FromWords(high, AllIndices(3)), ETC2_RGB), 5),
+                  (std::array<u8, 4>{223, 0, 104, 255}));
     }
 }
 
@@ -130,11 +137,21 @@ TEST(EtcBlocks, EacValues)
         i32 first; // decoded value of pixel (0, 0)
     };
     const SCase cases[] = {
-        {"R11 base 255, multiplier 15, largest modifier saturates", {255, 0xF0, 0xE0, 0, 0, 0, 0, 0}, EAC_R11, false, 65535},
+        {"R11 base 255, multiplier 15, largest modifier saturates",
+         {255, 0xF0, 0xE0, 0, 0, 0, 0, 0},
+         EAC_R11,
+         false,
+         65535},
         {"R11 base 0, most negative modifier clamps at 0", {0, 0xF0, 0x60, 0, 0, 0, 0, 0}, EAC_R11, false, 0},
-        {"R11 multiplier 0 uses the bare modifier", {128, 0x00, 0x80, 0, 0, 0, 0, 0}, EAC_R11, false,
+        {"R11 multiplier 0 uses the bare modifier",
+         {128, 0x00, 0x80, 0, 0, 0, 0, 0},
+         EAC_R11,
+         false,
          ((128 * 8 + 4 + 2) << 5) + ((128 * 8 + 4 + 2) >> 6)},
-        {"signed R11 base -128 acts as -127", {0x80, 0x00, 0x00, 0, 0, 0, 0, 0}, EAC_R11, true,
+        {"signed R11 base -128 acts as -127",
+         {0x80, 0x00, 0x00, 0, 0, 0, 0, 0},
+         EAC_R11,
+         true,
          -(((127 * 8 + 3) << 5) + ((127 * 8 + 3) >> 5))},
         {"signed R11 saturates at +1023", {0x7F, 0xF0, 0xE0, 0, 0, 0, 0, 0}, EAC_R11, true, 32767},
         {"alpha with multiplier 0 is the base", {77, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, ETC2_RGBA, false, 77},
@@ -294,8 +311,9 @@ TEST(EtcPlanes, PlaneDecodersMatchTheImageDecoder)
             for (u32 i = 0; i < 16; ++i) // the plane keeps the offset form of signed values
                 ASSERT_EQ(u16(plane[i] ^ (isSigned ? 0x8000 : 0)), image[i]);
             const u32 k = (u32(eac[2]) >> 5) & 7; // index of pixel (0, 0)
-            ASSERT_EQ(DecodeEAC11Value(isSigned ? u32(i8(eac[0]) + 128) : eac[0], eac[1] & 15, eac[1] >> 4, i32(k), isSigned),
-                      plane[0]);
+            ASSERT_EQ(
+                DecodeEAC11Value(isSigned ? u32(i8(eac[0]) + 128) : eac[0], eac[1] & 15, eac[1] >> 4, i32(k), isSigned),
+                plane[0]);
         }
     }
 }

@@ -78,8 +78,9 @@ TEST_P(EtcEncoderAgainstMesa, ImageSetOutputDecodesAsMesaDecodesIt)
     const bool eac = row.id == EAC_R11 || row.id == EAC_RG11;
     const u32 channels = row.id == ETC1 ? 3 : row.id == EAC_R11 ? 1 : row.id == EAC_RG11 ? 2 : 4;
     // The exhaustive qualities take milliseconds a block: small images for them.
-    const std::vector<std::pair<u32, u32>> sizes =
-        row.quality >= 2 ? std::vector<std::pair<u32, u32>>{{8, 7}} : std::vector<std::pair<u32, u32>>{{32, 32}, {37, 21}};
+    const std::vector<std::pair<u32, u32>> sizes = row.quality >= 2
+                                                       ? std::vector<std::pair<u32, u32>>{{8, 7}}
+                                                       : std::vector<std::pair<u32, u32>>{{32, 32}, {37, 21}};
     for (auto [w, h] : sizes)
         for (const SInput& input : Inputs(row, w, h)) {
             std::vector<u8> blocks(EncodeETCImage(nullptr, 0, nullptr, w, h, row.id, 0, 0));
@@ -87,7 +88,8 @@ TEST_P(EtcEncoderAgainstMesa, ImageSetOutputDecodesAsMesaDecodesIt)
                                      row.isSigned),
                       blocks.size());
             std::vector<u8> ours(u64(w) * h * channels * (eac ? 2 : 1));
-            ASSERT_EQ(DecodeETCImage(blocks.data(), blocks.size(), ours.data(), w, h, row.id, row.isSigned, 0), ours.size());
+            ASSERT_EQ(DecodeETCImage(blocks.data(), blocks.size(), ours.data(), w, h, row.id, row.isSigned, 0),
+                      ours.size());
             std::vector<float> theirs;
             ASSERT_TRUE(Mesa().FetchTexels({.internalFormat = row.glInternalFormat, .width = w, .height = h,
                                             .data = blocks.data(), .size = blocks.size(), .compressed = true},

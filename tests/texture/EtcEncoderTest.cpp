@@ -98,7 +98,8 @@ TEST(EtcHalfBlockSearch, ExactFitsTiesAndClamps)
     for (const SCase& c : cases)
         for (const SSearchMember& m : kSearches) {
             u32 table = 99, msb = 0, lsb = 0;
-            EXPECT_EQ(m.find(c.block.data(), 4, 0, 0, c.base.data(), table, msb, lsb), c.error) << c.what << ", " << m.name;
+            EXPECT_EQ(m.find(c.block.data(), 4, 0, 0, c.base.data(), table, msb, lsb), c.error)
+                << c.what << ", " << m.name;
             EXPECT_EQ(table, c.table) << c.what << ", " << m.name;
         }
 
@@ -143,7 +144,8 @@ i32 NaiveSearch(const SBlock& block, bool fourByTwo, int metric, const u8 base[3
                         e = fe = float(double(0.587f * float(d[1] * d[1])) + double(d[0] * d[0]) * double(0.299f) +
                                        double(0.114f * float(d[2] * d[2])));
                     else
-                        e = fe = 0.299f * float(d[0] * d[0]) + 0.587f * float(d[1] * d[1]) + 0.114f * float(d[2] * d[2]);
+                        e = fe =
+                            0.299f * float(d[0] * d[0]) + 0.587f * float(d[1] * d[1]) + 0.114f * float(d[2] * d[2]);
                     if (e < pixelBest)
                         pixelBest = e, floatBest = fe, column = c;
                 }
@@ -226,8 +228,10 @@ TEST(EtcHalfBlockSearch, FloatMembersTruncateTheirSinglePrecisionSum)
         return b;
     }();
     const u8 base2x4[3] = {209, 7, 185}, base4x2[3] = {238, 162, 183};
-    EXPECT_EQ(FindHalfBlockTable2x4PerceptualFloat(pin2x4.data(), 4, 0, 0, base2x4, table, msb, lsb), 68504); // double: 68503
-    EXPECT_EQ(FindHalfBlockTable4x2PerceptualFloat(pin4x2.data(), 4, 0, 0, base4x2, table, msb, lsb), 37878); // double: 37877
+    EXPECT_EQ(FindHalfBlockTable2x4PerceptualFloat(pin2x4.data(), 4, 0, 0, base2x4, table, msb, lsb),
+              68504); // double: 68503
+    EXPECT_EQ(FindHalfBlockTable4x2PerceptualFloat(pin4x2.data(), 4, 0, 0, base4x2, table, msb, lsb),
+              37878); // double: 37877
 }
 
 TEST(EtcBalancedQuantisers, LevelsAtTheEdges)
@@ -280,10 +284,11 @@ std::array<u8, 48> Decoded(u32 high, u32 low)
 TEST(EtcFastEtc1, UniformAndBlackWhiteBlocks)
 {
     using Compressor = void (*)(const u8*, i32, i32, i32, u32&, u32&);
-    const Compressor combined[] = {
-        CompressETC1AverageRounded,
-        [](const u8* p, i32 w, i32 x, i32 y, u32& h, u32& l) { CompressETC1AverageRoundedPerceptual(p, w, x, y, h, l); },
-        CompressETC1AverageBalanced, CompressETC1AverageBalancedPerceptual};
+    const Compressor combined[] = {CompressETC1AverageRounded,
+                                   [](const u8* p, i32 w, i32 x, i32 y, u32& h, u32& l) {
+                                       CompressETC1AverageRoundedPerceptual(p, w, x, y, h, l);
+                                   },
+                                   CompressETC1AverageBalanced, CompressETC1AverageBalancedPerceptual};
     // A uniform block: differential with zero differences, unflipped (the flipped error only ties).
     const SBlock uniform(90, 140, 200);
     for (const Compressor compress : combined) {
@@ -334,15 +339,18 @@ TEST(EtcFastEtc1, ReportedErrorsAreTheErrorsOfTheWrittenBlocks)
         SIndividualAverage individual{};
         const u32 e1 = CompressETC1IndividualAverage(block.data(), 4, 0, 0, high, low, individual);
         EXPECT_EQ(double(e1), ComputeBlockErrorPlain(block.data(), Decoded(high, low).data(), 4, 0, 0));
-        EXPECT_EQ(e1, std::min(individual.errorLeft + individual.errorRight, individual.errorTop + individual.errorBottom));
+        EXPECT_EQ(e1,
+                  std::min(individual.errorLeft + individual.errorRight, individual.errorTop + individual.errorBottom));
         SDifferentialAverage differential{};
         const u32 e2 = CompressETC1DifferentialAverage(block.data(), 4, 0, 0, high, low, differential);
         EXPECT_EQ(double(e2), ComputeBlockErrorPlain(block.data(), Decoded(high, low).data(), 4, 0, 0));
         EXPECT_EQ(high & 1, differential.flip);
         const u32 e3 = CompressETC1IndividualAveragePerceptual(block.data(), 4, 0, 0, high, low, individual);
-        EXPECT_EQ(double(e3), std::round(1000 * ComputeBlockErrorPerceptual(block.data(), Decoded(high, low).data(), 4, 0, 0)));
+        EXPECT_EQ(double(e3),
+                  std::round(1000 * ComputeBlockErrorPerceptual(block.data(), Decoded(high, low).data(), 4, 0, 0)));
         const u32 e4 = CompressETC1DifferentialAveragePerceptual(block.data(), 4, 0, 0, high, low);
-        EXPECT_EQ(double(e4), std::round(1000 * ComputeBlockErrorPerceptual(block.data(), Decoded(high, low).data(), 4, 0, 0)));
+        EXPECT_EQ(double(e4),
+                  std::round(1000 * ComputeBlockErrorPerceptual(block.data(), Decoded(high, low).data(), 4, 0, 0)));
     }
 }
 
@@ -378,7 +386,8 @@ TEST(EtcPlanarFit, PackedFitDecodesAsTheUnpackedFitWithTheSameErrors)
         SBlock block = RandomBlock(random);
         if (n % 2) // smooth: planar blocks are near
             for (u32 i = 0; i < 16; ++i)
-                block.Set(i % 4, i / 4, u8(20 * (i % 4) + n % 100), u8(30 * (i / 4) + 40), u8(250 - 15 * (i % 4) - 10 * (i / 4)));
+                block.Set(i % 4, i / 4, u8(20 * (i % 4) + n % 100), u8(30 * (i / 4) + 40),
+                          u8(250 - 15 * (i % 4) - 10 * (i / 4)));
         u32 a = 0, b = 0, high = 0, low = 0, errR = 0, errG = 0, errB = 0;
         FitPlanarBlock(block.data(), 4, 0, 0, a, b);
         std::array<u8, 48> unpacked{}, packed{};
@@ -474,12 +483,14 @@ TEST(EtcEncodeImage, QualitiesSignsAndIds)
     };
     for (const SCase& c : cases) {
         std::fill(out.begin(), out.end(), 0xEE);
-        EXPECT_EQ(EncodeETCImage(rgb.data(), rgb.size(), out.data(), 4, 4, c.id, c.quality, c.isSigned), c.result) << c.what;
+        EXPECT_EQ(EncodeETCImage(rgb.data(), rgb.size(), out.data(), 4, 4, c.id, c.quality, c.isSigned), c.result)
+            << c.what;
         if (c.result == 0) {
             EXPECT_EQ(out, std::vector<u8>(64, 0xEE)) << c.what << ": nothing written";
         }
         // The size query refuses what the encoder refuses: no buffer is sized for an encode that fails.
-        EXPECT_EQ(EncodeETCImage(nullptr, 0, nullptr, 4, 4, c.id, c.quality, c.isSigned), c.result) << c.what << ": size query";
+        EXPECT_EQ(EncodeETCImage(nullptr, 0, nullptr, 4, 4, c.id, c.quality, c.isSigned), c.result)
+            << c.what << ": size query";
     }
     // Size queries need no source; padded sizes, 16 bytes a block for 23 and 26.
     EXPECT_EQ(EncodeETCImage(nullptr, 0, nullptr, 5, 3, ETC1, 5, 0), 16u);
@@ -499,7 +510,8 @@ TEST(EtcEncodeImage, EveryThreadLimitGivesTheSameBytes)
             ASSERT_FALSE(one.empty());
             for (u32 limit : {2u, 8u, 0u}) {
                 SetThreadLimit(limit);
-                EXPECT_EQ(Encode(rgb, 61, 45, quality), one) << image.name << " quality " << quality << " limit " << limit;
+                EXPECT_EQ(Encode(rgb, 61, 45, quality), one)
+                    << image.name << " quality " << quality << " limit " << limit;
             }
         }
     }

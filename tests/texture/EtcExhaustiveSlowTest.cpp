@@ -69,7 +69,8 @@ TEST(EtcExhaustiveSlow, Etc1IndividualAndDifferentialAreOptimal)
         // Differential: every colour 1 with every colour 2 within -4..3, stacked before side by side.
         const auto halves = AllHalfErrors(image, 5);
         SDifferentialAverage dseed{};
-        u32 best = CompressETC1DifferentialAverage(image.data(), 4, 0, 0, seedHigh, seedLow, dseed), bestHigh = seedHigh;
+        u32 best = CompressETC1DifferentialAverage(image.data(), 4, 0, 0, seedHigh, seedLow, dseed),
+            bestHigh = seedHigh;
         for (u32 j1 = 0; j1 < 32768; ++j1) {
             const i32 r1 = i32(j1 >> 10), g1 = i32((j1 >> 5) & 31), b1 = i32(j1 & 31);
             for (i32 r2 = std::max(r1 - 4, 0); r2 <= std::min(r1 + 3, 31); ++r2)
@@ -80,8 +81,9 @@ TEST(EtcExhaustiveSlow, Etc1IndividualAndDifferentialAreOptimal)
                             const u32 e = flip ? halves[j1][0] + halves[j2][1] : halves[j1][2] + halves[j2][3];
                             if (e < best) {
                                 best = e;
-                                bestHigh = u32(r1) << 27 | u32((r2 - r1) & 7) << 24 | u32(g1) << 19 | u32((g2 - g1) & 7) << 16 |
-                                           u32(b1) << 11 | u32((b2 - b1) & 7) << 8 | 2 | flip;
+                                bestHigh = u32(r1) << 27 | u32((r2 - r1) & 7) << 24 | u32(g1) << 19 |
+                                           u32((g2 - g1) & 7) << 16 | u32(b1) << 11 | u32((b2 - b1) & 7) << 8 | 2 |
+                                           flip;
                             }
                         }
                     }
@@ -113,10 +115,11 @@ TEST(EtcExhaustiveSlow, TModeSearchIsOptimal)
                     sum += std::min(split[s * 128 + 16 * k + p], lone[l * 16 + p]);
                 e = std::min(e, sum);
             }
-            const u64 order = u64(s >> 8) << 20 | u64(l >> 8) << 16 | u64((s >> 4) & 15) << 12 | u64((l >> 4) & 15) << 8 |
-                              u64(s & 15) << 4 | (l & 15);
-            const u64 bestOrder = u64(bestSplit >> 8) << 20 | u64(bestLone >> 8) << 16 | u64((bestSplit >> 4) & 15) << 12 |
-                                  u64((bestLone >> 4) & 15) << 8 | u64(bestSplit & 15) << 4 | (bestLone & 15);
+            const u64 order = u64(s >> 8) << 20 | u64(l >> 8) << 16 | u64((s >> 4) & 15) << 12 |
+                              u64((l >> 4) & 15) << 8 | u64(s & 15) << 4 | (l & 15);
+            const u64 bestOrder = u64(bestSplit >> 8) << 20 | u64(bestLone >> 8) << 16 |
+                                  u64((bestSplit >> 4) & 15) << 12 | u64((bestLone >> 4) & 15) << 8 |
+                                  u64(bestSplit & 15) << 4 | (bestLone & 15);
             if (e < best || (e == best && order < bestOrder))
                 best = e, bestSplit = s, bestLone = l;
         }

@@ -45,7 +45,10 @@ Block Decoded(u32 high, u32 low)
 }
 
 double Plain(const Block& a, const Block& b) { return ComputeBlockErrorPlain(a.data(), b.data(), 4, 0, 0); }
-u32 Perceptual(const Block& a, const Block& b) { return u32(std::lround(1000 * ComputeBlockErrorPerceptual(a.data(), b.data(), 4, 0, 0))); }
+u32 Perceptual(const Block& a, const Block& b)
+{
+    return u32(std::lround(1000 * ComputeBlockErrorPerceptual(a.data(), b.data(), 4, 0, 0)));
+}
 
 // The stages --------------------------------------------------------------------------------------
 
@@ -158,7 +161,9 @@ TEST(EtcEtc1Search, ReturnedErrorsBoundTheWrittenBlocksAndDeltasStayInRange)
     SDifferentialTables tables;
     ASSERT_TRUE(tables.Allocate());
     for (int n = 0; n < 12; ++n) {
-        const Block image = n == 0 ? Uniform(0, 0, 0) : n == 1 ? Uniform(255, 255, 255) : RandomBlock(random, n % 2 ? 40 : 256);
+        const Block image = n == 0   ? Uniform(0, 0, 0)
+                            : n == 1 ? Uniform(255, 255, 255)
+                                     : RandomBlock(random, n % 2 ? 40 : 256);
         u32 high = 0, low = 0;
         const u32 individual = SearchETC1IndividualExhaustive(image.data(), 4, 0, 0, high, low, kMaxPlainError);
         EXPECT_EQ(high & 2, 0u);
@@ -168,7 +173,8 @@ TEST(EtcEtc1Search, ReturnedErrorsBoundTheWrittenBlocksAndDeltasStayInRange)
         EXPECT_EQ(high & 2, 2u);
         EXPECT_EQ(Plain(image, Decoded(high, low)), double(differential));
         for (u32 c = 0; c < 3; ++c) { // colour 2 within 0..31: never an ETC2 mode
-            const i32 base = i32((high >> (27 - 8 * c)) & 31), delta = i32((high >> (24 - 8 * c)) & 3) - i32((high >> (24 - 8 * c)) & 4);
+            const i32 base = i32((high >> (27 - 8 * c)) & 31),
+                      delta = i32((high >> (24 - 8 * c)) & 3) - i32((high >> (24 - 8 * c)) & 4);
             EXPECT_GE(base + delta, 0);
             EXPECT_LE(base + delta, 31);
         }
@@ -268,25 +274,29 @@ TEST_F(EtcEtc2Search, TAndHBoundZeroBlackWhiteAndPackedErrors)
             // Bound 0: the start fit.
             const u32 start = perceptual ? FitTModeColoursPerceptual(image.data(), 4, 0, 0, lone, split)
                                          : u32(FitTModeColours(image.data(), 4, 0, 0, lone, split));
-            const u32 t0 = perceptual ? SearchTModeExhaustivePerceptual(image.data(), 4, 0, 0, word, low, 0, m_scratch.tModes)
-                                      : SearchTModeExhaustive(image.data(), 4, 0, 0, word, low, 0, m_scratch.tModes);
+            const u32 t0 = perceptual
+                               ? SearchTModeExhaustivePerceptual(image.data(), 4, 0, 0, word, low, 0, m_scratch.tModes)
+                               : SearchTModeExhaustive(image.data(), 4, 0, 0, word, low, 0, m_scratch.tModes);
             EXPECT_EQ(t0, start);
             EXPECT_EQ(word >> 3, lone << 12 | split);
             const u32 hStart = perceptual ? CompressHModeLBGPerceptual(image.data(), 4, 0, 0, h58, low)
                                           : u32(CompressHModeLBG(image.data(), 4, 0, 0, h58, low));
-            const u32 h0 = perceptual ? SearchHModeExhaustivePerceptual(image.data(), 4, 0, 0, word, low, 0, m_scratch.hModes)
-                                      : SearchHModeExhaustive(image.data(), 4, 0, 0, word, low, 0, m_scratch.hModes);
+            const u32 h0 = perceptual
+                               ? SearchHModeExhaustivePerceptual(image.data(), 4, 0, 0, word, low, 0, m_scratch.hModes)
+                               : SearchHModeExhaustive(image.data(), 4, 0, 0, word, low, 0, m_scratch.hModes);
             EXPECT_EQ(h0, hStart);
             // Unbounded: the error of the packed block; T words within 27 bits; H colour order.
-            const u32 t = perceptual ? SearchTModeExhaustivePerceptual(image.data(), 4, 0, 0, word, low, ~0u, m_scratch.tModes)
-                                     : SearchTModeExhaustive(image.data(), 4, 0, 0, word, low, ~0u, m_scratch.tModes);
+            const u32 t = perceptual
+                              ? SearchTModeExhaustivePerceptual(image.data(), 4, 0, 0, word, low, ~0u, m_scratch.tModes)
+                              : SearchTModeExhaustive(image.data(), 4, 0, 0, word, low, ~0u, m_scratch.tModes);
             EXPECT_EQ(word >> 27, 0u);
             Block decoded{};
             DecodeETC2TBlock(word, low, decoded.data(), 4, 0, 0);
             EXPECT_EQ(perceptual ? Perceptual(image, decoded) : u32(Plain(image, decoded)), t);
             EXPECT_LE(t, start);
-            const u32 h = perceptual ? SearchHModeExhaustivePerceptual(image.data(), 4, 0, 0, word, low, ~0u, m_scratch.hModes)
-                                     : SearchHModeExhaustive(image.data(), 4, 0, 0, word, low, ~0u, m_scratch.hModes);
+            const u32 h = perceptual
+                              ? SearchHModeExhaustivePerceptual(image.data(), 4, 0, 0, word, low, ~0u, m_scratch.hModes)
+                              : SearchHModeExhaustive(image.data(), 4, 0, 0, word, low, ~0u, m_scratch.hModes);
             DecodeETC2HBlock(word, low, decoded.data(), 4, 0, 0);
             EXPECT_EQ(perceptual ? Perceptual(image, decoded) : u32(Plain(image, decoded)), h);
             EXPECT_LE(h, hStart);
@@ -356,7 +366,8 @@ TEST_F(EtcEtc2Search, PlanarChannelsAgreeWithABruteForceWithinTheBound)
                                {(w1 >> 13) & 63, w2 >> 26, (w2 >> 7) & 63}};
         for (u32 c = 0; c < 3; c += 2) { // red and blue (green's 2 million triples: the slow test)
             const std::array<u32, 3> pick = PlanarChannelBruteForce(image, c);
-            EXPECT_EQ(std::vector<u32>(got[c], got[c] + 3), std::vector<u32>(pick.begin(), pick.end())) << "channel " << c;
+            EXPECT_EQ(std::vector<u32>(got[c], got[c] + 3), std::vector<u32>(pick.begin(), pick.end()))
+                << "channel " << c;
         }
     }
 }

@@ -44,7 +44,8 @@ inline std::array<unsigned, 3> PlanarChannelBruteForce(const Block& image, unsig
                 for (int y = 0; y < 4; ++y)
                     for (int x = 0; x < 4; ++x) {
                         const int decoded = std::clamp(
-                            (x * (expand(h) - expand(o)) + y * (expand(v) - expand(o)) + 4 * expand(o) + 2) >> 2, 0, 255);
+                            (x * (expand(h) - expand(o)) + y * (expand(v) - expand(o)) + 4 * expand(o) + 2) >> 2, 0,
+                            255);
                         const int d = decoded - image[3 * (4 * y + x) + channel];
                         e += unsigned(d * d);
                     }

@@ -127,8 +127,9 @@ TEST(HostileEtcEncoder, Etc2ColourAndAlphaExtremes)
                     ASSERT_EQ(out.size(), in.size()) << c.what << " id " << id;
                     int worst = 0;
                     for (u64 p = 0; p < u64(w) * h; ++p) {
-                        const u8 expectedAlpha = id == ETC2_RGB ? 255 : id == ETC2_RGB_A1 ? (in[4 * p + 3] < 128 ? 0 : 255)
-                                                                                           : in[4 * p + 3];
+                        const u8 expectedAlpha = id == ETC2_RGB      ? 255
+                                                 : id == ETC2_RGB_A1 ? (in[4 * p + 3] < 128 ? 0 : 255)
+                                                                     : in[4 * p + 3];
                         if (id != ETC2_RGBA) { // the EAC alpha of RGBA8 is checked for exact steps below
                             EXPECT_EQ(out[4 * p + 3], expectedAlpha) << c.what << " id " << id << " pixel " << p;
                         }

@@ -91,7 +91,8 @@ TEST(HostileDisplay, RecordedDataShorterThanTheHeaderClaims)
         {"unknown internal format", 0x1234, 0x1401, 4, 4, 256, false},
     };
     for (const SCase& c : cases) {
-        const bool shown = TranscodeGLImageToRGB8(c.internalFormat, 0, c.type, c.width, c.height, data.data(), c.size, rgb);
+        const bool shown =
+            TranscodeGLImageToRGB8(c.internalFormat, 0, c.type, c.width, c.height, data.data(), c.size, rgb);
         EXPECT_EQ(shown, c.shown) << c.what;
         EXPECT_EQ(rgb.size(), c.shown ? u64(c.width) * c.height * 3 : 0u) << c.what;
     }
@@ -162,10 +163,13 @@ TEST(HostileTexture, NaNAndInfinitiesEverywhere)
         for (float b : specials)
             data.insert(data.end(), {a, b, a, b});
     const u32 w = u32(data.size() / 4);
-    const PixelFormat targets[] = {PixelFormat('r', 'g', 'b', 0, 8, 8, 8, 0), PixelFormat('r', 'g', 'b', 0, 5, 6, 5, 0),
+    const PixelFormat targets[] = {PixelFormat('r', 'g', 'b', 0, 8, 8, 8, 0),
+                                   PixelFormat('r', 'g', 'b', 0, 5, 6, 5, 0),
                                    PixelFormat('r', 'g', 'b', 'a', 16, 16, 16, 16),
-                                   PixelFormat('b', 'g', 'r', 0, 10, 11, 11, 0), PixelFormat('r', 'g', 0, 0, 8, 8, 0, 0),
-                                   PixelFormat('l', 'a', 0, 0, 16, 16, 0, 0), PixelFormatRGBA32323232};
+                                   PixelFormat('b', 'g', 'r', 0, 10, 11, 11, 0),
+                                   PixelFormat('r', 'g', 0, 0, 8, 8, 0, 0),
+                                   PixelFormat('l', 'a', 0, 0, 16, 16, 0, 0),
+                                   PixelFormatRGBA32323232};
     const u32 types[] = {0, 4, 12, 13, 1, 5, 8};
     for (u32 i = 0; i < 7; ++i)
         for (u32 space : {0u, 1u}) {

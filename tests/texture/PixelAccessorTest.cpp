@@ -74,11 +74,16 @@ TEST(PixelAccessor, ConversionCases)
 
 TEST(PixelAccessor, FlagsNameTheFault)
 {
-    EXPECT_EQ(CPixelAccessor(PixelFormat('r', 'r', 0, 0, 8, 8, 0, 0), 0).GetFlags(), CPixelAccessor::FlagRepeatedChannel);
-    EXPECT_EQ(CPixelAccessor(PixelFormat('r', 'g', 0, 0, 8, 0, 0, 0), 0).GetFlags() & CPixelAccessor::FlagNameWithoutWidth,
+    EXPECT_EQ(CPixelAccessor(PixelFormat('r', 'r', 0, 0, 8, 8, 0, 0), 0).GetFlags(),
+              CPixelAccessor::FlagRepeatedChannel);
+    EXPECT_EQ(CPixelAccessor(PixelFormat('r', 'g', 0, 0, 8, 0, 0, 0), 0).GetFlags() &
+                  CPixelAccessor::FlagNameWithoutWidth,
               CPixelAccessor::FlagNameWithoutWidth);
-    EXPECT_NE(CPixelAccessor(PixelFormat('r', 0, 0, 0, 8, 8, 0, 0), 0).GetFlags() & CPixelAccessor::FlagWidthWithoutName, 0u);
-    EXPECT_NE(CPixelAccessor(PixelFormat('r', 'g', 'b', 0, 4, 4, 4, 0), 4).GetFlags() & CPixelAccessor::FlagNotWholeBytes, 0u);
+    EXPECT_NE(
+        CPixelAccessor(PixelFormat('r', 0, 0, 0, 8, 8, 0, 0), 0).GetFlags() & CPixelAccessor::FlagWidthWithoutName, 0u);
+    EXPECT_NE(CPixelAccessor(PixelFormat('r', 'g', 'b', 0, 4, 4, 4, 0), 4).GetFlags() &
+                  CPixelAccessor::FlagNotWholeBytes,
+              0u);
     EXPECT_NE(CPixelAccessor(ETC1, 0).GetFlags(), 0u);
     EXPECT_EQ(CPixelAccessor(PixelFormatRGBA32323232, 12).GetFlags(), 0u); // 128-bit pixels are fine
     // Wider than 128 bits: refused, and loading reads nothing.

@@ -29,7 +29,10 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_folder); }
     std::string Path(const char* name) const { return m_folder + "/" + name; }
     static SRunResult Run(const std::string& args) { return RunCommand(BinaryDir() + "/bin/xqft-texcodec " + args); }
-    void Write(const char* name, const std::string& bytes) const { std::ofstream(Path(name), std::ios::binary) << bytes; }
+    void Write(const char* name, const std::string& bytes) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
     std::string m_folder;
 };
 
@@ -61,8 +64,8 @@ TEST_F(TexcodecTool, EncodesAndDecodesAsTheLibraryDoes)
     EXPECT_EQ(ReadWhole(Path("back.ppm")), "P6\n13 7\n255\n" + std::string(decoded.begin(), decoded.end()));
     r = Run("decode --format 6 --size 13x7 " + Path("out.etc") + " " + Path("back.pam"));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadWhole(Path("back.pam")),
-              "P7\nWIDTH 13\nHEIGHT 7\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n" + std::string(decoded.begin(), decoded.end()));
+    EXPECT_EQ(ReadWhole(Path("back.pam")), "P7\nWIDTH 13\nHEIGHT 7\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n" +
+                                               std::string(decoded.begin(), decoded.end()));
 }
 
 // Samples are read from the file in parts after a header found in its first 64 KiB; a longer header,
@@ -100,9 +103,9 @@ TEST_F(TexcodecTool, SamplesAreTheSameHoweverTheFileIsRead)
     for (const SCase& c : cases) {
         Write(c.name, c.bytes);
         const std::string args = "encode --format 6 --quality 1 --threads 3 ";
-        const SRunResult r =
-            c.piped ? RunCommand("cat " + Path(c.name) + " | " + BinaryDir() + "/bin/xqft-texcodec " + args + "/dev/stdin " + Path("out.etc"))
-                    : Run(args + Path(c.name) + " " + Path("out.etc"));
+        const SRunResult r = c.piped ? RunCommand("cat " + Path(c.name) + " | " + BinaryDir() + "/bin/xqft-texcodec " +
+                                                  args + "/dev/stdin " + Path("out.etc"))
+                                     : Run(args + Path(c.name) + " " + Path("out.etc"));
         ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
         EXPECT_EQ(ReadWhole(Path("out.etc")), std::string(expected.begin(), expected.end())) << c.name;
     }
@@ -130,8 +133,8 @@ TEST_F(TexcodecTool, EveryRowOfALargeOddImageIsConvertedAndWritten)
     const std::string blocks(dxt1.begin(), dxt1.end()), etcBlocks(etc1.begin(), etc1.end());
     for (const char* in : {"rgb.ppm", "rgba.pam"})
         for (const char* format : {"7", "6"}) {
-            const SRunResult r =
-                Run("encode --format " + std::string(format) + " --quality 0 --threads 3 " + Path(in) + " " + Path("out"));
+            const SRunResult r = Run("encode --format " + std::string(format) + " --quality 0 --threads 3 " + Path(in) +
+                                     " " + Path("out"));
             ASSERT_EQ(r.status, 0) << in << " " << format << "\n" << r.err;
             EXPECT_TRUE(ReadWhole(Path("out")) == (format[0] == '7' ? blocks : etcBlocks)) << in << " " << format;
         }
@@ -163,7 +166,8 @@ TEST_F(TexcodecTool, EveryRowOfALargeOddImageIsConvertedAndWritten)
         {"--format 26", "in.dxt5", "rg.pam", pam + "2\nMAXVAL 65535\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n" + rg11Bytes},
     };
     for (const SCase& c : cases) {
-        const SRunResult r = Run("decode " + std::string(c.args) + " --size " + size + " " + Path(c.in) + " " + Path(c.out));
+        const SRunResult r =
+            Run("decode " + std::string(c.args) + " --size " + size + " " + Path(c.in) + " " + Path(c.out));
         ASSERT_EQ(r.status, 0) << c.out << "\n" << r.err;
         EXPECT_TRUE(ReadWhole(Path(c.out)) == c.file) << c.out;
     }
@@ -196,9 +200,11 @@ TEST_F(TexcodecTool, TwoChannelFilesKeepBothChannels)
     ASSERT_EQ(CompressDXT(rgba.data(), rgba.size(), dxt5.data(), w, h, 5), dxt5.size());
     for (const char* in : {"narrow.pam", "wide.pam"})
         for (const auto& [format, blocks] : {std::pair{"26", &rg11}, std::pair{"11", &dxt5}}) {
-            const SRunResult r = Run(std::string("encode --format ") + format + " --quality 0 " + Path(in) + " " + Path("out"));
+            const SRunResult r =
+                Run(std::string("encode --format ") + format + " --quality 0 " + Path(in) + " " + Path("out"));
             ASSERT_EQ(r.status, 0) << in << " " << format << "\n" << r.err;
-            EXPECT_TRUE(ReadWhole(Path("out")) == std::string(blocks->begin(), blocks->end())) << in << " format " << format;
+            EXPECT_TRUE(ReadWhole(Path("out")) == std::string(blocks->begin(), blocks->end()))
+                << in << " format " << format;
         }
 }
 
@@ -223,7 +229,8 @@ TEST_F(TexcodecTool, EveryCutOfAGoodFileFailsWithAMessage)
         const char* args; // before the input file
         bool piped;
     } const cases[] = {
-        {"in.ppm", "P6\n# cut\n5 3\n255\n" + std::string(rgb.begin(), rgb.end()), "encode --format 6 --quality 0", false},
+        {"in.ppm", "P6\n# cut\n5 3\n255\n" + std::string(rgb.begin(), rgb.end()), "encode --format 6 --quality 0",
+         false},
         {"in.ppm", "P6 5 3 255\n" + std::string(rgb.begin(), rgb.end()), "encode --format 9 --quality 0", true},
         {"in.pam", "P7\nWIDTH 5\nHEIGHT 3\nDEPTH 2\nMAXVAL 65535\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n" + wide,
          "encode --format 11 --quality 0", false},
@@ -234,8 +241,8 @@ TEST_F(TexcodecTool, EveryCutOfAGoodFileFailsWithAMessage)
         for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
             Write(c.name, c.bytes.substr(0, cut));
             const std::string tail = " " + Path(c.args[0] == 'e' ? "out.blocks" : "out.ppm");
-            const SRunResult r = c.piped ? RunCommand("cat " + Path(c.name) + " | " + BinaryDir() + "/bin/xqft-texcodec " +
-                                                      c.args + " /dev/stdin" + tail)
+            const SRunResult r = c.piped ? RunCommand("cat " + Path(c.name) + " | " + BinaryDir() +
+                                                      "/bin/xqft-texcodec " + c.args + " /dev/stdin" + tail)
                                          : Run(std::string(c.args) + " " + Path(c.name) + tail);
             const std::string what = std::string(c.args) + " " + c.name + " cut at " + std::to_string(cut);
             if (cut == c.bytes.size()) {

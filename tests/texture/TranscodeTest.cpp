@@ -126,8 +126,11 @@ TEST(ConvertTexturePixels, EncodesIntoFormatsThatHaveAnEncoder)
         u64 bytes;
         bool exact; // black and white survive the round trip unchanged
     };
-    const SCase cases[] = {{DXT1, 32 + 8 + 8 + 8, true}, {DXT5, 64 + 16 + 16 + 16, true},
-                           {BW1bpp, 8 + 4 + 2 + 1, true}, {YUY2, 128 + 32 + 8 + 4, false}, {RGBG8888, 128 + 32 + 8 + 4, false}};
+    const SCase cases[] = {{DXT1, 32 + 8 + 8 + 8, true},
+                           {DXT5, 64 + 16 + 16 + 16, true},
+                           {BW1bpp, 8 + 4 + 2 + 1, true},
+                           {YUY2, 128 + 32 + 8 + 4, false},
+                           {RGBG8888, 128 + 32 + 8 + 4, false}};
     for (const SCase& c : cases) {
         CTexture t(h, pixels.data(), pixels.size());
         ASSERT_TRUE(ConvertTexturePixels(t, c.id, 0, 0, 1, false)) << c.id;

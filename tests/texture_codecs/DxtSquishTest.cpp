@@ -63,7 +63,8 @@ TEST(DxtSquish, EncoderReachesRangeFitQuality)
             auto psnr = [&](const std::vector<Rgba8>& decoded, bool alpha) {
                 const u8* a = reinterpret_cast<const u8*>(image.data());
                 const u8* b = reinterpret_cast<const u8*>(decoded.data());
-                return alpha ? xqft::test::PsnrAlpha(a, 4, b, 4, image.size()) : xqft::test::PsnrRgb(a, 4, b, 4, image.size());
+                return alpha ? xqft::test::PsnrAlpha(a, 4, b, 4, image.size())
+                             : xqft::test::PsnrRgb(a, 4, b, 4, image.size());
             };
             const double colourOurs = psnr(oursDecoded, false), colourTheirs = psnr(theirsDecoded, false);
             EXPECT_GE(colourOurs, colourTheirs) << "dxt" << m.mode << " " << source.name;

@@ -169,7 +169,8 @@ TEST(AmtcHostile, EntryTakesHostileContentAndNullPointers)
                                              second, quality),
                           size)
                     << name << " id " << id;
-                EXPECT_EQ(DecompressXQFTCImage(out.data(), size, decoded.data(), 16, 8, twoBpp, second), decoded.size());
+                EXPECT_EQ(DecompressXQFTCImage(out.data(), size, decoded.data(), 16, 8, twoBpp, second),
+                          decoded.size());
             }
             const SImage noise = Noise(16, 8, id);
             EXPECT_EQ(CompressXQFTCImage(noise.rgba.data(), noise.rgba.size(), out.data(), 16, 8, true, twoBpp, second,

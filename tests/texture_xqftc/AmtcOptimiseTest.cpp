@@ -22,7 +22,8 @@ SImage Texture(u32 w, u32 h, u32 seed)
     std::mt19937 rng(seed);
     image.Fill([&](u32 x, u32 y) {
         const int n = int(rng() % 24);
-        return SRgba{{u8(std::min(255u, 8 * x + n)), u8(std::min(255u, 5 * y + 3 * x % 40)), u8(n * 7), u8(x < w / 2 ? 255 : 160 + n)}};
+        return SRgba{{u8(std::min(255u, 8 * x + n)), u8(std::min(255u, 5 * y + 3 * x % 40)), u8(n * 7),
+                      u8(x < w / 2 ? 255 : 160 + n)}};
     });
     return image;
 }
@@ -121,7 +122,8 @@ TEST(AmtcOptimise, OptimiserNeverReturnsAWorsePair)
                 SRgba window[kMaxWindowPixels];
                 const int base = int(rng() % 200);
                 for (int i = 0; i < pixels; ++i)
-                    window[i] = {{u8(base + i % 17 * 3), u8(rng() % 256), u8(base / 2 + (i / 17) * 6), u8(trial % 3 ? 255 : rng() % 256)}};
+                    window[i] = {{u8(base + i % 17 * 3), u8(rng() % 256), u8(base / 2 + (i / 17) * 6),
+                                  u8(trial % 3 ? 255 : rng() % 256)}};
                 SRandomNeighbourhood n;
                 ASSERT_TRUE(n.Make(rng, p));
                 SColourBox box;
@@ -130,7 +132,8 @@ TEST(AmtcOptimise, OptimiserNeverReturnsAWorsePair)
                 const u8 corners[2][4] = {{0, 0, 0, 0}, {255, 255, 255, 255}};
                 ExtendBoxByPixel(box, corners[0]);
                 ExtendBoxByPixel(box, corners[1]);
-                const SCandidateProblem problem{&p, window, n.entries, n.nine, &box, !twoBpp && (n.ids[4] & 3) == 1, true};
+                const SCandidateProblem problem{&p,  window, n.entries, n.nine, &box, !twoBpp && (n.ids[4] & 3) == 1,
+                                                true};
                 const AmtcColourPair start{n.nine[4].a, n.nine[4].b, kUnevaluated, 0};
                 SWindowFit fit;
                 u8 weights[kMaxWindowPixels] = {};
@@ -140,7 +143,8 @@ TEST(AmtcOptimise, OptimiserNeverReturnsAWorsePair)
                     ASSERT_LE(result.error, fit.fixedBorder + fit.border + fit.inner) << trial << " " << iterations;
                     SWindowFit check;
                     EvaluateWindow(problem, result.a, result.b, true, check, weights);
-                    ASSERT_EQ(result.error, check.fixedBorder + check.border + check.inner) << trial << " " << iterations << " 2bpp " << twoBpp << " II " << second;
+                    ASSERT_EQ(result.error, check.fixedBorder + check.border + check.inner)
+                        << trial << " " << iterations << " 2bpp " << twoBpp << " II " << second;
                 }
             }
         }

@@ -10,7 +10,10 @@ namespace {
 
 using namespace amtctest;
 
-std::string Describe(bool twoBpp, bool second, u32 id) { return (second ? "XQFTC-II " : "XQFTC ") + std::string(twoBpp ? "2bpp" : "4bpp") + " id " + std::to_string(id); }
+std::string Describe(bool twoBpp, bool second, u32 id)
+{
+    return (second ? "XQFTC-II " : "XQFTC ") + std::string(twoBpp ? "2bpp" : "4bpp") + " id " + std::to_string(id);
+}
 
 // Every window pixel's palette entry for value v is what the decoder shows there when the pixel's
 // block stores v (through the local-palette translation where the pixel uses one). The 3 x 3

@@ -151,10 +151,22 @@ TEST(AmtcSetUp, StartPairsOfTwoColoursAreTheColoursAndRepresentable)
 TEST(AmtcSetUp, DegenerateWindowsGiveFiniteBoxes)
 {
     const std::vector<std::pair<const char*, SRgba (*)(u32, u32)>> images = {
-        {"all transparent", [](u32, u32) { return SRgba{{0, 0, 0, 0}}; }},
-        {"alpha 0 with colour", [](u32 x, u32 y) { return SRgba{{u8(x * 9), u8(y * 13), 255, 0}}; }},
-        {"black and white", [](u32 x, u32 y) { return (x + y) % 2 ? SRgba{{255, 255, 255, 255}} : SRgba{{0, 0, 0, 255}}; }},
-        {"alpha steps", [](u32 x, u32) { return SRgba{{200, 100, 0, u8(x < 3 ? 0 : x < 6 ? 127 : 255)}}; }},
+        {"all transparent",
+         [](u32, u32) {
+             return SRgba{{0, 0, 0, 0}};
+         }},
+        {"alpha 0 with colour",
+         [](u32 x, u32 y) {
+             return SRgba{{u8(x * 9), u8(y * 13), 255, 0}};
+         }},
+        {"black and white",
+         [](u32 x, u32 y) {
+             return (x + y) % 2 ? SRgba{{255, 255, 255, 255}} : SRgba{{0, 0, 0, 255}};
+         }},
+        {"alpha steps",
+         [](u32 x, u32) {
+             return SRgba{{200, 100, 0, u8(x < 3 ? 0 : x < 6 ? 127 : 255)}};
+         }},
     };
     for (const auto& [name, colour] : images)
         for (const u32 mode : {2u, 4u})

@@ -44,7 +44,8 @@ struct SGrid {
     u32 nx, ny;
     bool twoBpp, second;
     std::vector<u8> data;
-    SGrid(u32 nx, u32 ny, bool twoBpp, bool second) : nx(nx), ny(ny), twoBpp(twoBpp), second(second), data(8 * nx * ny) {}
+    SGrid(u32 nx, u32 ny, bool twoBpp, bool second) : nx(nx), ny(ny), twoBpp(twoBpp), second(second), data(8 * nx * ny)
+    {}
     void Set(u32 bx, u32 by, u32 mod, u32 colour)
     {
         u8* at = &data[8 * (u64(by) * nx + bx)];

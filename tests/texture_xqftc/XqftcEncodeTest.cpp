@@ -331,7 +331,8 @@ TEST(XqftcClass, RegionsCoverTheGridInStrips)
         int moved = 0, i = 0;
         for (u32 by = 0; by < 16; ++by)
             for (u32 bx = 8; bx < 10; ++bx, i += 2)
-                moved += std::memcmp(before[i].c, c.LowA(bx, by).c, 4) != 0 || std::memcmp(before[i + 1].c, c.LowB(bx, by).c, 4) != 0;
+                moved += std::memcmp(before[i].c, c.LowA(bx, by).c, 4) != 0 ||
+                         std::memcmp(before[i + 1].c, c.LowB(bx, by).c, 4) != 0;
         EXPECT_GT(moved, 16) << "of the 32 blocks in columns 8 and 9";
     }
     // Counts are held to what the set can hold: none is one region, more than 64 is 64.
@@ -406,7 +407,8 @@ TEST(XqftcClass, UniformImagesStayAndTransparentBlocksPackTranslucentZeroAlpha)
 
 TEST(XqftcClass, PickExtremePairTakesTheDarkerAsA)
 {
-    const SPixel4 pixels[4] = {{{200, 200, 200, 255}}, {{10, 10, 10, 255}}, {{100, 100, 100, 255}}, {{255, 255, 255, 255}}};
+    const SPixel4 pixels[4] = {
+        {{200, 200, 200, 255}}, {{10, 10, 10, 255}}, {{100, 100, 100, 255}}, {{255, 255, 255, 255}}};
     SPixel4 a, b;
     XQFTCCompressor::PickExtremePair(pixels, 4, a, b);
     EXPECT_EQ(a.c[0], 10);
@@ -472,7 +474,8 @@ TEST(XqftcEntry, XQFTCIIPadsWithTheLastColumnsAndRows)
     struct {
         u32 width, height;
         bool twoBpp;
-    } cases[] = {{6, 8, false}, {7, 5, false}, {13, 3, true}, {1, 9, true}, {7, 1, true}, {1, 1, false}, {1, 16, false}};
+    } cases[] = {{6, 8, false}, {7, 5, false}, {13, 3, true}, {1, 9, true},
+                 {7, 1, true},  {1, 1, false}, {1, 16, false}};
     for (auto& c : cases) {
         const std::vector<u8> pixels = Rgba(c.width, c.height, c.width * 31 + c.height);
         const u32 bw = c.twoBpp ? 8 : 4, pw = (c.width + bw - 1) / bw * bw, ph = (c.height + 3) / 4 * 4;

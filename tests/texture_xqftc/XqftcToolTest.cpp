@@ -44,7 +44,8 @@ TEST_F(XqftcTool, EncodesAndDecodesAsTheLibraryDoes)
         const std::vector<u8> rgba = xqft::test::ColourImage("alpha-ramp", c.width, c.height).rgba;
         WritePam("in.pam", rgba, c.width, c.height);
         const bool twoBpp = c.id == 0 || c.id == 1 || c.id == 4, second = c.id >= 4;
-        std::vector<u8> expected(CompressXQFTCImage(nullptr, 0, nullptr, c.width, c.height, true, twoBpp, second, c.quality));
+        std::vector<u8> expected(
+            CompressXQFTCImage(nullptr, 0, nullptr, c.width, c.height, true, twoBpp, second, c.quality));
         ASSERT_EQ(CompressXQFTCImage(rgba.data(), rgba.size(), expected.data(), c.width, c.height, true, twoBpp, second,
                                      c.quality),
                   expected.size());
@@ -55,14 +56,16 @@ TEST_F(XqftcTool, EncodesAndDecodesAsTheLibraryDoes)
         EXPECT_EQ(ReadWhole(Path("out.xqftc")), std::string(expected.begin(), expected.end())) << "id " << c.id;
 
         std::vector<u8> decoded(u64(c.width) * c.height * 4);
-        ASSERT_EQ(DecompressXQFTCImage(expected.data(), expected.size(), decoded.data(), c.width, c.height, twoBpp, second),
-                  decoded.size());
+        ASSERT_EQ(
+            DecompressXQFTCImage(expected.data(), expected.size(), decoded.data(), c.width, c.height, twoBpp, second),
+            decoded.size());
         const std::string size = " --size " + std::to_string(c.width) + "x" + std::to_string(c.height);
         r = Run("decode" + format + size + " " + Path("out.xqftc") + " " + Path("back.pam"));
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string back = ReadWhole(Path("back.pam"));
         ASSERT_GE(back.size(), decoded.size());
-        EXPECT_EQ(back.substr(back.size() - decoded.size()), std::string(decoded.begin(), decoded.end())) << "id " << c.id;
+        EXPECT_EQ(back.substr(back.size() - decoded.size()), std::string(decoded.begin(), decoded.end()))
+            << "id " << c.id;
     }
     // XQFTC levels must be whole blocks.
     WritePam("odd.pam", std::vector<u8>(6 * 8 * 4, 200), 6, 8);

@@ -61,8 +61,8 @@ TEST(CallListScreen, SampleTraceShowsDrawAndSelectedRowsInTheirColours)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server (run under scripts/with-xvfb.sh)";
 
     const QString sample = dir.path() + "/sample.xqft";
-    ASSERT_EQ(QProcess::execute("python3", {QString::fromStdString(SourceDir() + "/tools/xqftgen.py"), "sample", sample}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute("python3", {QString::fromStdString(SourceDir() + "/tools/xqftgen.py"), "sample", sample}), 0);
 
     {
         XQFTraceGui_Qt window;

@@ -197,7 +197,8 @@ TEST_F(DocksScreen, FrameImageIsUprightAndSummaryRowsShowTheirMarks)
     };
     const QRect clearRow = table->visualItemRect(table->item(rowOf("glClear"), 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, clearRow.center());
-    std::unique_ptr<QMenu> menu(calls->ContextMenuAt(table->visualItemRect(table->item(rowOf("glEnable"), 0)).center()));
+    std::unique_ptr<QMenu> menu(
+        calls->ContextMenuAt(table->visualItemRect(table->item(rowOf("glEnable"), 0)).center()));
     ASSERT_EQ(menu->actions().value(0)->text(), "Add Watch");
     menu->actions().value(0)->trigger();
 

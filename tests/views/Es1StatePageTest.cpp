@@ -107,14 +107,23 @@ TEST(Es1StatePage, ChangesMarkTheirRowAndHeaderAndNothingElse)
         {"GL_ALPHA_TEST enabled", 2, 1, {"Enabled", "GL_ALPHA_TEST"}},
         {"the fog hint", 3, 2, {"Hints", "GL_FOG_HINT GL_NICEST"}},
         {"a fog density: the four parameter rows, not the colour",
-         4, 3, {"Fog", "GL_FOG_END 1.000000", "GL_FOG_START 0.000000", "GL_FOG_DENSITY 0.250000", "GL_FOG_MODE 2048.000000"}},
+         4,
+         3,
+         {"Fog", "GL_FOG_END 1.000000", "GL_FOG_START 0.000000", "GL_FOG_DENSITY 0.250000", "GL_FOG_MODE 2048.000000"}},
         {"plane 2", 5, 4, {"ClipPlanes", "2# 1.000000,2.000000,3.000000,4.000000", "Clip Plane: GL_CLIP_PLANE2"}},
         {"the depth function marks Misc and not Stencil", 6, 5, {"Misc", "Depth Func: GL_LEQUAL"}},
-        {"a light parameter marks Lights and its row, not the light's item", 7, 6, {"Lights", "GL_SPOT_CUTOFF 45.000000"}},
+        {"a light parameter marks Lights and its row, not the light's item",
+         7,
+         6,
+         {"Lights", "GL_SPOT_CUTOFF 45.000000"}},
         {"the same call twice marks nothing", 7, 7, {}},
-        {"a NaN fog density is red at every refill", 9, 9,
+        {"a NaN fog density is red at every refill",
+         9,
+         9,
          {"Fog", "GL_FOG_END 1.000000", "GL_FOG_START 0.000000", "GL_FOG_DENSITY nan", "GL_FOG_MODE 2048.000000"}},
-        {"an extension call made on ES 1.1 reaches the ES 1.1 page (the NaN stays red)", 10, 9,
+        {"an extension call made on ES 1.1 reaches the ES 1.1 page (the NaN stays red)",
+         10,
+         9,
          {"Bind", "FBO : 5", "Fog", "GL_FOG_END 1.000000", "GL_FOG_START 0.000000", "GL_FOG_DENSITY nan",
           "GL_FOG_MODE 2048.000000"}},
     };
@@ -126,7 +135,10 @@ TEST(Es1StatePage, ChangesMarkTheirRowAndHeaderAndNothingElse)
                                  W(CallIdOf(ECallFamily::Es1, "glPushMatrix"), {}),
                                  W(CallIdOf(ECallFamily::Es1, "glViewport"), {1, 2, 30, 40}), es2test::SwapBuffers()});
     const SCase matrixCases[] = {
-        {"a translation marks the model-view's top", 2, 1, {"Matrices", "GL_MODELVIEW (1): 1,0,0,0,0,1,0,0,0,0,1,0,1,2,0.5,1"}},
+        {"a translation marks the model-view's top",
+         2,
+         1,
+         {"Matrices", "GL_MODELVIEW (1): 1,0,0,0,0,1,0,0,0,0,1,0,1,2,0.5,1"}},
         {"a push marks its stack's depth", 3, 2, {"Matrices", "GL_MODELVIEW (2): 1,0,0,0,0,1,0,0,0,0,1,0,1,2,0.5,1"}},
         {"the viewport", 4, 3, {"Matrices", "Viewport: { X:1 Y:2 W:30 H:40 }"}},
     };
@@ -161,8 +173,8 @@ TEST(Es1StatePage, BesideEs2TheEs1PageKeepsItsOwnGroups)
     const std::string both = es2test::TempPath("both.xqft");
     es2test::WriteCalls(both, {kClear, W(CallIdOf(ECallFamily::Es2, "glClear"), {0x4000}), es2test::SwapBuffers()});
     EXPECT_EQ(Headers(DumpPage(both, 2)),
-              (std::vector<std::string>{"TexEnv", "Lights", "Fog", "ClipPlanes", "Matrices", "Bind", "Enabled", "Hints", "Program",
-                                        "Blend", "Misc", "Stencil"}));
+              (std::vector<std::string>{"TexEnv", "Lights", "Fog", "ClipPlanes", "Matrices", "Bind", "Enabled", "Hints",
+                                        "Program", "Blend", "Misc", "Stencil"}));
     const std::string egl = es2test::TempPath("egl.xqft");
     es2test::WriteCalls(egl, {es2test::SwapBuffers(), es2test::SwapBuffers(2)});
     EXPECT_EQ(DumpPage(egl, 1), "");

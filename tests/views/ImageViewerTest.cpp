@@ -217,7 +217,8 @@ TEST(ImageViewer, TheWheelStepsThroughTheListAndStopsAtItsEnds)
         if (c.from == c.to) {
             EXPECT_EQ(v.Shown(), before);
         }
-        EXPECT_EQ(v.Scale(), float(v.Zoom()->currentText().left(v.Zoom()->currentText().indexOf('%')).toInt()) / 100.0f);
+        EXPECT_EQ(v.Scale(),
+                  float(v.Zoom()->currentText().left(v.Zoom()->currentText().indexOf('%')).toInt()) / 100.0f);
     }
 }
 

@@ -98,7 +98,8 @@ int main(int argc, char** argv)
             // A request for a window that is gone is dropped: the server hands its id out again,
             // and carried out late it would size another client's window.
             if (e.type == DestroyNotify)
-                std::erase_if(pending, [&](const SPending& p) { return WindowOf(p.request) == e.xdestroywindow.window; });
+                std::erase_if(pending,
+                              [&](const SPending& p) { return WindowOf(p.request) == e.xdestroywindow.window; });
         }
         const auto now = Clock::now();
         while (!pending.empty() && pending.front().due <= now) {

@@ -147,7 +147,8 @@ bool ParseHeader(const std::vector<uint8_t>& b, const std::string& path, SImageF
 // The bytes the header promises, when they fit in what the file holds past at.
 bool SampleBytes(const SImageFile& image, uint64_t fileSize, size_t at, uint64_t& bytes)
 {
-    return !__builtin_mul_overflow(uint64_t(image.width) * image.height, image.channels * image.bytesPerSample, &bytes) &&
+    return !__builtin_mul_overflow(uint64_t(image.width) * image.height, image.channels * image.bytesPerSample,
+                                   &bytes) &&
            at <= fileSize && fileSize - at >= bytes;
 }
 

@@ -195,8 +195,8 @@ int Encode(const SArgs& a, const SCodec& codec)
         return Fail("the image is too large for the format");
     std::vector<u8> blocks(size);
     const auto start = std::chrono::steady_clock::now();
-    const u64 written =
-        codec.encode(input.bytes.get(), input.size, blocks.data(), image.width, image.height, a.format, a.quality, a.isSigned);
+    const u64 written = codec.encode(input.bytes.get(), input.size, blocks.data(), image.width, image.height, a.format,
+                                     a.quality, a.isSigned);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (written != size)
         return Fail("format " + std::to_string(a.format) + " cannot be encoded at quality " +
@@ -238,7 +238,8 @@ int Decode(const SArgs& a, const SCodec& codec)
     if (size == 0)
         return Fail("the image is too large");
     image.samples.AssignForOverwrite(size); // a decode that returns size has written every byte
-    const u64 decoded = codec.decode(blocks.data(), blocks.size(), image.samples.data(), width, height, a.format, a.isSigned);
+    const u64 decoded =
+        codec.decode(blocks.data(), blocks.size(), image.samples.data(), width, height, a.format, a.isSigned);
     if (decoded != size)
         return Fail(a.in + ": fewer blocks than " + std::to_string(width) + "x" + std::to_string(height) + " needs");
     return WritePnm(a.out, image, why) ? 0 : Fail(why);

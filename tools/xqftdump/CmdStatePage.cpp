@@ -42,9 +42,10 @@ int Run(const std::vector<std::string>& args)
     SEs2State es2Now, es2Before;
     const bool hasEs1 = data && Es1StateShownAt(*data, call, es1Now);
     const bool hasEs2 = data && Es2StateShownAt(*data, call, es2Now);
-    const bool hasBefore =
-        since > 0 ? (!hasEs1 || Es1StateShownAt(*data, since, es1Before)) && (!hasEs2 || Es2StateShownAt(*data, since, es2Before))
-                  : (!hasEs1 || data->GetFrameEs1State(1, &es1Before)) && (!hasEs2 || data->GetFrameEs2State(1, &es2Before));
+    const bool hasBefore = since > 0 ? (!hasEs1 || Es1StateShownAt(*data, since, es1Before)) &&
+                                           (!hasEs2 || Es2StateShownAt(*data, since, es2Before))
+                                     : (!hasEs1 || data->GetFrameEs1State(1, &es1Before)) &&
+                                           (!hasEs2 || data->GetFrameEs2State(1, &es2Before));
     if (!hasEs1 && !hasEs2) {
         fprintf(stderr, "ERROR: %s: no GL state at call %ld\n", path.c_str(), call);
         return kDumpUsage;

@@ -43,7 +43,8 @@ bool ReadCommandFile(const std::string& path, std::string& text)
     size_t size = 0;
     int error = 0;
     if (XQFTReadRegularFile(path.c_str(), kXQFTMaxWholeFileSize, &data, &size, &error) != EXQFTReadFile::Ok) {
-        fprintf(stderr, "ERROR: cannot read %s: %s\n", path.c_str(), error ? strerror(error) : "too large or unreadable");
+        fprintf(stderr, "ERROR: cannot read %s: %s\n", path.c_str(),
+                error ? strerror(error) : "too large or unreadable");
         return false;
     }
     text.assign(data, size);

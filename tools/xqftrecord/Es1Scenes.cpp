@@ -917,14 +917,15 @@ const std::vector<SScene>& Es1Scenes()
         {"es1-multi", "ES 1.1: buffers made, changed and deleted; a texture uploaded again", &Multi, 1},
         {"es1-error", "ES 1.1: one state-changing call recorded with a GL error", &Error, 1},
         {"es1-overdraw", "ES 1.1: four opaque quads over known parts of the surface a frame", &Overdraw, 1},
-        {"es1-leftover", "ES 1.1: a material, a texture environment, client arrays and the viewport set in frame 1 only",
-         &Leftover, 1},
+        {"es1-leftover",
+         "ES 1.1: a material, a texture environment, client arrays and the viewport set in frame 1 only", &Leftover, 1},
         {"es1-set-once", "ES 1.1: the viewport and every matrix stack set in frame 1 only, drawn under in frames 2-3",
          &SetOnce, 1},
         {"es1-churn", "ES 1.1: a buffer and a texture made in every frame, the last frame's deleted", &Churn, 1},
         {"es1-mix", "ES 1.1 benchmark workload: 800 x 600, 60 frames of 200 indexed draws", &Mix, 1},
-        {"es1-sprites", "ES 1.1 client-array workload: 800 x 600, 60 frames of 120 sprites, each pointed at before its draw",
-         &Sprites, 1},
+        {"es1-sprites",
+         "ES 1.1 client-array workload: 800 x 600, 60 frames of 120 sprites, each pointed at before its draw", &Sprites,
+         1},
     };
     return scenes;
 }

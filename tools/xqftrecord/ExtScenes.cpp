@@ -160,7 +160,8 @@ void Es1Ext(CRecorder& r)
             REC_EXT(r, glBindFramebufferOES, BindObject)(kFramebuffer, Name{"framebuffer", 0});
             GL1(glViewport)(0, 0, GLsizei(kW), GLsizei(kH));
             REC_EXT(r, glGenerateMipmapOES, Mipmap)(GLenum(GL_TEXTURE_2D));
-            GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST_MIPMAP_NEAREST));
+            GL1(glTexParameteri)
+            (GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST_MIPMAP_NEAREST));
             GL1(glEnable)(GLenum(GL_TEXTURE_2D));
             GL1(glTexEnvi)(GLenum(GL_TEXTURE_ENV), GLenum(GL_TEXTURE_ENV_MODE), GLint(GL_REPLACE));
             const std::vector<float> uv = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
@@ -212,8 +213,9 @@ void Es2VertexArrayLater(CRecorder& r)
                              Bytes{corners.data(), corners.size() * sizeof(float)}, GLenum(GL_STATIC_DRAW));
             const GLushort indices[] = {0, 1, 2, 0, 2, 3};
             r.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-            GL(glBufferData)(GLenum(GL_ELEMENT_ARRAY_BUFFER), GLsizeiptr(sizeof indices), Bytes{indices, sizeof indices},
-                             GLenum(GL_STATIC_DRAW));
+            GL(glBufferData)
+            (GLenum(GL_ELEMENT_ARRAY_BUFFER), GLsizeiptr(sizeof indices), Bytes{indices, sizeof indices},
+             GLenum(GL_STATIC_DRAW));
             r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
             r.EnableVertexAttribArray(0);
             r.DisableVertexAttribArray(1);
@@ -557,20 +559,22 @@ const std::vector<SScene>& ExtScenes()
     static const std::vector<SScene> scenes = {
         {"es2-ext", "ES 2.0 extensions: vertex-array objects, a mapped buffer, discard", &Es2Ext, 2},
         {"es1-ext", "ES 1.1 extensions: vertex arrays, mapping, discard, an OES framebuffer, multi-draw", &Es1Ext, 1},
-        {"es2-vao-later-ext", "ES 2.0: a vertex-array object made in frame 1, drawn from in frame 3", &Es2VertexArrayLater,
-         2},
+        {"es2-vao-later-ext", "ES 2.0: a vertex-array object made in frame 1, drawn from in frame 3",
+         &Es2VertexArrayLater, 2},
         {"es2-vao-default-ext", "ES 2.0: default-object arrays set a frame ahead while an object is bound",
          &Es2DefaultArraysUnderObject, 2},
         {"es1-fbo-later-ext", "ES 1.1: an OES framebuffer and renderbuffer made in frame 1, used in frame 3",
          &Es1FramebufferLater, 1},
-        {"es1-gpu-later-ext", "ES 1.1: textures drawn into, copied into and mip-generated in frame 1, drawn in every frame",
+        {"es1-gpu-later-ext",
+         "ES 1.1: textures drawn into, copied into and mip-generated in frame 1, drawn in every frame",
          &Es1GpuTexturesLater, 1},
         {"es1-drawn-later-ext",
-         "ES 1.1: a texture uploaded in frame 1 and drawn into in frame 3, levels mip-generated in frame 1; both drawn in every frame",
+         "ES 1.1: a texture uploaded in frame 1 and drawn into in frame 3, levels mip-generated in frame 1; both drawn "
+         "in every frame",
          &Es1DrawnLater, 1},
         {"es1-target-deleted-ext",
-         "ES 1.1: a render target made, drawn into, drawn and deleted while attached in each frame",
-         &Es1TargetDeleted, 1},
+         "ES 1.1: a render target made, drawn into, drawn and deleted while attached in each frame", &Es1TargetDeleted,
+         1},
     };
     return scenes;
 }

@@ -218,7 +218,8 @@ void CRecorder::Initialize(bool logDisplay)
     SDirectEgl& egl = m_mesa.egl;
     if (logDisplay) {
         Begin("eglGetDisplay");
-        LogEgl(EGL_ID(eglGetDisplay), "eglGetDisplay", "\"return\":" + Handle("display", m_mesa.display) + ",\"NativeDisplayType\":0");
+        LogEgl(EGL_ID(eglGetDisplay), "eglGetDisplay",
+               "\"return\":" + Handle("display", m_mesa.display) + ",\"NativeDisplayType\":0");
     }
     Begin("eglInitialize");
     LogEgl(EGL_ID(eglInitialize), "eglInitialize", "\"return\":1,\"dpy\":" + Handle("display", m_mesa.display) +
@@ -227,9 +228,22 @@ void CRecorder::Initialize(bool logDisplay)
     XQF_HOST(egl, eglBindAPI)(EGL_OPENGL_ES_API);
     LogEgl(EGL_ID(eglBindAPI), "eglBindAPI", "\"return\":1,\"api\":" + std::to_string(EGL_OPENGL_ES_API));
     Begin("eglChooseConfig");
-    const std::vector<EGLint> asked = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                       EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_SURFACE_TYPE, EGL_WINDOW_BIT,
-                                       EGL_RENDERABLE_TYPE, m_api == kEsVersion1 ? EGL_OPENGL_ES_BIT : EGL_OPENGL_ES2_BIT,
+    const std::vector<EGLint> asked = {EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
+                                       EGL_STENCIL_SIZE,
+                                       8,
+                                       EGL_SURFACE_TYPE,
+                                       EGL_WINDOW_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       m_api == kEsVersion1 ? EGL_OPENGL_ES_BIT : EGL_OPENGL_ES2_BIT,
                                        EGL_NONE};
     LogEgl(EGL_ID(eglChooseConfig), "eglChooseConfig", "\"return\":1,\"dpy\":" + Handle("display", m_mesa.display) +
                                         ",\"attrib_list\":" + List(asked) + ",\"configs\":[" +
@@ -304,10 +318,10 @@ void CRecorder::MakeCurrent(EGLSurface surface, EGLContext context)
     Begin("eglMakeCurrent");
     XQF_HOST(m_mesa.egl, eglMakeCurrent)(m_mesa.display, surface, surface, context);
     m_current = surface;
-    LogEgl(EGL_ID(eglMakeCurrent), "eglMakeCurrent", "\"return\":1,\"dpy\":" + Handle("display", m_mesa.display) + ",\"draw\":" +
-                                       Handle("surface", surface) + ",\"read\":" + Handle("surface", surface) +
-                                       ",\"ctx\":" + Handle("context", context) + ",\"config\":" +
-                                       Handle("config", m_mesa.config) + ",\"attribs\":" + ConfigList());
+    LogEgl(EGL_ID(eglMakeCurrent), "eglMakeCurrent",
+           "\"return\":1,\"dpy\":" + Handle("display", m_mesa.display) + ",\"draw\":" + Handle("surface", surface) +
+               ",\"read\":" + Handle("surface", surface) + ",\"ctx\":" + Handle("context", context) +
+               ",\"config\":" + Handle("config", m_mesa.config) + ",\"attribs\":" + ConfigList());
 }
 
 void CRecorder::SwapBuffers(EGLSurface surface)
@@ -410,7 +424,8 @@ std::string CRecorder::GetString(GLenum name)
     const bool play = Begin("glGetString");
     const GLubyte* answer = nullptr;
     if (play)
-        answer = m_api == kEsVersion1 ? XQF_HOST(m_mesa.gl1, glGetString)(name) : XQF_HOST(m_mesa.gl, glGetString)(name);
+        answer =
+            m_api == kEsVersion1 ? XQF_HOST(m_mesa.gl1, glGetString)(name) : XQF_HOST(m_mesa.gl, glGetString)(name);
     const char* text = reinterpret_cast<const char*>(answer);
     const uint16_t id = m_api == kEsVersion1 ? uint16_t(kEs1HostFirstId + HostSlot(kEs1HostNames, "glGetString"))
                                              : uint16_t(kEs2HostFirstId + HostSlot(kEs2HostNames, "glGetString"));
@@ -486,9 +501,10 @@ void CRecorder::TexImage2D(GLenum target, GLint level, GLenum format, GLsizei wi
     if (play)
         HOST_GL(glTexImage2D)(target, level, GLint(format), width, height, 0, format, type, pixels);
     const int64_t size = pixels ? CapturedImageSize(format, type, width, height) : 0;
-    End(API_ID(glTexImage2D), "glTexImage2D", Json(target) + "," + Json(level) + "," + Json(format) + "," + Json(width) + "," +
-                                  Json(height) + ",0," + Json(format) + "," + Json(type) + "," +
-                                  Json(Bytes{pixels, size_t(std::max<int64_t>(size, 0))}) + "," + Json(m_unpackAlignment));
+    End(API_ID(glTexImage2D), "glTexImage2D",
+        Json(target) + "," + Json(level) + "," + Json(format) + "," + Json(width) + "," + Json(height) + ",0," +
+            Json(format) + "," + Json(type) + "," + Json(Bytes{pixels, size_t(std::max<int64_t>(size, 0))}) + "," +
+            Json(m_unpackAlignment));
 }
 
 void CRecorder::TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
@@ -498,10 +514,10 @@ void CRecorder::TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsi
     if (play)
         HOST_GL(glTexSubImage2D)(target, level, x, y, width, height, format, type, pixels);
     const int64_t size = pixels ? CapturedImageSize(format, type, width, height) : 0;
-    End(API_ID(glTexSubImage2D), "glTexSubImage2D", Json(target) + "," + Json(level) + "," + Json(x) + "," + Json(y) + "," +
-                                     Json(width) + "," + Json(height) + "," + Json(format) + "," + Json(type) + "," +
-                                     Json(Bytes{pixels, size_t(std::max<int64_t>(size, 0))}) + "," +
-                                     Json(m_unpackAlignment));
+    End(API_ID(glTexSubImage2D), "glTexSubImage2D",
+        Json(target) + "," + Json(level) + "," + Json(x) + "," + Json(y) + "," + Json(width) + "," + Json(height) +
+            "," + Json(format) + "," + Json(type) + "," + Json(Bytes{pixels, size_t(std::max<int64_t>(size, 0))}) +
+            "," + Json(m_unpackAlignment));
 }
 
 void CRecorder::ShaderSource(GLuint shader, const std::vector<std::string>& parts, const std::vector<GLint>& given)
@@ -743,8 +759,8 @@ void CRecorder::Draw(GLenum mode, GLsizei count, GLenum type, const void* indice
     int analysisMode = 0;
     if (Counting())
         analysisMode = 1;
-    else if (m_api == kEsVersion1 && VariantFrame() && m_variants.highlightFirst && m_draws >= m_variants.highlightFirst &&
-             m_draws <= m_variants.highlightLast)
+    else if (m_api == kEsVersion1 && VariantFrame() && m_variants.highlightFirst &&
+             m_draws >= m_variants.highlightFirst && m_draws <= m_variants.highlightLast)
         analysisMode = 2;
     SFixedDrawSaved saved;
     if (play && analysisMode)

@@ -56,7 +56,8 @@ struct SRuleKit
         GL(glUniform1f)(bias, lodBias);
         for (GLuint texture : {drawn, uploaded}) {
             Bind(texture);
-            const std::vector<float> quad = texture == drawn ? Quad(-1.0f, -1.0f, 0.0f, 1.0f) : Quad(0.0f, -1.0f, 1.0f, 1.0f);
+            const std::vector<float> quad =
+                texture == drawn ? Quad(-1.0f, -1.0f, 0.0f, 1.0f) : Quad(0.0f, -1.0f, 1.0f, 1.0f);
             r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
             r.EnableVertexAttribArray(0);
             r.DrawArrays(GL_TRIANGLES, 0, 6);
@@ -201,13 +202,15 @@ void RebuildRules(CRecorder& r)
              GL(glGenerateMipmap)(GLenum(GL_TEXTURE_2D));
              const std::vector<uint8_t> pixels = Pattern(size_t(kSide) * kSide * 4, 13);
              r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, pixels.data());
-             GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST_MIPMAP_NEAREST));
+             GL(glTexParameteri)
+             (GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST_MIPMAP_NEAREST));
              k.Show(8.0f);
          },
          [](SRuleKit& k, CRecorder& r) {
              k.Upload(k.drawn, 13);
              GL(glGenerateMipmap)(GLenum(GL_TEXTURE_2D));
-             GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST_MIPMAP_NEAREST));
+             GL(glTexParameteri)
+             (GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST_MIPMAP_NEAREST));
              k.Show(8.0f);
          }},
     };

@@ -75,7 +75,8 @@ void Indexed(CRecorder& r)
     GL(glGenBuffers)(2, Array<GLuint>{buffers, 2, "buffer"});
     const float grid[] = {-1, -1, 0, -1, 1, -1, -1, 0, 0, 0, 1, 0, -1, 1, 0, 1, 1, 1};
     r.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    GL(glBufferData)(GLenum(GL_ARRAY_BUFFER), GLsizeiptr(sizeof grid), Bytes{grid, sizeof grid}, GLenum(GL_STATIC_DRAW));
+    GL(glBufferData)
+    (GLenum(GL_ARRAY_BUFFER), GLsizeiptr(sizeof grid), Bytes{grid, sizeof grid}, GLenum(GL_STATIC_DRAW));
     const uint16_t indices16[] = {0, 1, 4, 0, 4, 3};
     r.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     GL(glBufferData)(GLenum(GL_ELEMENT_ARRAY_BUFFER), GLsizeiptr(sizeof indices16), Bytes{indices16, sizeof indices16},
@@ -165,7 +166,8 @@ void Textured(CRecorder& r)
         r.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA, 4, 4, GL_UNSIGNED_BYTE, pixels.data());
     }
     GL(glTexParameteri)(GLenum(GL_TEXTURE_CUBE_MAP), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    const GLint sampler = REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program2d}, Text{"u_texture"});
+    const GLint sampler =
+        REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program2d}, Text{"u_texture"});
     const GLint cube = REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", programCube}, Text{"u_cube"});
     for (int f = 1; f <= 3; ++f) {
         GL(glClearColor)(0.0f, 0.0f, 0.0f, 1.0f);
@@ -205,11 +207,12 @@ void Uniforms(CRecorder& r)
     const char* vs = "attribute vec4 a_position;\nuniform mat2 u_m2;\nuniform mat3 u_m3;\nuniform mat4 u_m4;\n"
                      "void main() { vec2 p = u_m2 * a_position.xy; vec3 q = u_m3 * vec3(p, 1.0);\n"
                      "  gl_Position = u_m4 * vec4(q.xy, 0.0, 1.0); }\n";
-    const char* fs = "precision mediump float;\nuniform vec2 u_v2[2];\nuniform vec3 u_v3[2];\nuniform vec4 u_v4[2];\n"
-                     "uniform int u_i[2];\nuniform ivec3 u_iv3;\nuniform float u_f;\nuniform sampler2D u_texture;\n"
-                     "void main() { vec4 t = texture2D(u_texture, vec2(0.5));\n"
-                     "  gl_FragColor = vec4(u_v2[0].x + u_v2[1].y, u_v3[1].z, u_v4[1].w * u_f,\n"
-                     "    float(u_i[0] + u_i[1] + u_iv3.y) / 8.0) * 0.5 + t * 0.5 + vec4(u_v3[0], 0.0) * 0.1 + u_v4[0] * 0.1; }\n";
+    const char* fs =
+        "precision mediump float;\nuniform vec2 u_v2[2];\nuniform vec3 u_v3[2];\nuniform vec4 u_v4[2];\n"
+        "uniform int u_i[2];\nuniform ivec3 u_iv3;\nuniform float u_f;\nuniform sampler2D u_texture;\n"
+        "void main() { vec4 t = texture2D(u_texture, vec2(0.5));\n"
+        "  gl_FragColor = vec4(u_v2[0].x + u_v2[1].y, u_v3[1].z, u_v4[1].w * u_f,\n"
+        "    float(u_i[0] + u_i[1] + u_iv3.y) / 8.0) * 0.5 + t * 0.5 + vec4(u_v3[0], 0.0) * 0.1 + u_v4[0] * 0.1; }\n";
     const GLuint program = Program(r, vs, fs, {"a_position"});
     GL(glUseProgram)(Name{"program", program});
     auto location = [&](const char* name) {
@@ -502,8 +505,9 @@ void Multi(CRecorder& r)
                      "void main() { gl_Position = a_position; v_uv = a_position.xy * 0.5 + 0.5; }\n";
     const char* fsTexture = "precision mediump float;\nuniform sampler2D u_texture;\nvarying vec2 v_uv;\n"
                             "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
-    const char* fsTinted = "precision mediump float;\nuniform sampler2D u_texture;\nvarying vec2 v_uv;\n"
-                           "void main() { gl_FragColor = texture2D(u_texture, v_uv).bgra * vec4(1.0, 0.5, 1.0, 1.0); }\n";
+    const char* fsTinted =
+        "precision mediump float;\nuniform sampler2D u_texture;\nvarying vec2 v_uv;\n"
+        "void main() { gl_FragColor = texture2D(u_texture, v_uv).bgra * vec4(1.0, 0.5, 1.0, 1.0); }\n";
     const GLuint vertex = REC_GL_NAMED(r, glCreateShader, "shader")(GLenum(GL_VERTEX_SHADER));
     r.ShaderSource(vertex, {vs});
     GL(glCompileShader)(Name{"shader", vertex});
@@ -537,7 +541,8 @@ void Multi(CRecorder& r)
             const std::vector<uint8_t> patch = Pattern(2 * 2 * 4, 77);
             r.TexSubImage2D(GL_TEXTURE_2D, 0, 1, 1, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, patch.data());
             const float moved[] = {-0.6f, -0.9f, 0.9f, -0.9f};
-            GL(glBufferSubData)(GLenum(GL_ARRAY_BUFFER), GLintptr(0), GLsizeiptr(sizeof moved), Bytes{moved, sizeof moved});
+            GL(glBufferSubData)
+            (GLenum(GL_ARRAY_BUFFER), GLintptr(0), GLsizeiptr(sizeof moved), Bytes{moved, sizeof moved});
             r.ShaderSource(fragment, {fsTinted});
             GL(glCompileShader)(Name{"shader", fragment});
             GL(glLinkProgram)(Name{"program", program});
@@ -795,7 +800,8 @@ void Mix(CRecorder& r)
         GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
         GL(glEnable)(GLenum(GL_DEPTH_TEST));
         GL(glUseProgram)(Name{"program", program});
-        DrawCubeGrid(r, buffers, color, matrix, f, {200, 20, 0.3f, 0.003f, 0.5f, 0.004f, 0.02f, 0.04f, -0.95f, 0.1f, -0.9f, 0.18f, 0.002f});
+        DrawCubeGrid(r, buffers, color, matrix, f,
+                     {200, 20, 0.3f, 0.003f, 0.5f, 0.004f, 0.02f, 0.04f, -0.95f, 0.1f, -0.9f, 0.18f, 0.002f});
         GL(glDisable)(GLenum(GL_DEPTH_TEST));
         r.SwapBuffers(w.surface);
     }
@@ -852,7 +858,8 @@ void Long(CRecorder& r)
             const std::vector<uint8_t> pixels = Noise(1024 * 1024 * 4, uint32_t(f));
             r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1024, 1024, GL_UNSIGNED_BYTE, pixels.data());
         }
-        DrawCubeGrid(r, buffers, color, matrix, f, {96, 12, 0.5f, 0.005f, 0.8f, 0.005f, 0.03f, 0.06f, -0.9f, 0.15f, -0.85f, 0.22f, 0.004f});
+        DrawCubeGrid(r, buffers, color, matrix, f,
+                     {96, 12, 0.5f, 0.005f, 0.8f, 0.005f, 0.03f, 0.06f, -0.9f, 0.15f, -0.85f, 0.22f, 0.004f});
         GL(glDisable)(GLenum(GL_DEPTH_TEST));
         r.SwapBuffers(w.surface);
     }
@@ -905,34 +912,39 @@ const std::vector<SScene>& Scenes()
 {
     static const std::vector<SScene> scenes = [] {
         std::vector<SScene> all = {
-        {"clear", "frames of clears only", &Clear},
-        {"tri-client", "client arrays on attributes 0 and 2, a buffer on 1", &TriClient},
-        {"indexed", "element buffer and client indices, 8, 16 and 32 bits", &Indexed},
-        {"textured", "RGBA8 with levels, odd-width RGB, RGB565, luminance-alpha, ETC1, a cube map", &Textured},
-        {"uniforms", "vector arrays, 2x2, 3x3 and 4x4 matrices, samplers", &Uniforms},
-        {"fbo", "a texture rendered with a depth renderbuffer, then drawn", &Fbo},
-        {"render-later", "a texture drawn into through a framebuffer in frame 1 only, sampled in every frame", &RenderLater},
-        {"copy-later", "a texture copied from the window in frame 1 only, sampled in every frame", &CopyLater},
-        {"mipmap-later", "levels generated in frame 1 only, sampled through a mipmap filter in every frame, level 0 changed in frame 2",
-         &MipmapLater},
-        {"drawn-later", "a texture uploaded in frame 1, drawn into through a framebuffer in frame 3, sampled in every frame",
-         &DrawnLater},
-        {"state", "blend, depth, stencil, scissor, polygon offset, colour mask, culling", &State},
-        {"multi", "objects made, changed and deleted; a shader re-sourced, a program relinked", &Multi},
-        {"error", "one state-changing call recorded with a GL error", &Error},
-        {"two-surfaces", "two window surfaces on one display", &TwoSurfaces},
-        {"overdraw", "four full-screen quads over black a frame", &Overdraw},
-        {"quads", "opaque quads at separate, known places", &Quads},
-        {"context-switch", "the current context destroyed, another made current", &ContextSwitch},
-        {"platform-display", "a display the trace never got (no eglGetDisplay)", &PlatformDisplay},
-        {"no-config-context", "a context made without a config, current with a window, then a pbuffer",
-         &NoConfigContext},
-        {"surfaceless", "a start-up current without surfaces asking glGetString; each frame starts so",
-         &Surfaceless},
-        {"mix", "the benchmark workload: 800 x 600, 60 frames of 200 indexed draws", &Mix},
-        {"sprites", "the client-array workload: 800 x 600, 60 frames of 120 sprites, each pointed at before its draw",
-         &Sprites},
-        {"long", "the cold-load workload: 160 frames of 800 x 600, a 1024 x 1024 texture every 16th", &Long},
+            {"clear", "frames of clears only", &Clear},
+            {"tri-client", "client arrays on attributes 0 and 2, a buffer on 1", &TriClient},
+            {"indexed", "element buffer and client indices, 8, 16 and 32 bits", &Indexed},
+            {"textured", "RGBA8 with levels, odd-width RGB, RGB565, luminance-alpha, ETC1, a cube map", &Textured},
+            {"uniforms", "vector arrays, 2x2, 3x3 and 4x4 matrices, samplers", &Uniforms},
+            {"fbo", "a texture rendered with a depth renderbuffer, then drawn", &Fbo},
+            {"render-later", "a texture drawn into through a framebuffer in frame 1 only, sampled in every frame",
+             &RenderLater},
+            {"copy-later", "a texture copied from the window in frame 1 only, sampled in every frame", &CopyLater},
+            {"mipmap-later",
+             "levels generated in frame 1 only, sampled through a mipmap filter in every frame, level 0 changed in "
+             "frame 2",
+             &MipmapLater},
+            {"drawn-later",
+             "a texture uploaded in frame 1, drawn into through a framebuffer in frame 3, sampled in every frame",
+             &DrawnLater},
+            {"state", "blend, depth, stencil, scissor, polygon offset, colour mask, culling", &State},
+            {"multi", "objects made, changed and deleted; a shader re-sourced, a program relinked", &Multi},
+            {"error", "one state-changing call recorded with a GL error", &Error},
+            {"two-surfaces", "two window surfaces on one display", &TwoSurfaces},
+            {"overdraw", "four full-screen quads over black a frame", &Overdraw},
+            {"quads", "opaque quads at separate, known places", &Quads},
+            {"context-switch", "the current context destroyed, another made current", &ContextSwitch},
+            {"platform-display", "a display the trace never got (no eglGetDisplay)", &PlatformDisplay},
+            {"no-config-context", "a context made without a config, current with a window, then a pbuffer",
+             &NoConfigContext},
+            {"surfaceless", "a start-up current without surfaces asking glGetString; each frame starts so",
+             &Surfaceless},
+            {"mix", "the benchmark workload: 800 x 600, 60 frames of 200 indexed draws", &Mix},
+            {"sprites",
+             "the client-array workload: 800 x 600, 60 frames of 120 sprites, each pointed at before its draw",
+             &Sprites},
+            {"long", "the cold-load workload: 160 frames of 800 x 600, a 1024 x 1024 texture every 16th", &Long},
         };
         const std::vector<SScene>& es1 = Es1Scenes();
         all.insert(all.end(), es1.begin(), es1.end());

@@ -85,7 +85,8 @@ uint8_t* MapHugePiece()
     if (at == MAP_FAILED)
         throw std::bad_alloc();
     auto* begin = static_cast<uint8_t*>(at);
-    auto* piece = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(begin) + kHugeBytes - 1) & ~uintptr_t(kHugeBytes - 1));
+    auto* piece =
+        reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(begin) + kHugeBytes - 1) & ~uintptr_t(kHugeBytes - 1));
     if (piece > begin)
         munmap(begin, size_t(piece - begin));
     if (piece + kHugeBytes < begin + 2 * kHugeBytes)

@@ -44,9 +44,11 @@ inline constexpr uint16_t ListsNothing = 1 << 10;   // described by its name alo
 // What a call does to the pixels of images: the replay asks whether a frame reads images the GPU
 // made before it rewrites them.
 inline constexpr uint16_t Clear = 1 << 11;          // clears the bound framebuffer ("mask")
-inline constexpr uint16_t CopiesImage = 1 << 12;    // copies the read framebuffer into a whole level ("target", "level")
-inline constexpr uint16_t CopiesSubImage = 1 << 13; // copies the read framebuffer into part of a level ("target", "level")
-inline constexpr uint16_t MakesMipmaps = 1 << 14;   // makes the levels above 0 of the bound texture from level 0 ("target")
+inline constexpr uint16_t CopiesImage = 1 << 12; // copies the read framebuffer into a whole level ("target", "level")
+inline constexpr uint16_t CopiesSubImage =
+    1 << 13; // copies the read framebuffer into part of a level ("target", "level")
+inline constexpr uint16_t MakesMipmaps = 1
+                                         << 14; // makes the levels above 0 of the bound texture from level 0 ("target")
 inline constexpr uint16_t MakesCurrent = 1 << 15;   // makes a context current ("ctx")
 
 // The items a trait promises its readers, who read them by name: every row that carries the trait

@@ -171,9 +171,9 @@ struct DataOrHandle : TItem<Name, ItemKind::Argument>
     }
     void List(CCallInfo& info, const SListing& t, uint8_t, SNoHolder&)
     {
-        info.AddArgument(Name.c_str(),
-                         t.IsDataIncluded() ? static_cast<SApiTypeBase*>(&data) : info.MakeHolder<TPointer>(pointer.value),
-                         0);
+        info.AddArgument(
+            Name.c_str(),
+            t.IsDataIncluded() ? static_cast<SApiTypeBase*>(&data) : info.MakeHolder<TPointer>(pointer.value), 0);
     }
 };
 
@@ -200,7 +200,10 @@ struct Block : TItem<Name, ItemKind::Argument>
     Data value;
 
     void Read(CTrace& t) { t >> value; }
-    void List(CCallInfo& info, const SListing&, uint8_t, SNoHolder&) { info.AddArgument(Name.c_str(), ListedOf(info, value), 0); }
+    void List(CCallInfo& info, const SListing&, uint8_t, SNoHolder&)
+    {
+        info.AddArgument(Name.c_str(), ListedOf(info, value), 0);
+    }
 };
 
 template <FixedString Name, class Data>
@@ -238,7 +241,10 @@ public:
     void SetApi(const char* tag) override { m_to.SetApi(tag); }
     using CCallInfo::SetError;
     void SetError(SApiTypeBase* error) override { m_to.SetError(error); }
-    void AddArgument(const char* name, SApiTypeBase* value, uint8_t) override { m_to.AddArgument(name, value, m_hidden); }
+    void AddArgument(const char* name, SApiTypeBase* value, uint8_t) override
+    {
+        m_to.AddArgument(name, value, m_hidden);
+    }
     void SetReturnValue(SApiTypeBase* value) override { m_to.SetReturnValue(value); }
     void Keep(std::unique_ptr<SKeptHolders> holders) override { m_to.Keep(std::move(holders)); }
 

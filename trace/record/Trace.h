@@ -52,8 +52,18 @@ public:
     bool ReadBytes(void* destination, uint64_t n);
 
     // Scalars with the width of their type code; a missing value reads as 0.
-    template <int N> CTrace& operator>>(TuintType<N>& h) { h.value = static_cast<uint32_t>(ReadSized(N)); return *this; }
-    template <int N> CTrace& operator>>(TintType<N>& h) { h.value = static_cast<int32_t>(static_cast<uint32_t>(ReadSized(N))); return *this; }
+    template <int N>
+    CTrace& operator>>(TuintType<N>& h)
+    {
+        h.value = static_cast<uint32_t>(ReadSized(N));
+        return *this;
+    }
+    template <int N>
+    CTrace& operator>>(TintType<N>& h)
+    {
+        h.value = static_cast<int32_t>(static_cast<uint32_t>(ReadSized(N)));
+        return *this;
+    }
     template <int N> CTrace& operator>>(TfloatType<N>& h) { h.value = ReadFloat(N); return *this; }
     CTrace& operator>>(TPointer& h) { h.value = ReadSized(0); return *this; }
     CTrace& operator>>(SPointerValue& h) { h.value = ReadSized(0); return *this; }

@@ -57,7 +57,8 @@ struct SEs2Renderbuffer
 
 namespace objects {
 
-inline constexpr uint32_t kFramebuffer = gltoken::FRAMEBUFFER, kRenderbuffer = gltoken::RENDERBUFFER, kTexture = gltoken::TEXTURE, kTexture2D = gltoken::TEXTURE_2D;
+inline constexpr uint32_t kFramebuffer = gltoken::FRAMEBUFFER, kRenderbuffer = gltoken::RENDERBUFFER,
+                          kTexture = gltoken::TEXTURE, kTexture2D = gltoken::TEXTURE_2D;
 
 // The bound framebuffer's colour attachment when it is a texture (what a draw or a clear writes
 // into), or null.

@@ -152,14 +152,26 @@ void TGLbitfield::ToString(CXQFTString& text, CXQFTString* rawText) const
 void TGLfixed::ToString(CXQFTString& text, CXQFTString* rawText) const { FormatFixed(value, text, rawText); }
 void TGLclampx::ToString(CXQFTString& text, CXQFTString* rawText) const { FormatFixed(value, text, rawText); }
 
-void TEGLBoolean::ToString(CXQFTString& text, CXQFTString* rawText) const { FormatEgl(kFormatEglBoolean, value, text, rawText); }
+void TEGLBoolean::ToString(CXQFTString& text, CXQFTString* rawText) const
+{
+    FormatEgl(kFormatEglBoolean, value, text, rawText);
+}
 void TEGLNativeDisplayType::ToString(CXQFTString& text, CXQFTString* rawText) const
 {
     FormatEgl(kFormatEglNativeDisplay, value, text, rawText);
 }
-void TEGLContext::ToString(CXQFTString& text, CXQFTString* rawText) const { FormatEgl(kFormatEglContext, value, text, rawText); }
-void TEGLDisplay::ToString(CXQFTString& text, CXQFTString* rawText) const { FormatEgl(kFormatEglDisplay, value, text, rawText); }
-void TEGLSurface::ToString(CXQFTString& text, CXQFTString* rawText) const { FormatEgl(kFormatEglSurface, value, text, rawText); }
+void TEGLContext::ToString(CXQFTString& text, CXQFTString* rawText) const
+{
+    FormatEgl(kFormatEglContext, value, text, rawText);
+}
+void TEGLDisplay::ToString(CXQFTString& text, CXQFTString* rawText) const
+{
+    FormatEgl(kFormatEglDisplay, value, text, rawText);
+}
+void TEGLSurface::ToString(CXQFTString& text, CXQFTString* rawText) const
+{
+    FormatEgl(kFormatEglSurface, value, text, rawText);
+}
 
 void TEGLenum::ToString(CXQFTString& text, CXQFTString* rawText) const
 {

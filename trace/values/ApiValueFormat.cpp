@@ -68,11 +68,15 @@ void FormatApiValue(int kind, uint64_t value, CXQFTString& text)
         else
             AssignFormat(text, "%llu", v);
         return;
-    case kFormatSurfaceTypeBits: text = FormatBitfield(value, kSurfaceTypeBits, static_cast<int>(std::size(kSurfaceTypeBits))); return;
+    case kFormatSurfaceTypeBits:
+        text = FormatBitfield(value, kSurfaceTypeBits, static_cast<int>(std::size(kSurfaceTypeBits)));
+        return;
     case kFormatRenderableTypeBits:
         text = FormatBitfield(value, kRenderableTypeBits, static_cast<int>(std::size(kRenderableTypeBits)));
         return;
-    case kFormatGlClearBits: text = FormatBitfield(value, kGlClearBits, static_cast<int>(std::size(kGlClearBits))); return;
+    case kFormatGlClearBits:
+        text = FormatBitfield(value, kGlClearBits, static_cast<int>(std::size(kGlClearBits)));
+        return;
     default: AssignFormat(text, "%llu", v); return; // kFormatUint64 and every unknown kind
     }
 }

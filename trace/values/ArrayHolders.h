@@ -93,7 +93,8 @@ public:
             for (size_t i = 0; i < kLocal; ++i)
                 m_store.local[i] = E{};
             m_kind = kInPlace;
-        } else if (n <= SIZE_MAX / sizeof(E) && (m_store.heap = static_cast<E*>(CCallArena::RoomBeside(n * sizeof(E))))) {
+        } else if (n <= SIZE_MAX / sizeof(E) &&
+                   (m_store.heap = static_cast<E*>(CCallArena::RoomBeside(n * sizeof(E))))) {
             for (size_t i = 0; i < n; ++i)
                 new (&m_store.heap[i]) E{};
             m_kind = kInArena;

@@ -169,9 +169,9 @@ bool CCallItemWidget::event(QEvent* e)
             return false;
         }
         // As markup, so that a recorded '<' cannot turn the tip into rich text.
-        QToolTip::showText(help->globalPos(),
-                           QStringLiteral("<p style=\"white-space:pre\">") + tip.toHtmlEscaped() + QStringLiteral("</p>"),
-                           this);
+        QToolTip::showText(
+            help->globalPos(),
+            QStringLiteral("<p style=\"white-space:pre\">") + tip.toHtmlEscaped() + QStringLiteral("</p>"), this);
         return true;
     }
     case QEvent::MouseButtonPress:
@@ -288,7 +288,8 @@ void CCallItemWidget::FillContextMenu(QMenu& menu)
     if (draw) {
         menu.addSeparator();
         if (m_controller->GetRangeMode())
-            add(menu, "Select First Draw Call", [=, this] { Q_EMIT SIGRequestImageAnalysRange(int(callNumber), false); });
+            add(menu, "Select First Draw Call",
+                [=, this] { Q_EMIT SIGRequestImageAnalysRange(int(callNumber), false); });
         add(menu, "Select Last Draw Call", [=, this] { Q_EMIT SIGRequestImageAnalysRange(int(callNumber), true); });
     }
 

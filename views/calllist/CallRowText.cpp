@@ -89,7 +89,8 @@ QString CallRowRichText(const SCallRowParts& parts, const QColor* textColour)
     if (parts.result)
         line += QStringLiteral("<i> : ") + parts.result->toHtmlEscaped() + QStringLiteral("</i>");
     if (parts.error)
-        line += QStringLiteral("<font color=\"#ff6600\"> ! ") + parts.error->toHtmlEscaped() + QStringLiteral("</font>");
+        line +=
+            QStringLiteral("<font color=\"#ff6600\"> ! ") + parts.error->toHtmlEscaped() + QStringLiteral("</font>");
     line += QStringLiteral("</font>");
     return line;
 }

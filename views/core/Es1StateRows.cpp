@@ -65,8 +65,9 @@ void TexEnvRows(const SEs1State& now, const SEs1State& before, SStateGroup& g)
         g.rows.push_back(Line("GL_RGB_SCALE: " + ScaleText(now.texEnvScale[u][0]),
                               Number(now.texEnvScale[u][0], before.texEnvScale[u][0])));
         for (int e = int(std::size(kEs1TexEnvParams)); e-- > 0;)
-            g.rows.push_back(Line(FormatText("%s: %s", Enum(kEs1TexEnvParams[e]).c_str(), Enum(now.texEnv[u][e]).c_str()),
-                                  now.texEnv[u][e] != before.texEnv[u][e]));
+            g.rows.push_back(
+                Line(FormatText("%s: %s", Enum(kEs1TexEnvParams[e]).c_str(), Enum(now.texEnv[u][e]).c_str()),
+                     now.texEnv[u][e] != before.texEnv[u][e]));
         g.rows.push_back(Line("GL_TEXTURE_ENV"));
         g.rows.push_back(Line("GL_COORD_REPLACE_OES: " + Enum(now.coordReplace[u]),
                               now.coordReplace[u] != before.coordReplace[u]));

@@ -29,7 +29,10 @@ bool Bits(const T& a, const T& b)
 }
 inline bool Number(float a, float b) { return !(a == b); }
 
-inline SStateLine Line(std::string text, bool changed = false) { return SStateLine{std::move(text), changed, false, {}}; }
+inline SStateLine Line(std::string text, bool changed = false)
+{
+    return SStateLine{std::move(text), changed, false, {}};
+}
 
 template <class State>
 struct TStateRow

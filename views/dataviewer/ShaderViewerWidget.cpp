@@ -150,6 +150,6 @@ void CShaderViewerWidget::SLTUpdateCompiler()
     const QByteArray path = CTraceController::Instance()->Options().ShaderCompilerPath().toLatin1();
     settings.CustomCompilerPath = CXQFTString(path.constData(), size_t(path.size()));
     settings.CompilerSelection = 4;
-    CShaderEditController::Instance()->SetCompilerSettings(settings,
-                                                           Settings::eCompilerCustomPath | Settings::eCompilerSelection);
+    CShaderEditController::Instance()->SetCompilerSettings(settings, Settings::eCompilerCustomPath |
+                                                                         Settings::eCompilerSelection);
 }

@@ -11,7 +11,8 @@
 
 namespace {
 // A group box holding exclusive radio buttons, top to bottom.
-QGroupBox* RadioGroup(QDialog* dialog, const char* name, const char* title, std::initializer_list<QRadioButton*> buttons)
+QGroupBox* RadioGroup(QDialog* dialog, const char* name, const char* title,
+                      std::initializer_list<QRadioButton*> buttons)
 {
     auto* box = new QGroupBox(title, dialog);
     box->setObjectName(name);

@@ -87,8 +87,9 @@ void CSearchDialog::SLTacceptButton()
     param.wholeTrace = cb_lookIn->currentIndex() > 0;
     param.caseSensitive = cb_mathExact->isChecked();
     if (param.pattern.size() < kMinPatternLength) {
-        CTraceController::Instance()->Prompts().Information(
-            nullptr, "Search text too short.", "Please use " + QString::number(kMinPatternLength) + " or more characters.");
+        CTraceController::Instance()->Prompts().Information(nullptr, "Search text too short.",
+                                                            "Please use " + QString::number(kMinPatternLength) +
+                                                                " or more characters.");
         return;
     }
     close();

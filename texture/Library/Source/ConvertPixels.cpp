@@ -219,9 +219,13 @@ int SourceOf(u32 dstCode, const CPixelAccessor& src, const CPixelAccessor& dst)
             return ChannelIntensity;
         return srcI ? int(ChannelIntensity) : srcL ? int(ChannelLuminance) : 0;
     case ChannelAlpha:
-        return src.HasChannel(ChannelAlpha) ? int(ChannelAlpha) : !src.HasChannel(ChannelUnused) ? 8 : int(ChannelUnused);
+        return src.HasChannel(ChannelAlpha)     ? int(ChannelAlpha)
+               : !src.HasChannel(ChannelUnused) ? 8
+                                                : int(ChannelUnused);
     case ChannelUnused:
-        return src.HasChannel(ChannelUnused) ? int(ChannelUnused) : !src.HasChannel(ChannelAlpha) ? 8 : int(ChannelAlpha);
+        return src.HasChannel(ChannelUnused)   ? int(ChannelUnused)
+               : !src.HasChannel(ChannelAlpha) ? 8
+                                               : int(ChannelAlpha);
     case ChannelLuminance:
         return srcL ? int(ChannelLuminance) : (!dst.HasChannel(ChannelIntensity) && srcI) ? int(ChannelIntensity) : -1;
     case ChannelIntensity:
@@ -305,11 +309,13 @@ bool ConvertByChannelTables(const u8* in, u8* out, u64 pixels, CPixelAccessor& s
     const u64 last = pixels - 1; // pixels >= 4096
     // The classic 565 layout into RGB or RGBA bytes: straight arithmetic when it gives the same bytes.
     if (inBytes == 2 && (outBytes == 3 || outBytes == 4) && used == 3 && shifts[0] == 11 && masks[0] == 31 &&
-        shifts[1] == 5 && masks[1] == 63 && shifts[2] == 0 && masks[2] == 31 && constants == (outBytes == 4 ? 0xFF000000u : 0)) {
+        shifts[1] == 5 && masks[1] == 63 && shifts[2] == 0 && masks[2] == 31 &&
+        constants == (outBytes == 4 ? 0xFF000000u : 0)) {
         bool exact = true;
         for (u32 v = 0; v < 64; ++v)
             exact = exact &&
-                    (v >= 32 || ((t[0][v] & ~constants) == ((v * 527 + 23) >> 6) && t[2][v] == ((v * 527 + 23) >> 6) << 16)) &&
+                    (v >= 32 ||
+                     ((t[0][v] & ~constants) == ((v * 527 + 23) >> 6) && t[2][v] == ((v * 527 + 23) >> 6) << 16)) &&
                     t[1][v] == ((v * 259 + 33) >> 6) << 8; // the first table also carries the constant alpha
         if (exact && Expand565(in, out, pixels, outBytes))
             return true;

@@ -82,8 +82,9 @@ CPixelAccessor& CPixelAccessor::Init(PixelFormat format, u32 channelType)
             continue;
         // Element-aligned channels are whole little-endian elements in memory order; the others are
         // bit fields of the pixel read as one little-endian integer, position 0 in the top bits.
-        m_elementAligned[i] = IsFloatType(channelType) ? (m_widths[i] == 16 || m_widths[i] == 32) && m_bitOffsets[i] % 8 == 0
-                                                        : allNatural;
+        m_elementAligned[i] = IsFloatType(channelType)
+                                  ? (m_widths[i] == 16 || m_widths[i] == 32) && m_bitOffsets[i] % 8 == 0
+                                  : allNatural;
         anyBitField = anyBitField || !m_elementAligned[i];
     }
     if (anyBitField && offset > 64)

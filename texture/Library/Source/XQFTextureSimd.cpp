@@ -34,7 +34,10 @@ std::atomic<u8> g_cap{InitialCap()};
 
 } // namespace
 
-bool SimdPathSupported(ESimdPath path) { return path == ESimdPath::kSse2 || (path == ESimdPath::kAvx2 && CpuHasAvx2()); }
+bool SimdPathSupported(ESimdPath path)
+{
+    return path == ESimdPath::kSse2 || (path == ESimdPath::kAvx2 && CpuHasAvx2());
+}
 
 ESimdPath ActiveSimdPath()
 {

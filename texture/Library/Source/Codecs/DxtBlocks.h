@@ -133,7 +133,10 @@ struct SDxt5Block {
 // Block, its runs written with streaming stores.
 template <class Block>
 struct SStreamed : Block {
-    static u64 DecodeRun(const u8* b, u64 count, Rgba8* out, u64 width) { return Block::DecodeRun(b, count, out, width, true); }
+    static u64 DecodeRun(const u8* b, u64 count, Rgba8* out, u64 width)
+    {
+        return Block::DecodeRun(b, count, out, width, true);
+    }
 };
 
 } // namespace xqftexture::dxt

@@ -179,9 +179,18 @@ void LimitRunInstructions(int level)
     gUseSsse3 = kCpuSsse3 && level >= 1;
     gUseAvx2 = kCpuAvx2 && level >= 2;
 }
-u64 DecodeDxt1Run(const u8* b, u64 count, Rgba8* out, u64 width, bool stream) { return Runs<1>(b, count, out, width, stream); }
-u64 DecodeDxt3Run(const u8* b, u64 count, Rgba8* out, u64 width, bool stream) { return Runs<3>(b, count, out, width, stream); }
-u64 DecodeDxt5Run(const u8* b, u64 count, Rgba8* out, u64 width, bool stream) { return Runs<5>(b, count, out, width, stream); }
+u64 DecodeDxt1Run(const u8* b, u64 count, Rgba8* out, u64 width, bool stream)
+{
+    return Runs<1>(b, count, out, width, stream);
+}
+u64 DecodeDxt3Run(const u8* b, u64 count, Rgba8* out, u64 width, bool stream)
+{
+    return Runs<3>(b, count, out, width, stream);
+}
+u64 DecodeDxt5Run(const u8* b, u64 count, Rgba8* out, u64 width, bool stream)
+{
+    return Runs<5>(b, count, out, width, stream);
+}
 
 } // namespace xqftexture::dxt
 

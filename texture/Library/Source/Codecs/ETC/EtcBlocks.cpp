@@ -15,7 +15,10 @@ inline i32 Extend6(u32 c) { return i32((c << 2) | (c >> 4)); }
 inline i32 Extend7(u32 c) { return i32((c << 1) | (c >> 6)); }
 inline i32 Delta3(u32 d) { return i32(d & 3) - i32(d & 4); } // 3-bit two's complement
 
-inline u32 IndexOf(u32 low, u32 pixelNumber) { return ((low >> (16 + pixelNumber)) & 1) << 1 | ((low >> pixelNumber) & 1); }
+inline u32 IndexOf(u32 low, u32 pixelNumber)
+{
+    return ((low >> (16 + pixelNumber)) & 1) << 1 | ((low >> pixelNumber) & 1);
+}
 
 struct SColour {
     i32 r, g, b;

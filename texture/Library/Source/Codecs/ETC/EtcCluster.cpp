@@ -43,7 +43,8 @@ double Distance(ESpace space, const SPoint& p, const SPoint& centre)
     }
     case ESpace::RGBInteger:
     default: {
-        const i32 d0 = i32(p.c[0]) - i32(RoundHalfAway(centre.c[0])), d1 = i32(p.c[1]) - i32(RoundHalfAway(centre.c[1])),
+        const i32 d0 = i32(p.c[0]) - i32(RoundHalfAway(centre.c[0])),
+                  d1 = i32(p.c[1]) - i32(RoundHalfAway(centre.c[1])),
                   d2 = i32(p.c[2]) - i32(RoundHalfAway(centre.c[2]));
         return double(d0 * d0 + d1 * d1 + d2 * d2);
     }

@@ -137,7 +137,8 @@ double PunchThroughFast(const u8* rgb, const u8* alpha, u8* decoded, u32 stride,
     SBest best;
     u32 h = 0, l = 0;
     const i32 reported = CompressPunchThroughDifferential(1, rgb, alpha, s, x0, y0, h, l);
-    DecodeWithAlpha(decoded, stride, x0, y0, [&](u8* c, u8* a) { DecodeETC2DifferentialAlphaBlock(h, l, c, a, 4, 0, 0); });
+    DecodeWithAlpha(decoded, stride, x0, y0,
+                    [&](u8* c, u8* a) { DecodeETC2DifferentialAlphaBlock(h, l, c, a, 4, 0, 0); });
     best.high = h, best.low = l, best.error = measure();
     if (double(reported) != best.error) // a consistency report; the measured error counts
         DebugOutputPrintf("testerr: %d, etcerr: %lf\n", reported, best.error);
@@ -262,11 +263,11 @@ void Etc2Exhaustive(const u8* rgb, u8* decoded, u32 stride, u32 x0, u32 y0, u32&
         bound = std::min(bound, planar.error);
     };
     auto differentialSearch = [&] {
-        differential.error = Perceptual ? SearchETC1DifferentialExhaustivePerceptual(rgb, s, x, y, differential.high,
-                                                                                     differential.low, bound,
-                                                                                     scratch.differential)
-                                        : SearchETC1DifferentialExhaustive(rgb, s, x, y, differential.high,
-                                                                           differential.low, bound, scratch.differential);
+        differential.error =
+            Perceptual ? SearchETC1DifferentialExhaustivePerceptual(rgb, s, x, y, differential.high, differential.low,
+                                                                    bound, scratch.differential)
+                       : SearchETC1DifferentialExhaustive(rgb, s, x, y, differential.high, differential.low, bound,
+                                                          scratch.differential);
         bound = std::min(bound, differential.error);
     };
     // The plain driver runs the differential search before the planar one.
@@ -277,9 +278,9 @@ void Etc2Exhaustive(const u8* rgb, u8* decoded, u32 stride, u32 x0, u32 y0, u32&
         differentialSearch();
         planarSearch();
     }
-    individual.error = Perceptual
-                           ? SearchETC1IndividualExhaustivePerceptual(rgb, s, x, y, individual.high, individual.low, bound)
-                           : SearchETC1IndividualExhaustive(rgb, s, x, y, individual.high, individual.low, bound);
+    individual.error =
+        Perceptual ? SearchETC1IndividualExhaustivePerceptual(rgb, s, x, y, individual.high, individual.low, bound)
+                   : SearchETC1IndividualExhaustive(rgb, s, x, y, individual.high, individual.low, bound);
     bound = std::min(bound, individual.error);
     u32 hWord = 0, tWord = 0;
     hMode.error = Perceptual ? SearchHModeExhaustivePerceptual(rgb, s, x, y, hWord, hMode.low, bound, scratch.hModes)

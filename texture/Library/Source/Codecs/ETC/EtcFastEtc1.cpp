@@ -48,7 +48,8 @@ void QuantiseBalanced(const float avg[3], u32 q[3], u8 expanded[3], float wRG, f
     for (u32 k = 0; k < 8; ++k) {
         const float eR = kUpper[k] & 1 ? eHi[0] : eLo[0], eG = kUpper[k] & 2 ? eHi[1] : eLo[1],
                     eB = kUpper[k] & 4 ? eHi[2] : eLo[2];
-        const float cost = wRG * ((eR - eG) * (eR - eG)) + wRB * ((eR - eB) * (eR - eB)) + wGB * ((eG - eB) * (eG - eB));
+        const float cost =
+            wRG * ((eR - eG) * (eR - eG)) + wRB * ((eR - eB) * (eR - eB)) + wGB * ((eG - eB) * (eG - eB));
         if (k == 0 || cost < bestCost)
             best = k, bestCost = cost;
     }
@@ -267,7 +268,8 @@ i32 CompressETC1AverageBest(const u8* pixels, i32 width, i32 x, i32 y, u32& high
 {
     // The searches' errors are the blocks' errors under the plain metric, so neither block needs
     // decoding to be measured.
-    const i32 rounded = CompressCombined(pixels, width, x, y, high, low, QuantiseRounded555, QuantiseRounded444, kPlain);
+    const i32 rounded =
+        CompressCombined(pixels, width, x, y, high, low, QuantiseRounded555, QuantiseRounded444, kPlain);
     u32 high2 = 0, low2 = 0;
     const i32 balanced = CompressCombined(pixels, width, x, y, high2, low2, QuantiseColourBalanced555,
                                           QuantiseColourBalanced444, kPlain);
@@ -309,8 +311,9 @@ u32 CompressETC1DifferentialAveragePerceptual(const u8* pixels, i32 width, i32 x
 {
     SDifferentialAverage unused;
     // The mean of the two rounded 5-bit colours.
-    return CompressDifferential(pixels, width, x, y, high, low, unused, kPerceptual,
-                                [](const SHalves&, const u32* q1, const u32* q2, u32 c) { return (q1[c] + q2[c]) >> 1; });
+    return CompressDifferential(
+        pixels, width, x, y, high, low, unused, kPerceptual,
+        [](const SHalves&, const u32* q1, const u32* q2, u32 c) { return (q1[c] + q2[c]) >> 1; });
 }
 
 } // namespace xqftexture::etc

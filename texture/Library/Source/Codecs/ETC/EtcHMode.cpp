@@ -95,7 +95,8 @@ void OrderHColours(u32& c1, u32& c2)
 u32 ChooseHIndicesPerceptual(const u8* rgb, i32 stride, i32 x0, i32 y0, const u8 colours[6], u8& distance,
                              u32& raster)
 {
-    return Choose<u32>(rgb, nullptr, stride, x0, y0, colours, distance, raster, PaintErrorPerceptual, NoTransparentSlot);
+    return Choose<u32>(rgb, nullptr, stride, x0, y0, colours, distance, raster, PaintErrorPerceptual,
+                       NoTransparentSlot);
 }
 
 double ChooseHIndices(const u8* rgb, i32 stride, i32 x0, i32 y0, const u8 colours[6], u8& distance, u32& raster)

@@ -92,7 +92,8 @@ __attribute__((target_clones("avx2", "default"))) void Enumerate(const SHModeTab
                             if (c1 >= c2)
                                 continue;
                             // HColourError's value wherever it decides: the complete least sum.
-                            const u32 e = kernels::PairError<false>(t.colour.get() + c1 * 128, t.colour.get() + c2 * 128);
+                            const u32 e =
+                                kernels::PairError<false>(t.colour.get() + c1 * 128, t.colour.get() + c2 * 128);
                             if (e < bound) {
                                 bound = result = e;
                                 best1 = c1, best2 = c2;

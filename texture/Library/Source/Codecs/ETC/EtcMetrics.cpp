@@ -31,7 +31,10 @@ struct SPlain {
     static constexpr bool kInteger = true;
     static constexpr i32 kWeights[3] = {1, 1, 1};
     static constexpr Sum kSentinel = kMaxPlainError;
-    [[gnu::always_inline]] static Vector Error(const V8i& dr, const V8i& dg, const V8i& db) { return dr * dr + dg * dg + db * db; }
+    [[gnu::always_inline]] static Vector Error(const V8i& dr, const V8i& dg, const V8i& db)
+    {
+        return dr * dr + dg * dg + db * db;
+    }
 };
 struct SPerceptual {
     using Sum = u32;
@@ -127,7 +130,8 @@ SearchTables(const u8 base[3], const V8i& r, const V8i& g, const V8i& b, u32& ta
         V8i chosen;
         const i32 large = modifiers[3];
         if (Metric::kInteger && lowest >= large && highest + large <= 255) {
-            const V8i first = twoS < -kW * (modifiers[0] + modifiers[1]), second = twoS < -kW * (modifiers[1] + modifiers[2]),
+            const V8i first = twoS < -kW * (modifiers[0] + modifiers[1]),
+                      second = twoS < -kW * (modifiers[1] + modifiers[2]),
                       third = twoS < -kW * (modifiers[2] + modifiers[3]);
             // A true comparison is all ones; each one passed implies the ones before it.
             chosen = -(first + second + third);

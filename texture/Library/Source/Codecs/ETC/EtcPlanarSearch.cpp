@@ -70,7 +70,8 @@ struct SChannel {
         if (sum > bound)
             return sum;
         return sum + Err<W>(Px(b, 3, 3), Decoded(3 * h + 3 * v - 2 * o + 2)) +
-               Err<W>(Px(b, 3, 2), Decoded(3 * h + 2 * v - o + 2)) + Err<W>(Px(b, 2, 3), Decoded(2 * h + 3 * v - o + 2));
+               Err<W>(Px(b, 3, 2), Decoded(3 * h + 2 * v - o + 2)) +
+               Err<W>(Px(b, 2, 3), Decoded(2 * h + 3 * v - o + 2));
     }
 };
 

@@ -127,7 +127,8 @@ void CompressPunchThroughT(const u8* rgb, const u8* alpha, u32 stride, u32 x0, u
     for (u32 order = 0; order < 2; ++order) {
         const u8* lone = colours + 3 * order;
         const u8* split = colours + 3 * (1 - order);
-        const i32 lone8[3] = {lone[0] * 17, lone[1] * 17, lone[2] * 17}, split8[3] = {split[0] * 17, split[1] * 17, split[2] * 17};
+        const i32 lone8[3] = {lone[0] * 17, lone[1] * 17, lone[2] * 17},
+                  split8[3] = {split[0] * 17, split[1] * 17, split[2] * 17};
         u8 distance = 0;
         u32 raster = 0;
         const double error = ChoosePaints<double>(rgb, i32(stride), i32(x0), i32(y0), alpha, distance, raster,

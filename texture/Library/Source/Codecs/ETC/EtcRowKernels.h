@@ -88,7 +88,8 @@ template <bool LoneShared>
         typedef i32 V4i __attribute__((vector_size(16)));
         const V8i eight = __builtin_shufflevector(m, m, 0, 1, 2, 3, 4, 5, 6, 7) +
                           __builtin_shufflevector(m, m, 8, 9, 10, 11, 12, 13, 14, 15);
-        const V4i four = __builtin_shufflevector(eight, eight, 0, 1, 2, 3) + __builtin_shufflevector(eight, eight, 4, 5, 6, 7);
+        const V4i four =
+            __builtin_shufflevector(eight, eight, 0, 1, 2, 3) + __builtin_shufflevector(eight, eight, 4, 5, 6, 7);
         best = std::min(best, four[0] + four[1] + four[2] + four[3]);
     }
     return u32(best);

@@ -87,7 +87,8 @@ __attribute__((target_clones("avx2", "default"))) void Enumerate(const STModeTab
                         const u32* split = t.colourSplit.get() + (redGreen[0] | sb) * kSplitEntries;
                         for (u32 lb = 0; lb < 16; ++lb) {
                             // TColourError's value wherever it decides: the complete least sum.
-                            const u32 e = kernels::PairError<true>(split, t.colourLone.get() + (redGreen[1] | lb) * kLoneEntries);
+                            const u32 e =
+                                kernels::PairError<true>(split, t.colourLone.get() + (redGreen[1] | lb) * kLoneEntries);
                             if (e < best) {
                                 best = result = e;
                                 bestSplit = redGreen[0] | sb, bestLone = redGreen[1] | lb;

@@ -51,7 +51,8 @@ void BuildSplit(const u8 block[64], u32 colour, u32* table)
     i32 q[3];
     RowColour<Channels>(colour, q);
     const kernels::SBlockPixels px(block);
-    kernels::PaintMinimaRow<W::kR, W::kG, W::kB, Channels, true>(px, q, table + RowOf<Channels>(colour) * kSplitEntries);
+    kernels::PaintMinimaRow<W::kR, W::kG, W::kB, Channels, true>(px, q,
+                                                                 table + RowOf<Channels>(colour) * kSplitEntries);
 }
 
 template <class W, u32 Channels>
@@ -80,12 +81,18 @@ void BuildTColourSplitTablePerceptual(const u8 block[64], u32 colour, u32* table
 {
     BuildSplit<SPerceptualWeights, 3>(block, colour, table);
 }
-void BuildTColourSplitTable(const u8 block[64], u32 colour, u32* table) { BuildSplit<SPlainWeights, 3>(block, colour, table); }
+void BuildTColourSplitTable(const u8 block[64], u32 colour, u32* table)
+{
+    BuildSplit<SPlainWeights, 3>(block, colour, table);
+}
 void BuildTColourLoneTablePerceptual(const u8 block[64], u32 colour, u32* table)
 {
     BuildLone<SPerceptualWeights, 3>(block, colour, table);
 }
-void BuildTColourLoneTable(const u8 block[64], u32 colour, u32* table) { BuildLone<SPlainWeights, 3>(block, colour, table); }
+void BuildTColourLoneTable(const u8 block[64], u32 colour, u32* table)
+{
+    BuildLone<SPlainWeights, 3>(block, colour, table);
+}
 void BuildTRedGreenSplitTablePerceptual(const u8 block[64], u32 colour, u32* table)
 {
     BuildSplit<SPerceptualWeights, 2>(block, colour, table);
@@ -98,11 +105,17 @@ void BuildTRedGreenLoneTablePerceptual(const u8 block[64], u32 colour, u32* tabl
 {
     BuildLone<SPerceptualWeights, 2>(block, colour, table);
 }
-void BuildTRedGreenLoneTable(const u8 block[64], u32 colour, u32* table) { BuildLone<SPlainWeights, 2>(block, colour, table); }
+void BuildTRedGreenLoneTable(const u8 block[64], u32 colour, u32* table)
+{
+    BuildLone<SPlainWeights, 2>(block, colour, table);
+}
 void BuildTRedSplitTablePerceptual(const u8 block[64], u32 colour, u32* table)
 {
     BuildSplit<SPerceptualWeights, 1>(block, colour, table);
 }
-void BuildTRedSplitTable(const u8 block[64], u32 colour, u32* table) { BuildSplit<SPlainWeights, 1>(block, colour, table); }
+void BuildTRedSplitTable(const u8 block[64], u32 colour, u32* table)
+{
+    BuildSplit<SPlainWeights, 1>(block, colour, table);
+}
 
 } // namespace xqftexture::etc

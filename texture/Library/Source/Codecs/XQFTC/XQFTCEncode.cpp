@@ -87,8 +87,12 @@ u64 CompressXQFTCImage(const void* src, u64 srcSize, void* dst, u32 width, u32 h
         if (!copy)
             return 0;
         const u32 marginX = paddedWidth - width, marginY = paddedHeight - height;
-        auto column = [&](u32 x) { return x < width ? x : x >= marginX && x - marginX < width ? x - marginX : x % width; };
-        auto row = [&](u32 y) { return y < height ? y : y >= marginY && y - marginY < height ? y - marginY : y % height; };
+        auto column = [&](u32 x) {
+            return x < width ? x : x >= marginX && x - marginX < width ? x - marginX : x % width;
+        };
+        auto row = [&](u32 y) {
+            return y < height ? y : y >= marginY && y - marginY < height ? y - marginY : y % height;
+        };
         for (u32 y = 0; y < paddedHeight; ++y)
             for (u32 x = 0; x < paddedWidth; ++x)
                 std::memcpy(&copy[(u64(y) * paddedWidth + x) * 4], pixels + (u64(row(y)) * width + column(x)) * 4, 4);

@@ -108,7 +108,8 @@ XQFT_TARGET void UpscaleRows(const SPixel4* low, SPixel4* full, u32 width, u32 n
         u32 k = 1;
         for (; k + G <= windows; k += G) {
             const VU u = LoadRun(upper + x0 + k - 1), d = LoadRun(lower + x0 + k - 1);
-            const VU rg = (kBH - y) * VU(SplitRG(u)) + y * VU(SplitRG(d)), ba = (kBH - y) * VU(SplitBA(u)) + y * VU(SplitBA(d));
+            const VU rg = (kBH - y) * VU(SplitRG(u)) + y * VU(SplitRG(d)),
+                     ba = (kBH - y) * VU(SplitBA(u)) + y * VU(SplitBA(d));
             __builtin_memcpy(crg + k, &rg, sizeof rg);
             __builtin_memcpy(cba + k, &ba, sizeof ba);
         }
@@ -146,7 +147,8 @@ XQFT_TARGET void UpscaleArea(const SPixel4* low, SPixel4* full, u32 width, u32 n
 XQFT_TARGET void UpscaleWindowRow(const SPixel4* low, SPixel4* full, u32 width, u32 height, u32 nx, u32 ny, u32 bw,
                                   i64 by)
 {
-    const i64 first = by * 4 + 2, row0 = first < 0 ? 0 : first, row1 = first + 4 > i64(height) ? i64(height) : first + 4;
+    const i64 first = by * 4 + 2, row0 = first < 0 ? 0 : first,
+              row1 = first + 4 > i64(height) ? i64(height) : first + 4;
     if (row0 >= row1)
         return;
     if (bw == 8)
@@ -223,7 +225,8 @@ XQFT_TARGET void Evaluate2bpp(const SClassImages& im, SBlock2bpp* blocks, u32 x0
             for (u32 i = 0; i < G; ++i) {
                 const u32 x = v * G + i, y = 2 * q + 1 - (i & 1);
                 const u32 nh = (x > 0) + (x < 7), nv = (y > 0) + (y < 3);
-                halfBoth[q][v][i] = i32((nh + nv) / 2), halfAcross[q][v][i] = i32(nh / 2), halfDown[q][v][i] = i32(nv / 2);
+                halfBoth[q][v][i] = i32((nh + nv) / 2), halfAcross[q][v][i] = i32(nh / 2),
+                halfDown[q][v][i] = i32(nv / 2);
                 db[i] = Divisor(nh + nv), da[i] = Divisor(nh), dd[i] = Divisor(nv);
             }
             divBoth[q][v] = VS(db), divAcross[q][v] = VS(da), divDown[q][v] = VS(dd);
@@ -283,8 +286,10 @@ XQFT_TARGET void Evaluate2bpp(const SClassImages& im, SBlock2bpp* blocks, u32 x0
             for (u32 q = 0; q < 2; ++q)
                 for (u32 v = 0; v < kV; ++v) {
                     const VI* w = storedWeight[q];
-                    const VI across = FromLeft(v > 0 ? w[v - 1] : VI{}, w[v]) + FromRight(w[v], v + 1 < kV ? w[v + 1] : VI{});
-                    const VI other = Select(even, q == 0 ? storedWeight[1][v] : VI{}, q == 1 ? storedWeight[0][v] : VI{});
+                    const VI across =
+                        FromLeft(v > 0 ? w[v - 1] : VI{}, w[v]) + FromRight(w[v], v + 1 < kV ? w[v + 1] : VI{});
+                    const VI other =
+                        Select(even, q == 0 ? storedWeight[1][v] : VI{}, q == 1 ? storedWeight[0][v] : VI{});
                     const VI down = w[v] + other;
                     interpolated[0][q][v] = Mean(across + down, halfBoth[q][v], divBoth[q][v]);
                     interpolated[1][q][v] = Mean(across, halfAcross[q][v], divAcross[q][v]);

@@ -125,7 +125,10 @@ XQFT_TARGET inline VU LoadRows4(const SPixel4* p, u64 stride)
     return VU(_mm256_inserti128_si256(_mm256_castsi128_si256(top), bottom, 1));
 }
 using V4 = i32 __attribute__((vector_size(16)));
-XQFT_TARGET inline V4 Fold(VI v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7); }
+XQFT_TARGET inline V4 Fold(VI v)
+{
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
 XQFT_TARGET inline i32 Sum(VI v)
 {
     const V4 f = Fold(v), s = f + __builtin_shufflevector(f, f, 2, 3, 0, 1);
@@ -145,7 +148,10 @@ XQFT_TARGET inline VU SpreadHalves(const u32* c)
 {
     return VU(_mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(i32(c[0]))), _mm_set1_epi32(i32(c[1])), 1));
 }
-XQFT_TARGET inline VI FromLeft(VI prev, VI cur) { return __builtin_shufflevector(prev, cur, 7, 8, 9, 10, 11, 12, 13, 14); }
+XQFT_TARGET inline VI FromLeft(VI prev, VI cur)
+{
+    return __builtin_shufflevector(prev, cur, 7, 8, 9, 10, 11, 12, 13, 14);
+}
 XQFT_TARGET inline VI FromRight(VI cur, VI next) { return __builtin_shufflevector(cur, next, 1, 2, 3, 4, 5, 6, 7, 8); }
 #include "XQFTCKernelBodies.h"
 #undef XQFT_TARGET

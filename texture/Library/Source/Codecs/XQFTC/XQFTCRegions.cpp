@@ -29,7 +29,8 @@ void SplitIntoRegions(SRegionSet* set)
     set->built = 0;
     for (u32 j = 0; j < ry; ++j)
         for (u32 i = 0; i < rx; ++i)
-            set->regions[set->built++] = {set, edge(i, nx, rx), edge(i + 1, nx, rx), edge(j, ny, ry), edge(j + 1, ny, ry)};
+            set->regions[set->built++] = {set, edge(i, nx, rx), edge(i + 1, nx, rx), edge(j, ny, ry),
+                                          edge(j + 1, ny, ry)};
     RunCompressorThreads(set->regions, set->built);
 }
 

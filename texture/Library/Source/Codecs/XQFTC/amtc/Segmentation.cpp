@@ -30,8 +30,8 @@ int SegmentWindow(const SRgba* window, const AmtcParams& params, u8* labels, u8*
             const int rr = r < 1 ? 1 : r > height - 2 ? height - 2 : r;
             const SRgba* row = window + r * width;
             flatAcross[r * width + c] = SecondDifferenceSq(row[cc - 1], row[cc], row[cc + 1]) < 17;
-            flatDown[r * width + c] =
-                SecondDifferenceSq(window[(rr - 1) * width + c], window[rr * width + c], window[(rr + 1) * width + c]) < 17;
+            flatDown[r * width + c] = SecondDifferenceSq(window[(rr - 1) * width + c], window[rr * width + c],
+                                                         window[(rr + 1) * width + c]) < 17;
         }
 
     std::memset(labels, kUnlabelled, u64(pixels));

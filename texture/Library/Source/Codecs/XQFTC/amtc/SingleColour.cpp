@@ -29,9 +29,10 @@ void BuildTable(ESingleColourTable which, SSingleColourTable& table)
                 for (int j = 0; j < nb; ++j) {
                     const int a = as[i], b = bs[j];
                     const int d = (a * (8 - w) + b * w) / 8 - t, error = d * d;
-                    const bool better = error < bestError ||
-                                        (error == bestError && (std::abs(a - b) < std::abs(bestA - bestB) ||
-                                                                (std::abs(a - b) == std::abs(bestA - bestB) && a < bestA)));
+                    const bool better =
+                        error < bestError ||
+                        (error == bestError && (std::abs(a - b) < std::abs(bestA - bestB) ||
+                                                (std::abs(a - b) == std::abs(bestA - bestB) && a < bestA)));
                     if (better)
                         bestError = error, bestA = a, bestB = b;
                 }

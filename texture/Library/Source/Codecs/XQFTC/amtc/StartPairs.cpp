@@ -43,7 +43,10 @@ struct SSortedProjections {
 // set (from many starting points) share their rounds through a table of the transitions met.
 class CLevelFitter {
 public:
-    explicit CLevelFitter(const SSortedProjections& s) : m_s(s) { std::fill(std::begin(m_keys), std::end(m_keys), kEmpty); }
+    explicit CLevelFitter(const SSortedProjections& s) : m_s(s)
+    {
+        std::fill(std::begin(m_keys), std::end(m_keys), kEmpty);
+    }
 
     // Fits from (lo, hi); returns the error of the final levels and assignment. Unless its first
     // solve fails, a fit depends on its first assignment alone: fits from the same one are looked up.
@@ -291,7 +294,8 @@ int LocalPaletteColours(const SRgba* window, const float axis[4], SRgba colours[
             reps[k].colour.c[i] = u8(std::lround(sum[i] / float(end[k] - begin[k])));
         reps[k].p = Project(axis, reps[k].colour);
     }
-    std::stable_sort(reps, reps + clusters, [](const SRepresentative& x, const SRepresentative& y) { return x.p > y.p; });
+    std::stable_sort(reps, reps + clusters,
+                     [](const SRepresentative& x, const SRepresentative& y) { return x.p > y.p; });
     for (int k = 0; k < clusters; ++k) {
         for (int i = 0; i < 3; ++i)
             colours[k].c[i] = QuantiseChannelInt(reps[k].colour.c[i], 5, true);

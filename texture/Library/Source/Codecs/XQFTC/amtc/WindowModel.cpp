@@ -165,7 +165,8 @@ void CWindowModel::Build(const SCandidateProblem& problem)
         if (place[i] >= kBetweenInner) {
             for (int ch = 0; ch < 4; ++ch)
                 t.pixel[ch][j] = w0.c[ch], t.fixedA[ch][j] = i16(fixedA[ch]), t.fixedB[ch][j] = i16(fixedB[ch]);
-            t.centre[j] = i16(centreWeight), t.fitWeight[j] = i16(e.fitWeight), t.centreFitWeight[j] = e.centreFitWeight;
+            t.centre[j] = i16(centreWeight), t.fitWeight[j] = i16(e.fitWeight),
+            t.centreFitWeight[j] = e.centreFitWeight;
             // The neighbours the role reads (across, down or both) inside the window.
             const int r = i / m_width, c = i % m_width;
             int n = 0;
@@ -253,8 +254,8 @@ inline void SquaredDistances(const V8 d[4], W4& low, W4& high)
 inline V8 Narrow(W4 low, W4 high)
 {
     using H4 = i16 __attribute__((vector_size(8)));
-    return __builtin_shufflevector(__builtin_convertvector(low, H4), __builtin_convertvector(high, H4), 0, 1, 2, 3, 4, 5,
-                                   6, 7);
+    return __builtin_shufflevector(__builtin_convertvector(low, H4), __builtin_convertvector(high, H4), 0, 1, 2, 3, 4,
+                                   5, 6, 7);
 }
 
 } // namespace
@@ -289,8 +290,10 @@ inline void FitProducts(const V8 diff[4], V8 fitWeight, W4 out[8])
     }
     for (int h = 0; h < 2; ++h) {
         const W4* v = h == 0 ? low : high;
-        const W4 t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
-        const W4 t2 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5), t3 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+        const W4 t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5),
+                 t1 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+        const W4 t2 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5),
+                 t3 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
         out[4 * h + 0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
         out[4 * h + 1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
         out[4 * h + 2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);

@@ -23,7 +23,8 @@ bool JoinWorkerThreads(SWorkerSet& set)
     set.lost = false;
     if (lost)
         return false;
-    return RunWorkers(u32(workers.size()), [&](u32 item, u32) { return workers[item].routine(workers[item].context, item); });
+    return RunWorkers(u32(workers.size()),
+                      [&](u32 item, u32) { return workers[item].routine(workers[item].context, item); });
 }
 
 } // namespace xqftexture::amtc
