@@ -16,7 +16,8 @@
 //     --from-start. Goal: <= 1.05 x.
 //  5. The 3,000-frame filter chain (`filters`: each filter draws one quad over its framebuffer texture
 //     without a clear; some frames blend, leave a border or keep old depths): frame 2,900 alone (its
-//     draws checked on the host; alone as replay plays it, and as the dock's first step) against the
+//     draws checked on the host as the pass draws it; alone as replay plays it, and as the dock's first
+//     step; and checked before the pass, as host-state does) against the
 //     same frame of `filters-onscreen` (no GPU-made image), goal <= 1.5 x; frame 2,901 (it blends: a rebuild) alone
 //     against --from-start, goal <= 1.05 x; then ten forward dock steps after it, goal <= the rebuild + 10 x 1.5 x the
 //     onscreen frame; the memory the kept images take, and the process's peak.
@@ -25,8 +26,6 @@
 #include "analysis/AnalysisPlayback.h"
 #include "host/HostTables.h"
 
-#include "CallQueries.h"
-#include "apicall/ApiCall.h"
 #include "data/TraceData.h"
 #include "data/TraceReader.h"
 
@@ -51,19 +50,16 @@ double PlayFrame(CTraceData& data, uint32_t frame, bool fromStart)
         CQuiet quiet;
         CAnalysisPlayback playback;
         playback.BindTrace(&data);
+        playback.m_checkCoverInPass = true;  // as the replay command does
         if (!playback.GoToFrame(frame, 0, 0))
             return 0;
         if (!fromStart)
             playback.SetRange(1, 0, 1);
         if (playback.m_restoreFailed)
             return 0;
-        for (uint32_t n = fromStart ? 1 : playback.m_firstCall + 1; n <= playback.m_endCall; ++n) {
-            STraceCall* call = data.GetCall(n);
-            if (!call || (n > playback.m_firstCall && IsFrameEnd(uint16_t(call->call->GetId()))))
-                break;
-            if (!playback.PlayCall(call, 1))
-                return 0;
-        }
+        uint32_t n = fromStart ? 1 : playback.m_firstCall + 1;
+        if (!playback.PlayFrameCalls(n))
+            return 0;
         playback.ReadFrameBuffer();
     }
     return Seconds(t0, Clock::now());
@@ -105,7 +101,7 @@ bool Measure(const std::string& trace, const std::string& name, std::initializer
             std::printf("%s frame %u: the replay failed\n", name.c_str(), frame);
             break;
         }
-        std::printf("%s frame %u: rebuilt restore and frame %.1f ms, --from-start %.1f ms: ratio %.2f (goal <= 1)\n",
+        std::printf("%s frame %u: rebuilt restore and frame %.1f ms, --from-start %.1f ms: ratio %.2f (goal <= 1.05)\n",
                     name.c_str(), frame, rebuilt * 1e3, fromStart * 1e3, rebuilt / fromStart);
     }
     CTraceReader::Instance().Close();
@@ -225,7 +221,7 @@ bool MeasureFilters(const std::string& dir)
         return false;
     }
     std::printf("filters-onscreen frame %u alone (no GPU-made image): %.1f ms\n", kChecked, onscreen * 1e3);
-    std::printf("filters frame %u alone (checked on the host): %.1f ms: ratio %.2f to the onscreen frame "
+    std::printf("filters frame %u alone (checked on the host in its pass): %.1f ms: ratio %.2f to the onscreen frame "
                 "(goal <= 1.5)\n",
                 kChecked, filters * 1e3, filters / onscreen);
     const double onscreenDock = BestDock(dir, "filters-onscreen", kChecked);
@@ -235,7 +231,7 @@ bool MeasureFilters(const std::string& dir)
         std::printf("filters frame %u in the dock (checked in its pass): %.1f ms: ratio %.2f to the onscreen frame "
                     "in the dock, %.1f ms (goal <= 1.5)\n",
                     kChecked, filtersDock * 1e3, filtersDock / onscreenDock, onscreenDock * 1e3);
-        std::printf("filters frame %u in the dock, checked before its pass (as replay does): %.1f ms: ratio %.2f\n",
+        std::printf("filters frame %u in the dock, checked before its pass (as host-state does): %.1f ms: ratio %.2f\n",
                     kChecked, checkedBefore * 1e3, checkedBefore / onscreenDock);
     }
     bool ok = Measure(dir + "/filters.xqft", "filters", {kRebuilt});

@@ -50,11 +50,7 @@ int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
     // The check the pass made found a marker left, or the pass ended before the check's last draw:
     // the frame is restored again, rebuilt or checked before the pass, and played again.
     if (m_trace && (result == kPassCheckFailed || (m_passCheck && (result == 1 || result == 2)))) {
-        m_passCheck.reset();
-        const bool inPass = m_checkCoverInPass;
-        m_checkCoverInPass = false;
-        RestoreStateAtFrame(m_currentFrame);
-        m_checkCoverInPass = inPass;
+        RestoreAfterPassCheck();
         result = AnalyseFrame(showWindow);
     }
     m_passCheck.reset();
@@ -63,6 +59,41 @@ int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
     else if (m_trace)
         DrainHostErrors("Analysis of frame", m_currentFrame);  // never charged to the next pass's calls
     return result;
+}
+
+void CAnalysisPlayback::RestoreAfterPassCheck()
+{
+    m_passCheck.reset();
+    const bool inPass = m_checkCoverInPass;
+    m_checkCoverInPass = false;
+    RestoreStateAtFrame(m_currentFrame);
+    m_checkCoverInPass = inPass;
+}
+
+bool CAnalysisPlayback::PlayFrameCalls(uint32_t& n)
+{
+    // A check left pending by a call that failed or threw is no verdict on the frame.
+    const struct SDropCheck
+    {
+        std::unique_ptr<CCoverCheck>& check;
+        ~SDropCheck() { check.reset(); }
+    } dropCheck{m_passCheck};
+    if (!m_trace)
+        return false;
+    for (; n <= m_endCall; ++n) {
+        STraceCall* call = m_trace->GetCall(n);
+        if (!call || (n > m_firstCall && IsFrameEnd(uint16_t(call->call->GetId()))))
+            break;
+        if (PlayCall(call, 1) == 0)
+            return false;
+        if (m_passCheck && !PassCheckAfter(n)) {
+            RestoreAfterPassCheck();
+            if (m_restoreFailed)
+                return false;
+            n = m_firstCall;  // the frame's first call comes next
+        }
+    }
+    return true;
 }
 
 int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow)

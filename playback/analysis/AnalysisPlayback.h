@@ -71,6 +71,12 @@ public:
     // back; otherwise the playback window is shown and the swap call played. After an error the
     // analysis has started over (StartOver): no read-back, and the next frame as in a fresh process.
     int32_t Analyse(uint8_t showWindow);
+    // Plays the current frame's calls as recorded (error checks on, no analysis option), from call
+    // number `n` (1-based) up to the frame's end: what the replay command draws. A host check the
+    // restore left to the pass (m_checkCoverInPass) is made as the calls play; a marker left
+    // rebuilds the frame and plays it again. False when a call failed (`n` is then that call) or
+    // the rebuild's restore failed (m_restoreFailed).
+    bool PlayFrameCalls(uint32_t& n);
     // Reads every GL error the host holds, each reported as "WHAT NUMBER: GL error 0x..", so that
     // none is charged to a later call.
     void DrainHostErrors(const char* what, uint32_t number);
@@ -213,6 +219,9 @@ private:
     // maps go with their contexts' share groups.)
     void ForgetContextObjects();
     int32_t AnalyseFrame(uint8_t showWindow);
+    // After the pass's host check found a marker left (or did not finish): the frame restored again
+    // the other way (rebuilt, or checked before the pass), for the pass to be made again.
+    void RestoreAfterPassCheck();
 
     // What an analysis program was last linked with: relinking costs far more than a draw, so it
     // is linked again only when the vertex shader (its name or its source) or the attribute

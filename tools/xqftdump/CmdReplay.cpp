@@ -11,9 +11,6 @@
 #include "DumpCommand.h"
 #include "FramePlayback.h"
 
-#include "CallQueries.h"
-#include "apicall/ApiCall.h"
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,23 +40,18 @@ int Run(const std::vector<std::string>& args)
     bool reached = true;     // the pass got into frame N
     {
         CDiagnosticsToStderr diagnostics;  // the playback's lines go to standard error
+        // The frame's calls are played right after the restore, as recorded: a host check of the
+        // GPU-made images they redraw is made as they play.
+        playback.m_checkCoverInPass = true;
         if (const int restored = RestoreFrame(trace, playback, frame, path, !fromStart))
             return restored;
         if (playback.m_restoreFailed)
             result = 0;  // nothing is played on a host the restore could not bring to the frame
         uint32_t n = fromStart ? 1 : playback.m_firstCall + 1;
-        const bool played = result == 1 && RunCaught([&] {
-            for (; n <= playback.m_endCall; ++n) {
-                STraceCall* call = trace.Data()->GetCall(n);
-                if (!call || (n > playback.m_firstCall && IsFrameEnd(uint16_t(call->call->GetId()))))
-                    break;
-                if (playback.PlayCall(call, 1) == 0) {
-                    result = 0;
-                    stoppedAt = n;
-                    break;
-                }
-            }
-        });
+        bool played = false;
+        if (result == 1)
+            RunCaught([&] { played = playback.PlayFrameCalls(n); });
+        playback.m_checkCoverInPass = false;
         if (!played) {
             result = 0;
             stoppedAt = playback.m_restoreFailed ? 0 : n;
