@@ -1,7 +1,7 @@
 // The data-viewer dock in the viewer's window, offscreen: the frame image recorded with each
 // frame's eglSwapBuffers, the right way up, kept where a frame has none; the texture viewer asked by
-// the texture list and by the call list; the shader viewer asked for a shader source and for
-// anything else.
+// the texture list and by the call list; an image, or the line said in place of one, in the middle
+// of its view; the shader viewer asked for a shader source and for anything else.
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <unistd.h>
@@ -345,6 +346,60 @@ TEST_F(DataViewerTest, ATextureWithoutPixelsInTheTraceSaysWhy)
         EXPECT_EQ(textures->Info(), i ? kTexture1 : kTexture5);
         EXPECT_EQ(textures->Image().isNull(), i != 0);
         EXPECT_EQ(textures->Form().l_imageViewer->text(), listed[i]);
+    }
+}
+
+// The blank columns left and right of what the label paints over its background.
+std::pair<int, int> SideMargins(QLabel* label)
+{
+    const QImage painted = label->grab().toImage();
+    const QColor background = label->palette().color(QPalette::Window);
+    int left = painted.width(), right = -1;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            if (painted.pixelColor(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, painted.width() - 1 - right};
+}
+
+// A frame image narrower than the view, and the line said in place of a texture's pixels, sit in
+// the middle of the view, as much room left of them as right.
+TEST_F(DataViewerTest, AnImageOrTheLineInPlaceOfItSitsInTheMiddleOfTheView)
+{
+    window->resize(1200, 900);
+    window->show();
+    const QString tall = QString::fromStdString(TempPath("tall.xqft"));
+    Generate(("egl-frames " + tall + " --image 16x32 --frame-image 1 --frames 2").toStdString());
+    struct SCase
+    {
+        const char* what;
+        std::function<void()> show;
+        GenericImageViewer* viewer;
+    } cases[] = {
+        {"a frame image higher than wide",
+         [&] {
+             c->SLTOpenTrace(tall);
+             dock->Tabs()->setCurrentWidget(frames);
+             QTest::qWait(50);  // painted: the viewer knows its view
+             c->SLTRequestUpdateFrame(2);
+         },
+         frames},
+        {"a texture drawn by the GPU",
+         [&] {
+             c->SLTOpenTrace(Write("parameters.xqft", ParametersAndTexturesWithoutPixels()));
+             Q_EMIT callList->SIGRequestShowImage(11);
+         },
+         textures},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.show();
+        QTest::qWait(50);
+        const auto [left, right] = SideMargins(k.viewer->Form().l_imageViewer);
+        EXPECT_GT(left, 20);
+        EXPECT_NEAR(left, right, 1);
     }
 }
 

@@ -2,7 +2,8 @@
 // call that enabled GL_BLEND (or, on the ES 1.1 page, GL_ALPHA_TEST) paints that row red and leaves
 // an unchanged row black; a texture of
 // one colour shows that colour in its icon; the frame-buffer viewer shows the recorded image the
-// right way up; the call summary paints watched and selected rows in their colours.
+// right way up, in the middle of its view; the call summary paints watched and selected rows in
+// their colours.
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -167,9 +168,9 @@ TEST_F(DocksScreen, ChangedRowsAreRedAndTextureIconsShowTheirColour)
 
 TEST_F(DocksScreen, FrameImageIsUprightAndSummaryRowsShowTheirMarks)
 {
-    // A 32 x 16 frame image, bottom row first as the device reads it back: the device's top row
-    // (recorded last) is green, every other row blue.
-    const int w = 32, h = 16;
+    // A 16 x 32 frame image (narrower than the view at its fit), bottom row first as the device
+    // reads it back: the device's top row (recorded last) is green, every other row blue.
+    const int w = 16, h = 32;
     std::vector<uint8_t> rgba;
     for (int recordedRow = 0; recordedRow < h; ++recordedRow)
         for (int x = 0; x < w; ++x)
@@ -204,13 +205,14 @@ TEST_F(DocksScreen, FrameImageIsUprightAndSummaryRowsShowTheirMarks)
 
     const QImage shot = Grab(*window);
     shot.save(QString::fromStdString(BinaryDir()) + "/views_dataviewer_screenshot.png");
-    // The shown image's first pixels: the label shows the scaled image at its left, centred in height.
+    // The shown image's first pixels: the label shows the scaled image in its middle.
     QLabel* label = frames->Form().l_imageViewer;
     const QPixmap shown = label->pixmap();
     ASSERT_FALSE(shown.isNull());
     const QRect contents = label->contentsRect();
-    const QPoint topLeft(contents.left(), contents.top() + (contents.height() - shown.height()) / 2);
-    EXPECT_EQ(At(shot, label->mapToGlobal(topLeft + QPoint(1, 1))), QColor(0, 200, 0)) << "the image is upside down";
+    const QPoint topLeft(contents.left() + (contents.width() - shown.width()) / 2,
+                         contents.top() + (contents.height() - shown.height()) / 2);
+    EXPECT_EQ(At(shot, label->mapToGlobal(topLeft + QPoint(1, 1))), QColor(0, 200, 0)) << "the image is upside down or off the middle";
     EXPECT_EQ(At(shot, label->mapToGlobal(topLeft + QPoint(1, shown.height() - 2))), QColor(0, 0, 200));
 
     auto rowColour = [&](const char* name) {

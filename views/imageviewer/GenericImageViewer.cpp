@@ -160,6 +160,8 @@ void Ui_ImageViewer::setupUi(QWidget* viewer)
     l_imageViewer->setPalette(dark);
     l_imageViewer->setAutoFillBackground(true);
     l_imageViewer->setScaledContents(false);
+    // An image narrower or lower than the view, and a line said in place of one, sit in its middle.
+    l_imageViewer->setAlignment(Qt::AlignCenter);
     l_imageViewer->setText(QString());
     frameLayout->addWidget(l_imageViewer);
     innerLayout->addWidget(f_imageViewerFrame);
