@@ -1,19 +1,22 @@
 // The data-viewer dock in the viewer's window, offscreen: the frame image recorded with each
 // frame's eglSwapBuffers, the right way up, kept where a frame has none; the texture viewer asked by
-// the texture list and by the call list; an image, or the line said in place of one, in the middle
-// of its view; the shader viewer asked for a shader source and for anything else.
+// the texture list and by the call list (and the list's icons of textures the trace holds no
+// pixels for); an image, or the line said in place of one, in the middle of its view; the shader
+// viewer asked for a shader source and for anything else.
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include <unistd.h>
 
@@ -346,6 +349,26 @@ TEST_F(DataViewerTest, ATextureWithoutPixelsInTheTraceSaysWhy)
         EXPECT_EQ(textures->Info(), i ? kTexture1 : kTexture5);
         EXPECT_EQ(textures->Image().isNull(), i != 0);
         EXPECT_EQ(textures->Form().l_imageViewer->text(), listed[i]);
+    }
+    // The texture list shows each upload as the viewer does: its pixels, or a placeholder with the
+    // viewer's line as tool tip, never a black square that would pass for a black texture.
+    std::map<int, QTreeWidgetItem*> items;  // by upload call
+    for (QTreeWidgetItemIterator it(Find<CTextureListWidget>()->Tree()); *it; ++it)
+        if ((*it)->data(0, 100).isValid())
+            items[(*it)->data(0, 100).toInt()] = *it;
+    for (int i : {0, 1, 2}) {
+        SCOPED_TRACE("upload " + std::to_string(i));
+        QTreeWidgetItem* item = items[int(c->GetTextures()->at(size_t(i))->callNumber)];
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->toolTip(0), listed[i]);
+        ASSERT_FALSE(item->icon(0).isNull()) << "every row has its icon";
+        const QImage icon = item->icon(0).pixmap(16, 16).toImage();
+        const QColor middle = icon.pixelColor(icon.width() / 2, icon.height() / 2);
+        if (i == 0) {
+            EXPECT_EQ(middle, QColor(200, 100, 50));
+        } else {
+            EXPECT_NE(middle, QColor(Qt::black));
+        }
     }
 }
 

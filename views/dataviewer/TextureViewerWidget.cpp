@@ -58,13 +58,18 @@ void CTextureViewerWidget::UpdateView(int idCall, QPixmap* pixmap)
     Q_EMIT onRequestFocus();
 }
 
+const char* CTextureViewerWidget::NoPixelsText(STextureImage::EOrigin origin)
+{
+    return origin == STextureImage::kDrawnByGpu             ? kDrawnByGpu
+           : origin == STextureImage::kUploadedWithoutPixels ? kUploadedWithoutPixels
+                                                             : nullptr;
+}
+
 void CTextureViewerWidget::ShowTexture(const QPixmap& pixmap, STextureImage::EOrigin origin)
 {
     // A black image would pass for the texture's pixels (and a GPU-written level's upload for what
     // it holds now): the viewer says why the trace has none instead.
-    const char* why = origin == STextureImage::kDrawnByGpu             ? kDrawnByGpu
-                      : origin == STextureImage::kUploadedWithoutPixels ? kUploadedWithoutPixels
-                                                                        : nullptr;
+    const char* why = NoPixelsText(origin);
     if (!why) {
         SetImage(pixmap);
         return;

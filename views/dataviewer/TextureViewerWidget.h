@@ -14,6 +14,8 @@ public:
     // Shown in place of the image of a texture the trace holds no pixels for.
     static constexpr const char* kDrawnByGpu = "no data: drawn by the GPU";
     static constexpr const char* kUploadedWithoutPixels = "uploaded without pixels";
+    // Which of those a texture of that origin shows; null for a texture whose pixels the trace holds.
+    static const char* NoPixelsText(STextureImage::EOrigin origin);
 
 Q_SIGNALS:
     void onRequestFocus();

@@ -153,7 +153,7 @@ void Ui_ImageViewer::setupUi(QWidget* viewer)
     l_imageViewer = new QLabel(f_imageViewerFrame);
     l_imageViewer->setObjectName("l_imageViewer");
     QPalette dark = l_imageViewer->palette();
-    dark.setColor(QPalette::Window, QColor(116, 116, 116));
+    dark.setColor(QPalette::Window, QColor::fromRgb(kImagePanelColour));
     dark.setColor(QPalette::Base, Qt::black);
     dark.setColor(QPalette::WindowText, Qt::white);
     dark.setColor(QPalette::Text, Qt::white);

@@ -4,6 +4,7 @@
 // entry computed from the view size), panned by dragging with the left button, zoomed with the
 // wheel, with a context menu for 1:1, fit and a half turn, and an info line with the fit and flip
 // marks.
+#include <QColor>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -17,6 +18,9 @@ class QLabel;
 class QMenu;
 class QSpacerItem;
 class QVBoxLayout;
+
+// The grey of the panel where no image shows.
+inline constexpr QRgb kImagePanelColour = qRgb(116, 116, 116);
 
 // The viewer's form.
 struct Ui_ImageViewer

@@ -1,16 +1,33 @@
 #include "states/TextureListWidget.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QTreeWidget>
 
 #include "StatePage.h"
 #include "TraceController.h"
 #include "common/ViewWidgets.h"
+#include "dataviewer/TextureViewerWidget.h"
 
 namespace {
 const int kCallRole = 100;
 
 QString Enum(uint32_t value) { return QString::fromStdString(EnumText(value)); }
+
+// The icon of a texture the trace holds no pixels for: the image panel's empty grey, as the texture
+// viewer shows it, framed so that it reads as a box. Its thumbnail (black) would pass for a black
+// texture.
+QIcon NoPixelsIcon()
+{
+    QPixmap box(16, 16);
+    box.fill(QColor::fromRgb(kImagePanelColour));
+    {
+        QPainter frame(&box);
+        frame.setPen(QColor::fromRgb(kImagePanelColour).darker(150));
+        frame.drawRect(box.rect().adjusted(0, 0, -1, -1));
+    }
+    return QIcon(box);
+}
 } // namespace
 
 CTextureListWidget::CTextureListWidget(QWidget* parent, Qt::WindowFlags flags) : QFrame(parent, flags)
@@ -47,6 +64,7 @@ void CTextureListWidget::Populate()
     QTreeWidgetItem* lastTexture = nullptr;
     bool first = true;
     uint32_t lastName = 0;
+    const QIcon noPixels = NoPixelsIcon();
     for (const auto& t : *CTraceController::Instance()->GetTextures()) {
         // Further uploads of the texture just listed (its levels, its faces) group under it.
         QTreeWidgetItem* item;
@@ -58,8 +76,12 @@ void CTextureListWidget::Populate()
             topLevel.append(item);
             lastTexture = item;
         }
-        if (!t->thumbnail.isNull())
+        if (const char* why = CTextureViewerWidget::NoPixelsText(t->origin)) {
+            item->setIcon(0, noPixels);
+            item->setToolTip(0, why);
+        } else if (!t->thumbnail.isNull()) {
             item->setIcon(0, QIcon(t->thumbnail));
+        }
         item->setData(0, kCallRole, int(t->callNumber));
         item->setFont(0, bold);
         item->addChild(new QTreeWidgetItem(QStringList("Target: " + Enum(t->target))));

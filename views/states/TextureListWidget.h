@@ -1,7 +1,9 @@
 #pragma once
-// Every full texture upload of the trace with its thumbnail: a "Texture: N" item per texture and,
-// under it, a "Level: N" item for each further upload of that texture that directly follows; each
-// with its target, size, internal format and type, and the upload's call number under role 100.
+// Every full texture upload of the trace with its thumbnail (for an upload whose pixels the trace
+// does not hold, a grey placeholder with the texture viewer's line as tool tip): a "Texture: N"
+// item per texture and, under it, a "Level: N" item for each further upload of that texture that
+// directly follows; each with its target, size, internal format and type, and the upload's call
+// number under role 100.
 #include <QFrame>
 
 class QPixmap;
