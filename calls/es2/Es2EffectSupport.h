@@ -14,4 +14,8 @@ inline bool HasData(const CApiCall& c) { return c.IsDataIncluded(); }
 CXQFTString RecordedName(const SString& s);
 CXQFTString RecordedName(const SNameText& s);
 
+// Lets the program's shaders go, as GL does when it deletes the program: a delete-pending shader no
+// other program holds goes with it.
+void ReleaseShaders(SEs2State& s, const SEs2Program& p);
+
 } // namespace xqft::es2

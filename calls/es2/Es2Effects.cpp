@@ -480,19 +480,53 @@ bool Es2Effect(const CEs2_glCompileShader_v1& c, SEs2State& s)
     return true;
 }
 
+namespace {
+
+// The program's slot for a shader of the type, or null for a type a program has no slot for.
+uint32_t* Slot(SEs2Program& p, const SEs2Shader& sh)
+{
+    if (sh.type == 0x8B31) // GL_VERTEX_SHADER
+        return &p.vertexShader;
+    if (sh.type == 0x8B30) // GL_FRAGMENT_SHADER
+        return &p.fragmentShader;
+    return nullptr;
+}
+
+// One program fewer holds the shader; a deleted one held by none goes.
+void Release(SEs2State& s, uint32_t shader)
+{
+    SEs2Shader* sh = s.shaders.Get(shader);
+    if (!sh)
+        return;
+    if (sh->attached > 0)
+        --sh->attached;
+    if (sh->deletePending && sh->attached == 0)
+        s.shaders.Erase(shader);
+}
+
+} // namespace
+
+void ReleaseShaders(SEs2State& s, const SEs2Program& p)
+{
+    for (uint32_t shader : {p.vertexShader, p.fragmentShader})
+        if (shader != 0)
+            Release(s, shader);
+}
+
+// A shader may be attached to many programs: each holds it once, however often attached, and only
+// a program that holds it can let it go.
 bool Es2Effect(const CEs2_glAttachShader_v1& c, SEs2State& s)
 {
     const uint32_t program = c.Item<"program">().Value();
     SEs2Program& p = s.programs[program];
     p.name = program;
-    SEs2Shader& sh = s.shaders[c.Item<"shader">().Value()];
-    if (sh.type == 0x8B31) // GL_VERTEX_SHADER
-        p.vertexShader = sh.name;
-    else if (sh.type == 0x8B30) // GL_FRAGMENT_SHADER
-        p.fragmentShader = sh.name;
-    else
+    const uint32_t shader = c.Item<"shader">().Value();
+    SEs2Shader& sh = s.shaders[shader];
+    uint32_t* slot = Slot(p, sh);
+    if (!slot || *slot == shader)
         return true;
-    sh.attached = 1;
+    *slot = shader;
+    ++sh.attached;
     return true;
 }
 
@@ -501,16 +535,11 @@ bool Es2Effect(const CEs2_glDetachShader_v1& c, SEs2State& s)
     const uint32_t program = c.Item<"program">().Value(), shader = c.Item<"shader">().Value();
     SEs2Program& p = s.programs[program];
     p.name = program;
-    SEs2Shader& sh = s.shaders[shader];
-    if (sh.type == 0x8B31)
-        p.vertexShader = 0;
-    else if (sh.type == 0x8B30)
-        p.fragmentShader = 0;
-    else
+    uint32_t* slot = Slot(p, s.shaders[shader]);
+    if (!slot || *slot != shader)
         return true;
-    sh.attached = 0;
-    if (sh.deletePending)
-        s.shaders.Erase(shader);
+    *slot = 0;
+    Release(s, shader);
     return true;
 }
 
@@ -519,7 +548,7 @@ bool Es2Effect(const CEs2_glDeleteShader_v1& c, SEs2State& s)
     const uint32_t shader = c.Item<"shader">().Value();
     SEs2Shader& sh = s.shaders[shader];
     sh.deletePending = 1;
-    if (!sh.attached)
+    if (sh.attached == 0)
         s.shaders.Erase(shader);
     return true;
 }

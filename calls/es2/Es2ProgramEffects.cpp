@@ -106,8 +106,11 @@ bool Es2Effect(const CEs2_glLinkProgram_v1& c, SEs2State& s)
 
 bool Es2Effect(const CEs2_glUseProgram_v1& c, SEs2State& s)
 {
-    s.deleteUsedProgram = 0;
     const uint32_t program = c.Item<"program">().Value();
+    // A program deleted while in use goes now that another takes its place, and its shaders with it.
+    if (s.deleteUsedProgram && s.currentProgram.name != program)
+        ReleaseShaders(s, s.currentProgram);
+    s.deleteUsedProgram = 0;
     s.currentProgram = program != 0 ? Program(s, program) : s.programs[0];
     return true;
 }
@@ -115,6 +118,15 @@ bool Es2Effect(const CEs2_glUseProgram_v1& c, SEs2State& s)
 bool Es2Effect(const CEs2_glDeleteProgram_v1& c, SEs2State& s)
 {
     const uint32_t program = c.Item<"program">().Value();
+    if (const SEs2Program* p = std::as_const(s.programs).Get(program)) {
+        if (s.currentProgram.name == program && program != 0) {
+            // It stays in use, holding the shaders it has now, until another program is used.
+            s.currentProgram.vertexShader = p->vertexShader;
+            s.currentProgram.fragmentShader = p->fragmentShader;
+        } else {
+            ReleaseShaders(s, *p);
+        }
+    }
     if (s.currentProgram.name == program)
         s.deleteUsedProgram = 1;
     s.programs.Erase(program);

@@ -1,11 +1,14 @@
 // The ES 2.0 shader and program calls played by hand: host objects paired with the recorded names
-// (a shader deleted while attached lives on until detached), sources joined into one string, and the
+// (a shader deleted while attached lives on until no program holds it), sources joined into one string, and the
 // host's compile and link failures said where they happen.
 #include "Es2Play.h"
 #include "host/ShaderSourceCheck.h"
 #include "values/DataHolders.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace es2play {
 
@@ -57,6 +60,31 @@ void ReportLink(Call& p, GLuint program)
         PlaybackError("%s: program %u did not link on the host: %s\n", p.call.GetName(), p.template Item<"program">(),
                       HostLog(XQF_HOST(p.gl, glGetProgramInfoLog), program).c_str());
 }
+
+// The host shaders a host program holds (a program holds one of each type).
+std::vector<GLuint> HostShadersOf(SEs2Host& gl, GLuint program)
+{
+    GLuint shaders[8] = {};
+    GLsizei count = 0;
+    if (program != 0 && XQF_HOST(gl, glIsProgram)(program))
+        XQF_HOST(gl, glGetAttachedShaders)(program, GLsizei(std::size(shaders)), &count, shaders);
+    return std::vector<GLuint>(shaders, shaders + std::clamp<GLsizei>(count, 0, GLsizei(std::size(shaders))));
+}
+
+bool Holds(SEs2Host& gl, GLuint program, GLuint shader)
+{
+    const std::vector<GLuint> held = HostShadersOf(gl, program);
+    return shader != 0 && std::find(held.begin(), held.end(), shader) != held.end();
+}
+
+// The host let go of a deleted program's shaders: one program fewer holds each.
+void ReleaseShaders(const std::vector<GLuint>& hostShaders)
+{
+    for (GLuint shader : hostShaders)
+        ShaderNameMap::Release(ShaderNameMap::FindRecorded(shader));
+}
+
+GLuint HostProgramInUse(SEs2Host& gl) { return GLuint(HostInt(gl, GL_CURRENT_PROGRAM)); }
 
 } // namespace
 
@@ -142,21 +170,29 @@ XQF_CASE(glCreateProgram)
     return EEnd::Common;
 }
 
+// A shader is counted once for each program that holds it, however often attached: attaching it
+// again, or detaching it from a program without it, changes nothing.
 XQF_CASE(glAttachShader)
 {
     SHostShader e = ShaderNameMap::Get(p.Item<"shader">());
-    e.attached = 1;
-    ShaderNameMap::SetEntry(p.Item<"shader">(), e);
-    XQF_HOST(p.gl, glAttachShader)(ProgramNameMap::Get(p.Item<"program">()), e.host);
+    const GLuint program = ProgramNameMap::Get(p.Item<"program">());
+    const bool held = Holds(p.gl, program, e.host);
+    XQF_HOST(p.gl, glAttachShader)(program, e.host);
+    if (!held && Holds(p.gl, program, e.host)) {
+        ++e.attached;
+        ShaderNameMap::SetEntry(p.Item<"shader">(), e);
+    }
     return EEnd::Common;
 }
 
 XQF_CASE(glDetachShader)
 {
     const SHostShader e = ShaderNameMap::Get(p.Item<"shader">());
-    XQF_HOST(p.gl, glDetachShader)(ProgramNameMap::Get(p.Item<"program">()), e.host);
-    if (e.deletePending == 1)
-        ShaderNameMap::Erase(p.Item<"shader">());
+    const GLuint program = ProgramNameMap::Get(p.Item<"program">());
+    const bool held = Holds(p.gl, program, e.host);
+    XQF_HOST(p.gl, glDetachShader)(program, e.host);
+    if (held && !Holds(p.gl, program, e.host))
+        ShaderNameMap::Release(p.Item<"shader">());
     return EEnd::Common;
 }
 
@@ -180,14 +216,27 @@ XQF_CASE(glLinkProgram)
 XQF_CASE(glUseProgram)
 {
     const GLuint host = ProgramNameMap::Get(p.Item<"program">());
+    // A program deleted while in use goes once another takes its place, and lets its shaders go.
+    const GLuint before = HostProgramInUse(p.gl);
+    GLint deleted = GL_FALSE;
+    if (before != 0 && before != host)
+        XQF_HOST(p.gl, glGetProgramiv)(before, GL_DELETE_STATUS, &deleted);
+    const std::vector<GLuint> released = deleted == GL_TRUE ? HostShadersOf(p.gl, before) : std::vector<GLuint>();
     XQF_HOST(p.gl, glUseProgram)(host);
+    if (!released.empty() && HostProgramInUse(p.gl) != before)
+        ReleaseShaders(released);
     UniformLocationMap::SetCurrentProgram(host);
     return EEnd::Common;
 }
 
 XQF_CASE(glDeleteProgram)
 {
-    XQF_HOST(p.gl, glDeleteProgram)(ProgramNameMap::Get(p.Item<"program">()));
+    // The host lets go of the program's shaders now, or, while it is in use, when another is used.
+    const GLuint host = ProgramNameMap::Get(p.Item<"program">());
+    const std::vector<GLuint> shaders = HostShadersOf(p.gl, host);
+    XQF_HOST(p.gl, glDeleteProgram)(host);
+    if (host == 0 || HostProgramInUse(p.gl) != host)
+        ReleaseShaders(shaders);
     ProgramNameMap::Erase(p.Item<"program">());
     return EEnd::Common;
 }

@@ -379,4 +379,5 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t, SEs2State* current)
     SEs2State none;
     RestoreEs2Shaders(snapshot, current ? *current : none);
     RestoreEs2Programs(snapshot, current ? *current : none);
+    DeleteEs2PendingShaders(snapshot);
 }

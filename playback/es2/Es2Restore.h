@@ -11,3 +11,4 @@
 void RestoreEs2State(SEs2State& snapshot, uint32_t frame, SEs2State* current);
 void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current);
 void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current);
+void DeleteEs2PendingShaders(const SEs2State& snapshot);

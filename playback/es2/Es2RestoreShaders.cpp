@@ -1,5 +1,6 @@
 // The ES 2.0 restore's shaders: paired with what the host holds by their recorded source (by name
-// when they have none), made and compiled again where they are new or were sourced again.
+// when they have none), made and compiled again where they are new or were sourced again. Each
+// counts the programs the frame has it in, which the program restore then attaches it to.
 #include "Es2Restore.h"
 
 #include "host/HostTables.h"
@@ -49,6 +50,7 @@ void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current)
                 XQF_HOST(gl, glGetShaderiv)(host, GL_COMPILE_STATUS, &compiled);
                 if (s.compiled == 1 && compiled == 0 && s.source)
                     Compile(gl, host, entry.key, s.source);
+                ShaderNameMap::Set(entry.key, host, s.attached, s.deletePending);
                 continue;
             }
             ShaderNameMap::Erase(entry.key);
@@ -62,7 +64,7 @@ void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current)
                 ShaderNameMap::Erase(entry.key);
             }
         const GLuint host = XQF_HOST(gl, glCreateShader)(s.type);
-        ShaderNameMap::Set(entry.key, host, 0, s.deletePending);
+        ShaderNameMap::Set(entry.key, host, s.attached, s.deletePending);
         if (s.source)
             Compile(gl, host, entry.key, s.source);
     }
@@ -71,4 +73,22 @@ void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current)
             XQF_HOST(gl, glDeleteShader)(ShaderNameMap::Get(held.KeyAt(i)).host);
             ShaderNameMap::Erase(held.KeyAt(i));
         }
+}
+
+// A shader the frame has delete pending is deleted on the host too, once its programs hold it: it
+// then goes with the last of them, as on the device. One no program holds went at once.
+void DeleteEs2PendingShaders(const SEs2State& snapshot)
+{
+    SEs2Host& gl = *SEs2Host::Instance();
+    for (const auto& entry : snapshot.shaders) {
+        const GLuint host = ShaderNameMap::Get(entry.key).host;
+        if (!entry.record.deletePending || host == 0 || !XQF_HOST(gl, glIsShader)(host))
+            continue;
+        GLint deleted = GL_FALSE;
+        XQF_HOST(gl, glGetShaderiv)(host, GL_DELETE_STATUS, &deleted);
+        if (deleted != GL_TRUE)
+            XQF_HOST(gl, glDeleteShader)(host);
+        if (!XQF_HOST(gl, glIsShader)(host))
+            ShaderNameMap::Erase(entry.key);
+    }
 }

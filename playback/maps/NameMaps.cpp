@@ -28,9 +28,29 @@ CObjectTable<SHostShader>& ShaderNameMap::Table()
     return table;
 }
 
-void ShaderNameMap::Set(uint32_t recorded, uint32_t host, uint8_t attached, uint8_t deletePending)
+void ShaderNameMap::Set(uint32_t recorded, uint32_t host, uint32_t attached, uint8_t deletePending)
 {
     Table()[recorded] = SHostShader{attached, deletePending, host};
+}
+
+uint32_t ShaderNameMap::FindRecorded(uint32_t host)
+{
+    const CObjectTable<SHostShader>& table = Table();
+    for (int32_t i = 0; host != 0 && i < table.Count(); ++i)
+        if (table.At(i).host == host)
+            return table.KeyAt(i);
+    return 0;
+}
+
+void ShaderNameMap::Release(uint32_t recorded)
+{
+    SHostShader* e = Table().Get(recorded);
+    if (!e)
+        return;
+    if (e->attached > 0)
+        --e->attached;
+    if (e->deletePending && e->attached == 0)
+        Erase(recorded);
 }
 
 void ShaderNameMap::SetEntry(uint32_t recorded, SHostShader value) { Table()[recorded] = value; }

@@ -65,7 +65,7 @@ struct Es1TextureNameMap : TNameMap<Es1TextureNameMap, 0>
 // The value of ShaderNameMap.
 struct SHostShader
 {
-    uint8_t attached = 0;       // attached to a program
+    uint32_t attached = 0;      // programs holding it on the host
     uint8_t deletePending = 0;  // glDeleteShader was played while it was attached
     uint32_t host = 0;          // host shader name
 };
@@ -73,7 +73,12 @@ struct SHostShader
 struct ShaderNameMap
 {
     static CObjectTable<SHostShader>& Table();
-    static void Set(uint32_t recorded, uint32_t host, uint8_t attached, uint8_t deletePending);
+    static void Set(uint32_t recorded, uint32_t host, uint32_t attached, uint8_t deletePending);
+    // The recorded name whose host name is `host`; 0 when none.
+    static uint32_t FindRecorded(uint32_t host);
+    // One program fewer holds the shader: a delete-pending one held by none is forgotten (the host
+    // deleted it).
+    static void Release(uint32_t recorded);
     static void SetEntry(uint32_t recorded, SHostShader value);
     // The stored value, or all zero (host name 0) when absent.
     static SHostShader Get(uint32_t recorded);

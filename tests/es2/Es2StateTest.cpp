@@ -177,6 +177,40 @@ const SStateCase kCases[] = {
          EXPECT_FALSE(s.shaders.Contains(3));
          EXPECT_EQ(s.programs.Get(1)->fragmentShader, 0u);
      }},
+    // Shader 3 (vertex) in programs 1 and 2, shader 4 (fragment) in program 2 only.
+    {"a shared shader deleted and detached from one program lives on in the other",
+     {Ret(kCreateShader, 3, {0x8B31}), W(kAttachShader, {1, 3}), W(kAttachShader, {2, 3}), W(kAttachShader, {2, 3}),
+      W(kDeleteShader, {3}), W(kDetachShader, {1, 3}), W(kDetachShader, {1, 3})},
+     true,
+     [](const SEs2State& s, const auto&) {
+         ASSERT_TRUE(s.shaders.Contains(3)) << "program 2 still holds it, though attached to it twice";
+         EXPECT_EQ(s.shaders.Get(3)->attached, 1u);
+         EXPECT_EQ(s.programs.Get(2)->vertexShader, 3u);
+         EXPECT_EQ(s.programs.Get(1)->vertexShader, 0u);
+     }},
+    {"a delete-pending shader goes with the last program holding it; a program deleted in use keeps its own",
+     {Ret(kCreateShader, 3, {0x8B31}), Ret(kCreateShader, 4, {0x8B30}), W(kAttachShader, {1, 3}),
+      W(kAttachShader, {2, 3}), W(kAttachShader, {2, 4}), W(kDeleteShader, {3}), W(kDeleteShader, {4}),
+      W(kDeleteProgram, {1}), W(kUseProgram, {2}), W(kDeleteProgram, {2})},
+     true,
+     [](const SEs2State& s, const auto&) {
+         ASSERT_TRUE(s.shaders.Contains(3)) << "held by program 2, deleted but in use";
+         EXPECT_EQ(s.shaders.Get(3)->attached, 1u);
+         EXPECT_TRUE(s.shaders.Contains(4));
+         EXPECT_EQ(s.deleteUsedProgram, 1);
+     }},
+    {"a program deleted in use lets its shaders go once another is used",
+     {Ret(kCreateShader, 3, {0x8B31}), Ret(kCreateShader, 4, {0x8B30}), Ret(kCreateShader, 5, {0x8B31}),
+      W(kAttachShader, {1, 3}), W(kUseProgram, {1}), W(kAttachShader, {1, 4}), W(kAttachShader, {2, 5}),
+      W(kDeleteShader, {3}), W(kDeleteShader, {4}), W(kDeleteShader, {5}), W(kDeleteProgram, {1}),
+      W(kUseProgram, {0}), W(kDeleteProgram, {2})},
+     true,
+     [](const SEs2State& s, const auto&) {
+         EXPECT_FALSE(s.shaders.Contains(3));
+         EXPECT_FALSE(s.shaders.Contains(4)) << "attached after the program was made current";
+         EXPECT_FALSE(s.shaders.Contains(5)) << "its program deleted while not in use";
+         EXPECT_EQ(s.deleteUsedProgram, 0);
+     }},
     {"shader source joins the recorded strings; compile marks the shader",
      {Ret(kCreateShader, 3, {0x8B31}),
       {kShaderSource,

@@ -151,6 +151,26 @@ const std::vector<SCase>& Cases()
          {"glDeleteShader", "glDetachShader"},
          {1, 1},
          [](const CHostSpy&, Fixture&) { EXPECT_EQ(ShaderNameMap::Get(3).host, 0u); }},
+        // Shader 3 in programs 4 (attached twice) and 5: the host keeps it, delete pending, until neither holds it.
+        {"a deleted shader detached from one of its programs (twice) keeps its host name",
+         {Ret(kCreateShader, 3, {0x8B31}), Ret(kCreateProgram, 4, {}), Ret(kCreateProgram, 5, {}),
+          W(kAttachShader, {4, 3}), W(kAttachShader, {4, 3}), W(kAttachShader, {5, 3})},
+         {W(kDeleteShader, {3}), W(kDetachShader, {4, 3}), W(kDetachShader, {4, 3})},
+         0,
+         {"glDeleteShader", "glDetachShader", "glDetachShader"},
+         {1, 1, 1},
+         [](const CHostSpy&, Fixture&) {
+             EXPECT_NE(ShaderNameMap::Get(3).host, 0u);
+             EXPECT_EQ(ShaderNameMap::Get(3).attached, 1u);
+         }},
+        {"a deleted shader goes with the last program holding it",
+         {Ret(kCreateShader, 3, {0x8B31}), Ret(kCreateProgram, 4, {}), Ret(kCreateProgram, 5, {}),
+          W(kAttachShader, {4, 3}), W(kAttachShader, {5, 3})},
+         {W(kDeleteShader, {3}), W(kDeleteProgram, {4}), W(kDeleteProgram, {5})},
+         0,
+         {"glDeleteShader", "glDeleteProgram", "glDeleteProgram"},
+         {1, 1, 1},
+         [](const CHostSpy&, Fixture&) { EXPECT_EQ(ShaderNameMap::Get(3).host, 0u); }},
         {"glUniform4fv at a location the current program does not know passes -1",
          {},
          {{kUniform4fv, SPayload().U32(9).U32(1).Ptr(0x200).U32(1).Raw(Floats({1, 2, 3, 4}).bytes)}},

@@ -68,7 +68,7 @@ TEST(NameMaps, EachShareGroupKeepsItsNamesWhileAnotherIsBound)
     BindNameMapGroup(0xA);
     EXPECT_EQ(BufferNameMap::Get(5), 50u);
     EXPECT_EQ(ShaderNameMap::Get(6001).host, 61u);
-    EXPECT_EQ(ShaderNameMap::Get(6001).attached, 1);
+    EXPECT_EQ(ShaderNameMap::Get(6001).attached, 1u);
     EXPECT_EQ(Es1BufferNameMap::Get(3), 30u);
     EXPECT_EQ(UniformLocationMap::CurrentProgram(), 7u);
 
@@ -124,14 +124,14 @@ TEST(NameMaps, ShaderEntriesCarryTheirFlags)
     ResetNameMaps();
     const SHostShader missing = ShaderNameMap::Get(3);
     EXPECT_EQ(missing.host, 0u);
-    EXPECT_EQ(missing.attached, 0);
+    EXPECT_EQ(missing.attached, 0u);
     EXPECT_EQ(missing.deletePending, 0);
     ShaderNameMap::Set(3, 30, 1, 0);
     SHostShader e = ShaderNameMap::Get(3);
     e.deletePending = 1;
     ShaderNameMap::SetEntry(3, e);
     EXPECT_EQ(ShaderNameMap::Get(3).host, 30u);
-    EXPECT_EQ(ShaderNameMap::Get(3).attached, 1);
+    EXPECT_EQ(ShaderNameMap::Get(3).attached, 1u);
     EXPECT_EQ(ShaderNameMap::Get(3).deletePending, 1);
     ShaderNameMap::Erase(3);
     EXPECT_EQ(ShaderNameMap::Get(3).host, 0u);

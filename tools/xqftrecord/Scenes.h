@@ -30,6 +30,8 @@ const std::vector<SScene>& LenientScenes();
 const std::vector<SScene>& PipelineScenes();
 // Depth textures the GPU writes, sampled in later frames (DepthScenes.cpp).
 const std::vector<SScene>& DepthScenes();
+// Shaders shared by programs, deleted while attached (ShaderScenes.cpp).
+const std::vector<SScene>& ShaderScenes();
 // The rebuild rules' scene (RuleScenes.cpp), listed last.
 const std::vector<SScene>& RuleScenes();
 

@@ -30,7 +30,7 @@ struct SEs2Shader
     const char* source = nullptr;  // joined text owned by the glShaderSource call, which lives as long as the trace
     uint8_t compiled = 0;
     uint8_t deletePending = 0;
-    uint8_t attached = 0;
+    uint32_t attached = 0;  // programs holding it: a deleted shader lives until the last lets it go
 };
 
 // Whether a glCreateShader made a shader: one that returned 0 failed on the device (with or without
