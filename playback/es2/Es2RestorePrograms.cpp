@@ -139,6 +139,20 @@ bool SameSource(const SEs2State& snapshot, const SEs2State& current, uint32_t sh
     return now && held ? now->source == held->source : now == held;
 }
 
+// Whether the host program holds the host shaders the map has for the recorded ones (a shader made
+// again by the restore is not the one the program holds).
+bool HoldsMappedShaders(SEs2Host& gl, GLuint host, const SEs2Program& p)
+{
+    GLuint shaders[8] = {};
+    GLsizei count = 0;
+    XQF_HOST(gl, glGetAttachedShaders)(host, GLsizei(std::size(shaders)), &count, shaders);
+    const GLuint* end = shaders + std::clamp<GLsizei>(count, 0, GLsizei(std::size(shaders)));
+    for (uint32_t shader : {p.vertexShader, p.fragmentShader})
+        if (shader != 0 && std::find(static_cast<const GLuint*>(shaders), end, ShaderNameMap::Get(shader).host) == end)
+            return false;
+    return true;
+}
+
 // Deletes the host's copy of a recorded program, if it has one (nothing is in use afterwards).
 void DropProgram(SEs2Host& gl, uint32_t recorded, const char* message)
 {
@@ -170,8 +184,13 @@ std::vector<uint32_t> DropChangedPrograms(SEs2Host& gl, const SEs2State& snapsho
         const SEs2Program& p = programs.At(i);
         if (p.vertexShader == h->vertexShader && p.fragmentShader == h->fragmentShader &&
             SameSource(snapshot, current, p.vertexShader) && SameSource(snapshot, current, p.fragmentShader)) {
-            if (ProgramNameMap::Get(name) != 0)
+            const GLuint host = ProgramNameMap::Get(name);
+            if (host == 0)
+                continue;
+            if (HoldsMappedShaders(gl, host, p))
                 kept.push_back(name);
+            else
+                DropProgram(gl, name, "Deleting Old Program (shader Dif):%d");
         } else {
             DropProgram(gl, name, "Deleting Old Program (shader Dif):%d");
         }

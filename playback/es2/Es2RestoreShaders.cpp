@@ -44,8 +44,13 @@ void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current)
             paired[size_t(found)] = true;
             const GLuint host = ShaderNameMap::Get(entry.key).host;
             // A shader the last pass deleted is gone from the host once its programs let it go: it is
-            // made again below rather than asked about (an error the next call would be charged).
-            if (XQF_HOST(gl, glIsShader)(host)) {
+            // made again below rather than asked about (an error the next call would be charged). One
+            // still held but deleted goes with the programs the restore drops: it is made again too,
+            // and the old one left to its programs.
+            GLint deleted = GL_FALSE;
+            if (XQF_HOST(gl, glIsShader)(host))
+                XQF_HOST(gl, glGetShaderiv)(host, GL_DELETE_STATUS, &deleted);
+            if (XQF_HOST(gl, glIsShader)(host) && deleted != GL_TRUE) {
                 GLint compiled = 0;
                 XQF_HOST(gl, glGetShaderiv)(host, GL_COMPILE_STATUS, &compiled);
                 if (s.compiled == 1 && compiled == 0 && s.source)
