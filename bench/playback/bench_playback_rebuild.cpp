@@ -13,7 +13,9 @@
 //     it: frame 2,900 alone (a rebuild), then ten steps forward and one back on the same analysis,
 //     and the memory the kept images take. Goal: the ten steps take <= 10 x 1.5 x the onscreen frame.
 //     Its frame 2,900 alone (rebuilt from frame 1, reading back the images it keeps) against
-//     --from-start. Goal: <= 1.05 x.
+//     --from-start. Goal: <= 1.05 x. The same on `pipeline-feedback-large` (1024 x 1024 textures,
+//     300 frames): frame 290 rebuilt alone against --from-start, the dock's ten steps after it, and
+//     the memory its kept images take.
 //  5. The 3,000-frame filter chain (`filters`: each filter draws one quad over its framebuffer texture
 //     without a clear; some frames blend, leave a border or keep old depths): frame 2,900 alone (its
 //     draws checked on the host as the pass draws it; alone as replay plays it, and as the dock's first
@@ -209,6 +211,38 @@ bool MeasurePipelines(const std::string& dir)
     return ok;
 }
 
+// The feedback pipeline on large textures, where each kept frame costs megabytes: a late frame
+// rebuilt alone against --from-start, then as the dock's first step and ten steps on, and what the
+// kept images took.
+bool MeasureLargeFeedback(const std::string& dir)
+{
+    constexpr uint32_t kFrame = 290;
+    const char* scene = "pipeline-feedback-large";
+    if (!Measure(dir + "/" + scene + ".xqft", scene, {kFrame}))
+        return false;
+    CTraceData* data = Load(dir + "/" + scene + ".xqft", scene);
+    if (!data)
+        return false;
+    bool ok = true;
+    {
+        CAnalysisPlayback playback;
+        playback.BindTrace(data);
+        const double rebuild = DockStep(playback, kFrame);
+        const double forward = rebuild > 0 ? ForwardSteps(playback, kFrame) : 0;
+        ok = forward > 0;
+        if (ok) {
+            std::printf("%s frame %u in the dock (rebuilt): %.1f ms; ten forward steps after it: %.1f ms, "
+                        "%.3f x the rebuild\n",
+                        scene, kFrame, rebuild * 1e3, forward * 1e3, forward / rebuild);
+            PrintKept(scene, playback);
+        } else {
+            std::printf("%s: a dock step failed\n", scene);
+        }
+    }
+    CTraceReader::Instance().Close();
+    return ok;
+}
+
 // The filter chain as a user meets it: a late frame checked on the host, a frame rebuilt, and the
 // dock stepping on from there.
 bool MeasureFilters(const std::string& dir)
@@ -278,10 +312,12 @@ int main()
     bool ok = true;
     for (const char* scene : {"render-later", "es1-gpu-later-ext"})
         ok = RecordSceneTrace(dir, scene) && Measure(dir + "/" + scene + ".xqft", scene, {3}) && ok;
-    for (const char* scene : {"pipeline", "pipeline-onscreen", "pipeline-feedback", "filters", "filters-onscreen"})
+    for (const char* scene : {"pipeline", "pipeline-onscreen", "pipeline-feedback", "pipeline-feedback-large",
+                              "filters", "filters-onscreen"})
         ok = RecordSceneTrace(dir, scene) && ok;
     ok = ok && MeasurePipelines(dir);
     ok = ok && Measure(dir + "/pipeline-feedback.xqft", "pipeline-feedback", {2900});
+    ok = ok && MeasureLargeFeedback(dir);
     ok = ok && MeasureFilters(dir);
     std::printf("peak resident memory: %.0f MiB\n", PeakMib());
     const std::string cuts = XQFT_CUTS;

@@ -36,8 +36,9 @@ enum class ENarrow
 };
 
 // offscreen false: the passes draw into the window instead (the textures then hold uploads): the
-// same work a frame, with no image the GPU made.
-void Pipeline(CRecorder& r, int frames, bool feedback, bool offscreen = true, ENarrow narrow = ENarrow::None)
+// same work a frame, with no image the GPU made. `side`: the framebuffer textures' width and height.
+void Pipeline(CRecorder& r, int frames, bool feedback, bool offscreen = true, ENarrow narrow = ENarrow::None,
+              GLsizei side = kSide)
 {
     const SWindow w = Open(r, kW, kH);
     const GLuint program = [&] {
@@ -59,8 +60,8 @@ void Pipeline(CRecorder& r, int frames, bool feedback, bool offscreen = true, EN
     GL(glGenFramebuffers)(3, Array<GLuint>{framebuffers, 3, "framebuffer"});
     for (int i = 0; i < 3; ++i) {
         GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", textures[i]});
-        const std::vector<uint8_t> uploaded = Pattern(size_t(kSide) * kSide * 4, 20 + i);
-        r.TexImage2D(GL_TEXTURE_2D, 0, i == 1 ? GL_RGB : GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE,
+        const std::vector<uint8_t> uploaded = Pattern(size_t(side) * side * 4, 20 + i);
+        r.TexImage2D(GL_TEXTURE_2D, 0, i == 1 ? GL_RGB : GL_RGBA, side, side, GL_UNSIGNED_BYTE,
                      offscreen ? nullptr : uploaded.data());
         GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
         GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
@@ -78,7 +79,7 @@ void Pipeline(CRecorder& r, int frames, bool feedback, bool offscreen = true, EN
             const bool shown = pass == 3;
             GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER),
                                   Name{"framebuffer", shown || !offscreen ? 0u : framebuffers[pass]});
-            GL(glViewport)(0, 0, shown ? GLsizei(kW) : kSide, shown ? GLsizei(kH) : kSide);
+            GL(glViewport)(0, 0, shown ? GLsizei(kW) : side, shown ? GLsizei(kH) : side);
             GL(glClearColor)(0.1f * float(pass), 0.05f * float(f % 9), 0.3f, 1.0f);
             const bool narrowed = pass == 0 && narrow != ENarrow::None;
             if (narrowed && narrow == ENarrow::Scissor) {
@@ -290,6 +291,8 @@ const std::vector<SScene>& PipelineScenes()
         {"pipeline", "the video pipeline workload: 3,000 frames", [](CRecorder& r) { Pipeline(r, 3000, false); }},
         {"pipeline-feedback", "the feedback pipeline workload: 3,000 frames",
          [](CRecorder& r) { Pipeline(r, 3000, true); }},
+        {"pipeline-feedback-large", "the feedback pipeline through 1024 x 1024 textures: 300 frames",
+         [](CRecorder& r) { Pipeline(r, 300, true, true, ENarrow::None, 1024); }},
         {"pipeline-onscreen", "the pipeline workload drawn into the window from uploaded textures: 3,000 frames",
          [](CRecorder& r) { Pipeline(r, 3000, false, false); }},
     };
