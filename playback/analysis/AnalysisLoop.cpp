@@ -46,12 +46,21 @@ bool Aborted(CAnalysisPlayback& a)
 // fresh analysis gives.
 int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
 {
+    m_hostAtStartOf = 0;
     int32_t result = AnalyseFrame(showWindow);
     // The check the pass made found a marker left, or the pass ended before the check's last draw:
     // the frame is restored again, rebuilt or checked before the pass, and played again.
     if (m_trace && (result == kPassCheckFailed || (m_passCheck && (result == 1 || result == 2)))) {
         RestoreAfterPassCheck();
         result = AnalyseFrame(showWindow);
+    }
+    // A pass that played the frame's calls as recorded, up to where it stopped, leaves the host on
+    // the way to the next frame's start: a step there plays the rest, and needs no rebuild.
+    if ((result == 1 || result == 2) && m_trace && showWindow == 0 && !m_passCheck && m_passEnd != 0 &&
+        m_currentFrame < uint32_t(m_trace->GetFrameCount()) && PassDrawsAsRecorded(m_currentFrame)) {
+        m_hostAtStartOf = m_currentFrame + 1;
+        m_hostPassEnd = m_passEnd;
+        m_hostAtTrace = m_trace;
     }
     m_passCheck.reset();
     if (result == 0 && m_trace)
@@ -110,6 +119,7 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow)
         return 0;
     }
     int32_t result = 0;
+    m_passEnd = 0;
     try {
         SEs2Host& gl = *SEs2Host::Instance();  // throws without a host ES 2.0 library
         uint32_t remaining = m_drawBudget;
@@ -126,6 +136,7 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow)
                     XQF_HOST(gl, glClearColor)(0, 0, 0, 0);
                     XQF_HOST(gl, glClear)(GL_COLOR_BUFFER_BIT);
                 }
+                m_passEnd = drew ? m_firstCall + p : 0;
                 result = 1;
                 break;
             }
@@ -164,6 +175,7 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow)
                     XQF_HOST(gl, glClearColor)(0, 0, 0, 0);
                     XQF_HOST(gl, glClear)(GL_COLOR_BUFFER_BIT);
                 }
+                m_passEnd = drew ? number : 0;
                 result = 2;
                 break;
             }

@@ -134,6 +134,7 @@ void CAnalysisPlayback::StartOver()
     m_eglDirty = 1;
     m_swapCall = nullptr;
     m_passCheck.reset();
+    m_hostAtStartOf = 0;
     m_readBack.reset();
     m_readBackRgb.reset();
     m_rgbStale = true;
@@ -369,6 +370,29 @@ bool CAnalysisPlayback::RebuildByReplay(uint32_t from, bool fromKept, uint32_t f
     return true;
 }
 
+bool CAnalysisPlayback::ContinueFromPass(uint32_t frame)
+{
+    const STraceFrame* f = m_trace->GetFrame(frame);
+    if (!f || m_hostPassEnd == 0 || m_hostPassEnd > f->firstCall)
+        return false;
+    // As a rebuild from the frame before would end: the rest of that frame played, the copies
+    // following the host, then the frame's own.
+    for (uint32_t n = m_hostPassEnd; n <= f->firstCall; ++n) {
+        STraceCall* call = m_trace->GetCall(n);
+        if (!call || !PlayCall(call, m_analysisCheckErrors)) {
+            PlaybackError("Frame %u could not be rebuilt by replaying from frame %u\n", frame, frame - 1);
+            StartOver();
+            return false;
+        }
+        ApplyToCopies(call, m_egl, m_es1, m_es2);
+    }
+    m_egl = SEglState();
+    m_trace->GetFrameEglState(frame, &m_egl);
+    m_eglDirty = m_es1Dirty = m_es2Dirty = 0;
+    SayHowRestored(frame, EHowRestored::FromPass, frame - 1);
+    return true;
+}
+
 bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
 {
     if (!m_trace)
@@ -379,6 +403,8 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
     // gives as it was.
     m_kept.SetBudget(CKeptImages::BoundedBudget(m_keptImagesMib, CKeptImages::FreeMemory(), m_kept.Bytes()));
     m_passCheck.reset();
+    const bool afterPass = m_hostAtStartOf == frame && m_hostAtTrace == m_trace;
+    m_hostAtStartOf = 0;
     if (m_es1Dirty || m_es2Dirty) {
         EStartImages c = StartImagesOf(frame);
         if (c == EStartImages::Covered && PassDrawsAsRecorded(frame)) {
@@ -393,6 +419,8 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
         if (c == EStartImages::Covered)
             c = EStartImages::Read;
         if (c == EStartImages::Read) {
+            if (afterPass && ContinueFromPass(frame))
+                return true;
             const uint32_t kept = m_kept.Nearest(1, frame);
             const uint32_t sound = SoundStart(frame, kept ? kept : 1);
             const uint32_t from = CheckedStart(frame, sound);
@@ -423,6 +451,9 @@ void CAnalysisPlayback::SayHowRestored(uint32_t frame, EHowRestored how, uint32_
         break;
     case EHowRestored::Rebuilt:
         PlaybackLine("Frame %u rebuilt by replaying from frame %u", frame, from);
+        break;
+    case EHowRestored::FromPass:
+        PlaybackLine("Frame %u rebuilt by replaying from frame %u, which the pass before played", frame, from);
         break;
     case EHowRestored::FromKept:
         PlaybackLine("Frame %u rebuilt by replaying from frame %u, whose start came from kept images", frame, from);

@@ -182,6 +182,7 @@ private:
         Checked,   // as recorded, the draws that write GPU-made images first checked on the host
         Rebuilt,   // replayed from frame `from`, restored as recorded
         FromKept,  // replayed from frame `from`, started from its kept images
+        FromPass,  // frame `from` played by the pass before, as recorded
     };
     // The Output's line on how `frame` was restored, once per frame: a restore of the frame the last
     // line named says nothing.
@@ -205,6 +206,11 @@ private:
     // kept at `from` sent. Keeps the images of the frame starts it passes. False when a call
     // failed (the analysis then starts over).
     bool RebuildByReplay(uint32_t from, bool fromKept, uint32_t frame);
+    // Brings the host to `frame` from where the pass before left it: that pass played frame - 1 as
+    // recorded up to call m_hostPassEnd (m_hostAtStartOf), so only the calls from there to this
+    // frame's first are played, and nothing is restored. False when one failed (the analysis then
+    // starts over).
+    bool ContinueFromPass(uint32_t frame);
     // Between two calls of a rebuild: serves the playback windows and asks the progress hook; false
     // when the rebuild is to stop (m_restoreCancelled is then set).
     bool RebuildGoesOn(uint32_t frame, uint32_t from, uint32_t played, uint32_t total);
@@ -241,6 +247,14 @@ private:
     std::vector<uint8_t> m_covered;
     const CTraceData* m_startImagesTrace = nullptr;
     CKeptImages m_kept;
+    // The first call the last pass did not play; 0 when it changed the host otherwise than the
+    // calls before it would (it cleared a frame without draws).
+    uint32_t m_passEnd = 0;
+    // Set by a pass (showing no window, with no option changing a draw) that played its frame's
+    // calls as recorded up to call m_hostPassEnd: the next frame, whose start the host reaches by
+    // playing the rest (0: none), and the trace. The next restore reads and clears it.
+    uint32_t m_hostAtStartOf = 0, m_hostPassEnd = 0;
+    const CTraceData* m_hostAtTrace = nullptr;
     // The check the pass to come makes, and its frame; null when none is pending.
     std::unique_ptr<CCoverCheck> m_passCheck;
     uint32_t m_passCheckFrame = 0;

@@ -446,12 +446,16 @@ def compositor_cut(runner):
 COMPOSITOR_FRAMES = [1, 12, 20, 26, 33, 40]
 
 
-REBUILT = re.compile(r"Frame (\d+) rebuilt by replaying from frame (\d+)(, whose start came from kept images)?")
+REBUILT = re.compile(r"Frame (\d+) rebuilt by replaying from frame (\d+)"
+                     r"(, whose start came from kept images|, which the pass before played)?")
+# How a rebuild started: restored as recorded, from kept images, or where the pass before left the host.
+WAYS = {None: "replay", ", whose start came from kept images": "kept", ", which the pass before played": "pass"}
 
 
 def rebuilds(text):
-    """{frame: (from, kept)} of the Output's rebuild lines, the last for a frame listed twice."""
-    return {int(m.group(1)): (int(m.group(2)), bool(m.group(3))) for m in REBUILT.finditer(text)}
+    """{frame: (from, way)} of the Output's rebuild lines (way: a WAYS value), the last for a frame
+    listed twice."""
+    return {int(m.group(1)): (int(m.group(2)), WAYS[m.group(3)]) for m in REBUILT.finditer(text)}
 
 
 def pipeline_long(runner, scene):
@@ -483,18 +487,18 @@ def pipeline_long(runner, scene):
         if built:
             runner.fail("%s: frames rebuilt on one analysis: %r" % (scene, built))
         return
-    # One rebuild from the first frame, then every step from a frame kept: forward one frame at a time
-    # from the start each step kept, back and jumping from the nearest frame kept before. The rebuild
+    # One rebuild from the first frame, then forward one frame at a time from where the pass before
+    # left the host, back and jumping from the nearest frame kept before. The rebuild
     # spaces its reads by their cost, so how far apart the kept frames lie depends on the host and on
     # how busy it is while it measures; but they spread over the whole rebuild: a frame anywhere lies
     # within four times the mean spacing of the frames kept (by this analysis or by one of frame 2990
     # alone, whichever kept fewer) after one. Reads bunched in one part of the rebuild miss it by far.
-    if built.get(2990) != (1, False):
+    if built.get(2990) != (1, "replay"):
         runner.fail("%s: frame 2990 first rebuilt as %r, expected from frame 1" % (scene, built.get(2990)))
-    for f, start in ((2991, 2990), (2992, 2991), (2993, 2992), (2999, 2993), (3000, 2999)):
-        if built.get(f) != (start, True):
-            runner.fail("%s: frame %d rebuilt as %r, expected from the images kept at frame %d" % (
-                scene, f, built.get(f), start))
+    for f, start in ((2991, (2990, "pass")), (2992, (2991, "pass")), (2993, (2992, "pass")), (2999, (2990, "kept")),
+                     (3000, (2999, "kept"))):
+        if built.get(f) != start:
+            runner.fail("%s: frame %d rebuilt as %r, expected %r" % (scene, f, built.get(f), start))
     kept = re.search(r"^kept-frames=(\d+) kept-bytes=(\d+)$", r.stdout, re.M)
     if not kept or int(kept.group(2)) > 256 << 20:
         runner.fail("%s: kept images %r" % (scene, kept.group(0) if kept else None))
@@ -506,8 +510,8 @@ def pipeline_long(runner, scene):
         return
     reach = 4 * 2990 // min(int(spread.group(1)), max(1, int(kept.group(1)))) + 1
     for f in (2988, 2985, 2600, 1500):
-        start = built.get(f, (0, False))
-        if not start[1] or start[0] > f or f - start[0] > reach:
+        start = built.get(f, (0, "replay"))
+        if start[1] != "kept" or start[0] > f or f - start[0] > reach:
             runner.fail("%s: frame %d rebuilt as %r, expected from kept images at most %d frames before (%s)" % (
                 scene, f, start, reach, kept.group(0)))
 
@@ -521,7 +525,7 @@ def narrowed_rebuilt(runner, scene):
         r = runner.dump("replay", trace, "--frame", str(f), out, check=False)
         if "result=1" not in r.stdout or not same_file(out, runner.path(scene, f, "ppm")):
             runner.fail("%s frame %d: replay differs from the direct run" % (scene, f))
-        if rebuilds(r.stdout + r.stderr).get(f) != (1, False):
+        if rebuilds(r.stdout + r.stderr).get(f) != (1, "replay"):
             runner.fail("%s frame %d: not rebuilt from frame 1" % (scene, f))
     order = [frames, 2, 3, 4]
     images, _ = sequence(runner, trace, order, scene)
@@ -563,15 +567,35 @@ def filters(runner, scene):
         runner.fail("%s: the ways of restore were said for frames %r, expected [2, 4, 3, 4]" % (scene, said))
 
 
+def options_forward(runner, scene):
+    """A pass under an option that changes what draws write leaves other images than the frame's: the
+    frame after it, stepped to on the same analysis, equals that frame analysed alone with the option."""
+    trace, frames, _ = runner.record(scene)
+    order = list(range(2, frames + 1))
+    for options in (["--option", "2=1"], ["--option", "32=1", "--range", "1", "1"]):
+        what = "%s (%s) with %s" % (scene, ",".join(map(str, order)), " ".join(options))
+        out = os.path.join(runner.work, "options")
+        shutil.rmtree(out, ignore_errors=True)
+        r = runner.dump("analyse", trace, "--frames", ",".join(map(str, order)), out, *options, check=False)
+        expect_status(runner, r, True, what)
+        for f in order:
+            alone = os.path.join(runner.work, "options-alone.ppm")
+            runner.dump("analyse", trace, "--frame", str(f), alone, *options, check=False)
+            if not same_file(os.path.join(out, "frame-%d.ppm" % f), alone):
+                runner.fail("%s: frame %d differs from the frame alone" % (what, f))
+
+
 def unkept(runner, scene):
-    """The feedback pipeline with no room for kept images: every step rebuilds from the first frame."""
+    """The feedback pipeline with no room for kept images: a step to the frame after the one analysed
+    goes on from where its pass left the host, every other rebuilds from the first frame."""
     trace, frames, _ = runner.record(scene)
     out = os.path.join(runner.work, "unkept")
     shutil.rmtree(out, ignore_errors=True)
     order = [3, 4, 2, 5]
     r = runner.dump("analyse", trace, "--frames", ",".join(map(str, order)), out, "--option", "102=0", check=False)
     built = rebuilds(r.stdout + r.stderr)
-    if any(built.get(f) != (1, False) for f in order) or "kept-frames=0 kept-bytes=0" not in r.stdout:
+    expected = {3: (1, "replay"), 4: (3, "pass"), 2: (1, "replay"), 5: (1, "replay")}
+    if built != expected or "kept-frames=0 kept-bytes=0" not in r.stdout:
         runner.fail("%s without room for kept images: %r, %r" % (scene, built, r.stdout.strip()[-60:]))
     for f in order:
         image = os.path.join(out, "frame-%d.ppm" % f)
@@ -633,6 +657,7 @@ def checks(runner):
     found += [(1, lambda scene=scene: narrowed_rebuilt(runner, scene))
               for scene in ("pipeline-scissored-5", "pipeline-masked-5")]
     found.append((1, lambda: unkept(runner, "pipeline-feedback-5")))
+    found += [(1, lambda scene=scene: options_forward(runner, scene)) for scene in ("pipeline-feedback-5", "filters-6")]
     found.append((2, lambda: filters(runner, "filters-6")))
     return found
 

@@ -1,7 +1,8 @@
 // Scenes shaped like a video pipeline: three framebuffer textures made in frame 1, each frame
 // uploads a new picture, draws it through the three in turn (each cleared whole, then drawn from the
 // one before) and shows the last. The feedback variants also sample, in the first pass, the last
-// texture as the frame before left it: those frames read pixels only the GPU made.
+// texture as the frame before left it, with a corner cleared after the frame's last draw: those frames
+// read pixels only the GPU made.
 #include "Scenes.h"
 
 #include <GLES/glext.h>
@@ -110,6 +111,16 @@ void Pipeline(CRecorder& r, int frames, bool feedback, bool offscreen = true, EN
                 r.DrawArrays(GL_TRIANGLES, 0, 6);
                 GL(glDisable)(GLenum(GL_BLEND));
             }
+        }
+        if (feedback && offscreen) {
+            // After the frame's last draw, a corner of the last texture cleared: the next frame samples it.
+            GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffers[2]});
+            GL(glEnable)(GLenum(GL_SCISSOR_TEST));
+            GL(glScissor)(0, 0, side / 4, side / 4);
+            GL(glClearColor)(1.0f, 0.2f * float(f % 5), 1.0f, 1.0f);
+            GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+            GL(glDisable)(GLenum(GL_SCISSOR_TEST));
+            GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", 0u});
         }
         r.SwapBuffers(w.surface);
     }
