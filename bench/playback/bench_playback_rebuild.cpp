@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 using namespace xqft::bench;
@@ -137,6 +138,15 @@ double ForwardSteps(CAnalysisPlayback& playback, uint32_t from)
     return forward;
 }
 
+// The dock's first step onto `frame` (a rebuild) and the ten forward steps after it, in
+// seconds; 0 for both when a step failed.
+std::pair<double, double> RebuildAndForward(CAnalysisPlayback& playback, uint32_t frame)
+{
+    const double rebuild = DockStep(playback, frame);
+    const double forward = rebuild > 0 ? ForwardSteps(playback, frame) : 0;
+    return forward > 0 ? std::pair(rebuild, forward) : std::pair(0.0, 0.0);
+}
+
 void PrintKept(const char* scene, CAnalysisPlayback& playback)
 {
     std::printf("%s kept images: %zu frames, %.2f MiB (budget %zu MiB)\n", scene, playback.KeptImages().FrameCount(),
@@ -189,11 +199,9 @@ bool MeasurePipelines(const std::string& dir)
     {
         CAnalysisPlayback playback;
         playback.BindTrace(data);
-        const double rebuild = DockStep(playback, kFrame);
-        const double forward = ForwardSteps(playback, kFrame);
-        ok = forward > 0;
-        const double back = ok ? DockStep(playback, kFrame + 4) : 0;
-        ok = ok && rebuild > 0 && back > 0;
+        const auto [rebuild, forward] = RebuildAndForward(playback, kFrame);
+        const double back = forward > 0 ? DockStep(playback, kFrame + 4) : 0;
+        ok = back > 0;
         if (ok) {
             std::printf("pipeline-feedback frame %u alone in the dock (rebuilt): %.1f ms, %.1f x the onscreen frame\n",
                         kFrame, rebuild * 1e3, rebuild / onscreen);
@@ -227,8 +235,7 @@ bool MeasureLargeFeedback(const std::string& dir)
     {
         CAnalysisPlayback playback;
         playback.BindTrace(data);
-        const double rebuild = DockStep(playback, kFrame);
-        const double forward = rebuild > 0 ? ForwardSteps(playback, kFrame) : 0;
+        const auto [rebuild, forward] = RebuildAndForward(playback, kFrame);
         ok = forward > 0;
         if (ok) {
             std::printf("%s frame %u in the dock (rebuilt): %.1f ms; ten forward steps after it: %.1f ms, "
@@ -275,10 +282,8 @@ bool MeasureFilters(const std::string& dir)
     {
         CAnalysisPlayback playback;
         playback.BindTrace(data);
-        const double rebuild = DockStep(playback, kRebuilt);
-        const double forward = ok ? ForwardSteps(playback, kRebuilt) : 0;
+        const auto [rebuild, forward] = RebuildAndForward(playback, kRebuilt);
         ok = ok && forward > 0;
-        ok = ok && rebuild > 0;
         if (ok) {
             const double goal = rebuild + 10 * 1.5 * onscreen;
             std::printf("filters frame %u in the dock (rebuilt): %.1f ms; ten forward steps after it: %.1f ms, "
