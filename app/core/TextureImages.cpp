@@ -15,6 +15,7 @@
 #include "TextureTranscoder.h"
 #include "apicall/ApiCall.h"
 #include "data/TraceData.h"
+#include "state/FramebufferObjects.h"
 #include "stream/FileMapping.h"
 #include "values/DataHolders.h"
 
@@ -391,8 +392,9 @@ bool ExtractTexture(CTraceData& trace, const STextureUpload& upload, STextureRec
 namespace {
 
 // The texture name each full upload went to, and the image of each upload that sub-image
-// updates changed while it was in force (until its level was specified again, or the trace's
-// end), by the upload's index in the list. Only the frames holding uploads are replayed.
+// updates changed while it was in force (until its level was specified again, its texture was
+// deleted, or the trace ended), by the upload's index in the list. Only the frames holding
+// uploads, copies into whole levels and texture deletions are replayed.
 struct SUploadEffects
 {
     std::map<size_t, uint32_t> names;
@@ -400,6 +402,59 @@ struct SUploadEffects
     std::vector<SUnpackRows> rows;  // the row length and skips each upload was made under
     std::set<size_t> drawn;         // uploads whose level the GPU wrote while they were in force
 };
+
+constexpr uint16_t kEs1DeleteTextures = CallIdOf(ECallFamily::Es1, "glDeleteTextures");
+constexpr uint16_t kEs2DeleteTextures = CallIdOf(ECallFamily::Es2, "glDeleteTextures");
+
+// The names a glDeleteTextures of either API deletes (none for another call, or without data).
+std::vector<uint32_t> DeletedTextures(CApiCall& call)
+{
+    std::vector<uint32_t> names;
+    const auto collect = [&](const auto& c) {
+        if (c.IsDataIncluded())
+            objects::ForRecordedNames(c.template Item<"textures">().data, c.template Item<"n">().Value(),
+                                      [&](uint32_t name) { names.push_back(name); });
+    };
+    if (const auto* c = dynamic_cast<const xqft::es2::CEs2_glDeleteTextures_v1*>(&call))
+        collect(*c);
+    else if (const auto* c = dynamic_cast<const xqft::es1::CEs1_glDeleteTextures_v1*>(&call))
+        collect(*c);
+    return names;
+}
+
+// A call the walk stops at: an upload of the list (its index), or a call that ends the upload in
+// force at a level without being one (a copy into a whole level, a texture deletion).
+struct SUploadEvent
+{
+    static constexpr size_t kEnds = SIZE_MAX;
+    uint32_t callNumber = 0;
+    size_t upload = kEnds;
+};
+
+// The uploads and, from the first upload on, the calls that end one, in call order.
+std::vector<SUploadEvent> UploadEvents(CTraceData& trace, const std::vector<STextureUpload>& uploads)
+{
+    std::vector<SUploadEvent> events;
+    events.reserve(uploads.size());
+    size_t next = 0;
+    const uint32_t count = trace.GetCallCount();
+    for (uint32_t n = uploads.empty() ? count + 1 : uploads.front().callNumber; n <= count; ++n) {
+        bool upload = false;
+        for (; next < uploads.size() && uploads[next].callNumber <= n; ++next) {
+            events.push_back({uploads[next].callNumber, next});
+            upload = upload || uploads[next].callNumber == n;
+        }
+        if (upload)
+            continue;
+        STraceCall* entry = trace.GetCall(n);
+        const uint16_t id = entry && entry->call ? entry->call->GetCallId() : 0;
+        if (id == kEs1DeleteTextures || id == kEs2DeleteTextures || CopiesImage(id))
+            events.push_back({n, SUploadEvent::kEnds});
+    }
+    for (; next < uploads.size(); ++next)
+        events.push_back({uploads[next].callNumber, next});
+    return events;
+}
 
 SUploadEffects TrackUploads(CTraceData& trace, const std::vector<STextureUpload>& uploads)
 {
@@ -438,45 +493,89 @@ SUploadEffects TrackUploads(CTraceData& trace, const std::vector<STextureUpload>
             BuildLevelImage(*level, record, out.second, withData);
         }
     };
+    // The uploads in force in the texture's levels end (with the states before the call that
+    // ends them, which still hold their levels).
+    auto endTexture = [&](bool es1Texture, uint32_t name, const SEs1State& es1, const SEs2State& es2) {
+        auto i = inForce.lower_bound(SLevelKey{es1Texture, name, 0, 0});
+        while (i != inForce.end() && i->first.es1 == es1Texture && i->first.texture == name) {
+            noteDrawn(i->first, es1, es2);
+            finish(i->first, es1, es2);
+            i = inForce.erase(i);
+        }
+    };
+    auto holdsTexture = [&](uint32_t name) {
+        for (const bool es1Texture : {false, true}) {
+            const auto i = inForce.lower_bound(SLevelKey{es1Texture, name, 0, 0});
+            if (i != inForce.end() && i->first.es1 == es1Texture && i->first.texture == name)
+                return true;
+        }
+        return false;
+    };
+    auto endsNothing = [&](const SUploadEvent& e) {
+        if (e.upload != SUploadEvent::kEnds)
+            return false;
+        STraceCall* entry = trace.GetCall(e.callNumber);
+        if (!entry || !entry->call)
+            return true;
+        if (CopiesImage(entry->call->GetCallId()))
+            return inForce.empty();
+        const std::vector<uint32_t> names = DeletedTextures(*entry->call);
+        return std::none_of(names.begin(), names.end(), holdsTexture);
+    };
 
+    const std::vector<SUploadEvent> events = UploadEvents(trace, uploads);
     size_t next = 0;
-    while (next < uploads.size()) {
-        // A run of uploads in one frame or in frames that follow each other, replayed in one walk
-        // from the first one's frame start; a frame without uploads ends the run, and the next run
-        // starts from its own frame's snapshot rather than replaying the frames between.
-        STraceCall* first = trace.GetCall(uploads[next].callNumber);
-        if (!first) {
+    while (next < events.size()) {
+        // A run of events in one frame or in frames that follow each other, replayed in one walk
+        // from the first one's frame start; a frame without events ends the run, and the next run
+        // starts from its own frame's snapshot rather than replaying the frames between. A run
+        // does not start at a call that ends no upload in force.
+        STraceCall* first = trace.GetCall(events[next].callNumber);
+        if (!first || endsNothing(events[next])) {
             ++next;
             continue;
         }
         uint32_t frame = first->frame;
         size_t last = next;
-        while (last + 1 < uploads.size()) {
-            STraceCall* c = trace.GetCall(uploads[last + 1].callNumber);
+        while (last + 1 < events.size()) {
+            STraceCall* c = trace.GetCall(events[last + 1].callNumber);
             if (!c || c->frame > frame + 1)
                 break;
             frame = c->frame;
             ++last;
         }
         size_t at = next;
-        trace.WalkStates(uploads[next].callNumber - 1, uploads[last].callNumber,
+        trace.WalkStates(events[next].callNumber - 1, events[last].callNumber,
                          [&](uint32_t index, const SEs1State& es1, const SEs2State& es2) {
-                             while (at <= last && uploads[at].callNumber - 1 < index)
+                             while (at <= last && events[at].callNumber - 1 < index)
                                  ++at;
-                             if (at > last || uploads[at].callNumber - 1 != index)
+                             if (at > last || events[at].callNumber - 1 != index)
                                  return;
                              CApiCall* call = trace.GetCall(index + 1)->call.get();
-                             if (call)
-                                 effects.rows[at] = IsEs1StateKind(call->GetApiKind()) ? UnpackRowsOf(es1, 0)
-                                                                                       : UnpackRowsOf(es2, 0);
-                             SLevelKey key;
-                             if (!call || !LevelOfCall(*call, es1, es2, key))
+                             if (!call)
                                  return;
-                             if (IsImageUpload(call->GetCallId())) {
+                             const size_t upload = events[at].upload;
+                             const bool es1Call = IsEs1StateKind(call->GetApiKind());
+                             if (upload == SUploadEvent::kEnds && !CopiesImage(call->GetCallId())) {
+                                 for (const uint32_t name : DeletedTextures(*call))
+                                     endTexture(es1Call, name, es1, es2);
+                                 return;
+                             }
+                             if (upload != SUploadEvent::kEnds)
+                                 effects.rows[upload] = es1Call ? UnpackRowsOf(es1, 0) : UnpackRowsOf(es2, 0);
+                             SLevelKey key;
+                             if (!LevelOfCall(*call, es1, es2, key))
+                                 return;
+                             if (upload == SUploadEvent::kEnds) {
+                                 // A copy specifies the level anew from the framebuffer.
+                                 noteDrawn(key, es1, es2);
+                                 finish(key, es1, es2);
+                                 inForce.erase(key);
+                             } else if (IsImageUpload(call->GetCallId())) {
                                  finish(key, es1, es2);  // its last image, before this one replaces it
                                  noteDrawn(key, es1, es2);
-                                 inForce[key] = at;
-                                 effects.names[at] = key.texture;
+                                 inForce[key] = upload;
+                                 effects.names[upload] = key.texture;
                              } else if (const auto f = inForce.find(key); f != inForce.end()) {
                                  touched[key] = f->second;
                              }

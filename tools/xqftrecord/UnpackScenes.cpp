@@ -1,4 +1,5 @@
-// Scenes of uploads from wider rows, and of objects made and deleted in every frame.
+// Scenes of uploads from wider rows, of objects made and deleted in every frame, and of textures
+// filled piece by piece and deleted at the end.
 #include "Scenes.h"
 
 using namespace scene;
@@ -121,6 +122,42 @@ void Churn(CRecorder& r)
     }
 }
 
+// A 16 x 16 RGBA sprite and a 64 x 64 luminance noise plane specified without pixels and filled by
+// sub-images in frame 1 (the sprite in four quadrants, the plane in strips of 16 rows), sampled in
+// every frame and deleted at the end of frame 4, a frame that uploads nothing.
+void SubImageTeardown(CRecorder& r)
+{
+    const SWindow w = Open(r, kW, kH);
+    const GLuint program = Program(r, kTextureVertex, kTextureFragment, {"a_position"});
+    GL(glUseProgram)(Name{"program", program});
+    GLuint t[2] = {};
+    GL(glGenTextures)(2, Array<GLuint>{t, 2, "texture"});
+    r.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[0]});
+    r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
+    Nearest(r);
+    for (int q = 0; q < 4; ++q) {
+        const std::vector<uint8_t> quadrant = Pattern(8 * 8 * 4, 40 + q);
+        r.TexSubImage2D(GL_TEXTURE_2D, 0, 8 * (q % 2), 8 * (q / 2), 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, quadrant.data());
+    }
+    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[1]});
+    r.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 64, 64, GL_UNSIGNED_BYTE, nullptr);
+    Nearest(r);
+    for (int s = 0; s < 4; ++s) {
+        const std::vector<uint8_t> strip = Pattern(64 * 16, 50 + s);
+        r.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 16 * s, 64, 16, GL_LUMINANCE, GL_UNSIGNED_BYTE, strip.data());
+    }
+    for (int f = 1; f <= 4; ++f) {
+        GL(glClearColor)(0.1f, 0.1f, 0.1f * f, 1.0f);
+        GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+        DrawTexture(r, t[0], -1.0f, -1.0f, 0.0f, 1.0f);
+        DrawTexture(r, t[1], 0.0f, -1.0f, 1.0f, 1.0f);
+        if (f == 4)
+            GL(glDeleteTextures)(2, Array<GLuint>{t, 2, "texture"});
+        r.SwapBuffers(w.surface);
+    }
+}
+
 } // namespace
 
 const std::vector<SScene>& UnpackScenes()
@@ -129,6 +166,8 @@ const std::vector<SScene>& UnpackScenes()
         {"unpack-rows", "a luminance plane and an RGBA piece uploaded from wider rows after skipped rows and pixels",
          &UnpackRows},
         {"churn", "a buffer and a texture made in every frame, the last frame's deleted", &Churn},
+        {"subimage-teardown", "two textures filled by sub-images after uploads without pixels, deleted in frame 4",
+         &SubImageTeardown},
     };
     return scenes;
 }
