@@ -49,10 +49,11 @@ void CTraceController::SLTRequestedSearch(CTraceController::SSearchParam param)
     hooks.matched = [this, &list] { Q_EMIT SIGRequestOutputSearchViewer(&list); };
     QElapsedTimer sinceText;
     hooks.progress = [&](uint32_t visited, uint32_t total) {
-        if (visited == 1 || visited == total || sinceText.elapsed() >= kProgressTextMs) {
-            const float percent = float(visited) / float(total) * 100.0f;
-            Q_EMIT SIGUpdateTemporalStatusBar("Searching: " + param.pattern + " " + QString::number(percent, 'g', 6) +
-                                              "%");
+        // The first and the last report always show: the last one stands while the limit's
+        // message box is up.
+        if (visited == 1 || visited == total || sinceText.elapsed() >= kProgressTextMs ||
+            list.size() >= maximum) {
+            Q_EMIT SIGUpdateTemporalStatusBar(SearchProgressText(param.pattern, visited, total));
             sinceText.restart();
         }
         QCoreApplication::processEvents();

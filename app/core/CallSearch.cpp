@@ -1,5 +1,7 @@
 #include "CallSearch.h"
 
+#include <QLocale>
+
 #include <chrono>
 
 #include "apicall/ApiCall.h"
@@ -122,6 +124,8 @@ SCallSearchOutcome SearchCalls(CTraceData& trace, SCallRange range, const QRegul
                 if (limit && found.size() >= limit) {
                     result.visited = n - range.first + 1;
                     result.end = ESearchEnd::LimitReached;
+                    if (hooks.progress)
+                        hooks.progress(result.visited, total);
                     return result;
                 }
             }
@@ -140,6 +144,16 @@ SCallSearchOutcome SearchCalls(CTraceData& trace, SCallRange range, const QRegul
         }
     }
     return result;
+}
+
+QString SearchProgressText(const QString& pattern, uint32_t visited, uint32_t total)
+{
+    // Grouped digits whatever the system's locale, as the other status texts are English.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const uint64_t percent = total ? uint64_t(visited) * 100 / total : 100;
+    return QString("Searching: %1: %2 of %3 calls (%4%)")
+        .arg(pattern, english.toString(visited), english.toString(total))
+        .arg(percent);
 }
 
 QString SearchResultText(size_t matches)

@@ -34,8 +34,9 @@ struct SCallSearchHooks
     std::function<bool()> cancelRequested;
     // After each match; the found list then holds every call number found so far.
     std::function<void()> matched;
-    // After the first and the last call and every few milliseconds in between: calls looked at
-    // so far out of the range's count. The place to serve events.
+    // After the first and the last call looked at (the range's last, or the one that reached the
+    // limit) and every few milliseconds in between: calls looked at so far out of the range's
+    // count. The place to serve events.
     std::function<void(uint32_t visited, uint32_t total)> progress;
 };
 
@@ -51,6 +52,8 @@ struct SCallSearchOutcome
 SCallSearchOutcome SearchCalls(CTraceData& trace, SCallRange range, const QRegularExpression& expression,
                                uint32_t limit, std::vector<uint32_t>& found, const SCallSearchHooks& hooks = {});
 
+// The status text of a search under way: "Searching: PATTERN: 4,639 of 10,038 calls (46%)".
+QString SearchProgressText(const QString& pattern, uint32_t visited, uint32_t total);
 // The text that reports a finished search: "No elements found.", "Search has found: 1 element.",
 // "Search has found: N elements.".
 QString SearchResultText(size_t matches);

@@ -81,6 +81,9 @@ TEST_F(Search, LimitEndsTheSearchWithItsBoxAndNoSummary)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Search Results");
     EXPECT_EQ(shown[0].text, kLimitText);
+    // While the box is up, the progress says where the limit stopped the search.
+    ASSERT_GE(status.size(), 2);
+    EXPECT_EQ(status[status.size() - 2].toStdString(), "Searching: glclear: 10 of 16 calls (62%)");
     EXPECT_EQ(status.back(), "Search has found: 10 elements.");
     EXPECT_TRUE(c->IsSearchStarted());
 }
@@ -169,8 +172,8 @@ TEST_F(Search, CurrentFrameSearchesItsOwnCallsAndReportsProgressAgainstThem)
     Run("glClear|eglSwapBuffers", false);
     EXPECT_EQ(Last(), Range(101, 150));
     ASSERT_GE(status.size(), 3);
-    EXPECT_EQ(status.front(), "Searching: glClear|eglSwapBuffers 2%");   // 1 of 50
-    EXPECT_TRUE(status.contains("Searching: glClear|eglSwapBuffers 100%"));
+    EXPECT_EQ(status.front(), "Searching: glClear|eglSwapBuffers: 1 of 50 calls (2%)");
+    EXPECT_TRUE(status.contains("Searching: glClear|eglSwapBuffers: 50 of 50 calls (100%)"));
 
     c->SLTRequestUpdateFrame(3);
     Run("glClear", false);
