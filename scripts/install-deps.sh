@@ -22,5 +22,27 @@ done
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 echo "installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another package manager (an unattended upgrade, a second install) may hold the package
+# database's or the package lists' lock: wait for it, saying so, rather than fail at once. apt
+# waits for the dpkg lock itself; the lists lock of `apt-get update` it does not wait for.
+LOCK_WAIT=${XQFT_APT_LOCK_WAIT:-900}
+apt_waiting() {
+  local deadline=$((SECONDS + LOCK_WAIT)) log said="" rc
+  log=$(mktemp)
+  while :; do
+    set +e
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$LOCK_WAIT" "$@" 2>&1 | tee "$log"
+    rc=${PIPESTATUS[0]}
+    set -e
+    if [ "$rc" -ne 0 ] && grep -q "Could not get lock" "$log" && [ "$SECONDS" -lt "$deadline" ]; then
+      [ -z "$said" ] && echo "another package manager holds a lock: waiting up to ${LOCK_WAIT} s for it"
+      said=1
+      sleep "${XQFT_APT_LOCK_SLEEP:-5}"
+      continue
+    fi
+    rm -f "$log"
+    return "$rc"
+  done
+}
+apt_waiting update -qq
+apt_waiting install -y -qq --no-install-recommends "${missing[@]}"
