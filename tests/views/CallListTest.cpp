@@ -47,7 +47,7 @@ TEST_F(CallList, HundredThousandCallsUseOnlyTheRowsThatFitAndScrollToTheEnd)
 {
     Open(BigFrame(100000));
     const int rowHeight = m_list->Rows().front()->RowHeight();
-    const int space = m_list->Form().viewCallLayout->geometry().height();
+    const int space = m_list->Form().scrollArea->height();
     EXPECT_EQ(int(m_list->Rows().size()), (space - rowHeight / 2 - 1) / rowHeight);
     EXPECT_EQ(m_list->PageRows(), int(m_list->Rows().size()));
     EXPECT_EQ(RowWidgets(), int(m_list->Rows().size()));

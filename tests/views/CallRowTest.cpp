@@ -78,7 +78,11 @@ TEST(CallRowText, EscapesMarkupAndCutsLongArguments)
 
     // The tool tip shows far more of it, and still stops.
     EXPECT_EQ(CallArgumentTip(call, 1).size(), QString("data: ").size() + kTipChars + 4);
-    EXPECT_EQ(CallSignatureTip(call, 42), "42 glShaderSource(string,data)");
+    // The name's tip holds the whole call, each argument with its value.
+    const QString whole = CallSignatureTip(call, 42);
+    EXPECT_TRUE(whole.startsWith("42 glShaderSource(\n    string: a<b && c</font><script>,\n    data: 7777"))
+        << whole.left(80).toStdString();
+    EXPECT_TRUE(whole.endsWith("7 ...\n) : <ret> ! GL_INVALID_OPERATION")) << whole.right(80).toStdString();
     EXPECT_EQ(CallResultTip(call), "Return Value: <ret>");
     EXPECT_EQ(CallErrorTip(call), "Error: GL_INVALID_OPERATION");
     EXPECT_TRUE(CallArgumentTip(call, 2).isEmpty());
@@ -196,7 +200,7 @@ TEST_F(CallRow, ToolTipsFollowThePartsOfTheLine)
     boldFont.setBold(true);
     const int nameEnd = 5 + QFontMetrics(boldFont).horizontalAdvance("glUniform4fv");
     EXPECT_TRUE(row.ToolTipAt(2).isEmpty()) << "left of the name";
-    EXPECT_EQ(row.ToolTipAt(6), "1 glUniform4fv(location,v)");
+    EXPECT_EQ(row.ToolTipAt(6).toStdString(), "1 glUniform4fv(\n    location: 3,\n    v: {1, 2}\n) : 7 ! GL_INVALID_ENUM");
     const int firstArgument = nameEnd + plain.horizontalAdvance(" (") + 1;
     EXPECT_EQ(row.ToolTipAt(firstArgument), "location: 3");
     const int second = firstArgument - 1 + plain.horizontalAdvance("3 , ") + 1;
@@ -213,7 +217,7 @@ TEST_F(CallRow, ListingACallLeavesItUndescribed)
     row.resize(800, row.RowHeight());
     row.SetCall(builder.Trace().GetCall(1), 1, 0, kRowOrdinary, 0, 0);
     row.grab();
-    EXPECT_EQ(row.ToolTipAt(6), "1 glUniform4fv(location,v)");
+    EXPECT_EQ(row.ToolTipAt(6).toStdString(), "1 glUniform4fv(\n    location: 3,\n    v: {1, 2}\n) : 7 ! GL_INVALID_ENUM");
     EXPECT_EQ(builder.Trace().GetCall(1)->call.Info(), nullptr);
 }
 

@@ -24,6 +24,8 @@ using namespace calllistcolours;
 
 namespace {
 constexpr int kTextX = 5;
+// The range marker's room at the row's right end.
+constexpr int kMarkerRoom = 20;
 constexpr int kMarkerWidth = 15;
 }  // namespace
 
@@ -47,6 +49,8 @@ CCallItemWidget::CCallItemWidget(QWidget* parent)
 }
 
 int CCallItemWidget::RowHeight() const { return fontMetrics().height() + 10; }
+
+int CCallItemWidget::LineExtent() const { return m_text->x() + m_text->LineWidth() + kMarkerRoom; }
 
 void CCallItemWidget::SetRowColour(const QColor& colour)
 {
@@ -229,7 +233,7 @@ void CCallItemWidget::LayoutLabels()
 {
     // The line is clipped at the row's right edge.
     m_text->resize(std::max(1, width() - m_text->x()), fontMetrics().height());
-    m_marker->setGeometry(width() - 20, m_text->y(), 14, m_text->height());
+    m_marker->setGeometry(width() - kMarkerRoom, m_text->y(), 14, m_text->height());
 }
 
 void CCallItemWidget::resizeEvent(QResizeEvent* e)

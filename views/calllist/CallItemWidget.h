@@ -44,6 +44,8 @@ public:
     QColor Background() const;
     // The line as rich text (escaped), as it is painted.
     QString Text() const { return m_richText; }
+    // The width the row needs to show its whole line (and the range marker past it).
+    int LineExtent() const;
     bool IsMarkerShown() const;
 
     // The context menu's entries for the bound call, each acting when triggered. Exposed so

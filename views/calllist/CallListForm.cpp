@@ -115,6 +115,12 @@ void SCallListForm::Setup(QFrame* owner)
     viewCallsSpace->setObjectName(QStringLiteral("viewCallsSpace"));
     scrollArea->setWidget(viewCallsSpace);
     viewCallLayout->addWidget(scrollArea);
+    viewCallLayout->setSpacing(0);
+    horizontalScrollBar = new QScrollBar(Qt::Horizontal, owner);
+    horizontalScrollBar->setObjectName(QStringLiteral("horizontalScrollBar"));
+    horizontalScrollBar->setSingleStep(20);
+    horizontalScrollBar->setRange(0, 0);
+    viewCallLayout->addWidget(horizontalScrollBar);
     callViewComp->addLayout(viewCallLayout, 1);
 
     verticalScrollBar = new QScrollBar(Qt::Vertical, owner);

@@ -1,7 +1,7 @@
 #pragma once
 // The call list's widgets, built in code under their object names: tool bar (expand-all,
 // filter on/off, filter dialog, search), the group-button column, the row space and the
-// scroll bar.
+// scroll bars.
 class QFrame;
 class QHBoxLayout;
 class QScrollArea;
@@ -24,6 +24,7 @@ struct SCallListForm
     QScrollArea* scrollArea = nullptr;
     QWidget* viewCallsSpace = nullptr;  // parent of the rows
     QScrollBar* verticalScrollBar = nullptr;
+    QScrollBar* horizontalScrollBar = nullptr;  // under the rows: moves the lines wider than them
 
     void Setup(QFrame* owner);
 };

@@ -97,11 +97,20 @@ QString CallRowRichText(const SCallRowParts& parts, const QColor* textColour)
 
 QString CallSignatureTip(CApiCall& call, uint32_t callNumber)
 {
+    // The whole call, for a row that shows only its start: each argument's name and value on a line
+    // of its own, then the return value and the error.
     SDescription d(call);
-    QStringList names;
-    for (int i = 0; i < d.Visible(); ++i)
-        names << QString::fromUtf8(d.info.GetArgumentNames()[size_t(i)].CStr());
-    return QStringLiteral("%1 %2(%3)").arg(callNumber).arg(QString::fromUtf8(call.GetName()), names.join(','));
+    QString tip = QStringLiteral("%1 %2(").arg(callNumber).arg(QString::fromUtf8(call.GetName()));
+    for (int i = 0; i < d.Visible() && tip.size() < kTipChars; ++i)
+        tip += QStringLiteral("\n    ") + QString::fromUtf8(d.info.GetArgumentNames()[size_t(i)].CStr()) +
+               QStringLiteral(": ") + LongText((*d.info.GetArguments())[size_t(i)]) +
+               (i + 1 < d.Visible() ? QStringLiteral(",") : QString());
+    tip += d.Visible() ? QStringLiteral("\n)") : QStringLiteral(")");
+    if (const SApiTypeBase* result = d.info.GetReturnValue())
+        tip += QStringLiteral(" : ") + LongText(result);
+    if (const SApiTypeBase* error = ShownError(d.info))
+        tip += QStringLiteral(" ! ") + LongText(error);
+    return tip;
 }
 
 QString CallArgumentTip(CApiCall& call, int visibleArgument)

@@ -32,8 +32,9 @@ SCallRowParts DescribeCallRow(CApiCall& call);
 // escaped, so recorded strings holding '<' or '&' show as written.
 QString CallRowRichText(const SCallRowParts& parts, const QColor* textColour);
 
-// Tool tips: the function's signature (callNumber name(argument names)), "name: long text" of
-// an argument, the return value and the error. Empty when the part does not exist.
+// Tool tips: the whole call (callNumber name(, then "name: long text" of each argument a line,
+// then ), the return value and the error), "name: long text" of an argument, the return value
+// and the error. Empty when the part does not exist.
 QString CallSignatureTip(CApiCall& call, uint32_t callNumber);
 QString CallArgumentTip(CApiCall& call, int visibleArgument);
 QString CallResultTip(CApiCall& call);

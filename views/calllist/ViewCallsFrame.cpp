@@ -5,11 +5,13 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "TraceController.h"
 #include "UserPrompts.h"
@@ -44,6 +46,7 @@ CViewCallsFrame::CViewCallsFrame(QWidget* parent, Qt::WindowFlags flags)
     connect(m_form.tbFilterDialog, &QToolButton::clicked, this, &CViewCallsFrame::SLTShowFilterDialog);
     connect(m_form.tbSearch, &QToolButton::clicked, this, &CViewCallsFrame::SLTShowSearchDialog);
     connect(m_form.verticalScrollBar, &QScrollBar::valueChanged, this, &CViewCallsFrame::SLTScrollUpdated);
+    connect(m_form.horizontalScrollBar, &QScrollBar::valueChanged, this, &CViewCallsFrame::PlaceRows);
     m_form.viewCallsSpace->installEventFilter(this);
     // The scroll area would take the wheel for its own (unused) scroll bar.
     m_form.scrollArea->viewport()->installEventFilter(this);
@@ -98,7 +101,7 @@ QToolButton* CViewCallsFrame::NewGroupButton()
 void CViewCallsFrame::SizeRowPool()
 {
     m_rowWidth = m_form.viewCallsSpace->width();
-    const int height = m_form.viewCallLayout->geometry().height();
+    const int height = m_form.viewCallLayout->geometry().height() - m_form.horizontalScrollBar->sizeHint().height();
     if (m_rowHeight == 0) {
         CCallItemWidget probe;
         m_rowHeight = probe.RowHeight();
@@ -241,9 +244,6 @@ void CViewCallsFrame::SLTPopulateView()
         row->SetCall(entry.entry, entry.callNumber, k % 2 == 0 ? 1 : 0, kind, filtered, highlighted);
         if (inRange)
             row->SetInAnalysisRange(true);
-        const QRect geometry(0, int(k) * m_rowHeight, m_rowWidth, m_rowHeight);
-        if (row->geometry() != geometry)
-            row->setGeometry(geometry);
         if (row->isHidden())
             row->show();
         if (int(entry.callNumber) == m_marked)
@@ -271,6 +271,7 @@ void CViewCallsFrame::SLTPopulateView()
     for (size_t i = 0; i < m_groupButtons.size(); ++i)
         if (!placed[i])
             m_groupButtons[i]->hide();
+    PlaceRows();
     if (m_selected >= 0) {
         if (CCallItemWidget* row = RowOfEntry(m_selected)) {
             // The shown call keeps its own colour while it is also the selected one.
@@ -282,6 +283,31 @@ void CViewCallsFrame::SLTPopulateView()
         }
     }
     m_repopulate = false;
+}
+
+void CViewCallsFrame::PlaceRows()
+{
+    const int shown = std::min(int(m_rows.size()), m_pageRows);
+    int widest = 0;
+    for (int k = 0; k < shown; ++k)
+        if (!m_rows[size_t(k)]->isHidden())
+            widest = std::max(widest, m_rows[size_t(k)]->LineExtent());
+    QScrollBar* bar = m_form.horizontalScrollBar;
+    {
+        // The range follows the page; a value it clamps is read below, not signalled back here.
+        const QSignalBlocker block(bar);
+        bar->setRange(0, std::max(0, widest - m_rowWidth));
+        bar->setPageStep(std::max(1, m_rowWidth));
+    }
+    // A row reaches from the shifted start of its line to the right edge of the space, where its
+    // range marker stays.
+    const int shift = bar->value();
+    for (int k = 0; k < shown; ++k) {
+        CCallItemWidget* row = m_rows[size_t(k)];
+        const QRect geometry(-shift, k * m_rowHeight, m_rowWidth + shift, m_rowHeight);
+        if (!row->isHidden() && row->geometry() != geometry)
+            row->setGeometry(geometry);
+    }
 }
 
 void CViewCallsFrame::SLTScrollUpdated(int value)
@@ -400,6 +426,11 @@ void CViewCallsFrame::SLTShowFilterDialog() { m_controller->RequestOpenFilterDia
 
 void CViewCallsFrame::keyPressEvent(QKeyEvent* e)
 {
+    if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && e->modifiers() == Qt::NoModifier) {
+        m_form.horizontalScrollBar->triggerAction(e->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                                            : QAbstractSlider::SliderSingleStepAdd);
+        return;
+    }
     const int step = e->key() == Qt::Key_Up ? -1 : e->key() == Qt::Key_Down ? 1 : 0;
     const int count = int(m_layout.Count());
     if (step == 0 || !m_trace || count == 0 || e->modifiers() != Qt::NoModifier) {
@@ -421,7 +452,13 @@ void CViewCallsFrame::keyPressEvent(QKeyEvent* e)
         row->RequestViews();
 }
 
-void CViewCallsFrame::wheelEvent(QWheelEvent* e) { QCoreApplication::sendEvent(m_form.verticalScrollBar, e); }
+void CViewCallsFrame::wheelEvent(QWheelEvent* e)
+{
+    // A sideways wheel (or tilt) moves the lines sideways.
+    const QPoint delta = e->angleDelta();
+    QScrollBar* bar = std::abs(delta.x()) > std::abs(delta.y()) ? m_form.horizontalScrollBar : m_form.verticalScrollBar;
+    QCoreApplication::sendEvent(bar, e);
+}
 
 void CViewCallsFrame::paintEvent(QPaintEvent* e)
 {

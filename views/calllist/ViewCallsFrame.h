@@ -81,6 +81,9 @@ private:
     void SizeRowPool();
     void Rebuild();
     void SetScrollMaximum(int maximum);
+    // Places the bound rows, shifted left by the horizontal scroll bar, whose range the widest
+    // line on the page sets.
+    void PlaceRows();
     QToolButton* NewGroupButton();
     void SetGroupIcon(QToolButton* button, u32 callNumber);
     void DestroyPool();
