@@ -3,12 +3,15 @@
 // an unchanged row black; a texture of
 // one colour shows that colour in its icon; the frame-buffer viewer shows the recorded image the
 // right way up, in the middle of its view; the call summary paints watched and selected rows in
-// their colours.
+// their colours; at the window's default size a call's whole line, a texture caption with a long
+// format name and an ES 1.1 state row are within reach.
 #include <QApplication>
+#include <QDockWidget>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -28,6 +31,7 @@
 #include "calllist/ViewCallsFrame.h"
 #include "dataviewer/DataViewerWidget.h"
 #include "dataviewer/FrameBufferWidget.h"
+#include "dataviewer/TextureViewerWidget.h"
 #include "renderstate/RenderStateWidget.h"
 #include "states/StatesWidget.h"
 #include "states/TextureListWidget.h"
@@ -260,4 +264,104 @@ TEST_F(DocksScreen, Es1PageMarksTheEnabledAlphaTestRed)
     EXPECT_GT(Count(shot, tree, enabled->child(0), Reddish), 10) << "GL_ALPHA_TEST is not painted red";
     EXPECT_EQ(Count(shot, tree, hints->child(0), Reddish), 0) << "the hint did not change";
 }
+} // namespace
+
+namespace {
+
+// Whether the screen holds dark (text) pixels in the rectangle (global coordinates).
+bool HasInk(const QImage& screen, const QRect& global)
+{
+    for (int y = global.top(); y <= global.bottom(); ++y)
+        for (int x = global.left(); x <= global.right(); ++x)
+            if (At(screen, QPoint(x, y)).lightness() < 90)
+                return true;
+    return false;
+}
+
+TEST_F(DocksScreen, TextsReadWholeAtTheDefaultSize)
+{
+    window->resize(941, 768);
+    // ES 1.1: texture 7 of a compressed format with a long name, GL_TEXTURE_2D on, then unbound.
+    const uint16_t bind = CallIdOf(ECallFamily::Es1, "glBindTexture");
+    std::vector<uint8_t> blocks(32);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = uint8_t(37 * i);
+    CTraceController::Instance()->SLTOpenTrace(Write(
+        "texts.xqft",
+        {W(bind, {kTexture2D, 7}),
+         {CallIdOf(ECallFamily::Es1, "glCompressedTexImage2D"),
+          SPayload().Words({kTexture2D, 0, 0x8C00, 8, 8, 0, 32}).Ptr(0x10).U32(32).Raw(blocks)},
+         W(CallIdOf(ECallFamily::Es1, "glEnable"), {kTexture2D}), W(bind, {kTexture2D, 0}),
+         W(CallIdOf(ECallFamily::Es1, "glClear"), {0x4000}), SwapBuffers(1)}));
+    auto* list = window->findChild<CViewCallsFrame*>();
+    auto* states = window->findChild<CStatesWidget*>();
+    auto* state = window->findChild<CRenderStateWidget*>();
+    auto* textures = window->findChild<CTextureListWidget*>();
+    auto* viewers = window->findChild<CDataViewerWidget*>();
+    ASSERT_TRUE(list && states && state && textures && viewers);
+    states->show();
+    states->raise();
+    states->Tabs()->setCurrentIndex(0);
+    Grab(*window);
+    ASSERT_EQ(window->size(), QSize(941, 768));
+
+    // The state row of unit 0, with the page of the last call before the swap.
+    state->GroupItem(EStateGroup::Bind)->setExpanded(true);
+    CCallItemWidget* clear = RowOf(*list, 5);
+    ASSERT_TRUE(clear);
+    Click(clear);
+    QTreeWidget* tree = state->Es1Tree();
+    QTreeWidgetItem* bindGroup = state->GroupItem(EStateGroup::Bind);
+    QTreeWidgetItem* unit0 = nullptr;
+    for (int i = 0; i < bindGroup->childCount(); ++i)
+        if (bindGroup->child(i)->text(0).startsWith("TEXTURE0:"))
+            unit0 = bindGroup->child(i);
+    ASSERT_TRUE(unit0);
+    tree->scrollToItem(unit0);
+    const int textWidth = QFontMetrics(tree->font()).horizontalAdvance(unit0->text(0));
+    EXPECT_GE(tree->visualItemRect(unit0).width(), textWidth) << unit0->text(0).toStdString() << " is cut";
+    tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->maximum());
+    QImage shot = Grab(*window);
+    EXPECT_LE(tree->visualItemRect(unit0).right(), tree->viewport()->width()) << "the row's end is out of reach";
+
+    // The texture's caption, its format name whole.
+    states->Tabs()->setCurrentIndex(1);
+    ASSERT_EQ(textures->Tree()->topLevelItemCount(), 1);
+    Q_EMIT textures->Tree()->itemClicked(textures->Tree()->topLevelItem(0), 0);
+    QLabel* caption = viewers->findChild<CTextureViewerWidget*>()->Form().m_imageInfo;
+    shot = Grab(*window);
+    ASSERT_TRUE(caption->text().contains("XQFTC"));
+    const QRect room = caption->contentsRect();
+    const QRect needed = QFontMetrics(caption->font()).boundingRect(room, Qt::TextWordWrap, caption->text());
+    EXPECT_LE(needed.width(), room.width()) << "the caption is cut: " << caption->text().toStdString();
+    EXPECT_LE(needed.height(), room.height()) << "the caption is cut: " << caption->text().toStdString();
+
+    // The call list: the upload's line reaches its end by the list's horizontal scroll bar.
+    auto* bar = list->findChild<QScrollBar*>("horizontalScrollBar");
+    ASSERT_TRUE(bar) << "no horizontal scroll bar under the calls";
+    CCallItemWidget* upload = RowOf(*list, 2);
+    ASSERT_TRUE(upload);
+    QWidget* space = list->Form().viewCallsSpace;
+    bar->setValue(bar->maximum());
+    shot = Grab(*window);
+    shot.save(QString::fromStdString(BinaryDir()) + "/views_texts_941x768.png");
+    const QPoint lineEnd = upload->mapToGlobal(QPoint(upload->LineExtent() - 20, upload->height() / 2));
+    const QPoint spaceEnd = space->mapToGlobal(QPoint(space->width(), 0));
+    EXPECT_LE(lineEnd.x(), spaceEnd.x()) << "the line's end is out of reach";
+    EXPECT_TRUE(HasInk(shot, QRect(lineEnd - QPoint(12, 6), QSize(12, 12)))) << "no text at the line's end";
+
+    // The states dock as narrow as at 800 x 600: the state row keeps its whole width.
+    window->resize(800, 600);
+    QWidget* dock = states;
+    while (dock && !qobject_cast<QDockWidget*>(dock))
+        dock = dock->parentWidget();
+    ASSERT_TRUE(dock);
+    window->resizeDocks({static_cast<QDockWidget*>(dock)}, {240}, Qt::Horizontal);
+    states->Tabs()->setCurrentIndex(0);
+    Grab(*window);
+    tree->scrollToItem(unit0);
+    EXPECT_LT(tree->viewport()->width(), textWidth + 2 * tree->indentation());
+    EXPECT_GE(tree->visualItemRect(unit0).width(), textWidth) << unit0->text(0).toStdString() << " is cut";
+}
+
 } // namespace

@@ -255,6 +255,26 @@ TEST(ImageViewer, TheHalfTurnStaysThroughZoomAndPan)
     turnedMatches("fit again");
 }
 
+// The caption says "(Fit)" only while the zoom box stands at the fit: 1:1 from the menu and a step
+// chosen in the box each leave it at once.
+TEST(ImageViewer, TheCaptionLeavesFitWithTheZoomBox)
+{
+    for (const char* way : {"menu 1:1", "box 200%"}) {
+        SCOPED_TRACE(way);
+        CViewer v;
+        v.SetImage(Coordinates(1200, 900));
+        v.SetInfoText("info");
+        ASSERT_EQ(v.Form().m_imageInfo->text(), "info (Fit)");
+        if (way[0] == 'm')
+            v.Menu("1:1");
+        else
+            v.Zoom()->setCurrentIndex(v.Zoom()->findText("200%"));
+        EXPECT_FALSE(v.Fit());
+        EXPECT_EQ(v.Zoom()->currentText(), way[0] == 'm' ? "100%" : "200%");
+        EXPECT_EQ(v.Form().m_imageInfo->text(), "info ");
+    }
+}
+
 // The caption does not size the viewer (a dock holding it would change width with every image),
 // and what room the row has goes to it.
 TEST(ImageViewer, TheCaptionDoesNotSizeTheViewer)

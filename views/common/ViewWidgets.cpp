@@ -11,6 +11,10 @@ QTreeWidget* NewListTree(QWidget* parent)
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tree->setColumnCount(1);
     tree->header()->hide();
+    // The column is as wide as its longest line, which the horizontal scroll bar reaches: a line
+    // wider than the dock is scrolled to, never cut short with an ellipsis.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     return tree;
 }
 

@@ -5,7 +5,7 @@ class QTableWidget;
 class QTreeWidget;
 class QWidget;
 
-// A one-column tree without header and with both scroll bars always shown.
+// A one-column tree without header, as wide as its longest line, with both scroll bars always shown.
 QTreeWidget* NewListTree(QWidget* parent = nullptr);
 
 // A two-column table without headers, selection or horizontal scroll bar: names in a stretched

@@ -311,7 +311,11 @@ void GenericImageViewer::ShowInfo()
 {
     // Fit and Flip tell how an image is shown: a caption without one (a failure, no pixels) has none.
     const QString zoom = image.isNull() ? QString() : QString(" ") + (fit ? "(Fit)" : "") + (flip ? "(Flip)" : "");
-    ui.m_imageInfo->setText(info + zoom);
+    // GL names are long words without spaces: a zero-width space after each underscore lets the
+    // wrap break them there rather than cut them at the zoom box.
+    QString shown = info + zoom;
+    shown.replace(QLatin1Char('_'), QStringLiteral("_\u200B"));
+    ui.m_imageInfo->setText(shown);
     // The caption keeps its width; the text wraps there, and reads whole here too.
     ui.m_imageInfo->setToolTip(info);
 }
@@ -387,9 +391,13 @@ void GenericImageViewer::onChangedZoomSlide(int index)
 {
     if (index < 0)
         return;
+    const bool leftFit = fit && index != fitIndex;
     if (index != fitIndex)
         fit = 0;
     DrawAtZoom(ZoomPercentAt(index));
+    // The caption says "(Fit)" only while the box does.
+    if (leftFit && !info.isEmpty())
+        ShowInfo();
 }
 
 void GenericImageViewer::DrawAtZoom(int newPercent)
@@ -474,10 +482,13 @@ void GenericImageViewer::ToggleFlip()
 
 void GenericImageViewer::OneToOne()
 {
+    fit = 0;
     const int index = ui.cb_zoom->findText("100%", Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         ui.cb_zoom->setCurrentIndex(index);
     DrawAtZoom(100);
+    if (!info.isEmpty())
+        ShowInfo();
 }
 
 QMenu* GenericImageViewer::ContextMenu()
