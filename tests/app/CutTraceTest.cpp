@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -17,6 +18,7 @@
 #include "data/TraceData.h"
 #include "dataviewer/FrameBufferWidget.h"
 #include "imageanalysis/ImageAnalysisWidget.h"
+#include "output/OutputViewerWidget.h"
 #include "states/TextureListWidget.h"
 
 namespace {
@@ -64,6 +66,12 @@ TEST_F(CutTraceWindow, ViewsShowCapturedBytesAsGoneAndExportsGoOn)
     if (analysis->isEnabled()) {
         EXPECT_TRUE(analysis->Viewer().Image().isNull());
         EXPECT_TRUE(analysis->Viewer().Form().m_imageInfo->text().startsWith(CImageAnalysisWidget::kBytesUnavailable));
+        // The Output says so last, where the pass's own lines would read as a frame rendered.
+        auto* output = Find<COutputViewerWidget>();
+        ASSERT_TRUE(output);
+        const QStringList lines = output->TextView()->toPlainText().split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), QString("ERROR: frame %1: %2").arg(frameCount).arg(CImageAnalysisWidget::kBytesUnavailable));
     }
 
     // The exports write the calls, the statistics and the sources the load read.

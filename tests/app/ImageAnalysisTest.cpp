@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include "ShaderEditor.h"
 #include "TraceStatistics.h"
 #include "calllist/ViewCallsFrame.h"
+#include "data/TraceData.h"
 #include "dataviewer/ShaderViewerWidget.h"
 #include "dataviewer/TextureViewerWidget.h"
 #include "imageanalysis/ImaAnalDialog.h"
@@ -395,6 +397,36 @@ TEST_F(ImageAnalysisWindow, APassThatReportedAnErrorShowsTheFailureAsTheCommandL
     EXPECT_NE(window->statusBar()->currentMessage(), CImageAnalysisWidget::kRenderFailed);
 }
 
+// A trace cut inside its last frame's eglSwapBuffers: that frame's draws render, and the dock and
+// the status bar say the frame is incomplete; a whole frame says nothing of the kind.
+TEST_F(ImageAnalysisWindow, ATraceCutInsideItsLastFrameSaysTheFrameIsIncomplete)
+{
+    const QString quads = SceneTrace("quads");
+    if (quads.isEmpty())
+        GTEST_SKIP() << "no host OpenGL ES library to play on";
+    const QString cut = QString::fromStdString(es2test::TempPath("quads-cut.xqft"));
+    QFile::remove(cut);
+    ASSERT_TRUE(QFile::copy(quads, cut));
+    // The scene ends with eglSwapBuffers and its 64 x 48 frame image: cut inside the image.
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() - 64 * 48 * 4 / 2));
+    const int before = outputs->count();
+    c->SLTOpenTrace(cut);
+    ASSERT_NE(c->GetTrace(), nullptr);
+    ASSERT_TRUE(WaitForSignals(*outputs, before + 1));
+    const int last = c->GetTrace()->GetFrameCount();
+    ASSERT_GT(last, 1);
+    const QString incomplete = QString(CImageAnalysisWidget::kIncompleteFrame).arg(last);
+    c->SLTRequestUpdateFrame(last);
+    ASSERT_TRUE(WaitUntil([&] { return dock->Viewer().Info().contains("incomplete"); }));
+    EXPECT_EQ(dock->Viewer().Info(), "Native Resolution: 64x48\n" + incomplete);
+    EXPECT_EQ(window->statusBar()->currentMessage(), incomplete);
+    EXPECT_FALSE(dock->Viewer().Image().isNull());
+
+    c->SLTRequestUpdateFrame(last - 1);
+    ASSERT_TRUE(WaitUntil([&] { return !dock->Viewer().Info().contains("incomplete"); }));
+    EXPECT_EQ(dock->Viewer().Info(), "Native Resolution: 64x48");
+}
+
 TEST_F(ImageAnalysisWindow, ATraceWithoutDataOrTheOptionOffLeavesTheDockAlone)
 {
     const std::string noData = es2test::TempPath("analysis-no-data.xqft");
@@ -415,6 +447,8 @@ TEST_F(ImageAnalysisWindow, ATraceWithoutDataOrTheOptionOffLeavesTheDockAlone)
     EXPECT_FALSE(dock->isEnabled());
     EXPECT_EQ(outputs->count(), 0);
     EXPECT_TRUE(dock->Viewer().Image().isNull());
+    // The dock says why it shows nothing.
+    EXPECT_EQ(dock->Viewer().Info(), CImageAnalysisWidget::kAnalysisOff);
 }
 
 TEST_F(ImageAnalysisWindow, AnOpenDuringAPassAbortsItAndOpensAfterIt)

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -23,10 +24,12 @@
 
 #include "AnalysisSequence.h"
 #include "AppIcons.h"
+#include "CallQueries.h"
 #include "PlayableTrace.h"
 #include "PlaybackInterface.h"
 #include "TraceController.h"
 #include "TraceStatistics.h"
+#include "apicall/ApiCall.h"
 #include "data/TraceData.h"
 #include "imageanalysis/ImaAnalDialog.h"
 
@@ -35,6 +38,16 @@ namespace {
 Q_LOGGING_CATEGORY(lcImageAnalysis, "xqft.imageanalysis", QtInfoMsg)
 
 constexpr int kMinimumImageHeight = 200;
+
+// Whether the trace ends inside the frame: it is the last one and its last call ends no frame (the
+// file was cut short). Its image is what the calls recorded drew, not a frame the device showed.
+bool EndsInside(CTraceData& trace, uint32_t frame)
+{
+    if (frame == 0 || frame != uint32_t(trace.GetFrameCount()))
+        return false;
+    const STraceCall* last = trace.GetCall(trace.GetCallCount());
+    return last && last->call && !IsFrameEnd(last->call->GetCallId());
+}
 
 QSpinBox* Scrubber(QWidget* parent, const char* name, const char* tip, QColor base)
 {
@@ -244,8 +257,10 @@ void CImageAnalysisWidget::SLTUpdatedTrace(bool clean)
         setEnabled(false);
         return;
     }
-    if (!controller->Options().ImageAnalysisEnabled())
+    if (!controller->Options().ImageAnalysisEnabled()) {
+        viewer.SetInfoText(kAnalysisOff);
         return;
+    }
     CTraceData* trace = controller->GetTrace();
     if (!trace)
         return;
@@ -570,6 +585,10 @@ void CImageAnalysisWidget::ShowOutcome(const SAnalysisOutcome& outcome)
         controller->UpdateTemporalStatusBar(kBytesUnavailable);
         viewer.SetImage(QPixmap());
         viewer.SetInfoText(kBytesUnavailable);
+        // The Output ends with the pass's own lines, which read as a frame rendered: say it there too.
+        std::fprintf(logStreams.err ? logStreams.err : stderr, "ERROR: frame %d: %s\n",
+                     boundTrace->GetCurrentFrameNumber(), kBytesUnavailable);
+        FlushAndReport();
         return;
     }
     if (outcome.result == 3)
@@ -611,7 +630,14 @@ void CImageAnalysisWidget::ShowFrameBuffer()
     QImage shown = ScreenImage(std::move(spareImage), rgba, width, height);
     if (shown.isNull())
         return;
-    viewer.SetInfoText(QString("Native Resolution: %1x%2").arg(width).arg(height));
+    QString caption = QString("Native Resolution: %1x%2").arg(width).arg(height);
+    const uint32_t frame = boundTrace ? uint32_t(boundTrace->GetCurrentFrameNumber()) : 0;
+    if (boundTrace && EndsInside(*boundTrace, frame)) {
+        const QString incomplete = QString(kIncompleteFrame).arg(frame);
+        caption += "\n" + incomplete;
+        CTraceController::Instance()->UpdateTemporalStatusBar(incomplete);
+    }
+    viewer.SetInfoText(caption);
     const QPixmap before = viewer.Image();
     viewer.SetImage(QPixmap::fromImage(std::move(shown), Qt::NoFormatConversion));
     // The image shown before holds the pixels of the next pass, once nothing else holds it.

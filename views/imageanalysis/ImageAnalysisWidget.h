@@ -62,6 +62,12 @@ public:
     enum EMode : uint16_t { kStandard = 0, kWireframe = 1, kDepthComplexity = 2 };
     static constexpr int kRetryMs = 500;
     static constexpr const char* kRenderFailed = "Render has failed. Please check the output window.";
+    static constexpr const char* kAnalysisOff =
+        "Image analysis is off: turn on \"Enable Image Analysis\" in Tools, Preferences..., then open the "
+        "trace again.";
+    // %1: the frame number.
+    static constexpr const char* kIncompleteFrame =
+        "Frame %1 is incomplete: the trace ends inside it, before the frame's end was recorded.";
     static constexpr const char* kBytesUnavailable =
         "The frame cannot be rendered: the trace file was cut or changed since it was opened.";
 
