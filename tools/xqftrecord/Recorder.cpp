@@ -445,6 +445,16 @@ void CRecorder::BindBuffer(GLenum target, GLuint buffer)
         m_elementBuffer = buffer;
 }
 
+void CRecorder::DeleteBuffer(GLuint buffer)
+{
+    if (m_api == kEsVersion1)
+        REC_GL1(*this, glDeleteBuffers)(1, Array<GLuint>{&buffer, 1, "buffer"});
+    else
+        REC_GL(*this, glDeleteBuffers)(1, Array<GLuint>{&buffer, 1, "buffer"});
+    m_arrayBuffer = m_arrayBuffer == buffer ? 0 : m_arrayBuffer;
+    m_elementBuffer = m_elementBuffer == buffer ? 0 : m_elementBuffer;
+}
+
 void CRecorder::PixelStorei(GLenum pname, GLint value)
 {
     if (m_api == kEsVersion1)

@@ -130,6 +130,8 @@ public:
 
     // Calls whose capture needs more than their arguments (of the scene's API).
     void BindBuffer(GLenum target, GLuint buffer);
+    // GL unbinds a buffer deleted while bound: later pointers are the client's again.
+    void DeleteBuffer(GLuint buffer);
     void PixelStorei(GLenum pname, GLint value);
     void VertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                              const void* pointer);
