@@ -16,8 +16,12 @@
 // --rejected-shader logs the first source writing gl_FragColor misspelt (gl_FragColour), as a device
 // whose compiler took a shader the host's refuses would leave it: the scene runs and is written as
 // ever, and its trace's program does not link on the host.
+// The random scene takes --seed S, --frames N (8), --weights kind=W,... (W times a kind's base
+// weight; kinds: textures uploads params copies buffers shaders fbo state clears draws surfaces) and
+// --drop A-B,C,... (action slots left out, frame * 100 + slot; a frame's 0-99 leaves it out whole).
 // --play-only plays the scene and writes nothing (direct rendering, timed or traced by other tools).
 // --list prints the scenes.
+#include "RandomScene.h"
 #include "Scenes.h"
 
 #include <algorithm>
@@ -59,7 +63,29 @@ int main(int argc, char** argv)
             scene = next;
         else if (a == "--out")
             out = next;
-        else if (a == "--frame")
+        else if (a == "--seed")
+            RandomOptions().seed = std::strtoull(next, nullptr, 10);
+        else if (a == "--frames")
+            RandomOptions().frames = uint32_t(std::atoi(next));
+        else if (a == "--weights") {
+            std::string bad;
+            if (!ParseRandomWeights(next, bad)) {
+                fprintf(stderr, "xqft-record: unknown weight %s\n", bad.c_str());
+                return 1;
+            }
+        } else if (a == "--drop") {
+            for (const char* p = next; *p;) {
+                char* end = nullptr;
+                const uint32_t first = uint32_t(std::strtoul(p, &end, 10));
+                uint32_t last = first;
+                if (*end == '-')
+                    last = uint32_t(std::strtoul(end + 1, &end, 10));
+                RandomOptions().dropped.emplace_back(first, last);
+                p = *end == ',' ? end + 1 : end;
+                if (*end && *end != ',')
+                    break;
+            }
+        } else if (a == "--frame")
             v.frame = uint32_t(std::atoi(next));
         else if (a == "--stop-after-draw")
             v.stopAfterDraw = uint32_t(std::atoi(next));

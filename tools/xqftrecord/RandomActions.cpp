@@ -1,0 +1,1019 @@
+// The random scene's actions and the helpers they share. An action returns false, having made no
+// call, when what it needs does not exist; otherwise its calls are valid for what the model holds.
+#include "RandomScene.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <iterator>
+
+using namespace scene;
+
+namespace randomscene {
+
+namespace {
+
+const char* const kSources[] = {
+    // ColourVertex
+    "attribute vec4 a_position;\nattribute vec4 a_color;\nvarying vec4 v_color;\n"
+    "void main() { gl_Position = a_position; v_color = a_color; }\n",
+    // TextureVertex
+    "attribute vec4 a_position;\nvarying vec2 v_uv;\n"
+    "void main() { gl_Position = a_position; v_uv = a_position.xy * 0.5 + 0.5; }\n",
+    // FlippedVertex
+    "attribute vec4 a_position;\nvarying vec2 v_uv;\n"
+    "void main() { gl_Position = a_position; v_uv = vec2(0.5 + 0.5 * a_position.x, 0.5 - 0.5 * a_position.y); }\n",
+    // ColourFragment
+    "precision mediump float;\nvarying vec4 v_color;\nvoid main() { gl_FragColor = v_color; }\n",
+    // SwappedFragment
+    "precision mediump float;\nvarying vec4 v_color;\nvoid main() { gl_FragColor = v_color.bgra; }\n",
+    // TextureFragment: the texture with a quarter of the tint
+    "precision mediump float;\nuniform sampler2D u_texture;\nuniform vec4 u_tint;\nvarying vec2 v_uv;\n"
+    "void main() { gl_FragColor = mix(texture2D(u_texture, v_uv), u_tint, 0.25); }\n",
+    // CubeFragment: one face's square, chosen by three directions
+    "precision mediump float;\nuniform samplerCube u_cube;\nuniform vec3 u_axis;\nuniform vec3 u_right;\n"
+    "uniform vec3 u_up;\nvarying vec2 v_uv;\n"
+    "void main() { vec2 p = v_uv * 1.8 - 0.9;\n"
+    "  gl_FragColor = textureCube(u_cube, u_axis + u_right * p.x + u_up * p.y); }\n",
+};
+static_assert(std::size(kSources) == size_t(ESource::Count), "one source per ESource");
+
+constexpr GLenum kDepthStencil = GL_DEPTH_STENCIL_OES;
+
+struct SFormat
+{
+    GLenum format, type;
+    int bytes;
+};
+const std::vector<SFormat> kFormats = {
+    {GL_RGBA, GL_UNSIGNED_BYTE, 4},          {GL_RGB, GL_UNSIGNED_BYTE, 3},
+    {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2}, {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2},
+    {GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2}, {GL_LUMINANCE, GL_UNSIGNED_BYTE, 1},
+    {GL_ALPHA, GL_UNSIGNED_BYTE, 1},         {GL_RGBA, GL_UNSIGNED_BYTE, 4},
+};
+int BytesOf(GLenum format, GLenum type)
+{
+    for (const SFormat& f : kFormats)
+        if (f.format == format && f.type == type)
+            return f.bytes;
+    return 4;
+}
+
+GLenum Face(GLenum target, int face) { return target == GL_TEXTURE_2D ? target : GL_TEXTURE_CUBE_MAP_POSITIVE_X + face; }
+int Slot(GLenum target) { return target == GL_TEXTURE_2D ? 0 : 1; }
+
+// A random pick of the keys of `objects` whose values pass `wanted`; 0 when none does.
+template <class Map, class Wanted>
+GLuint PickWhere(CRng& rng, const Map& objects, Wanted wanted)
+{
+    std::vector<GLuint> names;
+    for (const auto& [name, object] : objects)
+        if (wanted(object))
+            names.push_back(name);
+    return names.empty() ? 0 : rng.Pick(names);
+}
+
+// Sets a pixel store now and then (else the last one stays) and returns the bytes an upload of
+// w x h reads under it, with some to spare.
+size_t UnpackBytes(CGenerator& g, GLsizei w, GLsizei h, int bytes)
+{
+    CRecorder& r = g.r;
+    if (g.rng.Chance(40)) {
+        static const int aligns[] = {1, 2, 4, 8};
+        g.m.unpackAlignment = aligns[g.rng.Below(4)];
+        r.PixelStorei(GL_UNPACK_ALIGNMENT, g.m.unpackAlignment);
+    }
+    if (g.rng.Chance(30)) {
+        g.m.rowLength = g.rng.Chance(50) ? 0 : int(w) + int(g.rng.Below(5));
+        g.m.skipRows = int(g.rng.Below(3));
+        g.m.skipPixels = int(g.rng.Below(3));
+        r.PixelStorei(GL_UNPACK_ROW_LENGTH_EXT, g.m.rowLength);
+        r.PixelStorei(GL_UNPACK_SKIP_ROWS_EXT, g.m.skipRows);
+        r.PixelStorei(GL_UNPACK_SKIP_PIXELS_EXT, g.m.skipPixels);
+    }
+    const size_t row = size_t(std::max<int>(g.m.rowLength, w) + g.m.skipPixels) * size_t(bytes) + 8;
+    return row * size_t(h + g.m.skipRows + 1);
+}
+
+GLuint MakeShader(CGenerator& g, ESource source)
+{
+    CRecorder& r = g.r;
+    const GLuint shader = REC_GL_NAMED(r, glCreateShader, "shader")(
+        GLenum(IsVertex(source) ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER));
+    r.ShaderSource(shader, {kSources[int(source)]});
+    GL(glCompileShader)(Name{"shader", shader});
+    g.m.shaders[shader] = {source};
+    return shader;
+}
+
+// The shader's source now, or a shader made of `source` where none alive has it.
+GLuint ShaderOf(CGenerator& g, bool vertex, ESource fragment)
+{
+    const GLuint found = PickWhere(g.rng, g.m.shaders, [&](const SShader& s) {
+        return !s.deleted && IsVertex(s.source) == vertex && (vertex ? Pairs(s.source, fragment) : s.source == fragment);
+    });
+    if (found)
+        return found;
+    if (!vertex)
+        return MakeShader(g, fragment);
+    return MakeShader(g, fragment == ESource::ColourFragment || fragment == ESource::SwappedFragment
+                             ? ESource::ColourVertex
+                             : (g.rng.Chance(50) ? ESource::TextureVertex : ESource::FlippedVertex));
+}
+
+void AskUniforms(CGenerator& g, GLuint program)
+{
+    CRecorder& r = g.r;
+    SProgram& p = g.m.programs[program];
+    p.uniforms.clear();
+    p.samplerUnit = 0;
+    p.cubeSet = false;
+    if (!p.linked || !p.Textured())
+        return;
+    const std::vector<const char*> names = p.kind == ESource::CubeFragment
+                                               ? std::vector<const char*>{"u_cube", "u_axis", "u_right", "u_up"}
+                                               : std::vector<const char*>{"u_texture", "u_tint"};
+    for (const char* n : names)
+        p.uniforms[n] = REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program}, Text{n});
+}
+
+void Link(CGenerator& g, GLuint program)
+{
+    CRecorder& r = g.r;
+    SProgram& p = g.m.programs[program];
+    GL(glBindAttribLocation)(Name{"program", program}, GLuint(0), Text{"a_position"});
+    if (g.m.shaders[p.vertex].source == ESource::ColourVertex)
+        GL(glBindAttribLocation)(Name{"program", program}, GLuint(1), Text{"a_color"});
+    GL(glLinkProgram)(Name{"program", program});
+    p.kind = g.m.shaders[p.fragment].source;
+    p.linked = Pairs(g.m.shaders[p.vertex].source, p.kind);
+    AskUniforms(g, program);
+}
+
+GLuint MakeProgram(CGenerator& g, ESource fragment)
+{
+    CRecorder& r = g.r;
+    const GLuint vertex = ShaderOf(g, true, fragment), frag = ShaderOf(g, false, fragment);
+    const GLuint program = REC_GL_NAMED(r, glCreateProgram, "program")();
+    SProgram made;
+    made.vertex = vertex;
+    made.fragment = frag;
+    g.m.programs[program] = made;
+    GL(glAttachShader)(Name{"program", program}, Name{"shader", vertex});
+    GL(glAttachShader)(Name{"program", program}, Name{"shader", frag});
+    Link(g, program);
+    return program;
+}
+
+// Forgets a deleted shader once no program holds it.
+void ReleaseShaders(SModel& m)
+{
+    for (auto it = m.shaders.begin(); it != m.shaders.end();) {
+        const bool held = std::any_of(m.programs.begin(), m.programs.end(), [&](const auto& p) {
+            return p.second.vertex == it->first || p.second.fragment == it->first;
+        });
+        it = it->second.deleted && !held ? m.shaders.erase(it) : std::next(it);
+    }
+}
+
+void MarkWritten(CGenerator& g, bool depth)
+{
+    auto it = g.m.framebuffers.find(g.m.framebuffer);
+    if (it == g.m.framebuffers.end())
+        return;
+    g.m.textures[it->second.colour].written = true;
+    if (it->second.colour && g.m.textures[it->second.colour].levelsMade)
+        g.m.textures[it->second.colour].levelsMade = false;  // level 0 changed under its levels
+    if (depth && it->second.depthIsTexture)
+        g.m.textures[it->second.depth].written = true;
+}
+
+// A texture given another size or format: the framebuffers it is the colour of follow it, or become
+// incomplete.
+void Respecified(CGenerator& g, GLuint name)
+{
+    const STexture& t = g.m.textures[name];
+    if (t.target != GL_TEXTURE_2D)
+        return;  // a cube map's faces keep their size and format
+    for (auto& [fb, f] : g.m.framebuffers) {
+        if (f.colour != name)
+            continue;
+        if (!t.ColourRenderable() || (t.side != f.side && (f.depth || f.stencil)))
+            f.usable = false;
+        f.side = t.side;
+    }
+}
+
+// ---- textures ----
+
+bool MakeTexture(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    GLuint name = 0;
+    GL(glGenTextures)(1, Array<GLuint>{&name, 1, "texture"});
+    STexture t;
+    t.target = g.rng.Chance(75) ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+    const int unit = int(g.rng.Below(2));
+    g.BindTexture(unit, t.target, name);
+    const SFormat& f = g.rng.Pick(kFormats);
+    t.side = GLsizei(4) << g.rng.Below(3);
+    t.format = f.format;
+    t.type = f.type;
+    const bool data = g.rng.Chance(80);
+    for (int face = 0; face < (t.target == GL_TEXTURE_2D ? 1 : 6); ++face) {
+        std::vector<uint8_t> pixels;
+        if (data)
+            pixels = Pattern(UnpackBytes(g, t.side, t.side, f.bytes), int(g.rng.Below(1000)));
+        r.TexImage2D(Face(t.target, face), 0, f.format, t.side, t.side, f.type, data ? pixels.data() : nullptr);
+    }
+    t.facesDefined = t.target == GL_TEXTURE_2D ? 1 : 6;
+    t.written = data;
+    if (g.rng.Chance(80)) {
+        t.minFilter = g.rng.Chance(50) ? GL_NEAREST : GL_LINEAR;
+        GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
+    }
+    GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MAG_FILTER), GLint(g.rng.Chance(50) ? GL_NEAREST : GL_LINEAR));
+    g.m.textures[name] = t;
+    return true;
+}
+
+bool DeleteTexture(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    GLuint name = PickWhere(g.rng, g.m.textures, [](const STexture&) { return true; });
+    if (!name)
+        return false;
+    GL(glDeleteTextures)(1, Array<GLuint>{&name, 1, "texture"});
+    g.m.textures.erase(name);
+    for (auto& unit : g.m.bound)
+        for (GLuint& b : unit)
+            b = b == name ? 0 : b;
+    for (auto& [fb, f] : g.m.framebuffers)
+        if (f.colour == name || (f.depthIsTexture && f.depth == name))
+            f.usable = false;  // detached from the bound one, dangling in the others
+    return true;
+}
+
+bool Upload(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint name = PickWhere(g.rng, g.m.textures, [](const STexture& t) { return !t.Depth(); });
+    if (!name)
+        return false;
+    STexture& t = g.m.textures[name];
+    const int face = t.target == GL_TEXTURE_2D ? 0 : int(g.rng.Below(6));
+    g.BindTexture(int(g.rng.Below(2)), t.target, name);
+    // A cube map keeps its size and format (its faces must agree); a 2D texture may change both.
+    const SFormat f = t.target == GL_TEXTURE_2D && g.rng.Chance(40) ? g.rng.Pick(kFormats)
+                                                                    : SFormat{t.format, t.type, BytesOf(t.format, t.type)};
+    const GLsizei side = t.target == GL_TEXTURE_2D && g.rng.Chance(30) ? GLsizei(4) << g.rng.Below(3) : t.side;
+    const std::vector<uint8_t> pixels = Pattern(UnpackBytes(g, side, side, f.bytes), int(g.rng.Below(1000)));
+    r.TexImage2D(Face(t.target, face), 0, f.format, side, side, f.type, pixels.data());
+    if (side != t.side || f.format != t.format)
+        t.levelsMade = false;
+    t.side = side;
+    t.format = f.format;
+    t.type = f.type;
+    t.written = true;
+    Respecified(g, name);
+    return true;
+}
+
+bool SubUpload(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint name = PickWhere(g.rng, g.m.textures, [](const STexture& t) { return t.side && !t.Depth(); });
+    if (!name)
+        return false;
+    STexture& t = g.m.textures[name];
+    g.BindTexture(int(g.rng.Below(2)), t.target, name);
+    const int face = t.target == GL_TEXTURE_2D ? 0 : int(g.rng.Below(6));
+    const GLsizei w = 1 + GLsizei(g.rng.Below(uint32_t(t.side))), h = 1 + GLsizei(g.rng.Below(uint32_t(t.side)));
+    const GLint x = GLint(g.rng.Below(uint32_t(t.side - w + 1))), y = GLint(g.rng.Below(uint32_t(t.side - h + 1)));
+    const std::vector<uint8_t> pixels =
+        Pattern(UnpackBytes(g, w, h, BytesOf(t.format, t.type)), int(g.rng.Below(1000)));
+    r.TexSubImage2D(Face(t.target, face), 0, x, y, w, h, t.format, t.type, pixels.data());
+    t.levelsMade = false;
+    return true;
+}
+
+bool Parameters(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint name = PickWhere(g.rng, g.m.textures, [](const STexture& t) { return !t.Depth(); });
+    if (!name)
+        return false;
+    STexture& t = g.m.textures[name];
+    g.BindTexture(int(g.rng.Below(2)), t.target, name);
+    switch (g.rng.Below(3)) {
+    case 0: {
+        static const GLenum filters[] = {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+        t.minFilter = filters[g.rng.Below(t.levelsMade ? 4 : 2)];
+        GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
+        break;
+    }
+    case 1:
+        GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MAG_FILTER), GLint(g.rng.Chance(50) ? GL_NEAREST : GL_LINEAR));
+        break;
+    default: {
+        static const GLenum wraps[] = {GL_REPEAT, GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT};
+        GL(glTexParameteri)(t.target, GLenum(g.rng.Chance(50) ? GL_TEXTURE_WRAP_S : GL_TEXTURE_WRAP_T),
+                            GLint(wraps[g.rng.Below(3)]));
+    }
+    }
+    return true;
+}
+
+bool Mipmap(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint name = PickWhere(g.rng, g.m.textures, [](const STexture& t) {
+        return t.side && !t.Depth() && t.facesDefined == (t.target == GL_TEXTURE_2D ? 1 : 6);
+    });
+    if (!name)
+        return false;
+    STexture& t = g.m.textures[name];
+    g.BindTexture(int(g.rng.Below(2)), t.target, name);
+    GL(glGenerateMipmap)(t.target);
+    t.levelsMade = true;
+    if (g.rng.Chance(60)) {
+        t.minFilter = g.rng.Chance(50) ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+        GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
+    }
+    return true;
+}
+
+// ---- copies from the framebuffer ----
+
+GLuint TargetColour(const CGenerator& g)
+{
+    auto it = g.m.framebuffers.find(g.m.framebuffer);
+    return it == g.m.framebuffers.end() ? 0 : it->second.colour;
+}
+
+bool CopyTexture(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    if (!g.TargetUsable())
+        return false;
+    const GLuint own = TargetColour(g);
+    const GLuint name = PickWhere(g.rng, g.m.textures, [&](const STexture& t) {
+        return t.target == GL_TEXTURE_2D && !t.Depth();
+    });
+    if (!name || name == own)
+        return false;
+    STexture& t = g.m.textures[name];
+    g.BindTexture(int(g.rng.Below(2)), t.target, name);
+    const GLsizei side = std::min(g.TargetSide(), GLsizei(4) << g.rng.Below(3));
+    // The window has alpha; a framebuffer's texture may not.
+    const bool alpha = !own || g.m.textures[own].format == GL_RGBA;
+    const GLenum format = alpha && g.rng.Chance(50) ? GL_RGBA : GL_RGB;
+    const GLint x = GLint(g.rng.Below(uint32_t(g.TargetSide() - side + 1)));
+    const GLint y = GLint(g.rng.Below(uint32_t(g.TargetSide() - side + 1)));
+    GL(glCopyTexImage2D)(GLenum(GL_TEXTURE_2D), 0, format, x, y, side, side, 0);
+    if (side != t.side || format != t.format)
+        t.levelsMade = false;
+    t.side = side;
+    t.format = format;
+    t.type = GL_UNSIGNED_BYTE;
+    t.written = true;
+    Respecified(g, name);
+    return true;
+}
+
+bool CopySubTexture(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    if (!g.TargetUsable())
+        return false;
+    const GLuint own = TargetColour(g);
+    // Copying needs the framebuffer to have every channel the texture has.
+    const bool alpha = !own || g.m.textures[own].format == GL_RGBA;
+    const GLuint name = PickWhere(g.rng, g.m.textures, [&](const STexture& t) {
+        const bool wantsAlpha = t.format == GL_RGBA || t.format == GL_ALPHA || t.format == GL_LUMINANCE_ALPHA;
+        return t.side && !t.Depth() && (alpha || !wantsAlpha);
+    });
+    if (!name || name == own)
+        return false;
+    STexture& t = g.m.textures[name];
+    g.BindTexture(int(g.rng.Below(2)), t.target, name);
+    const int face = t.target == GL_TEXTURE_2D ? 0 : int(g.rng.Below(6));
+    const GLsizei w = 1 + GLsizei(g.rng.Below(uint32_t(std::min(t.side, g.TargetSide()))));
+    const GLsizei h = 1 + GLsizei(g.rng.Below(uint32_t(std::min(t.side, g.TargetSide()))));
+    GL(glCopyTexSubImage2D)(Face(t.target, face), 0, GLint(g.rng.Below(uint32_t(t.side - w + 1))),
+                            GLint(g.rng.Below(uint32_t(t.side - h + 1))),
+                            GLint(g.rng.Below(uint32_t(g.TargetSide() - w + 1))),
+                            GLint(g.rng.Below(uint32_t(g.TargetSide() - h + 1))), w, h);
+    t.levelsMade = false;
+    return true;
+}
+
+// ---- buffers ----
+
+bool MakeBuffer(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    GLuint name = 0;
+    GL(glGenBuffers)(1, Array<GLuint>{&name, 1, "buffer"});
+    r.BindBuffer(GL_ARRAY_BUFFER, name);
+    g.m.arrayBuffer = name;
+    const GLsizei quads = 1 + GLsizei(g.rng.Below(3));
+    std::vector<float> v;
+    for (GLsizei q = 0; q < quads; ++q) {
+        const float x = -1.0f + 1.2f * g.rng.Unit(), y = -1.0f + 1.2f * g.rng.Unit(), z = 1.6f * g.rng.Unit() - 0.8f;
+        const std::vector<float> quad = scene::Quad(x, y, x + 0.3f + 0.7f * g.rng.Unit(), y + 0.3f + 0.7f * g.rng.Unit());
+        for (size_t i = 0; i < quad.size(); i += 2)
+            v.insert(v.end(), {quad[i], quad[i + 1], z});
+    }
+    const bool data = g.rng.Chance(70);
+    GL(glBufferData)(GLenum(GL_ARRAY_BUFFER), GLsizeiptr(v.size() * 4), Bytes{data ? v.data() : nullptr, v.size() * 4},
+                     GLenum(g.rng.Chance(50) ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW));
+    if (!data)
+        GL(glBufferSubData)(GLenum(GL_ARRAY_BUFFER), GLintptr(0), GLsizeiptr(v.size() * 4), Bytes{v.data(), v.size() * 4});
+    g.m.buffers[name] = quads;
+    return true;
+}
+
+bool BufferSub(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint name = PickWhere(g.rng, g.m.buffers, [](GLsizei quads) { return quads > 0; });
+    if (!name)
+        return false;
+    r.BindBuffer(GL_ARRAY_BUFFER, name);
+    g.m.arrayBuffer = name;
+    // One corner of one quad moved: 3 floats.
+    const uint32_t quad = g.rng.Below(uint32_t(g.m.buffers[name])), vertex = g.rng.Below(6);
+    const float v[3] = {2.0f * g.rng.Unit() - 1.0f, 2.0f * g.rng.Unit() - 1.0f, 1.6f * g.rng.Unit() - 0.8f};
+    GL(glBufferSubData)(GLenum(GL_ARRAY_BUFFER), GLintptr((quad * 6 + vertex) * 12), GLsizeiptr(12), Bytes{v, 12});
+    return true;
+}
+
+bool DeleteBuffer(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    GLuint name = PickWhere(g.rng, g.m.buffers, [](GLsizei) { return true; });
+    if (!name)
+        return false;
+    if (g.rng.Chance(50)) {  // deleted while bound
+        r.BindBuffer(GL_ARRAY_BUFFER, name);
+        g.m.arrayBuffer = name;
+    }
+    r.DeleteBuffer(name);
+    g.m.buffers.erase(name);
+    if (g.m.arrayBuffer == name)
+        g.m.arrayBuffer = 0;
+    return true;
+}
+
+// ---- shaders and programs ----
+
+ESource AnyFragment(CRng& rng)
+{
+    static const ESource fragments[] = {ESource::ColourFragment, ESource::SwappedFragment, ESource::TextureFragment,
+                                        ESource::TextureFragment, ESource::CubeFragment};
+    return fragments[rng.Below(5)];
+}
+
+bool NewProgram(CGenerator& g)
+{
+    MakeProgram(g, AnyFragment(g.rng));
+    return true;
+}
+
+// A program's fragment shader swapped for another of its family, or given another source, then
+// relinked (its uniforms go back to 0).
+bool Relink(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint program = PickWhere(g.rng, g.m.programs, [](const SProgram& p) { return p.linked; });
+    if (!program)
+        return false;
+    SProgram& p = g.m.programs[program];
+    const ESource vertex = g.m.shaders[p.vertex].source;
+    ESource want = AnyFragment(g.rng);
+    while (!Pairs(vertex, want))
+        want = AnyFragment(g.rng);
+    if (g.rng.Chance(40) && !g.m.shaders[p.fragment].deleted) {
+        // The shader itself re-sourced and compiled: every program holding it links the new source.
+        r.ShaderSource(p.fragment, {kSources[int(want)]});
+        GL(glCompileShader)(Name{"shader", p.fragment});
+        g.m.shaders[p.fragment].source = want;
+    } else {
+        const GLuint other = ShaderOf(g, false, want);
+        GL(glDetachShader)(Name{"program", program}, Name{"shader", p.fragment});
+        GL(glAttachShader)(Name{"program", program}, Name{"shader", other});
+        g.m.programs[program].fragment = other;
+        ReleaseShaders(g.m);
+    }
+    Link(g, program);
+    return true;
+}
+
+bool DeleteShader(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint shader = PickWhere(g.rng, g.m.shaders, [](const SShader& s) { return !s.deleted; });
+    if (!shader)
+        return false;
+    GL(glDeleteShader)(Name{"shader", shader});
+    g.m.shaders[shader].deleted = true;
+    ReleaseShaders(g.m);
+    return true;
+}
+
+bool DeleteProgram(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint program = PickWhere(g.rng, g.m.programs, [](const SProgram&) { return true; });
+    if (!program)
+        return false;
+    if (program == g.m.program && g.rng.Chance(50))
+        g.UseProgram(0);
+    GL(glDeleteProgram)(Name{"program", program});
+    g.m.programs.erase(program);
+    // One in use lives on until another is used; the draws use one before they draw.
+    ReleaseShaders(g.m);
+    return true;
+}
+
+// ---- framebuffers ----
+
+GLuint MakeRenderbuffer(CGenerator& g, GLenum format, GLsizei side)
+{
+    CRecorder& r = g.r;
+    GLuint name = 0;
+    GL(glGenRenderbuffers)(1, Array<GLuint>{&name, 1, "renderbuffer"});
+    GL(glBindRenderbuffer)(GLenum(GL_RENDERBUFFER), Name{"renderbuffer", name});
+    GL(glRenderbufferStorage)(GLenum(GL_RENDERBUFFER), format, side, side);
+    g.m.renderbuffers[name] = {format, side};
+    return name;
+}
+
+bool MakeFramebuffer(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint colour = PickWhere(g.rng, g.m.textures, [](const STexture& t) {
+        return (t.ColourRenderable() || (t.target == GL_TEXTURE_CUBE_MAP && t.side && t.facesDefined == 6 &&
+                                         (t.format == GL_RGBA || t.format == GL_RGB) && t.type == GL_UNSIGNED_BYTE));
+    });
+    if (!colour)
+        return false;
+    const STexture& t = g.m.textures[colour];
+    SFramebuffer f;
+    f.colour = colour;
+    f.side = t.side;
+    f.face = t.target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP_POSITIVE_X + g.rng.Below(6);
+    GLuint name = 0;
+    GL(glGenFramebuffers)(1, Array<GLuint>{&name, 1, "framebuffer"});
+    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", name});
+    g.m.framebuffer = name;
+    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), f.face, Name{"texture", colour},
+                               0);
+    switch (g.rng.Below(6)) {
+    case 0: break;  // colour only
+    case 1:
+        f.depth = MakeRenderbuffer(g, GL_DEPTH_COMPONENT16, f.side);
+        GL(glFramebufferRenderbuffer)(GLenum(GL_FRAMEBUFFER), GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_RENDERBUFFER),
+                                      Name{"renderbuffer", f.depth});
+        break;
+    case 2:
+        f.stencil = MakeRenderbuffer(g, GL_STENCIL_INDEX8, f.side);
+        GL(glFramebufferRenderbuffer)(GLenum(GL_FRAMEBUFFER), GLenum(GL_STENCIL_ATTACHMENT), GLenum(GL_RENDERBUFFER),
+                                      Name{"renderbuffer", f.stencil});
+        break;
+    case 3:
+        f.depth = MakeRenderbuffer(g, GL_DEPTH24_STENCIL8_OES, f.side);
+        f.packed = true;
+        for (GLenum a : {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT})
+            GL(glFramebufferRenderbuffer)(GLenum(GL_FRAMEBUFFER), a, GLenum(GL_RENDERBUFFER),
+                                          Name{"renderbuffer", f.depth});
+        break;
+    default: {
+        // A depth texture, or a packed depth-stencil one, which later draws may sample.
+        const bool packed = g.rng.Chance(50);
+        GLuint depth = 0;
+        GL(glGenTextures)(1, Array<GLuint>{&depth, 1, "texture"});
+        g.BindTexture(int(g.rng.Below(2)), GL_TEXTURE_2D, depth);
+        r.TexImage2D(GL_TEXTURE_2D, 0, packed ? kDepthStencil : GL_DEPTH_COMPONENT, f.side, f.side,
+                     packed ? GL_UNSIGNED_INT_24_8_OES : GL_UNSIGNED_INT, nullptr);
+        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
+        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+        STexture d;
+        d.side = f.side;
+        d.format = packed ? kDepthStencil : GL_DEPTH_COMPONENT;
+        d.type = packed ? GL_UNSIGNED_INT_24_8_OES : GL_UNSIGNED_INT;
+        d.facesDefined = 1;
+        d.minFilter = GL_NEAREST;
+        g.m.textures[depth] = d;
+        f.depth = depth;
+        f.depthIsTexture = true;
+        f.packed = packed;
+        GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_TEXTURE_2D),
+                                   Name{"texture", depth}, 0);
+        if (packed)
+            GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_STENCIL_ATTACHMENT), GLenum(GL_TEXTURE_2D),
+                                       Name{"texture", depth}, 0);
+    }
+    }
+    f.usable = GL(glCheckFramebufferStatus)(GLenum(GL_FRAMEBUFFER)) == GL_FRAMEBUFFER_COMPLETE;
+    g.m.framebuffers[name] = f;
+    g.m.viewport[0] = -1;  // the next target sets its viewport
+    g.Target(name);
+    return true;
+}
+
+bool ChangeTarget(CGenerator& g)
+{
+    const GLuint name = PickWhere(g.rng, g.m.framebuffers, [](const SFramebuffer& f) { return f.usable; });
+    g.Target(g.rng.Chance(30) ? 0 : name);
+    return true;
+}
+
+bool DeleteFramebuffer(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    GLuint name = PickWhere(g.rng, g.m.framebuffers, [](const SFramebuffer&) { return true; });
+    if (!name)
+        return false;
+    GL(glDeleteFramebuffers)(1, Array<GLuint>{&name, 1, "framebuffer"});
+    g.m.framebuffers.erase(name);
+    if (g.m.framebuffer == name)
+        g.m.framebuffer = 0;  // GL binds the default one
+    return true;
+}
+
+bool DeleteRenderbuffer(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    GLuint name = PickWhere(g.rng, g.m.renderbuffers, [](const auto&) { return true; });
+    if (!name)
+        return false;
+    GL(glDeleteRenderbuffers)(1, Array<GLuint>{&name, 1, "renderbuffer"});
+    g.m.renderbuffers.erase(name);
+    for (auto& [fb, f] : g.m.framebuffers)
+        if ((!f.depthIsTexture && f.depth == name) || f.stencil == name)
+            f.usable = false;
+    return true;
+}
+
+// ---- state ----
+
+bool Blend(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    if (g.rng.Chance(30)) {
+        GL(glDisable)(GLenum(GL_BLEND));
+        return true;
+    }
+    static const GLenum factors[] = {GL_ONE, GL_ZERO, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR,
+                                     GL_ONE_MINUS_DST_ALPHA, GL_CONSTANT_COLOR};
+    GL(glEnable)(GLenum(GL_BLEND));
+    if (g.rng.Chance(50))
+        GL(glBlendFunc)(factors[g.rng.Below(7)], factors[g.rng.Below(7)]);
+    else
+        GL(glBlendFuncSeparate)(factors[g.rng.Below(7)], factors[g.rng.Below(7)], factors[g.rng.Below(7)],
+                                factors[g.rng.Below(7)]);
+    if (g.rng.Chance(30)) {
+        static const GLenum equations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT};
+        GL(glBlendEquation)(equations[g.rng.Below(3)]);
+    }
+    if (g.rng.Chance(30))
+        GL(glBlendColor)(g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), g.rng.Unit());
+    return true;
+}
+
+void Switch(CGenerator& g, GLenum capability, bool on)
+{
+    CRecorder& r = g.r;
+    if (on)
+        GL(glEnable)(capability);
+    else
+        GL(glDisable)(capability);
+}
+
+const GLenum kFuncs[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+
+bool DepthState(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    if (g.rng.Chance(70))
+        Switch(g, GL_DEPTH_TEST, g.rng.Chance(70));
+    if (g.rng.Chance(50))
+        GL(glDepthFunc)(kFuncs[1 + g.rng.Below(7)]);
+    if (g.rng.Chance(40)) {
+        g.m.depthMask = g.rng.Chance(60);
+        GL(glDepthMask)(GLboolean(g.m.depthMask));
+    }
+    return true;
+}
+
+bool StencilState(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    static const GLenum ops[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP};
+    static const GLenum faces[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK};
+    if (g.rng.Chance(60))
+        Switch(g, GL_STENCIL_TEST, g.rng.Chance(70));
+    const GLenum face = faces[g.rng.Below(3)];
+    switch (g.rng.Below(3)) {
+    case 0:
+        GL(glStencilFuncSeparate)(face, kFuncs[g.rng.Below(8)], GLint(g.rng.Below(4)), GLuint(0xFF >> g.rng.Below(7)));
+        break;
+    case 1: GL(glStencilOpSeparate)(face, ops[g.rng.Below(7)], ops[g.rng.Below(7)], ops[g.rng.Below(7)]); break;
+    default: {
+        const GLuint mask = g.rng.Chance(50) ? 0xFF : g.rng.Below(256);
+        GL(glStencilMaskSeparate)(face, mask);
+        if (face != GL_BACK)
+            g.m.stencilMask[0] = mask;
+        if (face != GL_FRONT)
+            g.m.stencilMask[1] = mask;
+    }
+    }
+    return true;
+}
+
+bool Masks(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const bool all = g.rng.Chance(40);
+    bool* m = g.m.colourMask;
+    for (int c = 0; c < 4; ++c)
+        m[c] = all || g.rng.Chance(70);
+    GL(glColorMask)(GLboolean(m[0]), GLboolean(m[1]), GLboolean(m[2]), GLboolean(m[3]));
+    return true;
+}
+
+bool Scissor(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    g.m.scissorTest = !g.rng.Chance(40);
+    Switch(g, GL_SCISSOR_TEST, g.m.scissorTest);
+    if (!g.m.scissorTest)
+        return true;
+    const GLint x = GLint(g.rng.Below(24)), y = GLint(g.rng.Below(24));
+    GL(glScissor)(x, y, GLsizei(4 + g.rng.Below(28)), GLsizei(4 + g.rng.Below(28)));
+    return true;
+}
+
+bool Cull(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    Switch(g, GL_CULL_FACE, g.rng.Chance(50));
+    if (g.rng.Chance(50))
+        GL(glCullFace)(GLenum(g.rng.Chance(50) ? GL_BACK : GL_FRONT));
+    return true;
+}
+
+// ---- clears and draws ----
+
+bool Clear(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    if (!g.TargetUsable())
+        return false;
+    GLbitfield bits = 0;
+    if (g.rng.Chance(80)) {
+        bits |= GL_COLOR_BUFFER_BIT;
+        if (g.rng.Chance(70))
+            GL(glClearColor)(g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), g.rng.Unit());
+    }
+    if (g.rng.Chance(50)) {
+        bits |= GL_DEPTH_BUFFER_BIT;
+        if (g.rng.Chance(60))
+            GL(glClearDepthf)(g.rng.Unit());
+    }
+    if (g.rng.Chance(40)) {
+        bits |= GL_STENCIL_BUFFER_BIT;
+        if (g.rng.Chance(60))
+            GL(glClearStencil)(GLint(g.rng.Below(4)));
+    }
+    if (!bits)
+        bits = GL_COLOR_BUFFER_BIT;
+    GL(glClear)(bits);
+    MarkWritten(g, (bits & GL_DEPTH_BUFFER_BIT) && g.m.depthMask);
+    return true;
+}
+
+bool DrawAny(CGenerator& g) { return g.Draw(g.rng.Chance(50)); }
+
+} // namespace
+
+// ---- the helpers ----
+
+void CGenerator::ActiveUnit(int unit)
+{
+    if (m.activeUnit != GLenum(GL_TEXTURE0 + unit)) {
+        m.activeUnit = GL_TEXTURE0 + GLenum(unit);
+        GL(glActiveTexture)(m.activeUnit);
+    }
+}
+
+void CGenerator::BindTexture(int unit, GLenum target, GLuint name)
+{
+    ActiveUnit(unit);
+    GL(glBindTexture)(target, Name{"texture", name});
+    m.bound[unit][Slot(target)] = name;
+}
+
+GLsizei CGenerator::TargetSide() const
+{
+    auto it = m.framebuffers.find(m.framebuffer);
+    return it == m.framebuffers.end() ? SurfaceSide() : it->second.side;
+}
+
+bool CGenerator::TargetUsable() const
+{
+    if (m.framebuffer == 0)
+        return !Surfaceless();
+    auto it = m.framebuffers.find(m.framebuffer);
+    return it != m.framebuffers.end() && it->second.usable;
+}
+
+void CGenerator::Target(GLuint framebuffer)
+{
+    if (framebuffer != m.framebuffer) {
+        GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
+        m.framebuffer = framebuffer;
+    }
+    const GLsizei side = TargetSide();
+    if (m.viewport[2] != side || m.viewport[0] != 0) {
+        GL(glViewport)(0, 0, side, side);
+        m.viewport[0] = m.viewport[1] = 0;
+        m.viewport[2] = m.viewport[3] = side;
+    }
+}
+
+void CGenerator::UseProgram(GLuint program)
+{
+    if (program != m.program || rng.Chance(20)) {
+        GL(glUseProgram)(Name{"program", program});
+        m.program = program;
+    }
+}
+
+void CGenerator::Quad(float x0, float y0, float x1, float y1, float z)
+{
+    // From a buffer that holds quads, or from the client.
+    const GLuint buffer = PickWhere(rng, m.buffers, [](GLsizei quads) { return quads > 0; });
+    if (buffer && rng.Chance(50)) {
+        r.BindBuffer(GL_ARRAY_BUFFER, buffer);
+        m.arrayBuffer = buffer;
+        const uint32_t quad = rng.Below(uint32_t(m.buffers[buffer]));
+        r.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(uintptr_t(quad * 72)));
+        r.EnableVertexAttribArray(0);
+        r.DrawArrays(GL_TRIANGLES, 0, 6);
+        return;
+    }
+    if (m.arrayBuffer) {
+        r.BindBuffer(GL_ARRAY_BUFFER, 0);
+        m.arrayBuffer = 0;
+    }
+    const std::vector<float> flat = scene::Quad(x0, y0, x1, y1);
+    static std::vector<float> v;  // the client array stays alive until the draw has read it
+    v.clear();
+    for (size_t i = 0; i < flat.size(); i += 2)
+        v.insert(v.end(), {flat[i], flat[i + 1], z});
+    r.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, v.data());
+    r.EnableVertexAttribArray(0);
+    r.DrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+bool CGenerator::Draw(bool sampleGpuMade)
+{
+    if (!TargetUsable())
+        return false;
+    const auto it = m.framebuffers.find(m.framebuffer);
+    const GLuint own = it == m.framebuffers.end() ? 0 : it->second.colour;
+    const GLuint ownDepth = it == m.framebuffers.end() || !it->second.depthIsTexture ? 0 : it->second.depth;
+    // A texture to sample: one the GPU wrote into, or any; never the target's own.
+    auto sampleable = [&](GLenum target) {
+        return [&, target](const STexture& t) { return t.target == target && t.Sampleable(); };
+    };
+    GLuint texture = 0;
+    GLenum target = rng.Chance(70) ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+    for (int tries = 0; tries < 4 && (!texture || texture == own || texture == ownDepth); ++tries) {
+        texture = PickWhere(rng, m.textures, sampleable(target));
+        if (sampleGpuMade) {
+            std::vector<GLuint> drawn;
+            for (const auto& [fb, f] : m.framebuffers)
+                for (GLuint t : {f.colour, f.depthIsTexture ? f.depth : 0u})
+                    if (t && m.textures.count(t) && m.textures[t].target == target && m.textures[t].Sampleable() &&
+                        t != own && t != ownDepth)
+                        drawn.push_back(t);
+            if (!drawn.empty())
+                texture = rng.Pick(drawn);
+        }
+    }
+    if (texture == own || texture == ownDepth)
+        texture = 0;
+    const ESource kind = !texture ? (rng.Chance(50) ? ESource::ColourFragment : ESource::SwappedFragment)
+                                  : (target == GL_TEXTURE_2D ? ESource::TextureFragment : ESource::CubeFragment);
+    GLuint program = ProgramOf(kind);
+    if (!program)
+        program = MakeProgram(*this, kind);
+    UseProgram(program);
+    SProgram& p = m.programs[program];
+    if (p.Textured()) {
+        int unit = p.samplerUnit;
+        if (rng.Chance(30)) {
+            unit = int(rng.Below(2));
+            GL(glUniform1i)(Loc{p.uniforms[p.kind == ESource::CubeFragment ? "u_cube" : "u_texture"]}, unit);
+            p.samplerUnit = unit;
+        }
+        if (m.bound[unit][Slot(target)] != texture || rng.Chance(20))
+            BindTexture(unit, target, texture);
+        if (p.kind == ESource::CubeFragment && (!p.cubeSet || rng.Chance(60))) {
+            // One face, seen straight.
+            static const float faces[6][9] = {
+                {1, 0, 0, 0, 0, -1, 0, -1, 0}, {-1, 0, 0, 0, 0, 1, 0, -1, 0}, {0, 1, 0, 1, 0, 0, 0, 0, 1},
+                {0, -1, 0, 1, 0, 0, 0, 0, -1}, {0, 0, 1, 1, 0, 0, 0, -1, 0},  {0, 0, -1, -1, 0, 0, 0, -1, 0}};
+            const float* f = faces[rng.Below(6)];
+            GL(glUniform3f)(Loc{p.uniforms["u_axis"]}, f[0], f[1], f[2]);
+            GL(glUniform3f)(Loc{p.uniforms["u_right"]}, f[3], f[4], f[5]);
+            GL(glUniform3f)(Loc{p.uniforms["u_up"]}, f[6], f[7], f[8]);
+            p.cubeSet = true;
+        } else if (p.kind == ESource::TextureFragment && rng.Chance(50)) {
+            GL(glUniform4f)(Loc{p.uniforms["u_tint"]}, rng.Unit(), rng.Unit(), rng.Unit(), rng.Unit());
+        }
+    } else if (rng.Chance(60)) {
+        GL(glVertexAttrib4f)(GLuint(1), rng.Unit(), rng.Unit(), rng.Unit(), 0.3f + 0.7f * rng.Unit());
+    }
+    // Corners in any order: a quad given right to left faces the other way.
+    float x0 = 2.0f * rng.Unit() - 1.0f, y0 = 2.0f * rng.Unit() - 1.0f;
+    float x1 = x0 + (rng.Chance(50) ? 1.0f : -1.0f) * (0.4f + rng.Unit()), y1 = y0 + 0.4f + rng.Unit();
+    if (rng.Chance(30)) {
+        x0 = -1.0f, y0 = -1.0f, x1 = 1.0f, y1 = 1.0f;
+    }
+    Quad(x0, y0, x1, y1, 1.6f * rng.Unit() - 0.8f);
+    MarkWritten(*this, true);
+    return true;
+}
+
+void CGenerator::ClearSurface()
+{
+    Target(0);
+    const bool* c = m.colourMask;
+    const bool masked = !(c[0] && c[1] && c[2] && c[3]);
+    if (m.scissorTest)
+        GL(glDisable)(GLenum(GL_SCISSOR_TEST));
+    if (masked)
+        GL(glColorMask)(GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE));
+    if (!m.depthMask)
+        GL(glDepthMask)(GLboolean(GL_TRUE));
+    const bool stencilMasked = m.stencilMask[0] != 0xFF || m.stencilMask[1] != 0xFF;
+    if (stencilMasked)
+        GL(glStencilMask)(GLuint(0xFF));
+    GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    if (stencilMasked) {
+        GL(glStencilMaskSeparate)(GLenum(GL_FRONT), m.stencilMask[0]);
+        GL(glStencilMaskSeparate)(GLenum(GL_BACK), m.stencilMask[1]);
+    }
+    if (!m.depthMask)
+        GL(glDepthMask)(GLboolean(GL_FALSE));
+    if (masked)
+        GL(glColorMask)(GLboolean(c[0]), GLboolean(c[1]), GLboolean(c[2]), GLboolean(c[3]));
+    if (m.scissorTest)
+        GL(glEnable)(GLenum(GL_SCISSOR_TEST));
+}
+
+GLuint CGenerator::ProgramOf(ESource fragment)
+{
+    return PickWhere(rng, m.programs, [&](const SProgram& p) { return p.linked && p.kind == fragment; });
+}
+
+const std::vector<SAction>& Actions()
+{
+    static const std::vector<SAction> actions = {
+        {"textures", "make-texture", 8, &MakeTexture},
+        {"textures", "delete-texture", 3, &DeleteTexture},
+        {"uploads", "upload", 5, &Upload},
+        {"uploads", "sub-upload", 6, &SubUpload},
+        {"params", "parameters", 5, &Parameters},
+        {"params", "mipmap", 3, &Mipmap},
+        {"copies", "copy-texture", 3, &CopyTexture},
+        {"copies", "copy-sub-texture", 4, &CopySubTexture},
+        {"buffers", "make-buffer", 3, &MakeBuffer},
+        {"buffers", "buffer-sub-data", 3, &BufferSub},
+        {"buffers", "delete-buffer", 2, &DeleteBuffer},
+        {"shaders", "make-program", 3, &NewProgram},
+        {"shaders", "relink", 3, &Relink},
+        {"shaders", "delete-shader", 3, &DeleteShader},
+        {"shaders", "delete-program", 2, &DeleteProgram},
+        {"fbo", "make-framebuffer", 5, &MakeFramebuffer},
+        {"fbo", "target", 8, &ChangeTarget},
+        {"fbo", "delete-framebuffer", 2, &DeleteFramebuffer},
+        {"fbo", "delete-renderbuffer", 1, &DeleteRenderbuffer},
+        {"state", "blend", 3, &Blend},
+        {"state", "depth", 3, &DepthState},
+        {"state", "stencil", 4, &StencilState},
+        {"state", "masks", 2, &Masks},
+        {"state", "scissor", 2, &Scissor},
+        {"state", "cull", 1, &Cull},
+        {"clears", "clear", 7, &Clear},
+        {"draws", "draw", 14, &DrawAny},
+    };
+    return actions;
+}
+
+} // namespace randomscene

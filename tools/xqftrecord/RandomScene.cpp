@@ -1,0 +1,159 @@
+// The random scene's frames: each starts on a surface (now and then another one, or after work done
+// current without one), runs a few weighted actions, and ends with a draw into the surface before its
+// swap. Slot 0 of frame f is its start, slots 1.. its actions, slot 99 its closing draw.
+#include "RandomScene.h"
+
+#include <cstdlib>
+#include <sstream>
+
+using namespace randomscene;
+using namespace scene;
+
+SRandomOptions& RandomOptions()
+{
+    static SRandomOptions options;
+    return options;
+}
+
+bool ParseRandomWeights(const std::string& text, std::string& bad)
+{
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const size_t eq = item.find('=');
+        const std::string kind = item.substr(0, eq);
+        bool known = false;
+        for (const SAction& a : Actions())
+            known = known || kind == a.kind;
+        if (eq == std::string::npos || !(known || kind == "surfaces")) {
+            bad = item;
+            return false;
+        }
+        RandomOptions().weights[kind] = uint32_t(std::strtoul(item.c_str() + eq + 1, nullptr, 10)) * 100;
+    }
+    return true;
+}
+
+namespace {
+
+uint32_t KindWeight(const char* kind)
+{
+    const auto& w = RandomOptions().weights;
+    const auto it = w.find(kind);
+    return it == w.end() ? 100 : it->second;
+}
+
+bool Dropped(uint32_t slot)
+{
+    for (const auto& [first, last] : RandomOptions().dropped)
+        if (slot >= first && slot <= last)
+            return true;
+    return false;
+}
+
+bool FrameDropped(uint32_t frame)
+{
+    for (const auto& [first, last] : RandomOptions().dropped)
+        if (first <= frame * 100 && last >= frame * 100 + 99)
+            return true;
+    return false;
+}
+
+// One weighted action that runs; some tries, then none.
+void RunAction(CGenerator& g, bool (*allowed)(const SAction&))
+{
+    const std::vector<SAction>& actions = Actions();
+    uint64_t total = 0;
+    for (const SAction& a : actions)
+        total += allowed(a) ? uint64_t(a.weight) * KindWeight(a.kind) : 0;
+    for (int tries = 0; tries < 8 && total; ++tries) {
+        uint64_t pick = g.rng.Next() % total;
+        for (const SAction& a : actions) {
+            const uint64_t w = allowed(a) ? uint64_t(a.weight) * KindWeight(a.kind) : 0;
+            if (pick < w) {
+                if (a.run(g))
+                    return;
+                break;
+            }
+            pick -= w;
+        }
+    }
+}
+
+bool AnyAction(const SAction&) { return true; }
+// What may run with no surface current: nothing that reads or writes a framebuffer.
+bool ObjectAction(const SAction& a)
+{
+    const std::string kind = a.kind;
+    return kind == "textures" || kind == "uploads" || kind == "params" || kind == "buffers" || kind == "shaders";
+}
+
+void MakeCurrent(CGenerator& g, EGLSurface surface)
+{
+    g.r.MakeCurrent(surface, g.m.context);
+    g.m.current = surface;
+}
+
+// A frame's start: now and then the other surface, or work done current without a surface first.
+void StartFrame(CGenerator& g)
+{
+    const uint32_t weight = KindWeight("surfaces");
+    const EGLSurface surface = g.m.current;
+    if (g.rng.Below(100 * 100) < 25 * weight) {
+        if (g.rng.Chance(50)) {
+            MakeCurrent(g, EGL_NO_SURFACE);
+            for (uint32_t i = 0, n = 1 + g.rng.Below(3); i < n; ++i)
+                RunAction(g, &ObjectAction);
+            MakeCurrent(g, surface);
+        } else {
+            if (g.m.pbuffer == EGL_NO_SURFACE)
+                g.m.pbuffer = g.r.CreatePbufferSurface(24, 24);
+            MakeCurrent(g, surface == g.m.window ? g.m.pbuffer : g.m.window);
+        }
+    }
+}
+
+void PlayRandom(CRecorder& r)
+{
+    const SRandomOptions& o = RandomOptions();
+    CGenerator g(r, o.seed);
+    r.Initialize();
+    g.m.context = r.CreateContext();
+    g.m.window = r.CreateWindowSurface(0x55, 32, 32);
+    MakeCurrent(g, g.m.window);
+    g.Target(0);
+    for (uint32_t f = 1; f <= o.frames; ++f) {
+        if (FrameDropped(f))
+            continue;
+        CRng frameRng(o.seed * 31 + f);
+        const uint32_t actions = 3 + frameRng.Below(7);
+        if (!Dropped(f * 100)) {
+            g.StartSlot(f * 100);
+            StartFrame(g);
+        }
+        g.ClearSurface();  // kept when the start is left out: the frame must not read the last one's pixels
+        for (uint32_t s = 1; s <= actions; ++s) {
+            if (Dropped(f * 100 + s))
+                continue;
+            g.StartSlot(f * 100 + s);
+            RunAction(g, &AnyAction);
+        }
+        if (!Dropped(f * 100 + 99)) {
+            g.StartSlot(f * 100 + 99);
+            g.Target(0);
+            g.Draw(g.rng.Chance(70));
+        }
+        g.Target(0);  // the frame's image is the surface's
+        r.SwapBuffers(g.m.current);
+    }
+}
+
+} // namespace
+
+const std::vector<SScene>& RandomScenes()
+{
+    static const std::vector<SScene> scenes = {
+        {"random", "a program made from --seed S of --frames N (8) frames, --weights kind=W,...", &PlayRandom},
+    };
+    return scenes;
+}

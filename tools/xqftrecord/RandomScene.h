@@ -1,0 +1,192 @@
+#pragma once
+// The random scene: a program of N frames made from a seed out of small weighted actions. Each action
+// looks at a model of what exists (objects, their contents, the state the draws read) and either
+// declines or emits valid calls and updates the model. Every action slot draws its choices from a
+// generator of its own, seeded by the scene's seed and the slot's number, so that leaving slots out
+// (when a failing seed is made smaller) keeps the choices of the others.
+#include "Scenes.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace randomscene {
+
+// splitmix64: the same numbers on every host and standard library.
+class CRng
+{
+public:
+    explicit CRng(uint64_t seed) : m_state(seed) {}
+    uint64_t Next()
+    {
+        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    uint32_t Below(uint32_t n) { return n ? uint32_t(Next() % n) : 0; }
+    bool Chance(uint32_t percent) { return Below(100) < percent; }
+    float Unit() { return float(Next() >> 40) / float(1ull << 24); }
+    template <class T>
+    const T& Pick(const std::vector<T>& v) { return v[Below(uint32_t(v.size()))]; }
+
+private:
+    uint64_t m_state;
+};
+
+// What a texture holds, as far as the draws need to know.
+struct STexture
+{
+    GLenum target = GL_TEXTURE_2D;
+    GLsizei side = 0;  // square, a power of two; 0: no storage yet
+    GLenum format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+    int facesDefined = 0;    // faces with level 0 given (cube maps need all six)
+    bool written = false;    // level 0 holds pixels (uploaded, copied or drawn), not storage alone
+    bool levelsMade = false; // the levels below 0 match level 0 (generated since it last changed size)
+    GLenum minFilter = GL_NEAREST_MIPMAP_LINEAR;  // GL's initial value: levels needed
+    bool Depth() const { return format == GL_DEPTH_COMPONENT || format == 0x84F9 /* GL_DEPTH_STENCIL_OES */; }
+    bool Sampleable() const
+    {
+        const bool mip = minFilter != GL_NEAREST && minFilter != GL_LINEAR;
+        return side && written && facesDefined == (target == GL_TEXTURE_CUBE_MAP ? 6 : 1) && (!mip || levelsMade);
+    }
+    bool ColourRenderable() const
+    {
+        return target == GL_TEXTURE_2D && side && !Depth() &&
+               (format == GL_RGBA || format == GL_RGB) && type != GL_UNSIGNED_SHORT_5_5_5_1;
+    }
+};
+
+struct SFramebuffer
+{
+    GLuint colour = 0;      // texture
+    GLenum face = GL_TEXTURE_2D;  // or a cube map face
+    GLsizei side = 0;
+    GLuint depth = 0;       // renderbuffer or texture name (depthIsTexture)
+    bool depthIsTexture = false;
+    bool packed = false;    // the depth image also holds the stencil
+    GLuint stencil = 0;     // a stencil renderbuffer of its own
+    bool usable = false;    // complete when last checked, its attachments alive
+};
+
+// Shader sources the programs are built from; a program pairs a vertex source with a fragment
+// source of the same family.
+enum class ESource : uint8_t
+{
+    ColourVertex,
+    TextureVertex,
+    FlippedVertex,    // the texture vertex source, upside down
+    ColourFragment,
+    SwappedFragment,  // the colour fragment source, channels swapped
+    TextureFragment,
+    CubeFragment,
+    Count
+};
+inline bool IsVertex(ESource s) { return s <= ESource::FlippedVertex; }
+// Whether a program of these sources links (their varyings agree).
+inline bool Pairs(ESource vertex, ESource fragment)
+{
+    const bool colourVertex = vertex == ESource::ColourVertex;
+    const bool colourFragment = fragment == ESource::ColourFragment || fragment == ESource::SwappedFragment;
+    return IsVertex(vertex) && !IsVertex(fragment) && colourVertex == colourFragment;
+}
+
+struct SShader
+{
+    ESource source;
+    bool deleted = false;  // deleted while attached: alive until no program holds it
+};
+
+struct SProgram
+{
+    GLuint vertex = 0, fragment = 0;
+    ESource kind = ESource::ColourFragment;  // the fragment source at the last link
+    bool linked = false;
+    std::map<std::string, GLint> uniforms;   // locations asked since the last link
+    int samplerUnit = 0;                     // what the sampler uniform holds
+    bool cubeSet = false;                    // the cube program's direction uniforms were set
+    bool Textured() const { return kind == ESource::TextureFragment || kind == ESource::CubeFragment; }
+};
+
+// What the frames have made and the state GL holds; names as GL gave them.
+struct SModel
+{
+    EGLSurface window = EGL_NO_SURFACE, pbuffer = EGL_NO_SURFACE, current = EGL_NO_SURFACE;
+    EGLContext context = EGL_NO_CONTEXT;
+    std::map<GLuint, STexture> textures;
+    GLuint bound[2][2] = {};                       // [unit][0: 2D, 1: cube map]
+    GLenum activeUnit = GL_TEXTURE0;
+    std::map<GLuint, GLsizei> buffers;             // name -> quads it holds (0: no data)
+    GLuint arrayBuffer = 0;
+    std::map<GLuint, SShader> shaders;
+    std::map<GLuint, SProgram> programs;
+    GLuint program = 0;                            // in use
+    std::map<GLuint, SFramebuffer> framebuffers;
+    std::map<GLuint, std::pair<GLenum, GLsizei>> renderbuffers;  // format, side
+    GLuint framebuffer = 0;                        // bound
+    int viewport[4] = {-1, -1, -1, -1};
+    bool depthMask = true, scissorTest = false;
+    bool colourMask[4] = {true, true, true, true};
+    GLuint stencilMask[2] = {0xFF, 0xFF};  // front, back
+    int unpackAlignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
+};
+
+class CGenerator;
+// One action: a kind (the weight option's key), its base weight, and the function that tries it.
+struct SAction
+{
+    const char* kind;
+    const char* name;
+    uint32_t weight;
+    bool (*run)(CGenerator& g);
+};
+const std::vector<SAction>& Actions();
+
+class CGenerator
+{
+public:
+    CGenerator(CRecorder& r, uint64_t seed) : r(r), rng(seed), m_seed(seed) {}
+    CRecorder& r;
+    SModel m;
+    CRng rng;
+
+    // The slot's own numbers.
+    void StartSlot(uint64_t slot) { rng = CRng(CRng(m_seed ^ (slot << 40)).Next()); }
+    GLsizei SurfaceSide() const { return m.current == m.pbuffer ? 24 : 32; }
+    bool Surfaceless() const { return m.current == EGL_NO_SURFACE; }
+
+    // Helpers the actions share (RandomActions.cpp).
+    void ActiveUnit(int unit);
+    void BindTexture(int unit, GLenum target, GLuint name);
+    void Target(GLuint framebuffer);  // binds it and sets the viewport to its size
+    GLsizei TargetSide() const;
+    bool TargetUsable() const;
+    GLuint TextureWhere(bool (*wanted)(const STexture&));
+    GLuint ProgramOf(ESource fragment);
+    void UseProgram(GLuint program);
+    void Quad(float x0, float y0, float x1, float y1, float z);  // attribute 0 from a buffer or the client
+    bool Draw(bool sampleGpuMade);  // a quad through a program that exists, into the bound target
+    // The surface cleared whole (a frame's start: a surface keeps nothing between frames), the
+    // masks and scissor test put back after.
+    void ClearSurface();
+
+private:
+    uint64_t m_seed;
+};
+
+} // namespace randomscene
+
+// The random scene's options (xqft-record --seed, --frames, --weights, --drop).
+struct SRandomOptions
+{
+    uint64_t seed = 1;
+    uint32_t frames = 8;
+    std::map<std::string, uint32_t> weights;  // kind -> weight in percent of the base (100 when absent)
+    // Slots left out, as frame * 100 + slot (slot 0 starts the frame, 99 ends it), in ranges; a range
+    // covering a whole frame's 0..99 leaves the frame out, its swap included.
+    std::vector<std::pair<uint32_t, uint32_t>> dropped;
+};
+SRandomOptions& RandomOptions();
+// Parses "kind=W,kind=W"; false with the unknown kind.
+bool ParseRandomWeights(const std::string& text, std::string& bad);
