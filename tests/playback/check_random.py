@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""The random scenes' check: xqft-record --scene random plays a program made from a seed straight on
+Mesa; its trace must give every frame as the direct run drew it, whichever way the frame is reached:
+
+  from-start  replay --frame N --from-start equals the direct run's image
+  alone       replay --frame N (restored alone) equals it, and its restore warns of no GL error
+  state       host-state --frame N equals the state the direct run probed at frame N's start
+  sequence    analyse --frames over the frames in a random order with repeats and jumps gives each
+              frame the direct run's image
+  exit        a command that should succeed failed, or printed an ERROR line
+  scene       the direct run recorded a GL error (the generator made an invalid call)
+
+usage: check_random.py BIN_DIR SOURCE_DIR [--seeds A-B,C,...] [--frames N] [--weights W] [--shrink]
+                       [--cases DIR]
+--cases DIR checks the kept cases in DIR (each a folder holding a recorder log, its frame images and
+states) rather than seeds. --shrink makes a failing seed smaller and prints the smallest log found.
+The exit status is the number of failing seeds and cases (at most 100).
+"""
+import json
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_scenes import comparable, same_file  # noqa: E402
+
+SCENE = "random"
+CLASSES = ("scene", "exit", "from-start", "alone", "state", "sequence")
+GL_ERROR_WARNING = re.compile(r"^WARNING: Restore of frame \d+: GL error .*$", re.M)
+ERROR_LINE = re.compile(r"^ERROR: .*$", re.M)
+ENV = dict(os.environ, XQFT_PLAYBACK_WINDOWS="headless", LIBGL_ALWAYS_SOFTWARE="1", GALLIUM_DRIVER="llvmpipe")
+
+
+class Case:
+    """A recorded random scene in a folder: its log, images and states."""
+
+    def __init__(self, bin_dir, source_dir, folder):
+        self.bin, self.source, self.folder = bin_dir, source_dir, folder
+        self.failures = []  # (class, text)
+
+    def run(self, *args):
+        return subprocess.run(list(args), capture_output=True, text=True, timeout=600, env=ENV)
+
+    def dump(self, *args):
+        return self.run(os.path.join(self.bin, "xqft-dump"), *args)
+
+    def fail(self, kind, text):
+        self.failures.append((kind, text))
+
+    def path(self, frame, ext):
+        return os.path.join(self.folder, "%s.f%d.%s" % (SCENE, frame, ext))
+
+    def frames(self):
+        return len([f for f in os.listdir(self.folder) if re.fullmatch(r"%s\.f\d+\.ppm" % SCENE, f)])
+
+    def expect_ok(self, r, what):
+        errors = ERROR_LINE.findall(r.stderr)
+        if r.returncode != 0 or errors:
+            self.fail("exit", "%s: exit %d %s" % (what, r.returncode, "; ".join(errors[:2])))
+            return False
+        return True
+
+    def check(self, order_seed=0):
+        log = os.path.join(self.folder, SCENE + ".log")
+        trace = os.path.join(self.folder, SCENE + ".xqft")
+        with open(log) as f:
+            for number, line in enumerate(f, 1):
+                call = json.loads(line)
+                if call["id"] >= 2000 and call["err"] != 0:
+                    self.fail("scene", "call %d %s recorded with error 0x%x" % (number, call["f"], call["err"]))
+        r = self.run(sys.executable, os.path.join(self.source, "tools", "xqftgen.py"), "from-log", log, trace)
+        if not self.expect_ok(r, "from-log"):
+            return self.failures
+        frames = self.frames()
+        out = os.path.join(self.folder, "out.ppm")
+        for frame in range(1, frames + 1):
+            direct = self.path(frame, "ppm")
+            for kind, how in (("from-start", ["--from-start"]), ("alone", [])):
+                if os.path.exists(out):
+                    os.remove(out)
+                r = self.dump("replay", trace, "--frame", str(frame), *how, out)
+                if self.expect_ok(r, "replay --frame %d %s" % (frame, " ".join(how))) and not same_file(out, direct):
+                    self.fail(kind, "frame %d differs from the direct run" % frame)
+                for line in GL_ERROR_WARNING.findall(r.stderr):
+                    self.fail(kind, "frame %d: %s" % (frame, line))
+            if frame >= 2:
+                r = self.dump("host-state", trace, "--frame", str(frame))
+                if self.expect_ok(r, "host-state --frame %d" % frame):
+                    with open(self.path(frame, "state")) as f:
+                        direct_state = f.read()
+                    initial = "state scissor_box=0,0,0,0" in r.stdout.splitlines()
+                    host, want = comparable(r.stdout, initial), comparable(direct_state, initial)
+                    if host != want:
+                        extra = [l for l in host if l not in want][:3]
+                        missing = [l for l in want if l not in host][:3]
+                        self.fail("state", "frame %d: host has %s; direct has %s" % (frame, extra, missing))
+        for order in orders(frames, order_seed):
+            self.sequence(trace, order)
+        return self.failures
+
+    def sequence(self, trace, order):
+        out = os.path.join(self.folder, "sequence")
+        shutil.rmtree(out, ignore_errors=True)
+        listed = ",".join(map(str, order))
+        r = self.dump("analyse", trace, "--frames", listed, out)
+        self.expect_ok(r, "analyse --frames %s" % listed)
+        for frame in sorted(set(order)):
+            image = os.path.join(out, "frame-%d.ppm" % frame)
+            if not same_file(image, self.path(frame, "ppm")):
+                self.fail("sequence", "analyse --frames %s: frame %d differs from the direct run" % (listed, frame))
+
+
+def orders(frames, seed):
+    """Two orders of every frame: forward with a repeat, and shuffled with jumps back, repeats and a
+    step forward from each of a few frames; each frame's image is of its last visit."""
+    rng = random.Random(seed)
+    forward = list(range(1, frames + 1))
+    shuffled = forward[:]
+    rng.shuffle(shuffled)
+    mixed = []
+    for f in shuffled:
+        mixed.append(f)
+        if rng.random() < 0.3:
+            mixed.append(f)  # again
+        if rng.random() < 0.3 and f < frames:
+            mixed.append(f + 1)  # on to the next
+    return [forward[:1] + forward, mixed]
+
+
+def seed_list(text):
+    """The seeds of "A-B,C,...": ranges and single seeds."""
+    seeds = []
+    for item in text.split(","):
+        first, _, last = item.partition("-")
+        seeds += range(int(first), int(last or first) + 1)
+    return seeds
+
+
+def record(bin_dir, folder, seed, frames, weights=None, drop=None):
+    os.makedirs(folder, exist_ok=True)
+    args = [os.path.join(bin_dir, "xqft-record"), "--scene", SCENE, "--out", folder, "--seed", str(seed),
+            "--frames", str(frames)]
+    if weights:
+        args += ["--weights", weights]
+    if drop:
+        args += ["--drop", drop]
+    r = subprocess.run(args, capture_output=True, text=True, timeout=300, env=ENV)
+    return r.returncode == 0
+
+
+def check_seed(bin_dir, source_dir, work, seed, frames, weights=None, drop=None):
+    """The failures (class, text) of one seed, recorded into a folder of its own under work."""
+    folder = os.path.join(work, "seed-%d" % seed)
+    shutil.rmtree(folder, ignore_errors=True)
+    if not record(bin_dir, folder, seed, frames, weights, drop):
+        return [("scene", "xqft-record failed")], folder
+    return Case(bin_dir, source_dir, folder).check(seed), folder
+
+
+def ranges(slots):
+    """'a-b,c' of sorted slot numbers."""
+    out, slots = [], sorted(slots)
+    i = 0
+    while i < len(slots):
+        j = i
+        while j + 1 < len(slots) and slots[j + 1] == slots[j] + 1:
+            j += 1
+        out.append(str(slots[i]) if i == j else "%d-%d" % (slots[i], slots[j]))
+        i = j + 1
+    return ",".join(out)
+
+
+def slots_of(folder):
+    """The action slots the log played, from its frame count: frame * 100 + slot."""
+    frames = len([f for f in os.listdir(folder) if re.fullmatch(r"%s\.f\d+\.ppm" % SCENE, f)])
+    return [f * 100 + s for f in range(1, frames + 1) for s in list(range(0, 10)) + [99]]
+
+
+def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
+    """Leaves out frames, then action slots, while the seed still fails with `kind`; returns the
+    drop list and the folder of the smallest failing recording."""
+    def fails(dropped):
+        failures, folder = check_seed(bin_dir, source_dir, work, seed, frames, weights, ranges(dropped))
+        return any(k == kind for k, _ in failures), folder
+
+    dropped = set()
+    for frame in range(frames, 0, -1):  # later frames first: they hold nothing earlier ones need
+        trial = dropped | {frame * 100 + s for s in range(100)}
+        if fails(trial)[0]:
+            dropped = trial
+    kept = [f for f in range(1, frames + 1) if f * 100 not in dropped]
+    for frame in kept:
+        for s in [99] + list(range(9, -1, -1)):
+            trial = dropped | {frame * 100 + s}
+            if fails(trial)[0]:
+                dropped = trial
+    _, folder = fails(dropped)
+    return ranges(dropped), folder
+
+
+def main(argv):
+    bin_dir, source_dir = argv[1], argv[2]
+
+    def option(name, default=None):
+        return argv[argv.index(name) + 1] if name in argv else default
+
+    failing = 0
+    with tempfile.TemporaryDirectory(prefix="xqft-random-") as work:
+        if "--cases" in argv:
+            cases = option("--cases")
+            for name in sorted(os.listdir(cases)):
+                folder = os.path.join(work, name)
+                shutil.copytree(os.path.join(cases, name), folder)
+                failures = Case(bin_dir, source_dir, folder).check()
+                for kind, text in failures:
+                    print("FAIL case %s: %s: %s" % (name, kind, text), flush=True)
+                failing += bool(failures)
+        else:
+            frames, weights = int(option("--frames", "8")), option("--weights")
+            for seed in seed_list(option("--seeds", "1-20")):
+                failures, folder = check_seed(bin_dir, source_dir, work, seed, frames, weights)
+                for kind, text in failures:
+                    print("FAIL seed %d: %s: %s" % (seed, kind, text), flush=True)
+                if failures and "--shrink" in argv:
+                    drop, folder = shrink(bin_dir, source_dir, work, seed, frames, weights, failures[0][0])
+                    print("shrunk seed %d (%s): --drop %s" % (seed, failures[0][0], drop))
+                    with open(os.path.join(folder, SCENE + ".log")) as f:
+                        sys.stdout.write(f.read())
+                failing += bool(failures)
+                shutil.rmtree(folder, ignore_errors=True)
+        print("%d failing" % failing)
+        return min(failing, 100)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
