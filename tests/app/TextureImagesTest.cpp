@@ -382,3 +382,55 @@ TEST(TextureImages, SubImageUpdatesAndRespecifiedNamesShowWhatEachCallHolds)
 }
 
 } // namespace
+
+namespace {
+
+// A 2 x 1 texture made without data and filled by one sub-image, deleted in the frame that made it
+// or two frames later (a frame without uploads), on either API: the record shows the filled image,
+// as the level held it just before the deletion.
+TEST(TextureImages, AFilledTextureDeletedLaterKeepsItsFilledImage)
+{
+    using namespace es2calls;
+    const std::vector<uint8_t> filled = {255, 0, 0, 255, 0, 255, 0, 255};
+    for (const ECallFamily api : {ECallFamily::Es2, ECallFamily::Es1})
+        for (const bool sameFrame : {true, false}) {
+            SCOPED_TRACE(std::string(api == ECallFamily::Es1 ? "ES 1.1" : "ES 2.0") +
+                         (sameFrame ? ", deleted in its frame" : ", deleted two frames later"));
+            const bool es1 = api == ECallFamily::Es1;
+            auto on = [&](es2test::SCall call, uint16_t es1Id) {
+                return es1 ? es2test::SCall{es1Id, call.payload} : call;
+            };
+            const es2test::SCall remove = on({kDeleteTextures, es2test::SPayload().U32(1).Array(0x10, {1})},
+                                             CallIdOf(ECallFamily::Es1, "glDeleteTextures"));
+            const es2test::SCall clear =
+                W(es1 ? CallIdOf(ECallFamily::Es1, "glClear") : CallIdOf(ECallFamily::Es2, "glClear"), {0x4000});
+            std::vector<es2test::SCall> calls = {
+                on(W(kBindTexture, {kTexture2D, 1}), CallIdOf(ECallFamily::Es1, "glBindTexture")),
+                on(TexImage(kTexture2D, 0, kRgba, 2, 1, kUbyte, {}), CallIdOf(ECallFamily::Es1, "glTexImage2D")),
+                on(TexSubImage(kTexture2D, 0, 0, 0, 2, 1, kRgba, kUbyte, filled),
+                   CallIdOf(ECallFamily::Es1, "glTexSubImage2D"))};
+            if (sameFrame)
+                calls.push_back(remove);
+            calls.insert(calls.end(), {es2test::SwapBuffers(1), clear, es2test::SwapBuffers(2), clear});
+            if (!sameFrame)
+                calls.push_back(remove);
+            calls.push_back(es2test::SwapBuffers(3));
+            const std::string path = es2test::TempPath("deleted-later.xqft");
+            es2test::WriteCalls(path, calls);
+            const SLoaded loaded = LoadWithStatistics(path);
+            ASSERT_TRUE(loaded.trace);
+            int records = 0;
+            ExtractTextures(*loaded.trace, *loaded.statistics->GetTextureUploads(),
+                            [&](const STextureRecord& r, STextureImage& image) {
+                                ++records;
+                                EXPECT_EQ(r.callNumber, 2u);
+                                EXPECT_EQ(r.textureName, 1u);
+                                EXPECT_EQ(image.kind, STextureImage::kDecoded);
+                                EXPECT_EQ(image.rgb, (std::vector<uint8_t>{255, 0, 0, 0, 255, 0}));
+                            });
+            EXPECT_EQ(records, 1);
+            CTraceReader::Instance().Close();
+        }
+}
+
+} // namespace
