@@ -51,8 +51,7 @@ void CTraceController::SLTRequestedSearch(CTraceController::SSearchParam param)
     hooks.progress = [&](uint32_t visited, uint32_t total) {
         // The first and the last report always show: the last one stands while the limit's
         // message box is up.
-        if (visited == 1 || visited == total || sinceText.elapsed() >= kProgressTextMs ||
-            list.size() >= maximum) {
+        if (visited == 1 || visited == total || sinceText.elapsed() >= kProgressTextMs || list.size() >= maximum) {
             Q_EMIT SIGUpdateTemporalStatusBar(SearchProgressText(param.pattern, visited, total));
             sinceText.restart();
         }

@@ -71,7 +71,8 @@ TEST_F(CutTraceWindow, ViewsShowCapturedBytesAsGoneAndExportsGoOn)
         ASSERT_TRUE(output);
         const QStringList lines = output->TextView()->toPlainText().split('\n', Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
-        EXPECT_EQ(lines.last(), QString("ERROR: frame %1: %2").arg(frameCount).arg(CImageAnalysisWidget::kBytesUnavailable));
+        EXPECT_EQ(lines.last(),
+                  QString("ERROR: frame %1: %2").arg(frameCount).arg(CImageAnalysisWidget::kBytesUnavailable));
     }
 
     // The exports write the calls, the statistics and the sources the load read.

@@ -205,7 +205,8 @@ TEST_F(DataViewerTest, TexturesComeFromTheListOrTheCallListWithTheirInfoLine)
     EXPECT_EQ(CurrentTab(), "TexturesViewer");
     EXPECT_EQ(textures->Image().toImage(), c->GetTextures()->at(0)->thumbnail.toImage());
     EXPECT_EQ(textures->Info(), "TextureId:5   4x2   Format:GL_RGBA");
-    EXPECT_TRUE(textures->Form().m_imageInfo->text().remove(QChar(0x200B)).startsWith("TextureId:5   4x2   Format:GL_RGBA "));
+    EXPECT_TRUE(
+        textures->Form().m_imageInfo->text().remove(QChar(0x200B)).startsWith("TextureId:5   4x2   Format:GL_RGBA "));
 
     // The list's pixmap is shown, not the record's.
     QPixmap other(3, 3);

@@ -200,7 +200,8 @@ TEST_F(CallRow, ToolTipsFollowThePartsOfTheLine)
     boldFont.setBold(true);
     const int nameEnd = 5 + QFontMetrics(boldFont).horizontalAdvance("glUniform4fv");
     EXPECT_TRUE(row.ToolTipAt(2).isEmpty()) << "left of the name";
-    EXPECT_EQ(row.ToolTipAt(6).toStdString(), "1 glUniform4fv(\n    location: 3,\n    v: {1, 2}\n) : 7 ! GL_INVALID_ENUM");
+    EXPECT_EQ(row.ToolTipAt(6).toStdString(),
+              "1 glUniform4fv(\n    location: 3,\n    v: {1, 2}\n) : 7 ! GL_INVALID_ENUM");
     const int firstArgument = nameEnd + plain.horizontalAdvance(" (") + 1;
     EXPECT_EQ(row.ToolTipAt(firstArgument), "location: 3");
     const int second = firstArgument - 1 + plain.horizontalAdvance("3 , ") + 1;
@@ -217,7 +218,8 @@ TEST_F(CallRow, ListingACallLeavesItUndescribed)
     row.resize(800, row.RowHeight());
     row.SetCall(builder.Trace().GetCall(1), 1, 0, kRowOrdinary, 0, 0);
     row.grab();
-    EXPECT_EQ(row.ToolTipAt(6).toStdString(), "1 glUniform4fv(\n    location: 3,\n    v: {1, 2}\n) : 7 ! GL_INVALID_ENUM");
+    EXPECT_EQ(row.ToolTipAt(6).toStdString(),
+              "1 glUniform4fv(\n    location: 3,\n    v: {1, 2}\n) : 7 ! GL_INVALID_ENUM");
     EXPECT_EQ(builder.Trace().GetCall(1)->call.Info(), nullptr);
 }
 

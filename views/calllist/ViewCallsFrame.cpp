@@ -428,7 +428,7 @@ void CViewCallsFrame::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && e->modifiers() == Qt::NoModifier) {
         m_form.horizontalScrollBar->triggerAction(e->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
-                                                                            : QAbstractSlider::SliderSingleStepAdd);
+                                                                           : QAbstractSlider::SliderSingleStepAdd);
         return;
     }
     const int step = e->key() == Qt::Key_Up ? -1 : e->key() == Qt::Key_Down ? 1 : 0;
