@@ -28,18 +28,26 @@ void Nearest(CRecorder& r)
     GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
 }
 
+// The window, the texture program in use, and two textures made, the first bound, rows unpacked
+// at alignment 1.
+SWindow OpenWithTwoTextures(CRecorder& r, GLuint (&t)[2])
+{
+    const SWindow w = Open(r, kW, kH);
+    const GLuint program = Program(r, kTextureVertex, kTextureFragment, {"a_position"});
+    GL(glUseProgram)(Name{"program", program});
+    GL(glGenTextures)(2, Array<GLuint>{t, 2, "texture"});
+    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[0]});
+    r.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return w;
+}
+
 // A luminance plane updated from rows 50 wide under alignment 1, and an RGBA piece specified from
 // rows 21 wide under alignment 8 (rows of 84 bytes padded to 88), both after skipped rows and
 // pixels; frames 2 and 4 end with a row length and skips still set.
 void UnpackRows(CRecorder& r)
 {
-    const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kTextureVertex, kTextureFragment, {"a_position"});
-    GL(glUseProgram)(Name{"program", program});
     GLuint t[2] = {};
-    GL(glGenTextures)(2, Array<GLuint>{t, 2, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[0]});
-    r.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const SWindow w = OpenWithTwoTextures(r, t);
     const std::vector<uint8_t> plane = Pattern(30 * 20, 3);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 30, 20, GL_UNSIGNED_BYTE, plane.data());
     Nearest(r);
@@ -127,13 +135,8 @@ void Churn(CRecorder& r)
 // every frame and deleted at the end of frame 4, a frame that uploads nothing.
 void SubImageTeardown(CRecorder& r)
 {
-    const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kTextureVertex, kTextureFragment, {"a_position"});
-    GL(glUseProgram)(Name{"program", program});
     GLuint t[2] = {};
-    GL(glGenTextures)(2, Array<GLuint>{t, 2, "texture"});
-    r.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[0]});
+    const SWindow w = OpenWithTwoTextures(r, t);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
     Nearest(r);
     for (int q = 0; q < 4; ++q) {
