@@ -64,18 +64,6 @@ double Replay(CTraceData& data, int api, bool checkErrors)
     return Seconds(t0, Clock::now());
 }
 
-// The scene's direct rendering traced by `apitrace trace` into `dir`: the trace's path, or empty when
-// apitrace is not there or fails.
-std::string ApitraceTwin(const std::string& dir, const std::string& scene)
-{
-    if (std::system("command -v apitrace >/dev/null 2>&1") != 0)
-        return {};
-    const std::string trace = dir + "/" + scene + ".trace";
-    const std::string record = "apitrace trace --api egl -o '" + trace + "' '" + BinDir() + "/xqft-record' --scene " +
-                               scene + " --out '" + dir + "' --play-only >/dev/null 2>&1";
-    return std::system(record.c_str()) == 0 ? trace : std::string();
-}
-
 // The seconds one `apitrace replay -b` of `trace` reports (headless); 0 when it fails.
 double ApitraceReplay(const std::string& trace)
 {

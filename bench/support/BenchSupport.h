@@ -93,6 +93,18 @@ inline bool RecordSceneTrace(const std::string& dir, const std::string& scene)
     return std::system(command.c_str()) == 0;
 }
 
+// The scene's direct rendering (xqft-record --play-only) traced by `apitrace trace` into `dir`: the
+// trace's path, or empty when apitrace is not installed or fails.
+inline std::string ApitraceTwin(const std::string& dir, const std::string& scene)
+{
+    if (std::system("command -v apitrace >/dev/null 2>&1") != 0)
+        return {};
+    const std::string trace = dir + "/" + scene + ".trace";
+    const std::string record = "apitrace trace --api egl -o '" + trace + "' '" + BinDir() + "/xqft-record' --scene " +
+                               scene + " --out '" + dir + "' --play-only >/dev/null 2>&1";
+    return std::system(record.c_str()) == 0 ? trace : std::string();
+}
+
 // Standard output and error sent to /dev/null while it lives (a playback's diagnostics while timed).
 class CQuiet
 {
