@@ -174,3 +174,18 @@ std::optional<double> ShaderConstant(std::span<const SShaderToken> tokens, const
 {
     return CEvaluator(tokens, names, unknownIsZero).Whole();
 }
+
+void NoteShaderConstant(std::span<const SShaderToken> rest, ShaderConstantNames& names)
+{
+    size_t name = 0;
+    while (name + 1 < rest.size() && rest[name + 1].text != "=")
+        if (++name > 3)
+            return;
+    size_t end = name + 2;
+    while (end < rest.size() && rest[end].text != ";" && rest[end].text != "," && end < name + 2 + 1024)
+        ++end;
+    if (name + 2 >= end || end >= rest.size())
+        return;
+    if (const std::optional<double> v = ShaderConstant(rest.subspan(name + 2, end - name - 2), names, false))
+        names[rest[name].text] = *v;
+}

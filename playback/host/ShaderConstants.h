@@ -15,3 +15,6 @@ using ShaderConstantNames = std::unordered_map<std::string_view, double>;
 // constant.
 std::optional<double> ShaderConstant(std::span<const SShaderToken> tokens, const ShaderConstantNames& names,
                                      bool unknownIsZero);
+
+// Notes the value of "const <type> NAME = <constant>" in `names`, given the tokens after "const".
+void NoteShaderConstant(std::span<const SShaderToken> rest, ShaderConstantNames& names);

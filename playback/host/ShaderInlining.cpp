@@ -1,17 +1,11 @@
 #include "ShaderInlining.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 namespace {
-
-bool IsName(std::string_view t)
-{
-    return !t.empty() && (std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '_');
-}
 
 struct SCall
 {
@@ -50,7 +44,7 @@ SSource Read(const std::vector<SShaderToken>& tokens)
         const std::string_view t = tokens[i].text;
         if (braces == 0) {
             if (t == "(" && brackets++ == 0)
-                name = i > 0 && IsName(tokens[i - 1].text) ? tokens[i - 1].text : std::string_view();
+                name = i > 0 && IsShaderName(tokens[i - 1].text) ? tokens[i - 1].text : std::string_view();
             else if (t == ")" && brackets > 0)
                 --brackets;
             else if (brackets == 0 && i > 0 && tokens[i - 1].text == ")" && !name.empty()) {
@@ -78,7 +72,7 @@ SSource Read(const std::vector<SShaderToken>& tokens)
     for (size_t index = 0; index < s.functions.size(); ++index) {
         SFunction& f = s.functions[index];
         for (size_t k = f.begin + 1; k + 1 < f.end; ++k) {
-            if (tokens[k + 1].text != "(" || !IsName(tokens[k].text))
+            if (tokens[k + 1].text != "(" || !IsShaderName(tokens[k].text))
                 continue;
             const auto called = names.find(tokens[k].text);
             if (called == names.end())

@@ -18,11 +18,6 @@ bool IsNameChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-bool IsName(std::string_view t)
-{
-    return !t.empty() && IsNameStart(t[0]);
-}
-
 // The operators of more than one character, longest first.
 constexpr std::string_view kOperators[] = {"<<=", ">>=", "++", "--", "+=", "-=", "*=", "/=", "%=", "&=", "|=",
                                            "^=",  "<=",  ">=", "==", "!=", "&&", "||", "^^", "<<", ">>", "##"};
@@ -36,6 +31,11 @@ std::span<const SShaderToken> Rest(const std::vector<SShaderToken>& line, size_t
 const SShaderToken kOne{"1", 0, false}, kZero{"0", 0, false};
 
 } // namespace
+
+bool IsShaderName(std::string_view t)
+{
+    return !t.empty() && IsNameStart(t[0]);
+}
 
 std::vector<SShaderToken> ShaderTokens(std::string_view s)
 {
@@ -178,7 +178,7 @@ bool CShaderPreprocessor::Run(std::string_view source)
 
 bool CShaderPreprocessor::Define(const std::vector<SShaderToken>& line)
 {
-    if (line.size() < 2 || !IsName(line[1].text))
+    if (line.size() < 2 || !IsShaderName(line[1].text))
         return true;  // the host reports it
     SMacro macro;
     size_t body = 2;
@@ -293,7 +293,7 @@ bool CShaderPreprocessor::Expand(std::vector<SShaderToken> tokens, std::vector<S
     bool ok = true;
     SShaderToken t;
     while (ok && next(t)) {
-        const auto found = IsName(t.text) ? m_macros.find(t.text) : m_macros.end();
+        const auto found = IsShaderName(t.text) ? m_macros.find(t.text) : m_macros.end();
         if (found == m_macros.end() || found->second.busy || (found->second.function && !peekOpen())) {
             out.push_back(t);
             // The statement's length is checked as it grows: a doubling macro is refused at once.

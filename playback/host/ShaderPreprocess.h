@@ -17,6 +17,9 @@ struct SShaderToken
     bool lineStart = false;  // the first token of its line (a '#' there starts a directive)
 };
 
+// Whether a token is a name (an identifier or keyword) rather than a number or an operator.
+bool IsShaderName(std::string_view t);
+
 // Splits a source into preprocessing tokens (identifiers, numbers, operators), comments and line
 // continuations dropped.
 std::vector<SShaderToken> ShaderTokens(std::string_view source);

@@ -53,22 +53,6 @@ uint32_t TooDeep(const std::vector<SShaderToken>& tokens)
     return 0;
 }
 
-// The values of "const <type> NAME = <constant>;" declarations, for the array sizes that name them.
-void NoteConstant(std::span<const SShaderToken> rest, ShaderConstantNames& names)
-{
-    size_t name = 0;
-    while (name + 1 < rest.size() && rest[name + 1].text != "=")
-        if (++name > 3)
-            return;
-    size_t end = name + 2;
-    while (end < rest.size() && rest[end].text != ";" && rest[end].text != "," && end < name + 2 + 1024)
-        ++end;
-    if (name + 2 >= end || end >= rest.size())
-        return;
-    if (const std::optional<double> v = ShaderConstant(rest.subspan(name + 2, end - name - 2), names, false))
-        names[rest[name].text] = *v;
-}
-
 std::string Walk(const std::vector<SShaderToken>& tokens)
 {
     if (const uint32_t line = TooDeep(tokens))
@@ -90,7 +74,7 @@ std::string Walk(const std::vector<SShaderToken>& tokens)
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string_view t = tokens[i].text;
         if (t == "const")
-            NoteConstant(std::span<const SShaderToken>(tokens).subspan(i + 1), constants);
+            NoteShaderConstant(std::span<const SShaderToken>(tokens).subspan(i + 1), constants);
         if (t != "[" || closing[i] == tokens.size())
             continue;
         const auto inside = std::span<const SShaderToken>(tokens).subspan(i + 1, closing[i] - i - 1);
