@@ -1,6 +1,7 @@
 #include "ShaderSourceCheck.h"
 
 #include "Diagnostics.h"
+#include "ShaderCost.h"
 #include "ShaderConstants.h"
 #include "ShaderInlining.h"
 #include "ShaderPreprocess.h"
@@ -24,6 +25,20 @@ constexpr double kMaxArrayElements = 65536;            // of one declaration (it
 // The host compiler inlines every call, and copies made so cost it far more than tokens written
 // out: the calls of a function adding 23,000 tokens take it 0.9 s, 94,000 take 10 s.
 constexpr double kMaxInlinedTokens = 32768;  // added to one function by its calls
+// What the whole shader may cost at the draw (a program holds at most one shader of each stage).
+// The host builds a uniform structure member by member (an array of 65,536 of 65,536 floats: minutes,
+// 1.4 GB), spends about 1 ms and 30 KB per component of a variable that takes an index (4,096 floats:
+// 3 s, 220 MB), writes a branch over the variable for each index that is no constant, and generates
+// code in time growing with the square of the branches (256 chained ?: take 2 s, 1,000 take 20 s;
+// 2,000 indexes of an array of 8 floats 25 s) and faster than the tokens (32,768 in 16 statements:
+// 4 s). The shaders of the recorded applications and scenes stay far below every figure: at most 41
+// uniform and 97 other components, 192 indexed, 48 statements, 14 branches, 580 tokens.
+constexpr SShaderCost kMaxCost = {.uniforms = 16384,  // the host's own limit: 4,096 vectors a stage
+                                  .variables = 2048,
+                                  .indexed = 16384,
+                                  .statements = 2048,
+                                  .branches = 256,
+                                  .tokens = 16384};
 
 std::string At(std::string what, uint32_t line)
 {
@@ -96,6 +111,31 @@ std::string Walk(const std::vector<SShaderToken>& tokens)
     return {};
 }
 
+// Which figure of `cost` passed its limit, in words.
+std::string Overrun(const SShaderCost& cost)
+{
+    const auto count = [](double n) {
+        char text[32];
+        snprintf(text, sizeof text, "%.0f", n);
+        return std::string(text);
+    };
+    const auto over = [&](double figure, double limit, const char* what) {
+        return count(figure) + " " + what + ", more than " + count(limit);
+    };
+    if (cost.uniforms > kMaxCost.uniforms)
+        return over(cost.uniforms, kMaxCost.uniforms, "components of uniforms");
+    if (cost.variables > kMaxCost.variables)
+        return over(cost.variables, kMaxCost.variables, "components of variables other than uniforms");
+    if (cost.indexed > kMaxCost.indexed)
+        return over(cost.indexed, kMaxCost.indexed, "components reached through indexes that are no constant");
+    // The counts stop at the first past the limit.
+    if (cost.statements > kMaxCost.statements)
+        return "more than " + count(double(kMaxCost.statements)) + " statements";
+    if (cost.branches > kMaxCost.branches)
+        return "more than " + count(double(kMaxCost.branches)) + " branches (if, ?: and indexes that are no constant)";
+    return "more than " + count(double(kMaxCost.tokens)) + " tokens in its functions";
+}
+
 } // namespace
 
 std::string ShaderSourceRefusal(std::string_view source)
@@ -120,6 +160,8 @@ std::string ShaderSourceRefusal(std::string_view source)
         return At("a function whose calls add more than " + std::to_string(size_t(kMaxInlinedTokens)) +
                       " tokens once inlined",
                   inlined.line);
+    if (const SShaderCost cost = MeasureShader(preprocessor.Tokens(), kMaxCost); cost.line != 0)
+        return At(Overrun(cost), cost.line);
     return {};
 }
 

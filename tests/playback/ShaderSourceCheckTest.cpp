@@ -82,8 +82,8 @@ std::vector<SCase> Cases()
     return {
         {"a shader with macros, conditionals, pastes and arrays", light, nullptr},
         {"an expression of 2,000 operands", Chain(2000), nullptr},
-        {"a local array of 4,096 floats indexed by a variable",
-         Main("", "float t[4096]; t[k] = a; gl_FragColor = vec4(t[k]);"), nullptr},
+        {"a local array of 2,048 floats indexed by a variable",
+         Main("", "float t[2048]; t[k] = a; gl_FragColor = vec4(t[k]);"), nullptr},
         {"a macro doubling 10 levels", Doubling(10), nullptr},
         {"helpers called a few times, overloads calling one another, a prototype",
          Main("float luma(vec3 c) { return dot(c, vec3(0.3, 0.6, 0.1)); }\n"
@@ -138,9 +138,80 @@ std::vector<SCase> Cases()
     };
 }
 
+// Sources inside every limit of their text that would cost the host minutes and gigabytes at the
+// first draw: what the whole shader declares, indexes, states and branches on, on each side of each
+// limit. Main() declares two uniforms of one component each.
+std::vector<SCase> CostCases()
+{
+    // n statements in main, all told.
+    const auto statements = [](size_t n, const std::string& each) {
+        return Main("", "float v = a;\n" + Repeat(each + "\n", n - 2) + "gl_FragColor = vec4(v);");
+    };
+    // n reads of t at an index that is no constant.
+    const auto reads = [](const std::string& declaration, size_t n) {
+        return Main("", declaration + " float v = 0.0;\n" + Repeat("v += t[k];\n", n) + "gl_FragColor = vec4(v);");
+    };
+    // main's "{", "float v = a;" (5), n statements of 16 tokens and "gl_FragColor = vec4(v);" (7).
+    const auto tokens = [](size_t n) {
+        return Main("", "float v = a;\n" + Repeat("v = v + a + a + a + a + a + a;\n", n) + "gl_FragColor = vec4(v);");
+    };
+    return {
+        {"uniforms of 16,384 components in all",
+         Main("uniform vec4 u[4090];\nuniform mat4 m;\nuniform float w[6];", "gl_FragColor = u[k] * m * w[k];"),
+         nullptr},
+        {"uniforms of one component more",
+         Main("struct L { vec4 p; vec3 c; float r; };\nuniform L l[2];\nuniform vec4 u[4091];\nuniform vec3 e;",
+              "gl_FragColor = u[k] * l[k].r;"),
+         "16385 components of uniforms, more than 16384 at line 7"},
+        {"a uniform array of 65,536 structures of 65,536 floats",
+         Main("struct S { float a[65536]; };\nuniform S u[65536];", "gl_FragColor = vec4(u[k].a[k]);"),
+         "4294967298 components of uniforms, more than 16384 at line 5"},
+        {"locals, globals and varyings of 2,048 components in all",
+         Main("varying vec4 uv[2];\nvec4 g[8];", "struct S { vec4 a[100]; float b[4]; }; S s[4]; float t[344]; "
+                                                 "gl_FragColor = g[k] + s[k].a[k] + vec4(t[k]);"),
+         nullptr},
+        {"a local array of 2,049 floats", Main("", "float t[2049]; gl_FragColor = vec4(t[0]);"),
+         "2049 components of variables other than uniforms, more than 2048 at line 7"},
+        {"a local array of 60,000 floats", Main("", "float t[60000]; t[k] = a; gl_FragColor = vec4(t[2 * k]);"),
+         "60000 components of variables"},
+        {"twenty local arrays of 65,536 floats",
+         Main("", Repeat("{ float t[65536]; t[k] = a; }\n", 20) + "gl_FragColor = vec4(a);"),
+         "65536 components of variables other than uniforms, more than 2048 at line 7"},
+        {"global arrays adding up past the limit", Main("vec4 g[256];\nvec4 h[257];", "gl_FragColor = g[k] + h[k];"),
+         "2052 components of variables other than uniforms, more than 2048 at line 5"},
+        {"a local structure holding vec4 a[1000], as an array of 1,000",
+         Main("struct S { vec4 a[1000]; };", "S s[1000]; s[k].a[k] = vec4(a); gl_FragColor = s[2 * k].a[k];"),
+         "4000000 components of variables"},
+        {"an array of 1,024 floats read at 16 variable indexes", reads("float t[1024];", 16), nullptr},
+        {"and at 17", reads("float t[1024];", 17),
+         "17408 components reached through indexes that are no constant, more than 16384 at line 24"},
+        {"constant indexes, named ones too",
+         Main("", "const int K = 3; float t[2047];\n" + Repeat("t[K] = t[2] + t[K + 1];\n", 100) +
+                      "gl_FragColor = vec4(t[0]);"),
+         nullptr},
+        {"2,048 statements", statements(2048, "v += a;"), nullptr},
+        {"2,049 statements", statements(2049, "v += a;"), "more than 2048 statements at line 2055"},
+        {"100 statements of 1,000 terms", statements(100, "v = v" + Repeat(" + a * 0.5", 1000) + ";"),
+         "more than 16384 tokens in its functions at line 12"},
+        {"256 ?: and if in all",
+         Main("", "float v = a;\n" + Repeat("v = v > a ? v + 1.0 : v * a;\nif (v > a) v += 1.0; else v *= a;\n", 128) +
+                      "gl_FragColor = vec4(v);"),
+         nullptr},
+        {"257 ?:", statements(259, "v = v > a ? v + 1.0 : v * a;"),
+         "more than 256 branches (if, ?: and indexes that are no constant) at line 264"},
+        {"20,000 ?:", statements(20000, "v = v > a ? v + 1.0 : v * a;"), "more than 256 branches"},
+        {"257 variable indexes of a small array", reads("float t[4];", 257), "more than 256 branches"},
+        {"257 variable indexes of a vector", reads("vec4 t = vec4(a);", 257), "more than 256 branches"},
+        {"16,381 tokens in functions", tokens(1023), nullptr},
+        {"16,397 tokens", tokens(1024), "more than 16384 tokens in its functions at line 1031"},
+    };
+}
+
 TEST(ShaderSourceCheck, PassesWhatApplicationsWriteAndRefusesWhatWouldRunAway)
 {
-    for (const SCase& c : Cases()) {
+    std::vector<SCase> cases = Cases(), cost = CostCases();
+    cases.insert(cases.end(), cost.begin(), cost.end());
+    for (const SCase& c : cases) {
         const std::string why = ShaderSourceRefusal(c.source);
         if (!c.reason)
             EXPECT_EQ(why, "") << c.name;

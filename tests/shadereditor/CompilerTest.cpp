@@ -247,18 +247,29 @@ TEST_F(CompilerRoad, CancelsBeforeAndDuringACompile)
     delete compiler;
 }
 
-// A GLSL source that would run the compiler out of stack or memory (a shader from a trace) is not
-// handed to it: the result says why.
+// A GLSL source that would run the compiler out of stack or memory, or cost minutes at the draw (a
+// shader from a trace), is not handed to it: the result says why.
 TEST_F(CompilerRoad, HostileGlslSourcesAreNotCompiled)
 {
     QString chain = "void main() { gl_Position = vec4(1.0";
     for (int i = 0; i < 15000; ++i)
         chain += " + 1.0";
     chain += "); }\n";
-    SCompileRun run = CompileNow(m_fakes.Path("ok"), m_temp.Path(), chain, eShaderDocGLSLESVertex, 0);
-    EXPECT_TRUE(run.published);
-    EXPECT_EQ(run.result.status, 3u);
-    EXPECT_STREQ(run.result.output.CStr(), "ERROR: a statement of more than 4096 tokens at line 1\n");
+    const struct
+    {
+        QString source;
+        const char* output;
+    } cases[] = {
+        {chain, "ERROR: a statement of more than 4096 tokens at line 1\n"},
+        {"struct S { float a[65536]; };\nuniform S u[65536];\nvoid main() { gl_Position = vec4(u[0].a[0]); }\n",
+         "ERROR: 4294967296 components of uniforms, more than 16384 at line 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCompileRun run = CompileNow(m_fakes.Path("ok"), m_temp.Path(), c.source, eShaderDocGLSLESVertex, 0);
+        EXPECT_TRUE(run.published);
+        EXPECT_EQ(run.result.status, 3u);
+        EXPECT_STREQ(run.result.output.CStr(), c.output);
+    }
     EXPECT_TRUE(m_fakes.TakeRuns().empty());
 }
 
