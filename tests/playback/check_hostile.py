@@ -2,9 +2,11 @@
 """Hostile values in real traces: scenes of xqft-record written as traces with one record (or a few)
 changed to values the host library would choke on (texture, renderbuffer, pbuffer and buffer sizes,
 sub-image offsets, unpack row lengths and skips, draw counts and firsts, strides, types the size table
-lacks, names handed out twice, shader sources the host compiler would recurse or expand without end on). Each trace goes through
+lacks, names handed out twice, shader sources the host compiler would recurse or expand without end on,
+or that would cost the host minutes and gigabytes at their first draw). Each trace goes through
 `xqft-dump replay` (the frame holding the record and the next, whose start restores what it left),
-`replay --from-start`, `host-state` and `analyse`. No run may end on a signal or a sanitizer report,
+`replay --from-start`, `host-state` and `analyse` (shader sources also through `analyse --frames`, the
+image-analysis dock's way). No run may end on a signal or a sanitizer report,
 take over 15 s of CPU time (45 s in the sanitizer build; wall time follows the machine's load, and a
 run still going at 600 s is a hang) or grow over 1 GiB resident; the frame holding the record reports
 the refusal on an "ERROR: " line, and so does the next frame's restore where the tracked state keeps
@@ -170,6 +172,20 @@ SHADER_SOURCES = {
     "es2 uniform array of 2^31-1 vectors": FRAGMENT_HEAD + "uniform vec4 u[2147483647];\n"
                                            "void main() { gl_FragColor = u[k]; }\n",
     "es2 functions calling twice 30 levels": calling_twice(30),
+    # Sources inside every limit of the text that cost the host minutes and gigabytes at the draw.
+    "es2 local array of 60000 floats": FRAGMENT_HEAD + "void main() { float t[60000]; t[k] = a; t[k + 1] = 2.0 * a; "
+                                       "gl_FragColor = vec4(t[k] + t[2 * k]); }\n",
+    "es2 twenty local arrays of 65536": FRAGMENT_HEAD + "void main() { float s = 0.0;\n" + "".join(
+        "float t%d[65536]; t%d[k] = a; s += t%d[2 * k];\n" % (i, i, i) for i in range(20)) +
+        "gl_FragColor = vec4(s); }\n",
+    "es2 local structs of vec4 a[1000]": FRAGMENT_HEAD + "struct S { vec4 a[1000]; };\nvoid main() { S s[1000]; "
+                                         "s[k].a[k] = vec4(a); gl_FragColor = s[2 * k].a[k]; }\n",
+    "es2 uniform structs of 65536 x 65536": FRAGMENT_HEAD + "struct S { float a[65536]; };\nuniform S u[65536];\n"
+                                            "void main() { gl_FragColor = vec4(u[k].a[k]); }\n",
+    "es2 100 statements of 1000 terms": FRAGMENT_HEAD + "void main() { float v = 0.0;\n" +
+        ("v = v" + " + a * 0.5" * 1000 + ";\n") * 100 + "gl_FragColor = vec4(v); }\n",
+    "es2 20000 ternary statements": FRAGMENT_HEAD + "void main() { float v = 0.0;\n" +
+        "  v = v > a ? v + 1.0 : v * 0.5;\n" * 20000 + "gl_FragColor = vec4(v); }\n",
 }
 SOURCE = "source"  # the argument of a glShaderSource: its one string (and its length)
 for name, source in SHADER_SOURCES.items():
@@ -363,6 +379,13 @@ class Runner:
                     self.fail("%s: %s %s: the first error is not the pbuffer's: %s" % (name, run[0], run[2], first))
         if restored and frame < count and "ERROR: " not in texts[3]:
             self.fail("%s: the restore of frame %d reports no refusal\n%s" % (name, frame + 1, texts[3][-800:]))
+        if argument == SOURCE:  # the image-analysis dock's way: the frame and the next on one analysis
+            os.makedirs(stem + "-dock", exist_ok=True)
+            dock = ["analyse", "--frames", ",".join(str(f) for f in range(frame, min(frame + 1, count) + 1)),
+                    stem + "-dock"]
+            text = self.run(name, [dump, dock[0], trace] + dock[1:])
+            if "ERROR: " not in text:
+                self.fail("%s: %s reports no refusal\n%s" % (name, " ".join(dock[:3]), text[-800:]))
 
 
 def main(argv):
