@@ -10,10 +10,11 @@ Mesa; its trace must give every frame as the direct run drew it, whichever way t
   exit        a command that should succeed failed, or printed an ERROR line
   scene       the direct run recorded a GL error (the generator made an invalid call)
 
-usage: check_random.py BIN_DIR SOURCE_DIR [--seeds A-B,C,...] [--frames N] [--weights W] [--shrink]
-                       [--cases DIR]
+usage: check_random.py BIN_DIR SOURCE_DIR [--seeds A-B,C,...] [--frames N] [--weights W]
+                       [--shrink [--class C] [--keep DIR]] [--cases DIR]
 --cases DIR checks the kept cases in DIR (each a folder holding a recorder log, its frame images and
-states) rather than seeds. --shrink makes a failing seed smaller and prints the smallest log found.
+states) rather than seeds. --shrink makes a failing seed smaller (keeping a failure of its first
+class, or of class C) and prints the smallest log found; --keep DIR copies it into DIR as a case.
 The exit status is the number of failing seeds and cases (at most 100).
 """
 import json
@@ -26,7 +27,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_scenes import comparable, same_file  # noqa: E402
+from check_scenes import comparable, log_frames, same_file  # noqa: E402
 
 SCENE = "random"
 CLASSES = ("scene", "exit", "from-start", "alone", "state", "sequence")
@@ -35,21 +36,23 @@ ERROR_LINE = re.compile(r"^ERROR: .*$", re.M)
 ENV = dict(os.environ, XQFT_PLAYBACK_WINDOWS="headless", LIBGL_ALWAYS_SOFTWARE="1", GALLIUM_DRIVER="llvmpipe")
 
 
+class Stopped(Exception):
+    """The first failure of the kind looked for was found."""
+
+
 class Case:
     """A recorded random scene in a folder: its log, images and states."""
 
     def __init__(self, bin_dir, source_dir, folder):
         self.bin, self.source, self.folder = bin_dir, source_dir, folder
         self.failures = []  # (class, text)
+        self.kinds, self.stop = CLASSES, False
 
     def run(self, *args):
         return subprocess.run(list(args), capture_output=True, text=True, timeout=600, env=ENV)
 
     def dump(self, *args):
         return self.run(os.path.join(self.bin, "xqft-dump"), *args)
-
-    def fail(self, kind, text):
-        self.failures.append((kind, text))
 
     def path(self, frame, ext):
         return os.path.join(self.folder, "%s.f%d.%s" % (SCENE, frame, ext))
@@ -64,7 +67,21 @@ class Case:
             return False
         return True
 
-    def check(self, order_seed=0):
+    def check(self, order_seed=0, kinds=CLASSES, stop=False):
+        """The failures of the checks of `kinds`; with stop, up to the first."""
+        self.kinds, self.stop = kinds, stop
+        try:
+            self.run_checks(order_seed)
+        except Stopped:
+            pass
+        return self.failures
+
+    def fail(self, kind, text):
+        self.failures.append((kind, text))
+        if self.stop and kind in self.kinds:
+            raise Stopped()
+
+    def run_checks(self, order_seed):
         log = os.path.join(self.folder, SCENE + ".log")
         trace = os.path.join(self.folder, SCENE + ".xqft")
         with open(log) as f:
@@ -74,12 +91,14 @@ class Case:
                     self.fail("scene", "call %d %s recorded with error 0x%x" % (number, call["f"], call["err"]))
         r = self.run(sys.executable, os.path.join(self.source, "tools", "xqftgen.py"), "from-log", log, trace)
         if not self.expect_ok(r, "from-log"):
-            return self.failures
+            return
         frames = self.frames()
         out = os.path.join(self.folder, "out.ppm")
         for frame in range(1, frames + 1):
             direct = self.path(frame, "ppm")
             for kind, how in (("from-start", ["--from-start"]), ("alone", [])):
+                if kind not in self.kinds:
+                    continue
                 if os.path.exists(out):
                     os.remove(out)
                 r = self.dump("replay", trace, "--frame", str(frame), *how, out)
@@ -87,7 +106,7 @@ class Case:
                     self.fail(kind, "frame %d differs from the direct run" % frame)
                 for line in GL_ERROR_WARNING.findall(r.stderr):
                     self.fail(kind, "frame %d: %s" % (frame, line))
-            if frame >= 2:
+            if frame >= 2 and "state" in self.kinds:
                 r = self.dump("host-state", trace, "--frame", str(frame))
                 if self.expect_ok(r, "host-state --frame %d" % frame):
                     with open(self.path(frame, "state")) as f:
@@ -98,9 +117,11 @@ class Case:
                         extra = [l for l in host if l not in want][:3]
                         missing = [l for l in want if l not in host][:3]
                         self.fail("state", "frame %d: host has %s; direct has %s" % (frame, extra, missing))
-        for order in orders(frames, order_seed):
-            self.sequence(trace, order)
-        return self.failures
+        if "sequence" in self.kinds:
+            # The analysis shows what a frame's draws drew: a frame without one is left out.
+            drawn = [f for f, calls in enumerate(log_frames(log), 1) if any(n.startswith("glDraw") for _, n in calls)]
+            for order in orders(drawn, order_seed):
+                self.sequence(trace, order)
 
     def sequence(self, trace, order):
         out = os.path.join(self.folder, "sequence")
@@ -115,20 +136,22 @@ class Case:
 
 
 def orders(frames, seed):
-    """Two orders of every frame: forward with a repeat, and shuffled with jumps back, repeats and a
-    step forward from each of a few frames; each frame's image is of its last visit."""
+    """Two orders of the frames listed: forward with a repeat, and shuffled with jumps back, repeats
+    and a step on to the next listed frame now and then; each frame's image is of its last visit."""
+    if not frames:
+        return []
     rng = random.Random(seed)
-    forward = list(range(1, frames + 1))
-    shuffled = forward[:]
+    shuffled = frames[:]
     rng.shuffle(shuffled)
     mixed = []
     for f in shuffled:
         mixed.append(f)
         if rng.random() < 0.3:
             mixed.append(f)  # again
-        if rng.random() < 0.3 and f < frames:
-            mixed.append(f + 1)  # on to the next
-    return [forward[:1] + forward, mixed]
+        later = [g for g in frames if g > f]
+        if rng.random() < 0.3 and later:
+            mixed.append(later[0])  # on to the next
+    return [frames[:1] + frames, mixed]
 
 
 def seed_list(text):
@@ -152,13 +175,13 @@ def record(bin_dir, folder, seed, frames, weights=None, drop=None):
     return r.returncode == 0
 
 
-def check_seed(bin_dir, source_dir, work, seed, frames, weights=None, drop=None):
+def check_seed(bin_dir, source_dir, work, seed, frames, weights=None, drop=None, kinds=CLASSES, stop=False):
     """The failures (class, text) of one seed, recorded into a folder of its own under work."""
     folder = os.path.join(work, "seed-%d" % seed)
     shutil.rmtree(folder, ignore_errors=True)
     if not record(bin_dir, folder, seed, frames, weights, drop):
         return [("scene", "xqft-record failed")], folder
-    return Case(bin_dir, source_dir, folder).check(seed), folder
+    return Case(bin_dir, source_dir, folder).check(seed, kinds, stop), folder
 
 
 def ranges(slots):
@@ -174,32 +197,43 @@ def ranges(slots):
     return ",".join(out)
 
 
-def slots_of(folder):
-    """The action slots the log played, from its frame count: frame * 100 + slot."""
-    frames = len([f for f in os.listdir(folder) if re.fullmatch(r"%s\.f\d+\.ppm" % SCENE, f)])
-    return [f * 100 + s for f in range(1, frames + 1) for s in list(range(0, 10)) + [99]]
-
-
 def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
-    """Leaves out frames, then action slots, while the seed still fails with `kind`; returns the
-    drop list and the folder of the smallest failing recording."""
+    """Leaves out frames, then action slots (halves of what is left first, then smaller pieces),
+    while the seed still fails with `kind` (checking that kind alone, up to its first failure);
+    returns the drop list and the folder of the smallest failing recording."""
     def fails(dropped):
-        failures, folder = check_seed(bin_dir, source_dir, work, seed, frames, weights, ranges(dropped))
-        return any(k == kind for k, _ in failures), folder
+        failures, folder = check_seed(bin_dir, source_dir, work, seed, frames, weights, ranges(dropped),
+                                      kinds=(kind,), stop=True)
+        return any(k == kind for k, _ in failures)
 
     dropped = set()
     for frame in range(frames, 0, -1):  # later frames first: they hold nothing earlier ones need
         trial = dropped | {frame * 100 + s for s in range(100)}
-        if fails(trial)[0]:
+        if fails(trial):
             dropped = trial
-    kept = [f for f in range(1, frames + 1) if f * 100 not in dropped]
-    for frame in kept:
-        for s in [99] + list(range(9, -1, -1)):
-            trial = dropped | {frame * 100 + s}
-            if fails(trial)[0]:
-                dropped = trial
-    _, folder = fails(dropped)
-    return ranges(dropped), folder
+    slots = [f * 100 + s for f in range(1, frames + 1) if f * 100 not in dropped for s in list(range(10)) + [99]]
+    size = max(1, len(slots) // 2)
+    while slots:
+        removed = False
+        for i in range(0, len(slots), size):
+            piece = set(slots[i:i + size])
+            if fails(dropped | piece):
+                dropped |= piece
+                removed = True
+        slots = [s for s in slots if s not in dropped]
+        if size == 1 and not removed:
+            break
+        size = max(1, size // 2) if not removed or size > 1 else 1
+    check_seed(bin_dir, source_dir, work, seed, frames, weights, ranges(dropped), kinds=(kind,), stop=True)
+    return ranges(dropped), os.path.join(work, "seed-%d" % seed)
+
+
+def keep(folder, case):
+    """The recording a case needs: its log, frame images and states."""
+    os.makedirs(case, exist_ok=True)
+    for name in os.listdir(folder):
+        if re.fullmatch(r"%s\.(log|f\d+\.(ppm|state))" % SCENE, name):
+            shutil.copy(os.path.join(folder, name), case)
 
 
 def main(argv):
@@ -226,10 +260,13 @@ def main(argv):
                 for kind, text in failures:
                     print("FAIL seed %d: %s: %s" % (seed, kind, text), flush=True)
                 if failures and "--shrink" in argv:
-                    drop, folder = shrink(bin_dir, source_dir, work, seed, frames, weights, failures[0][0])
-                    print("shrunk seed %d (%s): --drop %s" % (seed, failures[0][0], drop))
+                    kind = option("--class", failures[0][0])
+                    drop, folder = shrink(bin_dir, source_dir, work, seed, frames, weights, kind)
+                    print("shrunk seed %d (%s): --drop %s" % (seed, kind, drop))
                     with open(os.path.join(folder, SCENE + ".log")) as f:
                         sys.stdout.write(f.read())
+                    if "--keep" in argv:
+                        keep(folder, os.path.join(option("--keep"), "seed-%d-%s" % (seed, kind)))
                 failing += bool(failures)
                 shutil.rmtree(folder, ignore_errors=True)
         print("%d failing" % failing)
