@@ -60,6 +60,12 @@ bool Es2Effect(const CEs2_glBlendColor_v1& c, SEs2State& s)
     return true;
 }
 
+bool Es2Effect(const CEs2_glBlendEquation_v1& c, SEs2State& s)
+{
+    s.blendEquationRgb = s.blendEquationAlpha = c.Item<"mode">().Value();
+    return true;
+}
+
 bool Es2Effect(const CEs2_glBlendEquationSeparate_v1& c, SEs2State& s)
 {
     s.blendEquationRgb = c.Item<"modeRGB">().Value();
