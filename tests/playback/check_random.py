@@ -46,7 +46,7 @@ class Case:
     def __init__(self, bin_dir, source_dir, folder):
         self.bin, self.source, self.folder = bin_dir, source_dir, folder
         self.failures = []  # (class, text)
-        self.kinds, self.stop = CLASSES, False
+        self.kinds, self.stop_on = CLASSES, None
 
     def run(self, *args):
         return subprocess.run(list(args), capture_output=True, text=True, timeout=600, env=ENV)
@@ -67,9 +67,9 @@ class Case:
             return False
         return True
 
-    def check(self, order_seed=0, kinds=CLASSES, stop=False):
-        """The failures of the checks of `kinds`; with stop, up to the first."""
-        self.kinds, self.stop = kinds, stop
+    def check(self, order_seed=0, kinds=CLASSES, stop_on=None):
+        """The failures of the checks of `kinds`; with stop_on, up to the first of that class."""
+        self.kinds, self.stop_on = kinds, stop_on
         try:
             self.run_checks(order_seed)
         except Stopped:
@@ -78,7 +78,7 @@ class Case:
 
     def fail(self, kind, text):
         self.failures.append((kind, text))
-        if self.stop and kind in self.kinds:
+        if kind == self.stop_on:
             raise Stopped()
 
     def run_checks(self, order_seed):
@@ -175,13 +175,13 @@ def record(bin_dir, folder, seed, frames, weights=None, drop=None):
     return r.returncode == 0
 
 
-def check_seed(bin_dir, source_dir, work, seed, frames, weights=None, drop=None, kinds=CLASSES, stop=False):
+def check_seed(bin_dir, source_dir, work, seed, frames, weights=None, drop=None, kinds=CLASSES, stop_on=None):
     """The failures (class, text) of one seed, recorded into a folder of its own under work."""
     folder = os.path.join(work, "seed-%d" % seed)
     shutil.rmtree(folder, ignore_errors=True)
     if not record(bin_dir, folder, seed, frames, weights, drop):
         return [("scene", "xqft-record failed")], folder
-    return Case(bin_dir, source_dir, folder).check(seed, kinds, stop), folder
+    return Case(bin_dir, source_dir, folder).check(seed, kinds, stop_on), folder
 
 
 def ranges(slots):
@@ -201,9 +201,12 @@ def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
     """Leaves out frames, then action slots (halves of what is left first, then smaller pieces),
     while the seed still fails with `kind` (checking that kind alone, up to its first failure);
     returns the drop list and the folder of the smallest failing recording."""
+    # A command that fails may be any of them; the other classes are checked alone.
+    kinds = CLASSES if kind == "exit" else (kind,)
+
     def fails(dropped):
         failures, folder = check_seed(bin_dir, source_dir, work, seed, frames, weights, ranges(dropped),
-                                      kinds=(kind,), stop=True)
+                                      kinds=kinds, stop_on=kind)
         return any(k == kind for k, _ in failures)
 
     dropped = set()
@@ -224,7 +227,7 @@ def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
         if size == 1 and not removed:
             break
         size = max(1, size // 2) if not removed or size > 1 else 1
-    check_seed(bin_dir, source_dir, work, seed, frames, weights, ranges(dropped), kinds=(kind,), stop=True)
+    check_seed(bin_dir, source_dir, work, seed, frames, weights, ranges(dropped), kinds=kinds, stop_on=kind)
     return ranges(dropped), os.path.join(work, "seed-%d" % seed)
 
 
