@@ -232,8 +232,9 @@ def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
 
 
 def keep(folder, case):
-    """The recording a case needs: its log, frame images and states."""
-    os.makedirs(case, exist_ok=True)
+    """The recording a case needs: its log, frame images and states (a case kept before goes)."""
+    shutil.rmtree(case, ignore_errors=True)
+    os.makedirs(case)
     for name in os.listdir(folder):
         if re.fullmatch(r"%s\.(log|f\d+\.(ppm|state))" % SCENE, name):
             shutil.copy(os.path.join(folder, name), case)
