@@ -32,6 +32,8 @@ const std::vector<SScene>& PipelineScenes();
 const std::vector<SScene>& DepthScenes();
 // Shaders shared by programs, deleted while attached (ShaderScenes.cpp).
 const std::vector<SScene>& ShaderScenes();
+// Textures an earlier pass left on the host, deleted or given other parameters (HeldScenes.cpp).
+const std::vector<SScene>& HeldScenes();
 // The random scene (RandomScene.cpp).
 const std::vector<SScene>& RandomScenes();
 // The rebuild rules' scene (RuleScenes.cpp), listed last.
