@@ -6,6 +6,7 @@
 #include "host/HostTables.h"
 #include "host/HostUnpack.h"
 #include "host/PaddedUpload.h"
+#include "HeldObjects.h"
 #include "maps/NameMaps.h"
 #include "state/PixelSize.h"
 
@@ -137,23 +138,6 @@ void DropUnheldObjects(SEs1Host& gl, const SEs1State& s)
         XQF_HOST(gl, glDeleteTextures));
 }
 
-// Whether texture t of the snapshot is on the host since the last restore: the same texture at the
-// same position, its first level the same recorded upload.
-bool AlreadyHeld(const CObjectTable<CObjectTable<STexImage>>& textures, int32_t t, const SEs1State* current)
-{
-    if (!current || current->textures.Count() < t + 1)
-        return false;
-    const auto& held = std::as_const(current->textures);
-    const auto& levels = textures.At(t);
-    const auto& heldLevels = held.At(t);
-    if (held.KeyAt(t) != textures.KeyAt(t) || levels.Count() == 0 || heldLevels.Count() == 0)
-        return false;
-    const STexImage& a = heldLevels.At(0);
-    const STexImage& b = levels.At(0);
-    // An image the GPU wrote over since is sent again.
-    return a.data == b.data && !a.gpuMade && !b.gpuMade && a.mipmapsGenerated == b.mipmapsGenerated;
-}
-
 // Levels glGenerateMipmapOES made after level 0's upload are made again from it (a host without the
 // extension keeps the uploaded levels only).
 void GenerateLevels(SEs1Host& gl, const STexImage* level0)
@@ -168,25 +152,25 @@ void GenerateLevels(SEs1Host& gl, const STexImage* level0)
         generate(GL_TEXTURE_2D);
 }
 
-// Step 1: every texture under its recorded name, each level under its own recorded unpack
-// alignment (the snapshot's is set afterwards).
+// Step 1: every texture under its recorded name. One the host does not hold as the snapshot has it
+// is made anew and filled, each level under its own recorded unpack alignment (the snapshot's is
+// set afterwards); a held one gets its parameters only.
 void Textures(SEs1Host& gl, const SEs1State& snapshot, const SEs1State* current)
 {
-    const auto& textures = std::as_const(snapshot.textures);
-    if (textures.Count() == 0)
-        return;
-    for (int32_t t = 0; t < textures.Count(); ++t) {
-        const auto& levels = textures.At(t);
-        Es1TextureNameMap::Note(textures.KeyAt(t));
-        XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, textures.KeyAt(t));
-        if (AlreadyHeld(textures, t, current)) {
-            // The images are on the host; the parameters may have changed since, and cost nothing.
+    for (const auto& [name, levels] : std::as_const(snapshot.textures)) {
+        const bool onHost = name == 0 || Es1TextureNameMap::Get(name) != 0;  // 0: the context's own
+        if (onHost && TextureHeld(current ? &current->textures : nullptr, name, levels)) {
+            XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, name);
             if (const STexImage* level0 = levels.Get(0))
                 SendParameters(gl, *level0);
             continue;
         }
-        for (int32_t l = 0; l < levels.Count(); ++l) {
-            const STexImage& image = levels.At(l);
+        if (name != 0)
+            XQF_HOST(gl, glDeleteTextures)(1, &name);  // GL passes over a name without an object
+        Es1TextureNameMap::Note(name);
+        XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, name);
+        for (const auto& entry : levels) {
+            const STexImage& image = entry.record;
             if (image.level == 0 && !image.compressed)
                 XQF_HOST(gl, glTexParameteri)(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GLint(image.generateMipmap));
             UploadLevel(gl, image);

@@ -5,6 +5,7 @@
 #include "host/HostTables.h"
 #include "host/HostUnpack.h"
 #include "host/PaddedUpload.h"
+#include "HeldObjects.h"
 #include "maps/NameMaps.h"
 #include "state/PixelSize.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -38,102 +40,128 @@ GLuint HostBuffer(SEs2Host& gl, uint32_t recorded)
     return host;
 }
 
-// Step 1: every texture level not already on the host, each image under its own recorded unpack
-// alignment (the snapshot's alignment is set later, and an image recorded under alignment 1 would
-// otherwise be read with other rows, past its bytes). An image of a size the host cannot take is
-// not sent.
+// The host texture of a recorded name, made and entered in the map when the map lacks it, bound
+// to `target`.
+GLuint BindHostTexture(SEs2Host& gl, uint32_t recorded, GLenum target)
+{
+    GLuint host = TextureNameMap::Get(recorded);
+    if (host == 0) {
+        XQF_HOST(gl, glGenTextures)(1, &host);
+        TextureNameMap::Set(recorded, host);
+    }
+    XQF_HOST(gl, glBindTexture)(target, host);
+    return host;
+}
+
+// The texture's sampling parameters live on its level 0 image (a cube's first face).
+const STexImage* ParameterImage(const CObjectTable<CObjectTable<STexImage>>& levels)
+{
+    const auto* base = levels.Get(0);
+    const STexImage* image = base ? base->Get(0) : nullptr;
+    return image && image->target != 0 ? image : nullptr;
+}
+
+void SendParameters(SEs2Host& gl, GLenum target, const STexImage& image)
+{
+    XQF_HOST(gl, glTexParameteri)(target, GL_TEXTURE_MIN_FILTER, GLint(image.minFilter));
+    XQF_HOST(gl, glTexParameteri)(target, GL_TEXTURE_MAG_FILTER, GLint(image.magFilter));
+    XQF_HOST(gl, glTexParameteri)(target, GL_TEXTURE_WRAP_S, GLint(image.wrapS));
+    XQF_HOST(gl, glTexParameteri)(target, GL_TEXTURE_WRAP_T, GLint(image.wrapT));
+}
+
+GLenum Normalized(const STexImage& image)
+{
+    return image.normalizedTarget ? image.normalizedTarget : image.target;
+}
+
+void UploadImage(SEs2Host& gl, const STexImage& image)
+{
+    const uint8_t* bytes = image.data.get();
+    const char* call = image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D";
+    if (!ImageSizeFits(gl, {0, call}, image.target, image.width, image.height))
+        return;
+    if (image.compressed) {
+        // A compressed image without all its bytes is not uploaded (as one without data).
+        if (bytes && image.capturedSize >= image.size && image.size > 0)
+            XQF_HOST(gl, glCompressedTexImage2D)(image.target, image.level, image.format, image.width, image.height,
+                                                 image.border, GLsizei(image.size), bytes);
+        return;
+    }
+    const GLint alignment = ValidUnpackAlignment(image.unpackAlignment);
+    const int64_t needed =
+        GetImageSize(image.format, image.type, image.width, image.height, alignment, image.border);
+    // A type of 0 is a level made on the device's side (a copy), not an upload.
+    if (image.type != 0 && !ImageBytesAllowed({0, call}, "pixels", needed, bytes ? image.capturedSize : 0))
+        return;
+    if (needed < 0)
+        bytes = nullptr;  // a level of type 0 is made without data
+    const CPaddedUpload upload(bytes, image.capturedSize, uint64_t(std::max<int64_t>(needed, 0)));
+    XQF_HOST(gl, glPixelStorei)(GL_UNPACK_ALIGNMENT, alignment);
+    XQF_HOST(gl, glTexImage2D)(image.target, image.level, GLint(image.format), image.width, image.height,
+                               image.border, image.format, image.type, upload.Data());
+}
+
+// Step 1: every texture the host does not hold as the snapshot has it, made anew and filled, each
+// image under its own recorded unpack alignment (the snapshot's alignment is set later, and an image
+// recorded under alignment 1 would otherwise be read with other rows, past its bytes). An image of a
+// size the host cannot take is not sent. A held texture gets its parameters only.
 void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
 {
     XQF_HOST(gl, glActiveTexture)(snapshot.activeTexture);
     // The images hold their rows packed: no row length or skip of an earlier pass may move them.
     SetEs2HostPixelStore(gl, ValidUnpackAlignment(snapshot.packAlignment), SUnpackRows{});
-    const auto& textures = std::as_const(snapshot.textures);
-    for (int32_t t = 0; t < textures.Count(); ++t) {
-        const auto& levels = textures.At(t);
-        bool baseSent = false;
-        for (int32_t l = 0; l < levels.Count(); ++l) {
-            const auto& images = levels.At(l);
-            if (images.Count() == 0)
-                continue;
-            if (current && t < current->textures.Count()) {
-                const auto& held = std::as_const(current->textures).At(t);
-                // The same recorded upload is on the host already, unless the GPU wrote over it since.
-                if (l < held.Count() && held.At(l).Count() > 0 && held.At(l).At(0).data == images.At(0).data &&
-                    !held.At(l).At(0).gpuMade && !images.At(0).gpuMade &&
-                    held.At(l).At(0).mipmapsGenerated == images.At(0).mipmapsGenerated)
-                    continue;
+    for (const auto& [name, levels] : std::as_const(snapshot.textures)) {
+        const STexImage* parameters = ParameterImage(levels);
+        GLuint host = TextureNameMap::Get(name);
+        if (host != 0 && TextureHeld(current ? &current->textures : nullptr, name, levels)) {
+            if (parameters) {
+                XQF_HOST(gl, glBindTexture)(Normalized(*parameters), host);
+                SendParameters(gl, Normalized(*parameters), *parameters);
             }
-            baseSent = baseSent || levels.KeyAt(l) == 0;
-            for (const auto& entry : images) {
+            continue;
+        }
+        if (host != 0) {
+            XQF_HOST(gl, glDeleteTextures)(1, &host);
+            TextureNameMap::Erase(name);
+        }
+        for (const auto& level : levels)
+            for (const auto& entry : level.record) {
                 const STexImage& image = entry.record;
-                // A level the trace named without ever defining it has no target: nothing to make (the
-                // host would refuse it, and its error be charged to the frame).
+                // An image the trace named without ever defining it has no target: nothing to make
+                // (the host would refuse it, and its error be charged to the frame).
                 if (image.target == 0)
                     continue;
-                const GLenum normalized = image.normalizedTarget ? image.normalizedTarget : image.target;
-                if (image.level == 0 &&
-                    (image.target == GL_TEXTURE_2D || image.target == GL_TEXTURE_CUBE_MAP_POSITIVE_X)) {
-                    GLuint host = TextureNameMap::Get(image.texture);
-                    if (host == 0) {
-                        XQF_HOST(gl, glGenTextures)(1, &host);
-                        TextureNameMap::Set(image.texture, host);
-                    }
-                    XQF_HOST(gl, glBindTexture)(normalized, host);
-                    XQF_HOST(gl, glTexParameteri)(normalized, GL_TEXTURE_MIN_FILTER, GLint(image.minFilter));
-                    XQF_HOST(gl, glTexParameteri)(normalized, GL_TEXTURE_MAG_FILTER, GLint(image.magFilter));
-                    XQF_HOST(gl, glTexParameteri)(normalized, GL_TEXTURE_WRAP_S, GLint(image.wrapS));
-                    XQF_HOST(gl, glTexParameteri)(normalized, GL_TEXTURE_WRAP_T, GLint(image.wrapT));
-                }
-                if (const GLuint host = TextureNameMap::Get(image.texture))
-                    XQF_HOST(gl, glBindTexture)(normalized, host);
-                const uint8_t* bytes = image.data.get();
-                const char* call = image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D";
-                if (!ImageSizeFits(gl, {0, call}, image.target, image.width, image.height))
-                    continue;
-                if (image.compressed) {
-                    // A compressed image without all its bytes is not uploaded (as one without data).
-                    if (bytes && image.capturedSize >= image.size && image.size > 0)
-                        XQF_HOST(gl, glCompressedTexImage2D)(image.target, image.level, image.format, image.width,
-                                                             image.height, image.border, GLsizei(image.size), bytes);
-                    continue;
-                }
-                const GLint alignment = ValidUnpackAlignment(image.unpackAlignment);
-                const int64_t needed = GetImageSize(image.format, image.type, image.width, image.height, alignment,
-                                                    image.border);
-                // A type of 0 is a level made on the device's side (a copy), not an upload.
-                if (image.type != 0 && !ImageBytesAllowed({0, call}, "pixels", needed, bytes ? image.capturedSize : 0))
-                    continue;
-                if (needed < 0)
-                    bytes = nullptr;  // a level of type 0 is made without data
-                const CPaddedUpload upload(bytes, image.capturedSize, uint64_t(std::max<int64_t>(needed, 0)));
-                XQF_HOST(gl, glPixelStorei)(GL_UNPACK_ALIGNMENT, alignment);
-                XQF_HOST(gl, glTexImage2D)(image.target, image.level, GLint(image.format), image.width, image.height,
-                                           image.border, image.format, image.type, upload.Data());
+                BindHostTexture(gl, name, Normalized(image));
+                if (&image == parameters)
+                    SendParameters(gl, Normalized(image), image);
+                UploadImage(gl, image);
             }
-        }
         // Levels glGenerateMipmap made after the base level's upload are made again from it.
-        const auto* base = levels.Get(0);
-        const STexImage* first = base && baseSent ? base->Get(0) : nullptr;
-        const GLuint host = first ? TextureNameMap::Get(textures.KeyAt(t)) : 0;
-        if (first && first->mipmapsGenerated && host != 0 && first->width > 0 && first->height > 0) {
-            const GLenum target = first->normalizedTarget ? first->normalizedTarget : GL_TEXTURE_2D;
-            XQF_HOST(gl, glBindTexture)(target, host);
-            XQF_HOST(gl, glGenerateMipmap)(target);
+        if (parameters && parameters->mipmapsGenerated && parameters->width > 0 && parameters->height > 0) {
+            BindHostTexture(gl, name, Normalized(*parameters));
+            XQF_HOST(gl, glGenerateMipmap)(Normalized(*parameters));
         }
     }
 }
 
+// Whether the host's buffer holds what the snapshot's does: the same definition and bytes.
+bool SameBuffer(const SEs2Buffer& held, const SEs2Buffer& wanted)
+{
+    const auto definition = [](const SEs2Buffer& b) {
+        return std::tie(b.name, b.target, b.size, b.capturedSize, b.usage);
+    };
+    return held.data == wanted.data && definition(held) == definition(wanted);
+}
+
 void Buffers(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
 {
-    const auto& buffers = std::as_const(snapshot.buffers);
-    for (int32_t i = 0; i < buffers.Count(); ++i) {
-        const SEs2Buffer& b = buffers.At(i);
-        if (current && current->buffers.Count() >= i + 1 && std::as_const(current->buffers).At(i).data == b.data)
+    for (const auto& [name, b] : std::as_const(snapshot.buffers)) {
+        const SEs2Buffer* held = current ? std::as_const(current->buffers).Get(name) : nullptr;
+        if (held && SameBuffer(*held, b) && BufferNameMap::Get(name) != kNoHostName)
             continue;
-        const GLuint host = HostBuffer(gl, buffers.KeyAt(i));
+        const GLuint host = HostBuffer(gl, name);
         XQF_HOST(gl, glBindBuffer)(b.target, host);
-        if (!BufferPaddingAllowed({0, "Restore of glBufferData"}, buffers.KeyAt(i), b.data.get(), b.size,
-                                  b.capturedSize))
+        if (!BufferPaddingAllowed({0, "Restore of glBufferData"}, name, b.data.get(), b.size, b.capturedSize))
             continue;
         const CPaddedUpload upload(b.data.get(), b.capturedSize, b.size);
         XQF_HOST(gl, glBufferData)(b.target, GLsizeiptr(b.size), upload.Data(), b.usage);

@@ -180,6 +180,36 @@ TEST_F(Es1Restore, TheSecondRestoreUploadsNoTextureButEveryBufferAgain)
     EXPECT_EQ(HostInt(GL_ARRAY_BUFFER_BINDING), 9);
 }
 
+// A texture restored over what an earlier restore left is held only with every level as the
+// snapshot has it: one level changed, added or gone makes it anew, whole.
+TEST_F(Es1Restore, AHeldTextureIsMadeAnewWhenAnyLevelDiffers)
+{
+    SEs1State earlier;
+    earlier.textures[3][0] = Level(3, 0, 2, 2, Filled(16, 1));
+    earlier.textures[3][1] = Level(3, 1, 1, 1, Filled(4, 2));
+    const struct
+    {
+        const char* what;
+        void (*change)(SEs1State&);
+        int uploads;
+    } cases[] = {
+        {"nothing", [](SEs1State&) {}, 0},
+        {"level 1 given other pixels", [](SEs1State& s) { s.textures[3][1] = Level(3, 1, 1, 1, Filled(4, 3)); }, 2},
+        {"level 1 gone", [](SEs1State& s) { s.textures[3].Erase(1); }, 1},
+        {"level 2 added", [](SEs1State& s) { s.textures[3][2] = Level(3, 2, 1, 1, nullptr); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetNameMaps();
+        Restore(earlier, nullptr);
+        SEs1State later = earlier, held = earlier;
+        c.change(later);
+        Restore(later, &held);
+        EXPECT_EQ(spy->Count("glTexImage2D"), c.uploads);
+        EXPECT_EQ(spy->Count("glTexParameteri"), c.uploads ? 6 : 5) << "the parameters are sent either way";
+    }
+}
+
 // What an earlier restore or the player made under names the next snapshot does not hold goes from
 // the host and the maps; a texture bound on a unit without images stays, and a held buffer the
 // player made under another host name is made again under its own.

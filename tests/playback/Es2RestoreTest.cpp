@@ -151,6 +151,109 @@ TEST_F(Es2Restore, AnImageOneAboveTheLargestSideIsNotSent)
     EXPECT_NE(err.find("is above the host's largest texture size"), std::string::npos) << err;
 }
 
+// The recorded name whose host object `host` is in the map, as "t5" (texture) or "b2" (buffer).
+template <class Map>
+std::string RecordedOf(const char* kind, uint64_t host)
+{
+    for (const auto& entry : std::as_const(Map::Table()))
+        if (entry.record == host)
+            return kind + std::to_string(entry.key);
+    return std::string(kind) + "?";
+}
+
+// The objects the spied restore filled, in order: each upload charged to the object bound before it.
+std::vector<std::string> Filled(const CHostSpy& spy)
+{
+    std::vector<std::string> out;
+    uint64_t texture = 0, buffer = 0;
+    for (const SHostCall& c : spy.calls)
+        if (c.name == "glBindTexture")
+            texture = c.args[1];
+        else if (c.name == "glBindBuffer")
+            buffer = c.args[1];
+        else if (c.name == "glTexImage2D")
+            out.push_back(RecordedOf<TextureNameMap>("t", texture));
+        else if (c.name == "glBufferData")
+            out.push_back(RecordedOf<BufferNameMap>("b", buffer));
+    return out;
+}
+
+SCall NoDataBuffer()
+{
+    return {kBufferData, SPayload().U32(0x8892).U32(16).Ptr(0).U32(0).U32(0x88E4)};
+}
+
+// A frame restored over what an earlier one left: objects are matched by name, whatever their
+// places in the tracked tables (a delete moves the last entry into the hole), and a held one is
+// filled again when any part of its record differs.
+TEST_F(Es2Restore, HeldObjectsAreMatchedByNameAndWholeRecord)
+{
+    constexpr uint32_t kCube = 0x8513, kCubeX = 0x8515, kArray = 0x8892;
+    const std::vector<uint8_t> pixels(16, 0x40), other(16, 0x90);
+    std::vector<SCall> first = {W(kBindTexture, {kTexture2D, 1}), TexImage(kTexture2D, 0, kRgba, 2, 2, kUbyte, pixels),
+                                W(kTexParameteri, {kTexture2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST}),
+                                W(kBindTexture, {kCube, 5})};
+    for (uint32_t face = 0; face < 6; ++face)
+        first.push_back(TexImage(kCubeX + face, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, uint8_t(face)}));
+    for (uint32_t t : {2u, 3u}) {
+        first.push_back(W(kBindTexture, {kTexture2D, t}));
+        first.push_back(TexImage(kTexture2D, 0, kRgba, 2, 2, kUbyte, {}));
+    }
+    for (uint32_t b : {1u, 2u, 3u}) {
+        first.push_back(W(kBindBuffer, {kArray, b}));
+        const SCall withData = {kBufferData, SPayload().U32(kArray).U32(4).Ptr(0x10).U32(4).Words({7}).U32(0x88E4)};
+        first.push_back(b == 1 ? withData : NoDataBuffer());
+    }
+    const SEs2State earlier = Built(first);
+    const struct
+    {
+        const char* what;
+        std::vector<SCall> later;
+        std::vector<std::string> filled;
+    } cases[] = {
+        {"texture 1 deleted and texture 4 given storage: 3 takes 1's place, 4 takes 3's",
+         {{kDeleteTextures, SPayload().U32(1).Array(0x10, {1})}, W(kBindTexture, {kTexture2D, 4}),
+          TexImage(kTexture2D, 0, kRgba, 2, 2, kUbyte, {})},
+         {"t4"}},
+        {"buffer 1 deleted and buffer 4 given storage",
+         {{kDeleteBuffers, SPayload().U32(1).Array(0x10, {1})}, W(kBindBuffer, {kArray, 4}), NoDataBuffer()},
+         {"b4"}},
+        {"storage without data of another size", {W(kBindTexture, {kTexture2D, 3}),
+                                                   TexImage(kTexture2D, 0, kRgba, 4, 4, kUbyte, {})}, {"t3"}},
+        {"a cube face but the first given other pixels",
+         {W(kBindTexture, {kCube, 5}), TexImage(kCubeX + 3, 0, kRgba, 1, 1, kUbyte, {9, 9, 9, 9})},
+         std::vector<std::string>(6, "t5")},
+        {"a level added",
+         {W(kBindTexture, {kTexture2D, 1}), TexImage(kTexture2D, 1, kRgba, 1, 1, kUbyte, {1, 1, 1, 1})},
+         {"t1", "t1"}},
+        {"the parameters alone", {W(kBindTexture, {kTexture2D, 1}),
+                                  W(kTexParameteri, {kTexture2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR})}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        Restore(earlier, nullptr);
+        const GLuint firstTexture = TextureNameMap::Get(1);
+        SEs2State later = earlier, held = earlier;
+        kept.push_back(Apply(c.later, &later));
+        Restore(later, &held);
+        EXPECT_EQ(Filled(*spy), c.filled);
+        EXPECT_EQ(XQF_HOST(*gl, glGetError)(), GLenum(GL_NO_ERROR));
+        const auto* texture1 = std::as_const(later.textures).Get(1);
+        if (!texture1) {
+            EXPECT_EQ(TextureNameMap::Get(1), 0u);
+            if (TextureNameMap::Get(4) != firstTexture) {
+                EXPECT_FALSE(XQF_HOST(*gl, glIsTexture)(firstTexture)) << "a deleted texture's host object goes";
+            }
+            continue;
+        }
+        GLint magnify = 0;
+        XQF_HOST(*gl, glBindTexture)(GL_TEXTURE_2D, TextureNameMap::Get(1));
+        XQF_HOST(*gl, glGetTexParameteriv)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnify);
+        EXPECT_EQ(GLuint(magnify), texture1->Get(0)->Get(0)->magFilter);
+    }
+}
+
 TEST_F(Es2Restore, UnboundFramebuffersAndRenderbuffersGetNamesOnly)
 {
     SEs2State s = Built({{kGenFramebuffers, SPayload().U32(1).Array(0x100, {5})},

@@ -1,0 +1,54 @@
+#pragma once
+// What a restore finds on the host already: the objects the last restore and the passes after it
+// left there, as the analysis's tracked copy of the host says. Both restores hold to one rule: an
+// object counts as held under its recorded name only (a tracked table moves its last entry into
+// the place of one erased, so a slot names no object across frames), and only when its whole record
+// is the snapshot's. A texture's sampling parameters are no part of that: they are sent whenever
+// its images are held, as they cost nothing.
+#include "state/ObjectTable.h"
+#include "state/TexImage.h"
+
+#include <tuple>
+#include <type_traits>
+
+// Whether the host holds the image `held` describes as `wanted` describes it: the same upload (the
+// same captured bytes) of the same shape, and no pixels the GPU made since on either side, which
+// the trace does not hold.
+inline bool SameImage(const STexImage& held, const STexImage& wanted)
+{
+    const auto shape = [](const STexImage& i) {
+        return std::tie(i.target, i.normalizedTarget, i.texture, i.level, i.format, i.internalFormat, i.width, i.height,
+                        i.type, i.unpackAlignment, i.border, i.size, i.capturedSize, i.compressed,
+                        i.mipmapsGenerated);
+    };
+    return held.data == wanted.data && shape(held) == shape(wanted) && !held.gpuMade && !wanted.gpuMade;
+}
+
+// The levels of an ES 1.1 texture, the levels and faces of an ES 2.0 one: the same keys on both
+// sides, each image the same.
+template <class T>
+bool SameImages(const CObjectTable<T>& held, const CObjectTable<T>& wanted)
+{
+    if (held.Count() != wanted.Count())
+        return false;
+    for (const auto& entry : wanted) {
+        const T* other = held.Get(entry.key);
+        if constexpr (std::is_same_v<T, STexImage>) {
+            if (!other || !SameImage(*other, entry.record))
+                return false;
+        } else if (!other || !SameImages(*other, entry.record)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the host holds texture `name` with the snapshot's images (`held`: the tracked textures on
+// the host, null when nothing is known to be there). A texture not held goes from the host before
+// the restore makes it: levels or faces the snapshot lacks, or another target, would stay on it.
+template <class Levels>
+bool TextureHeld(const CObjectTable<Levels>* held, uint32_t name, const Levels& wanted)
+{
+    const Levels* there = held ? held->Get(name) : nullptr;
+    return there && SameImages(*there, wanted);
+}
