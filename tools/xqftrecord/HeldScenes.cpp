@@ -10,16 +10,6 @@ namespace {
 constexpr uint32_t kW = 48, kH = 32;
 constexpr GLsizei kSide = 16;
 
-GLuint SamplingProgram(CRecorder& r)
-{
-    return Program(r,
-                   "attribute vec4 a_position;\nvarying vec2 v_uv;\n"
-                   "void main() { gl_Position = a_position; v_uv = a_position.xy * 0.5 + 0.5; }\n",
-                   "precision mediump float;\nuniform sampler2D u_texture;\nvarying vec2 v_uv;\n"
-                   "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n",
-                   {"a_position"});
-}
-
 void Nearest(CRecorder& r)
 {
     GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
@@ -42,7 +32,7 @@ void DrawTexture(CRecorder& r, GLuint program, GLuint texture, const std::vector
 void DeletedReorders(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = SamplingProgram(r);
+    const GLuint program = TextureProgram(r);
     GLuint t[3] = {}, t4 = 0, framebuffer = 0;
     GL(glGenTextures)(3, Array<GLuint>{t, 3, "texture"});
     for (int i = 0; i < 3; ++i) {
@@ -84,7 +74,7 @@ void DeletedReorders(CRecorder& r)
 void ParametersChange(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = SamplingProgram(r);
+    const GLuint program = TextureProgram(r);
     GLuint texture = 0;
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});

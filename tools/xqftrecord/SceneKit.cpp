@@ -43,6 +43,15 @@ GLuint Program(CRecorder& r, const char* vertex, const char* fragment, std::init
     return program;
 }
 
+GLuint TextureProgram(CRecorder& r)
+{
+    const char* vs = "attribute vec4 a_position;\nvarying vec2 v_uv;\n"
+                     "void main() { gl_Position = a_position; v_uv = a_position.xy * 0.5 + 0.5; }\n";
+    const char* fs = "precision mediump float;\nuniform sampler2D u_texture;\nvarying vec2 v_uv;\n"
+                     "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
+    return Program(r, vs, fs, {"a_position"});
+}
+
 std::vector<uint8_t> Pattern(size_t bytes, int seed)
 {
     std::vector<uint8_t> v(bytes);

@@ -257,16 +257,6 @@ void Uniforms(CRecorder& r)
     }
 }
 
-// The program that draws a texture over a quad: a_position (vec2 or vec4), u_texture on unit 0.
-GLuint TextureProgram(CRecorder& r)
-{
-    const char* vs = "attribute vec4 a_position;\nvarying vec2 v_uv;\n"
-                     "void main() { gl_Position = a_position; v_uv = a_position.xy * 0.5 + 0.5; }\n";
-    const char* fs = "precision mediump float;\nuniform sampler2D u_texture;\nvarying vec2 v_uv;\n"
-                     "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
-    return Program(r, vs, fs, {"a_position"});
-}
-
 // A texture rendered with a depth renderbuffer, then drawn to the default framebuffer.
 void Fbo(CRecorder& r)
 {

@@ -56,6 +56,10 @@ SWindow Open(CRecorder& r, uint32_t width, uint32_t height, uint32_t windowHandl
 // A linked program of the two sources, with attribute names bound to locations 0, 1, ...
 GLuint Program(CRecorder& r, const char* vertex, const char* fragment, std::initializer_list<const char*> attributes);
 
+// The program that draws a texture over a quad: a_position (vec2 or vec4), u_texture on unit 0, the
+// quad's clip-space corners mapped to texture coordinates 0..1.
+GLuint TextureProgram(CRecorder& r);
+
 // The vertex and fragment sources most scenes draw with: a_position (vec4) and a_color (vec4).
 extern const char* const kColorVertex;
 extern const char* const kColorFragment;
