@@ -902,6 +902,47 @@ void Churn(CRecorder& r)
         r.SwapBuffers(w.surface);
     }
 }
+
+// A 16 x 16 texture with all its levels, drawn magnified and minified to level 1 in every frame;
+// frame 3 specifies level 1 again with other pixels before its draws: frame 2 after frame 3 finds
+// level 0 as it was and level 1 changed.
+void HeldLevel(CRecorder& r)
+{
+    const SWindow w = Open(r, kW, kH);
+    GLuint texture = 0;
+    GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+    GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    for (GLint level = 0, side = 16; side >= 1; ++level, side /= 2) {
+        const std::vector<uint8_t> pixels = Pattern(size_t(side) * side * 4, 20 + level);
+        r.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA, side, side, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST_MIPMAP_NEAREST));
+    GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    // 32 x 22 pixels, magnified; 8 x 8 pixels, level 1 texel for pixel.
+    const std::vector<float> large = Quad(-0.9f, -0.9f, 0.1f, 0.9f), small = Quad(0.3f, -0.2f, 0.55f, 0.5f / 3.0f);
+    for (int f = 1; f <= 4; ++f) {
+        Frame(r);
+        ClearTo(r, 0.1f, 0.1f * f, 0.2f);
+        GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+        if (f == 3) {
+            const std::vector<uint8_t> pixels = Pattern(8 * 8 * 4, 40);
+            r.TexImage2D(GL_TEXTURE_2D, 1, GL_RGBA, 8, 8, GL_UNSIGNED_BYTE, pixels.data());
+        }
+        GL1(glEnable)(GLenum(GL_TEXTURE_2D));
+        GL1(glTexEnvi)(GLenum(GL_TEXTURE_ENV), GLenum(GL_TEXTURE_ENV_MODE), GLint(GL_REPLACE));
+        r.ClientActiveTexture(GL_TEXTURE0);
+        r.TexCoordPointer(2, GL_FLOAT, 0, kQuadUv.data());
+        r.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+        r.EnableClientState(GL_VERTEX_ARRAY);
+        for (const std::vector<float>* quad : {&large, &small}) {
+            r.VertexPointer(2, GL_FLOAT, 0, quad->data());
+            r.DrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        r.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        GL1(glDisable)(GLenum(GL_TEXTURE_2D));
+        r.SwapBuffers(w.surface);
+    }
+}
 } // namespace
 
 const std::vector<SScene>& Es1Scenes()
@@ -922,6 +963,8 @@ const std::vector<SScene>& Es1Scenes()
         {"es1-set-once", "ES 1.1: the viewport and every matrix stack set in frame 1 only, drawn under in frames 2-3",
          &SetOnce, 1},
         {"es1-churn", "ES 1.1: a buffer and a texture made in every frame, the last frame's deleted", &Churn, 1},
+        {"es1-held-level", "ES 1.1: a texture drawn through its levels, level 1 specified again in frame 3",
+         &HeldLevel, 1},
         {"es1-mix", "ES 1.1 benchmark workload: 800 x 600, 60 frames of 200 indexed draws", &Mix, 1},
         {"es1-sprites",
          "ES 1.1 client-array workload: 800 x 600, 60 frames of 120 sprites, each pointed at before its draw", &Sprites,
