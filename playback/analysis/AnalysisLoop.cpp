@@ -54,10 +54,11 @@ int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
         RestoreAfterPassCheck();
         result = AnalyseFrame(showWindow);
     }
-    // A pass that played the frame's calls as recorded, up to where it stopped, leaves the host on
-    // the way to the next frame's start: a step there plays the rest, and needs no rebuild.
-    if ((result == 1 || result == 2) && m_trace && showWindow == 0 && !m_passCheck && m_passEnd != 0 &&
-        m_currentFrame < uint32_t(m_trace->GetFrameCount()) && PassDrawsAsRecorded(m_currentFrame)) {
+    // A pass that played the frame's calls as recorded, up to where it stopped, from a start that held
+    // every GPU-made image as the application made it, leaves the host on the way to the next frame's
+    // start: a step there plays the rest, and needs no rebuild.
+    if ((result == 1 || result == 2) && m_trace && showWindow == 0 && !m_passCheck && m_startWhole &&
+        m_passEnd != 0 && m_currentFrame < uint32_t(m_trace->GetFrameCount()) && PassDrawsAsRecorded(m_currentFrame)) {
         m_hostAtStartOf = m_currentFrame + 1;
         m_hostPassEnd = m_passEnd;
         m_hostAtTrace = m_trace;

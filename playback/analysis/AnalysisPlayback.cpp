@@ -135,6 +135,7 @@ void CAnalysisPlayback::StartOver()
     m_swapCall = nullptr;
     m_passCheck.reset();
     m_hostAtStartOf = 0;
+    m_startWhole = false;
     m_readBack.reset();
     m_readBackRgb.reset();
     m_rgbStale = true;
@@ -407,11 +408,15 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
     m_hostAtStartOf = 0;
     if (m_es1Dirty || m_es2Dirty) {
         EStartImages c = StartImagesOf(frame);
+        // Set again below for each way that brings the images whole; a pending check sets it when
+        // it finds them covered.
+        m_startWhole = false;
         if (c == EStartImages::Covered && PassDrawsAsRecorded(frame)) {
             const bool unchecked = m_covered.size() <= frame || m_covered[frame] == 0;
             if (unchecked && m_checkCoverInPass && StartCheckInPass(frame))
                 return true;
             if (RestoreCovered(frame)) {
+                m_startWhole = true;
                 SayHowRestored(frame, EHowRestored::Checked, frame);
                 return true;
             }
@@ -420,12 +425,15 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
             c = EStartImages::Read;
         if (c == EStartImages::Read) {
             if (afterPass && ContinueFromPass(frame))
-                return true;
+                return m_startWhole = true;
             const uint32_t kept = m_kept.Nearest(1, frame);
             const uint32_t sound = SoundStart(frame, kept ? kept : 1);
             const uint32_t from = CheckedStart(frame, sound);
-            return RebuildByReplay(from, kept != 0 && from == kept, frame);
+            return m_startWhole = RebuildByReplay(from, kept != 0 && from == kept, frame);
         }
+        // An image the frame leaves unread (Unread) is restored unfilled: the frame's end holds it
+        // so too, and a later frame that reads it cannot go on from this one's pass.
+        m_startWhole = c == EStartImages::None || c == EStartImages::Rewritten;
     }
     const bool restored = RestoreRecordedState(frame);
     if (restored)
@@ -543,6 +551,7 @@ bool CAnalysisPlayback::PassCheckAfter(uint32_t number)
     if (number >= m_passCheck->LastCall()) {
         m_covered[frame] = 1;
         m_passCheck.reset();
+        m_startWhole = true;
         SayHowRestored(frame, EHowRestored::Checked, frame);
     }
     return true;

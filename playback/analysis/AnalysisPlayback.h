@@ -255,6 +255,9 @@ private:
     // playing the rest (0: none), and the trace. The next restore reads and clears it.
     uint32_t m_hostAtStartOf = 0, m_hostPassEnd = 0;
     const CTraceData* m_hostAtTrace = nullptr;
+    // The current frame's start on the host holds every GPU-made image as the application made it
+    // (none restored unfilled): only then may the next frame go on from this frame's pass.
+    bool m_startWhole = false;
     // The check the pass to come makes, and its frame; null when none is pending.
     std::unique_ptr<CCoverCheck> m_passCheck;
     uint32_t m_passCheckFrame = 0;

@@ -44,6 +44,9 @@ usage: check_sequences.py BIN_DIR SOURCE_DIR BACKEND [--shard K/N]
     frames whose draws cover their textures are checked on the host, not rebuilt, and those where a
     filter blends, leaves a border or keeps the depths of the frame before are rebuilt; and the way
     each frame was restored is said once a visit, though the highlight restores it twice;
+  - a frame restored with a GPU-made image it does not read left unfilled (render-unbound's frame 2),
+    then the frame after it, which samples that image: the step forward equals the frame alone and
+    the direct run;
   - the 5-frame pipeline with its first clear narrowed (scissored, or one colour channel masked): its
     frames read what earlier frames drew and must be rebuilt; and its feedback variant with no room
     for kept images.
@@ -585,6 +588,14 @@ def options_forward(runner, scene):
                 runner.fail("%s: frame %d differs from the frame alone" % (what, f))
 
 
+def forward_after_unfilled(runner, scene):
+    """Frame 2 leaves the image frame 3 samples unfilled on the host: the step from 2 to 3 must not go
+    on from frame 2's pass."""
+    trace, _, _ = runner.record(scene)
+    images, _ = expect_fresh(runner, trace, [2, 3], scene)
+    expect_direct(runner, images, {3: runner.path(scene, 3, "ppm")}, scene)
+
+
 def unkept(runner, scene):
     """The feedback pipeline with no room for kept images: a step to the frame after the one analysed
     goes on from where its pass left the host, every other rebuilds from the first frame."""
@@ -657,6 +668,7 @@ def checks(runner):
     found += [(1, lambda scene=scene: narrowed_rebuilt(runner, scene))
               for scene in ("pipeline-scissored-5", "pipeline-masked-5")]
     found.append((1, lambda: unkept(runner, "pipeline-feedback-5")))
+    found.append((1, lambda: forward_after_unfilled(runner, "render-unbound")))
     found += [(1, lambda scene=scene: options_forward(runner, scene)) for scene in ("pipeline-feedback-5", "filters-6")]
     found.append((2, lambda: filters(runner, "filters-6")))
     return found

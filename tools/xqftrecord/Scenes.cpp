@@ -322,11 +322,10 @@ void SampleLater(CRecorder& r, const SWindow& w, GLuint textureProgram, int fram
     r.SwapBuffers(w.surface);
 }
 
-// A texture drawn into through a framebuffer in frame 1 only, sampled in every frame.
-void RenderLater(CRecorder& r)
+// A 32 x 32 texture drawn into through a framebuffer (a clear, then a quad), left bound with the
+// window as the target; its name.
+GLuint DrawnTexture(CRecorder& r)
 {
-    const SWindow w = Open(r, kW, kH);
-    const GLuint textureProgram = TextureProgram(r);
     GLuint texture = 0, framebuffer = 0;
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
@@ -344,8 +343,31 @@ void RenderLater(CRecorder& r)
     GL(glUseProgram)(Name{"program", colorProgram});
     ColorQuad(r, Quad(-0.5f, -0.7f, 0.6f, 0.4f), 0.1f, 0.9f, 0.3f);
     GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", 0});
+    return texture;
+}
+
+// A texture drawn into through a framebuffer in frame 1 only, sampled in every frame.
+void RenderLater(CRecorder& r)
+{
+    const SWindow w = Open(r, kW, kH);
+    const GLuint textureProgram = TextureProgram(r);
+    DrawnTexture(r);
     for (int f = 1; f <= 3; ++f)
         SampleLater(r, w, textureProgram, f);
+}
+
+// render-later, but frame 2 draws with no texture bound (so it reads nothing the GPU made) and frame 3
+// samples the drawn texture again: frame 2's end is only as whole as its start.
+void RenderUnbound(CRecorder& r)
+{
+    const SWindow w = Open(r, kW, kH);
+    const GLuint textureProgram = TextureProgram(r);
+    const GLuint texture = DrawnTexture(r);
+    SampleLater(r, w, textureProgram, 1);
+    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", 0});
+    SampleLater(r, w, textureProgram, 2);
+    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    SampleLater(r, w, textureProgram, 3);
 }
 
 // A texture copied from the window in frame 1 (a whole image, then part of it again), sampled in every
@@ -910,6 +932,9 @@ const std::vector<SScene>& Scenes()
             {"fbo", "a texture rendered with a depth renderbuffer, then drawn", &Fbo},
             {"render-later", "a texture drawn into through a framebuffer in frame 1 only, sampled in every frame",
              &RenderLater},
+            {"render-unbound",
+             "render-later with no texture bound in frame 2, and the drawn texture sampled again in frame 3",
+             &RenderUnbound},
             {"copy-later", "a texture copied from the window in frame 1 only, sampled in every frame", &CopyLater},
             {"mipmap-later",
              "levels generated in frame 1 only, sampled through a mipmap filter in every frame, level 0 changed in "
