@@ -305,11 +305,11 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<uint
         out.resize(size_t(last) + 1, 0);
     for (uint32_t f = first; f <= last; ++f)
         out[f] = uint8_t(EStartImages::Read);  // a frame without calls stays in doubt
-    const STraceFrame* a = trace.GetFrame(first);
-    const STraceFrame* b = trace.GetFrame(last);
-    if (!a || !b || first > last)
+    const STraceFrame* firstFrame = trace.GetFrame(first);
+    const STraceFrame* lastFrame = trace.GetFrame(last);
+    if (!firstFrame || !lastFrame || first > last)
         return;
-    const uint32_t end = b->endCall == STraceFrame::kOpenEnd ? trace.GetCallCount() : b->endCall;
+    const uint32_t end = lastFrame->endCall == STraceFrame::kOpenEnd ? trace.GetCallCount() : lastFrame->endCall;
     SEglState egl;
     trace.GetFrameEglState(first, &egl);
     uint64_t context = egl.currentContext, frameContext = context;
@@ -328,7 +328,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<uint
         if (draws && frame == last && c == EStartImages::Covered)
             *draws = std::move(p.covers);
     };
-    trace.WalkStates(a->firstCall, end, [&](uint32_t index, const SEs1State& es1, const SEs2State& es2) {
+    trace.WalkStates(firstFrame->firstCall, end, [&](uint32_t index, const SEs1State& es1, const SEs2State& es2) {
         STraceCall* entry = index < end ? trace.GetCall(index + 1) : nullptr;
         if (!entry) {
             finish();
