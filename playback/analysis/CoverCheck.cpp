@@ -11,6 +11,8 @@ namespace {
 
 constexpr int32_t kLargestSide = 16384;
 constexpr const char* kWhat = "Marker check of frame";
+// What a read-back holds where the host wrote nothing: a read past the host image's edge leaves it.
+constexpr uint8_t kUnread[4] = {0x5a, 0xc3, 0x96, 0x3c};
 
 const STexImage* ImageOf(const SCoverDraw& d, const SEs1State& es1, const SEs2State& es2)
 {
@@ -47,6 +49,33 @@ bool CCoverCheck::OnImage(const SImage& image, Fn&& fn)
     return complete;
 }
 
+bool CCoverCheck::ReadWhole(const SImage& image)
+{
+    SEs2Host& gl = *SEs2Host::Instance();
+    const size_t rowPixels = size_t(image.width) + 1, pixels = rowPixels * (size_t(image.height) + 1);
+    m_pixels.resize(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i)
+        std::memcpy(&m_pixels[4 * i], kUnread, 4);
+    GLint alignment = 4;
+    XQF_HOST(gl, glGetIntegerv)(GL_PACK_ALIGNMENT, &alignment);
+    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
+    const bool read = OnImage(image, [&] {
+        XQF_HOST(gl, glReadPixels)(0, 0, image.width + 1, image.height + 1, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    });
+    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, alignment);
+    if (!read)
+        return false;
+    // A pixel of the border read means a host image larger than recorded, one of the image left
+    // unread a smaller one: a marker could then be left where the check does not look.
+    for (size_t y = 0; y <= size_t(image.height); ++y)
+        for (size_t x = 0; x <= size_t(image.width); ++x) {
+            const bool border = x == size_t(image.width) || y == size_t(image.height);
+            if ((std::memcmp(&m_pixels[4 * (y * rowPixels + x)], kUnread, 4) == 0) != border)
+                return false;
+        }
+    return true;
+}
+
 bool CCoverCheck::Fill(const std::vector<SCoverDraw>& draws, const SEs1State& es1, const SEs2State& es2,
                        uint32_t frame)
 {
@@ -61,7 +90,11 @@ bool CCoverCheck::Fill(const std::vector<SCoverDraw>& draws, const SEs1State& es
     XQF_HOST(gl, glGetBooleanv)(GL_COLOR_WRITEMASK, mask);
     XQF_HOST(gl, glGetIntegerv)(GL_PACK_ALIGNMENT, &alignment);
     const bool scissor = XQF_HOST(gl, glIsEnabled)(GL_SCISSOR_TEST) == GL_TRUE;
+    // A dithered clear stores the marker as different values across the image: one marker value is
+    // then not what every pixel left holds.
+    const bool dither = XQF_HOST(gl, glIsEnabled)(GL_DITHER) == GL_TRUE;
     XQF_HOST(gl, glDisable)(GL_SCISSOR_TEST);
+    XQF_HOST(gl, glDisable)(GL_DITHER);
     XQF_HOST(gl, glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     XQF_HOST(gl, glClearColor)(kMarker[0], kMarker[1], kMarker[2], kMarker[3]);
     XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
@@ -76,10 +109,14 @@ bool CCoverCheck::Fill(const std::vector<SCoverDraw>& draws, const SEs1State& es
         }
         SImage image{d, d.api == kEsVersion2 && recorded->target ? recorded->target : GLenum(GL_TEXTURE_2D),
                      recorded->width, recorded->height, {}};
-        filled = OnImage(image, [&] {
-            XQF_HOST(gl, glClear)(GL_COLOR_BUFFER_BIT);
-            XQF_HOST(gl, glReadPixels)(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, image.marker);
-        });
+        filled = OnImage(image, [&] { XQF_HOST(gl, glClear)(GL_COLOR_BUFFER_BIT); }) && ReadWhole(image);
+        // The marker as the image stores it, the same in every pixel.
+        if (filled)
+            std::memcpy(image.marker, m_pixels.data(), 4);
+        const size_t rowBytes = (size_t(image.width) + 1) * 4;
+        for (int32_t y = 0; filled && y < image.height; ++y)
+            for (int32_t x = 0; filled && x < image.width; ++x)
+                filled = std::memcmp(&m_pixels[y * rowBytes + 4 * size_t(x)], image.marker, 4) == 0;
         if (!filled)
             break;
         m_images.push_back(image);
@@ -88,6 +125,8 @@ bool CCoverCheck::Fill(const std::vector<SCoverDraw>& draws, const SEs1State& es
     XQF_HOST(gl, glColorMask)(mask[0], mask[1], mask[2], mask[3]);
     if (scissor)
         XQF_HOST(gl, glEnable)(GL_SCISSOR_TEST);
+    if (dither)
+        XQF_HOST(gl, glEnable)(GL_DITHER);
     XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, alignment);
     return !HostImageErrors(kWhat, frame) && filled;
 }
@@ -102,24 +141,16 @@ uint32_t CCoverCheck::LastCall() const
 
 bool CCoverCheck::CoveredAfter(uint32_t call, uint32_t frame)
 {
-    SEs2Host& gl = *SEs2Host::Instance();
     for (const SImage& image : m_images) {
         if (image.draw.call != call)
             continue;
-        const size_t pixels = size_t(image.width) * size_t(image.height);
-        m_pixels.resize(pixels * 4);
-        GLint alignment = 4;
-        XQF_HOST(gl, glGetIntegerv)(GL_PACK_ALIGNMENT, &alignment);
-        XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
-        const bool read = OnImage(image, [&] {
-            XQF_HOST(gl, glReadPixels)(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
-        });
-        XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, alignment);
-        if (!read || HostImageErrors(kWhat, frame))
+        if (!ReadWhole(image) || HostImageErrors(kWhat, frame))
             return false;
-        for (size_t i = 0; i < pixels; ++i)
-            if (std::memcmp(&m_pixels[4 * i], image.marker, 4) == 0)
-                return false;
+        const size_t rowBytes = (size_t(image.width) + 1) * 4;
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x)
+                if (std::memcmp(&m_pixels[y * rowBytes + 4 * size_t(x)], image.marker, 4) == 0)
+                    return false;
     }
     return true;
 }

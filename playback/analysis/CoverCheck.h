@@ -17,7 +17,8 @@ class CCoverCheck
 {
 public:
     // Fills the images the draws write first (sizes from the states at the frame's start) on the
-    // host's current context; false when one cannot be filled.
+    // host's current context, dithering off; false when one cannot be filled, holds the marker in
+    // other values than its first pixel, or is of another size on the host than recorded.
     bool Fill(const std::vector<SCoverDraw>& draws, const SEs1State& es1, const SEs2State& es2, uint32_t frame);
     // The number of the last draw to check: the frame is played up to it.
     uint32_t LastCall() const;
@@ -40,6 +41,9 @@ private:
     // changed; false when the image is no complete colour attachment.
     template <class Fn>
     bool OnImage(const SImage& image, Fn&& fn);
+    // Reads the image and a border of one pixel past its recorded size into m_pixels (rows of width
+    // + 1); false when it cannot be read, or the host image is not of the recorded size.
+    bool ReadWhole(const SImage& image);
 
     std::vector<SImage> m_images;
     std::vector<uint8_t> m_pixels;
