@@ -21,8 +21,6 @@ namespace {
 
 constexpr uint16_t kEglSwapBuffers = CallIdOf(ECallFamily::Egl, "eglSwapBuffers");
 constexpr uint16_t kGlClear = CallIdOf(ECallFamily::Es2, "glClear");
-// AnalyseFrame's result when the host check it made left a marker: the pass is made again.
-constexpr int32_t kPassCheckFailed = -1;
 
 uint32_t HostInt(SEs2Host& gl, GLenum pname)
 {
@@ -46,22 +44,27 @@ bool Aborted(CAnalysisPlayback& a)
 // fresh analysis gives.
 int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
 {
-    m_hostAtStartOf = 0;
-    int32_t result = AnalyseFrame(showWindow);
+    m_passLeft = SPassLeft();
+    // The plan held only while the frame's draws play as recorded: an option or a call filter set
+    // since the restore that changes them has the frame brought again.
+    if (m_trace && m_guardFrame != 0 && m_guardFrame == m_currentFrame && !PassDrawsAsRecorded(m_currentFrame)) {
+        m_es1Dirty = m_es2Dirty = 1;
+        RestoreStateAtFrame(m_currentFrame);
+    }
+    m_guardFrame = 0;
+    bool markerLeft = false;
+    int32_t result = AnalyseFrame(showWindow, markerLeft);
     // The check the pass made found a marker left, or the pass ended before the check's last draw:
     // the frame is restored again, rebuilt or checked before the pass, and played again.
-    if (m_trace && (result == kPassCheckFailed || (m_passCheck && (result == 1 || result == 2)))) {
+    if (m_trace && (markerLeft || (m_passCheck && (result == 1 || result == 2)))) {
         RestoreAfterPassCheck();
-        result = AnalyseFrame(showWindow);
+        result = AnalyseFrame(showWindow, markerLeft);
     }
-    // A pass that played the frame's calls as recorded, up to where it stopped, from a start that held
-    // every GPU-made image as the application made it, leaves the host on the way to the next frame's
-    // start: a step there plays the rest, and needs no rebuild.
-    if ((result == 1 || result == 2) && m_trace && showWindow == 0 && !m_passCheck && m_startWhole &&
-        m_passEnd != 0 && m_currentFrame < uint32_t(m_trace->GetFrameCount()) && PassDrawsAsRecorded(m_currentFrame)) {
-        m_hostAtStartOf = m_currentFrame + 1;
-        m_hostPassEnd = m_passEnd;
-        m_hostAtTrace = m_trace;
+    // What the pass left on the host: the next frame's plan may go on from it (StartPlan.h).
+    if ((result == 1 || result == 2) && m_trace) {
+        m_passLeft = {m_currentFrame, m_passEnd, showWindow == 0 && PassDrawsAsRecorded(m_currentFrame),
+                      m_startWhole, m_passCheck != nullptr};
+        m_passLeftTrace = m_trace;
     }
     m_passCheck.reset();
     if (result == 0 && m_trace)
@@ -106,9 +109,48 @@ bool CAnalysisPlayback::PlayFrameCalls(uint32_t& n)
     return true;
 }
 
-int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow)
+bool CAnalysisPlayback::DrawPlays(uint32_t& remaining)
+{
+    const uint32_t n = ++m_drawCounter;
+    const bool inside = n >= m_firstDraw && n <= m_lastDraw;
+    bool play = true;
+    if (m_rangeMode && m_highlight) {
+        m_highlightThisDraw = !inside;
+    } else if (m_rangeMode) {
+        play = !inside;
+    } else if (m_highlight) {
+        m_highlightThisDraw = inside;
+    } else if (n < m_firstDraw) {
+        play = false;
+    } else if (n == m_lastDraw) {
+        remaining = 1;
+    }
+    if (m_complexity)
+        m_highlightThisDraw = 0;
+    --remaining;
+    return play;
+}
+
+int32_t CAnalysisPlayback::EndPass(uint8_t showWindow, int32_t result)
+{
+    if (showWindow == 0) {
+        if (!ReadFrameBuffer())
+            return 0;
+        if (m_countedDraws)
+            MapComplexityCounts(m_readBack.get(), size_t(m_readWidth) * m_readHeight, 4, m_increment);
+        return result;
+    }
+    if (!m_swapCall)
+        FindSwapCall();
+    ShowPlaybackWindow(GetNativeWindow());
+    PlayCall(m_swapCall, 1);
+    return result;
+}
+
+int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow, bool& markerLeft)
 {
     m_abort = false;
+    markerLeft = false;
     if (!m_trace) {
         PlaybackError("TraceData is not asigned\n");
         return 0;
@@ -153,22 +195,7 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow)
             bool play = true;
             bool isDraw = false;
             if (IsDrawCall(id)) {
-                const uint32_t n = ++m_drawCounter;
-                const bool inside = n >= m_firstDraw && n <= m_lastDraw;
-                if (m_rangeMode && m_highlight) {
-                    m_highlightThisDraw = !inside;
-                } else if (m_rangeMode) {
-                    play = !inside;
-                } else if (m_highlight) {
-                    m_highlightThisDraw = inside;
-                } else if (n < m_firstDraw) {
-                    play = false;
-                } else if (n == m_lastDraw) {
-                    remaining = 1;
-                }
-                if (m_complexity)
-                    m_highlightThisDraw = 0;
-                --remaining;
+                play = DrawPlays(remaining);
                 isDraw = true;
             }
             if (id == kEglSwapBuffers) {
@@ -193,25 +220,16 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow)
                 PlaybackError("Problem calling call\n");
                 return 0;
             }
-            if (m_passCheck && !PassCheckAfter(number))
-                return kPassCheckFailed;
-        }
-        if (showWindow == 0) {
-            if (!ReadFrameBuffer())
+            if (m_passCheck && !PassCheckAfter(number)) {
+                markerLeft = true;
                 return 0;
-            if (m_countedDraws)
-                MapComplexityCounts(m_readBack.get(), size_t(m_readWidth) * m_readHeight, 4, m_increment);
-            return result;
+            }
         }
-        if (!m_swapCall)
-            FindSwapCall();
-        ShowPlaybackWindow(GetNativeWindow());
-        PlayCall(m_swapCall, 1);
+        return EndPass(showWindow, result);
     } catch (const std::exception& e) {
         PlaybackError("%s\n", e.what());
         return 0;
     }
-    return result;
 }
 
 bool CAnalysisPlayback::PlayAnalysedCall(STraceCall* call, bool isDraw)

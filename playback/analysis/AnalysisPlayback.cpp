@@ -19,7 +19,6 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
-#include <chrono>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -134,7 +133,8 @@ void CAnalysisPlayback::StartOver()
     m_eglDirty = 1;
     m_swapCall = nullptr;
     m_passCheck.reset();
-    m_hostAtStartOf = 0;
+    m_passLeft = SPassLeft();
+    m_guardFrame = 0;
     m_startWhole = false;
     m_readBack.reset();
     m_readBackRgb.reset();
@@ -146,11 +146,7 @@ void CAnalysisPlayback::StartOver()
     m_nativeWindow = 0;
 }
 
-namespace {
-
-// The API of the frame's current context by its client version (1: ES 1.1, 2: ES 2.0); 0 when the
-// snapshot has no current context or its context names no version.
-int FrameApi(const SEglState& egl)
+int CAnalysisPlayback::FrameApi(const SEglState& egl)
 {
     const SEglContext* context = egl.contexts.Get(egl.currentContext);
     if (!context)
@@ -160,6 +156,8 @@ int FrameApi(const SEglState& egl)
             return context->attributes[i + 1] == 1 ? kEsVersion1 : kEsVersion2;
     return 0;
 }
+
+namespace {
 
 // Both tables hold the same contexts: the EGL restore made and destroyed none.
 bool SameContexts(const CHandleTable<SEglContext>& a, const CHandleTable<SEglContext>& b)
@@ -188,26 +186,6 @@ void CAnalysisPlayback::ForgetContextObjects()
     m_linkedWith[0] = m_linkedWith[1] = SLinkedWith();
 }
 
-namespace {
-
-// Whether the tracked state holds the frame's current surfaces: it keeps window surfaces only, so a
-// frame drawn into a pbuffer is rebuilt by replaying the pbuffer's making.
-bool HoldsCurrentSurfaces(const SEglState& egl)
-{
-    for (uint64_t surface : {egl.currentDrawSurface, egl.currentReadSurface})
-        if (surface != 0 && !egl.surfaces.Get(surface))
-            return false;
-    return true;
-}
-
-} // namespace
-
-bool CAnalysisPlayback::SurfacesRestored(uint32_t frame)
-{
-    SEglState egl;
-    return !m_trace->GetFrameEglState(frame, &egl) || HoldsCurrentSurfaces(egl);
-}
-
 void CAnalysisPlayback::DrainHostErrors(const char* what, uint32_t number)
 {
     if (XQF_HOST(*SEglHost::Instance(), eglGetCurrentContext)() == EGL_NO_CONTEXT)
@@ -220,341 +198,6 @@ void CAnalysisPlayback::DrainHostErrors(const char* what, uint32_t number)
             break;
         PlaybackWarning("%s %u: GL error 0x%x\n", what, number, error);
     }
-}
-
-EStartImages CAnalysisPlayback::StartImagesOf(uint32_t frame)
-{
-    if (m_startImagesTrace != m_trace) {
-        m_startImages.clear();
-        m_covered.clear();
-        m_kept.Clear();
-        m_startImagesTrace = m_trace;
-    }
-    const STraceFrame* f = m_trace->GetFrame(frame);
-    // A frame still being appended to (a live capture) may yet read its images: asked anew each time.
-    if (f && f->endCall == STraceFrame::kOpenEnd)
-        return ClassifyStartImages(*m_trace, frame);
-    if (m_startImages.size() <= frame || m_startImages[frame] == 0)
-        ClassifyStartImages(*m_trace, frame, frame, m_startImages);
-    return SurfacesRestored(frame) ? EStartImages(m_startImages[frame]) : EStartImages::Read;
-}
-
-uint32_t CAnalysisPlayback::SoundStart(uint32_t frame, uint32_t low)
-{
-    for (uint32_t k = frame; k-- > low + 1;) {
-        if (m_startImages.size() <= k || m_startImages[k] == 0)
-            ClassifyStartImages(*m_trace, low + 1, k, m_startImages);  // the rest of the search in one walk
-        const EStartImages c = EStartImages(m_startImages[k]);
-        const bool covered = c == EStartImages::Covered && m_covered.size() > k && m_covered[k] == 1;
-        if ((c == EStartImages::None || c == EStartImages::Rewritten || covered) && SurfacesRestored(k))
-            return k;
-    }
-    return low;
-}
-
-uint32_t CAnalysisPlayback::CheckedStart(uint32_t frame, uint32_t low)
-{
-    int tries = 2;  // a check costs about a frame: a chain of frames that fail it is not searched
-    for (uint32_t k = frame; k-- > low + 1 && tries > 0;) {
-        if (m_startImages.size() <= k || EStartImages(m_startImages[k]) != EStartImages::Covered ||
-            (m_covered.size() > k && m_covered[k] != 0) || !SurfacesRestored(k))
-            continue;
-        --tries;
-        if (RestoreCovered(k))
-            return k;
-    }
-    return low;
-}
-
-namespace {
-
-// Applies a played call's effect to the running copy of its state kind.
-void ApplyToCopies(STraceCall* call, SEglState& egl, SEs1State& es1, SEs2State& es2)
-{
-    const uint8_t kind = call->call->GetStateKind();
-    if (kind == kApiEgl)
-        call->call->ApplyEffect(&egl, call->frame);
-    else if (IsEs1StateKind(kind))
-        call->call->ApplyEffect(&es1, call->frame);
-    else if (IsEs2StateKind(kind))
-        call->call->ApplyEffect(&es2, call->frame);
-}
-
-} // namespace
-
-size_t CAnalysisPlayback::KeepImagesAt(uint32_t k, bool last, const CKeepPacing& pacing, double replayed,
-                                       uint32_t played, const SEglState& egl, const SEs1State& es1,
-                                       const SEs2State& es2)
-{
-    if (m_kept.Holds(k) || !HoldsCurrentSurfaces(egl))
-        return 0;  // (a restore from a frame drawn into a pbuffer cannot make the pbuffer)
-    const int api = FrameApi(egl);
-    const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2)
-                         : api == kEsVersion1 ? CKeptImages::KeptSize(es1)
-                                              : 0;
-    // The rebuilt frame's own start is always kept (the dock's next step then replays one frame);
-    // the starts before it only where the pacing has room for their read.
-    if (bytes == 0 || bytes > m_kept.Budget() || (!last && !pacing.Worth(replayed, played, bytes, m_kept.Budget())))
-        return 0;
-    SKeptFrame images;
-    if (api == kEsVersion2 ? CKeptImages::ReadBack(es2, k, images) : CKeptImages::ReadBack(es1, k, images))
-        m_kept.Keep(k, std::move(images));
-    return bytes;
-}
-
-bool CAnalysisPlayback::RebuildByReplay(uint32_t from, bool fromKept, uint32_t frame)
-{
-    const STraceFrame* start = m_trace->GetFrame(from);
-    const STraceFrame* end = m_trace->GetFrame(frame);
-    if (!start || !end)
-        return false;
-    if (!fromKept)
-        StartOver();
-    m_eglDirty = m_es1Dirty = m_es2Dirty = 1;
-    RestoreRecordedState(from);
-    if (fromKept) {
-        const SKeptFrame* images = m_kept.Use(from);
-        if (!images || images->api != FrameApi(m_egl) || !CKeptImages::Send(*images, from)) {
-            // The host would not take them: the frame is rebuilt as if none were kept.
-            m_kept.Drop(from);
-            return RebuildByReplay(SoundStart(frame, 1), false, frame);
-        }
-    }
-    // The tracked states as the replay goes: at each frame start they say which images to read back.
-    SEglState egl;
-    SEs1State es1;
-    SEs2State es2;
-    m_trace->GetFrameEglState(from, &egl);
-    m_trace->GetFrameEs1State(from, &es1);
-    m_trace->GetFrameEs2State(from, &es2);
-    uint32_t current = from;
-    const uint32_t total = end->firstCall - start->firstCall;
-    CKeepPacing pacing(m_keptSecondsPerByte, total);
-    const auto began = std::chrono::steady_clock::now();
-    auto since = [](std::chrono::steady_clock::time_point t) {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-    };
-    // Reads back at a frame start when the pacing has room, timing the read apart from the replay.
-    auto keep = [&](uint32_t k, bool last, uint32_t played) {
-        const double replayed = since(began) - pacing.ReadSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        if (const size_t bytes = KeepImagesAt(k, last, pacing, replayed, played, egl, es1, es2))
-            pacing.Read(replayed, bytes, since(t0));
-    };
-    for (uint32_t n = start->firstCall + 1; n <= end->firstCall; ++n) {
-        const uint32_t played = n - start->firstCall - 1;
-        if (!RebuildGoesOn(frame, from, played, total)) {
-            StartOver();
-            return false;
-        }
-        STraceCall* call = m_trace->GetCall(n);
-        if (call && call->frame != current && call->frame <= frame)
-            keep(current = call->frame, false, played);
-        if (!call || !PlayCall(call, m_analysisCheckErrors)) {
-            PlaybackError("Frame %u could not be rebuilt by replaying from frame %u\n", frame, from);
-            StartOver();
-            return false;
-        }
-        ApplyToCopies(call, egl, es1, es2);
-    }
-    if (from < frame)
-        keep(frame, true, total);
-    if (pacing.ReadSeconds() > 0)
-        m_keptSecondsPerByte = pacing.SecondsPerByte();
-    // The host now holds what the application made up to the frame: the copies say so.
-    m_egl = SEglState();
-    m_trace->GetFrameEglState(frame, &m_egl);
-    m_es1 = std::move(es1);
-    m_es2 = std::move(es2);
-    m_eglDirty = m_es1Dirty = m_es2Dirty = 0;
-    SayHowRestored(frame, fromKept ? EHowRestored::FromKept : EHowRestored::Rebuilt, from);
-    return true;
-}
-
-bool CAnalysisPlayback::ContinueFromPass(uint32_t frame)
-{
-    const STraceFrame* f = m_trace->GetFrame(frame);
-    if (!f || m_hostPassEnd == 0 || m_hostPassEnd > f->firstCall)
-        return false;
-    // As a rebuild from the frame before would end: the rest of that frame played, the copies
-    // following the host, then the frame's own.
-    for (uint32_t n = m_hostPassEnd; n <= f->firstCall; ++n) {
-        STraceCall* call = m_trace->GetCall(n);
-        if (!call || !PlayCall(call, m_analysisCheckErrors)) {
-            PlaybackError("Frame %u could not be rebuilt by replaying from frame %u\n", frame, frame - 1);
-            StartOver();
-            return false;
-        }
-        ApplyToCopies(call, m_egl, m_es1, m_es2);
-    }
-    m_egl = SEglState();
-    m_trace->GetFrameEglState(frame, &m_egl);
-    m_eglDirty = m_es1Dirty = m_es2Dirty = 0;
-    SayHowRestored(frame, EHowRestored::FromPass, frame - 1);
-    return true;
-}
-
-bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
-{
-    if (!m_trace)
-        return true;
-    // A frame that reads a texture image the GPU made before it needs the pixels the application
-    // made, and a pbuffer is no surface the restore makes: the frame is rebuilt by replaying from
-    // the nearest frame whose start is known whole, one whose images are kept or one the restore
-    // gives as it was.
-    m_kept.SetBudget(CKeptImages::BoundedBudget(m_keptImagesMib, CKeptImages::FreeMemory(), m_kept.Bytes()));
-    m_passCheck.reset();
-    const bool afterPass = m_hostAtStartOf == frame && m_hostAtTrace == m_trace;
-    m_hostAtStartOf = 0;
-    if (m_es1Dirty || m_es2Dirty) {
-        EStartImages c = StartImagesOf(frame);
-        // Set again below for each way that brings the images whole; a pending check sets it when
-        // it finds them covered.
-        m_startWhole = false;
-        if (c == EStartImages::Covered && PassDrawsAsRecorded(frame)) {
-            const bool unchecked = m_covered.size() <= frame || m_covered[frame] == 0;
-            if (unchecked && m_checkCoverInPass && StartCheckInPass(frame))
-                return true;
-            if (RestoreCovered(frame)) {
-                m_startWhole = true;
-                SayHowRestored(frame, EHowRestored::Checked, frame);
-                return true;
-            }
-        }
-        if (c == EStartImages::Covered)
-            c = EStartImages::Read;
-        if (c == EStartImages::Read) {
-            if (afterPass && ContinueFromPass(frame))
-                return m_startWhole = true;
-            const uint32_t kept = m_kept.Nearest(1, frame);
-            const uint32_t sound = SoundStart(frame, kept ? kept : 1);
-            const uint32_t from = CheckedStart(frame, sound);
-            return m_startWhole = RebuildByReplay(from, kept != 0 && from == kept, frame);
-        }
-        // An image the frame leaves unread (Unread) is restored unfilled: the frame's end holds it
-        // so too, and a later frame that reads it cannot go on from this one's pass.
-        m_startWhole = c == EStartImages::None || c == EStartImages::Rewritten;
-    }
-    const bool restored = RestoreRecordedState(frame);
-    if (restored)
-        SayHowRestored(frame, EHowRestored::AsRecorded, frame);
-    return restored;
-}
-
-void CAnalysisPlayback::SayHowRestored(uint32_t frame, EHowRestored how, uint32_t from)
-{
-    // A frame is restored again for each pass over it (a new range, the highlight's second pass):
-    // the Output says once how it came, until another frame is restored.
-    if (m_saidTrace == m_trace && m_saidFrame == frame)
-        return;
-    m_saidTrace = m_trace;
-    m_saidFrame = frame;
-    switch (how) {
-    case EHowRestored::AsRecorded:
-        PlaybackLine("Frame %u restored as recorded", frame);
-        break;
-    case EHowRestored::Checked:
-        PlaybackLine("Frame %u restored as recorded, its GPU-made images checked on the host as drawn over "
-                     "before they are read", frame);
-        break;
-    case EHowRestored::Rebuilt:
-        PlaybackLine("Frame %u rebuilt by replaying from frame %u", frame, from);
-        break;
-    case EHowRestored::FromPass:
-        PlaybackLine("Frame %u rebuilt by replaying from frame %u, which the pass before played", frame, from);
-        break;
-    case EHowRestored::FromKept:
-        PlaybackLine("Frame %u rebuilt by replaying from frame %u, whose start came from kept images", frame, from);
-        break;
-    }
-}
-
-bool CAnalysisPlayback::PassDrawsAsRecorded(uint32_t frame) const
-{
-    // Lines, overdraw counts, highlights and draws left out write other pixels than the recorded
-    // draws: an image the host found covered may then keep some of what it held before the frame.
-    if (m_wireframe || m_complexity || m_highlight || m_rangeMode || m_firstDraw > 1)
-        return false;
-    const STraceFrame* f = m_trace->GetFrame(frame);
-    if (!f || f->endCall == STraceFrame::kOpenEnd)
-        return false;
-    // A skipped call of the frame (a bind, a state change, a draw) changes what its draws write.
-    if (m_skipPositions.lower_bound(f->firstCall + 1) != m_skipPositions.upper_bound(f->endCall))
-        return false;
-    if (m_skipIds.empty())
-        return true;
-    for (uint32_t n = f->firstCall + 1; n <= f->endCall; ++n) {
-        const STraceCall* call = m_trace->GetCall(n);
-        if (!call || m_skipIds.count(uint16_t(call->call->GetId())))
-            return false;
-    }
-    return true;
-}
-
-bool CAnalysisPlayback::RestoreCovered(uint32_t frame)
-{
-    if (m_covered.size() <= frame)
-        m_covered.resize(size_t(frame) + 1, 0);
-    if (m_covered[frame] != 0)
-        return m_covered[frame] == 1 && RestoreRecordedState(frame);
-    std::vector<SCoverDraw> draws;
-    const STraceFrame* f = m_trace->GetFrame(frame);
-    if (!f || ClassifyStartImages(*m_trace, frame, draws) != EStartImages::Covered || !RestoreRecordedState(frame))
-        return false;
-    CCoverCheck check;
-    bool covered = check.Fill(draws, m_es1, m_es2, frame);
-    const uint32_t last = check.LastCall();
-    for (uint32_t n = f->firstCall + 1; covered && n <= last; ++n) {
-        STraceCall* call = m_trace->GetCall(n);
-        if (!call || !PlayCall(call, m_analysisCheckErrors)) {
-            StartOver();  // the copies no longer say what the host holds
-            return false;
-        }
-        // The copies follow the host, so that restoring the start again sends what the calls changed.
-        const uint8_t kind = call->call->GetStateKind();
-        m_eglDirty |= kind == kApiEgl;
-        m_es1Dirty |= IsEs1StateKind(kind);
-        m_es2Dirty |= IsEs2StateKind(kind);
-        ApplyToCopies(call, m_egl, m_es1, m_es2);
-        covered = check.CoveredAfter(n, frame);
-    }
-    m_covered[frame] = covered ? 1 : 2;
-    m_es1Dirty = m_es2Dirty = 1;
-    return covered && RestoreRecordedState(frame);
-}
-
-bool CAnalysisPlayback::StartCheckInPass(uint32_t frame)
-{
-    if (m_covered.size() <= frame)
-        m_covered.resize(size_t(frame) + 1, 0);
-    std::vector<SCoverDraw> draws;
-    if (ClassifyStartImages(*m_trace, frame, draws) != EStartImages::Covered || !RestoreRecordedState(frame))
-        return false;
-    auto check = std::make_unique<CCoverCheck>();
-    if (!check->Fill(draws, m_es1, m_es2, frame)) {
-        m_covered[frame] = 2;  // as RestoreCovered would find
-        return false;
-    }
-    m_passCheck = std::move(check);
-    m_passCheckFrame = frame;
-    return true;
-}
-
-bool CAnalysisPlayback::PassCheckAfter(uint32_t number)
-{
-    const uint32_t frame = m_passCheckFrame;
-    if (!m_passCheck->CoveredAfter(number, frame)) {
-        m_covered[frame] = 2;
-        m_passCheck.reset();
-        return false;
-    }
-    if (number >= m_passCheck->LastCall()) {
-        m_covered[frame] = 1;
-        m_passCheck.reset();
-        m_startWhole = true;
-        SayHowRestored(frame, EHowRestored::Checked, frame);
-    }
-    return true;
 }
 
 bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)

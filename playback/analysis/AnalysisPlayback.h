@@ -9,6 +9,7 @@
 #include "KeptImages.h"
 #include "Playback.h"
 #include "StartImages.h"
+#include "StartPlan.h"
 #include "state/EglState.h"
 #include "state/Es1State.h"
 #include "state/Es2State.h"
@@ -154,6 +155,7 @@ private:
     // Whether the current read surface has the frame's size and the size its window was made for;
     // an ERROR line when not.
     bool SurfaceHoldsTheFrame() const;
+    // Brings the host to the frame's start the way PlanStart decides (StartBring.cpp).
     bool RestoreFrame(uint32_t frame);
     // Restores the frame's recorded state as it stands (what RestoreFrame does for a frame whose
     // textures all come from the trace).
@@ -175,42 +177,64 @@ private:
     // covering their images cover them in the pass too: no option that changes what a draw writes,
     // no draw left out before the range, no call of the frame skipped.
     bool PassDrawsAsRecorded(uint32_t frame) const;
-    // How a restore brought the host to its frame, as the Output says it.
-    enum class EHowRestored : uint8_t
+
+    // How bringing a frame's start went: brought, refused by the host (the way is planned no more),
+    // or failed (the restore fails).
+    enum class EBrought : uint8_t
     {
-        AsRecorded,
-        Checked,   // as recorded, the draws that write GPU-made images first checked on the host
-        Rebuilt,   // replayed from frame `from`, restored as recorded
-        FromKept,  // replayed from frame `from`, started from its kept images
-        FromPass,  // frame `from` played by the pass before, as recorded
+        Brought,
+        Refused,
+        Failed,
     };
-    // The Output's line on how `frame` was restored, once per frame: a restore of the frame the last
-    // line named says nothing.
-    void SayHowRestored(uint32_t frame, EHowRestored how, uint32_t from);
-    // The latest frame after `low` and before `frame` whose start the host has checked (Covered, and
-    // its draws cover their images), checking the latest ones not checked yet; `low` when none is.
-    uint32_t CheckedStart(uint32_t frame, uint32_t low);
+    // What is known before the frame plays (StartPlan.h): the frame's own facts, and the starts of
+    // the frames before it that a replay could start from.
+    void KnowStart(uint32_t frame, SStartKnown& known);
+    void KnowReplayStarts(uint32_t frame, SStartKnown& known);
+    // Carries the plan out; the Output is told how the frame came once it did.
+    EBrought BringStart(uint32_t frame, const SStartPlan& plan, const SStartKnown& known);
+    // The Output's line on how `frame` came, once per frame: a restore of the frame the last line
+    // named says nothing.
+    void SayHowBrought(uint32_t frame, const SStartPlan& plan);
+    // The host check's verdict on a Covered frame: 0 not made, 1 its draws covered their images, 2 not.
+    uint8_t Verdict(uint32_t frame) const;
     // What the frame does with the GPU-made images it starts with (StartImages.h), worked out once;
     // Read for a frame drawn into a pbuffer (SurfacesRestored false).
     EStartImages StartImagesOf(uint32_t frame);
     // Whether the tracked state holds the frame's current surfaces (not a pbuffer).
     bool SurfacesRestored(uint32_t frame);
     // The latest frame after `low` and before `frame` whose start the restore gives whole as the
-    // application had it (it holds no GPU-made image, or rewrites each before reading it, and no
-    // pbuffer is current); `low`
-    // when there is none. Replaying from its start up to `frame` makes the images as the
-    // application made them.
+    // application had it (it holds no GPU-made image, or rewrites each before reading it, or its
+    // draws were found covering them, and no pbuffer is current); `low` when there is none.
+    // Replaying from its start up to `frame` makes the images as the application made them.
     uint32_t SoundStart(uint32_t frame, uint32_t low);
+    // The latest frame after `low` and before `frame` whose covering draws are not checked yet; 0
+    // when there is none.
+    uint32_t UncheckedStart(uint32_t frame, uint32_t low);
+    // How a replay of recorded calls ended.
+    enum class EReplay : uint8_t
+    {
+        Done,
+        Stopped,  // `before` or `after` said so
+        Failed,   // a call missing or failed
+    };
+    // The one loop every way that replays plays recorded calls with: calls `first` to `last` played
+    // as recorded, their effects applied to the copies given; before(n, call) is asked before each
+    // and after(n, call) after it.
+    template <class Before, class After>
+    EReplay ReplayCalls(uint32_t first, uint32_t last, SEglState& egl, SEs1State& es1, SEs2State& es2,
+                        Before&& before, After&& after);
     // Brings the host to `frame` by restoring frame `from` and playing every call from there up to
     // `frame`'s first: in a fresh analysis, or (fromKept) over what the host holds with the images
-    // kept at `from` sent. Keeps the images of the frame starts it passes. False when a call
-    // failed (the analysis then starts over).
-    bool RebuildByReplay(uint32_t from, bool fromKept, uint32_t frame);
+    // kept at `from` sent (Refused, and they are dropped, when the host refuses them). Keeps the
+    // images of the frame starts it passes. Failed when a call failed (the analysis then starts over).
+    EBrought RebuildByReplay(uint32_t from, bool fromKept, uint32_t frame);
     // Brings the host to `frame` from where the pass before left it: that pass played frame - 1 as
-    // recorded up to call m_hostPassEnd (m_hostAtStartOf), so only the calls from there to this
-    // frame's first are played, and nothing is restored. False when one failed (the analysis then
-    // starts over).
-    bool ContinueFromPass(uint32_t frame);
+    // recorded up to call `passEnd`, so only the calls from there to this frame's first are played,
+    // and nothing is restored. Refused when one failed (the analysis then starts over).
+    EBrought ContinueFromPass(uint32_t frame, uint32_t passEnd);
+    // The API of the frame's current context by its client version (1: ES 1.1, 2: ES 2.0); 0 when the
+    // snapshot has no current context or its context names no version.
+    static int FrameApi(const SEglState& egl);
     // Between two calls of a rebuild: serves the playback windows and asks the progress hook; false
     // when the rebuild is to stop (m_restoreCancelled is then set).
     bool RebuildGoesOn(uint32_t frame, uint32_t from, uint32_t played, uint32_t total);
@@ -224,7 +248,14 @@ private:
     // vertex-array names, the analysis programs and the draws' cached index ranges. (The other name
     // maps go with their contexts' share groups.)
     void ForgetContextObjects();
-    int32_t AnalyseFrame(uint8_t showWindow);
+    // One pass over the current frame (Analyse's result codes); `markerLeft` when the host check it
+    // made found a marker left, and the pass stopped there (result 0) to be made again.
+    int32_t AnalyseFrame(uint8_t showWindow, bool& markerLeft);
+    // Whether the pass plays the next draw, counted, under the range and the options; the budget
+    // `remaining` taken down.
+    bool DrawPlays(uint32_t& remaining);
+    // The pass's end at `result`: the read-back, or the window shown and the swap played.
+    int32_t EndPass(uint8_t showWindow, int32_t result);
     // After the pass's host check found a marker left (or did not finish): the frame restored again
     // the other way (rebuilt, or checked before the pass), for the pass to be made again.
     void RestoreAfterPassCheck();
@@ -250,14 +281,16 @@ private:
     // The first call the last pass did not play; 0 when it changed the host otherwise than the
     // calls before it would (it cleared a frame without draws).
     uint32_t m_passEnd = 0;
-    // Set by a pass (showing no window, with no option changing a draw) that played its frame's
-    // calls as recorded up to call m_hostPassEnd: the next frame, whose start the host reaches by
-    // playing the rest (0: none), and the trace. The next restore reads and clears it.
-    uint32_t m_hostAtStartOf = 0, m_hostPassEnd = 0;
-    const CTraceData* m_hostAtTrace = nullptr;
-    // The current frame's start on the host holds every GPU-made image as the application made it
-    // (none restored unfilled): only then may the next frame go on from this frame's pass.
+    // What the last pass left on the host, and its trace; the next restore reads and clears it.
+    SPassLeft m_passLeft;
+    const CTraceData* m_passLeftTrace = nullptr;
+    // The last plan carried out; the current frame's start on the host holds every GPU-made image as
+    // the application made it (none restored unfilled), which the next frame's plan asks of this
+    // frame's pass; and the frame whose plan holds only while the pass draws as recorded (0: none),
+    // checked when the pass starts.
+    SStartPlan m_plan;
     bool m_startWhole = false;
+    uint32_t m_guardFrame = 0;
     // The check the pass to come makes, and its frame; null when none is pending.
     std::unique_ptr<CCoverCheck> m_passCheck;
     uint32_t m_passCheckFrame = 0;

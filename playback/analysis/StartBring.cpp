@@ -1,0 +1,400 @@
+// Bringing a frame's start to the host: what is known gathered from the trace and the analysis, the
+// plan made (StartPlan.h), and the plan carried out. Every way that replays recorded calls plays them
+// through ReplayCalls.
+#include "AnalysisPlayback.h"
+#include "CoverCheck.h"
+
+#include "Diagnostics.h"
+
+#include "CallQueries.h"
+#include "apicall/ApiCall.h"
+#include "data/TraceData.h"
+
+#include <chrono>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Whether the tracked state holds the frame's current surfaces: it keeps window surfaces only, so a
+// frame drawn into a pbuffer is rebuilt by replaying the pbuffer's making.
+bool HoldsCurrentSurfaces(const SEglState& egl)
+{
+    for (uint64_t surface : {egl.currentDrawSurface, egl.currentReadSurface})
+        if (surface != 0 && !egl.surfaces.Get(surface))
+            return false;
+    return true;
+}
+
+// Applies a played call's effect to the running copy of its state kind.
+void ApplyToCopies(STraceCall* call, SEglState& egl, SEs1State& es1, SEs2State& es2)
+{
+    const uint8_t kind = call->call->GetStateKind();
+    if (kind == kApiEgl)
+        call->call->ApplyEffect(&egl, call->frame);
+    else if (IsEs1StateKind(kind))
+        call->call->ApplyEffect(&es1, call->frame);
+    else if (IsEs2StateKind(kind))
+        call->call->ApplyEffect(&es2, call->frame);
+}
+
+bool Replays(EStartWay way)
+{
+    return way == EStartWay::Rebuilt || way == EStartWay::FromKept;
+}
+
+} // namespace
+
+bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
+{
+    if (!m_trace)
+        return true;
+    m_kept.SetBudget(CKeptImages::BoundedBudget(m_keptImagesMib, CKeptImages::FreeMemory(), m_kept.Bytes()));
+    m_passCheck.reset();
+    m_guardFrame = 0;
+    SStartKnown known;
+    EBrought brought = EBrought::Refused;
+    while (brought == EBrought::Refused) {
+        KnowStart(frame, known);
+        m_plan = PlanStart(known);
+        // Where the frame replays, the frames before it are asked about too (a walk over their calls).
+        if (Replays(m_plan.way)) {
+            KnowReplayStarts(frame, known);
+            m_plan = PlanStart(known);
+        }
+        brought = BringStart(frame, m_plan, known);
+        // A way the host refused is not planned again; each refusal learns something (a verdict, a
+        // kept frame dropped, a check made, a way ruled out), so the planning ends.
+        if (brought == EBrought::Refused && m_plan.checkFrom)
+            ++known.checksMade;
+        else if (brought == EBrought::Refused)
+            known.refused |= WayBit(m_plan.way);
+    }
+    m_passLeft = SPassLeft();
+    m_startWhole = brought == EBrought::Brought && m_plan.whole;
+    if (brought == EBrought::Brought && m_plan.needsRecordedDraws)
+        m_guardFrame = frame;
+    return brought == EBrought::Brought;
+}
+
+void CAnalysisPlayback::KnowStart(uint32_t frame, SStartKnown& known)
+{
+    const STraceFrame* f = m_trace->GetFrame(frame);
+    known.frame = frame;
+    known.firstCall = f ? f->firstCall : 0;
+    known.stateDirty = m_es1Dirty || m_es2Dirty;
+    known.hostWhole = m_startWhole;
+    known.passLeft = m_passLeftTrace == m_trace ? m_passLeft : SPassLeft();
+    known.start = known.stateDirty ? StartImagesOf(frame) : EStartImages::None;
+    known.covered = Verdict(frame);
+    known.drawsAsRecorded = PassDrawsAsRecorded(frame);
+    known.checkInPass = m_checkCoverInPass;
+}
+
+void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
+{
+    known.kept = m_kept.Nearest(1, frame);
+    known.sound = SoundStart(frame, known.kept ? known.kept : 1);
+    known.unchecked = UncheckedStart(frame, known.sound);
+}
+
+CAnalysisPlayback::EBrought CAnalysisPlayback::BringStart(uint32_t frame, const SStartPlan& plan,
+                                                          const SStartKnown& known)
+{
+    EBrought brought = EBrought::Brought;
+    switch (plan.way) {
+    case EStartWay::AsRecorded:
+        brought = RestoreRecordedState(frame) ? EBrought::Brought : EBrought::Failed;
+        break;
+    case EStartWay::CheckInPass:
+        // The pass that draws the frame makes the check; the Output is told at its verdict.
+        return StartCheckInPass(frame) ? EBrought::Brought : EBrought::Refused;
+    case EStartWay::Checked:
+        brought = RestoreCovered(frame) ? EBrought::Brought : EBrought::Refused;
+        break;
+    case EStartWay::FromPass:
+        brought = ContinueFromPass(frame, known.passLeft.end);
+        break;
+    case EStartWay::FromKept:
+    case EStartWay::Rebuilt:
+        if (plan.checkFrom && !RestoreCovered(plan.from))
+            return EBrought::Refused;
+        brought = RebuildByReplay(plan.from, plan.way == EStartWay::FromKept, frame);
+        break;
+    }
+    if (brought == EBrought::Brought)
+        SayHowBrought(frame, plan);
+    return brought;
+}
+
+void CAnalysisPlayback::SayHowBrought(uint32_t frame, const SStartPlan& plan)
+{
+    // A frame is restored again for each pass over it (a new range, the highlight's second pass):
+    // the Output says once how it came, until another frame is restored.
+    if (m_saidTrace == m_trace && m_saidFrame == frame)
+        return;
+    m_saidTrace = m_trace;
+    m_saidFrame = frame;
+    PlaybackLine("%s", HowBrought(frame, plan).c_str());
+}
+
+bool CAnalysisPlayback::SurfacesRestored(uint32_t frame)
+{
+    SEglState egl;
+    return !m_trace->GetFrameEglState(frame, &egl) || HoldsCurrentSurfaces(egl);
+}
+
+uint8_t CAnalysisPlayback::Verdict(uint32_t frame) const
+{
+    return m_covered.size() > frame ? m_covered[frame] : 0;
+}
+
+EStartImages CAnalysisPlayback::StartImagesOf(uint32_t frame)
+{
+    if (m_startImagesTrace != m_trace) {
+        m_startImages.clear();
+        m_covered.clear();
+        m_kept.Clear();
+        m_startImagesTrace = m_trace;
+    }
+    const STraceFrame* f = m_trace->GetFrame(frame);
+    // A frame still being appended to (a live capture) may yet read its images: asked anew each time.
+    if (f && f->endCall == STraceFrame::kOpenEnd)
+        return ClassifyStartImages(*m_trace, frame);
+    if (m_startImages.size() <= frame || m_startImages[frame] == 0)
+        ClassifyStartImages(*m_trace, frame, frame, m_startImages);
+    return SurfacesRestored(frame) ? EStartImages(m_startImages[frame]) : EStartImages::Read;
+}
+
+uint32_t CAnalysisPlayback::SoundStart(uint32_t frame, uint32_t low)
+{
+    for (uint32_t k = frame; k-- > low + 1;) {
+        if (m_startImages.size() <= k || m_startImages[k] == 0)
+            ClassifyStartImages(*m_trace, low + 1, k, m_startImages);  // the rest of the search in one walk
+        const EStartImages c = EStartImages(m_startImages[k]);
+        const bool covered = c == EStartImages::Covered && Verdict(k) == 1;
+        if ((c == EStartImages::None || c == EStartImages::Rewritten || covered) && SurfacesRestored(k))
+            return k;
+    }
+    return low;
+}
+
+uint32_t CAnalysisPlayback::UncheckedStart(uint32_t frame, uint32_t low)
+{
+    for (uint32_t k = frame; k-- > low + 1;)
+        if (m_startImages.size() > k && EStartImages(m_startImages[k]) == EStartImages::Covered && Verdict(k) == 0 &&
+            SurfacesRestored(k))
+            return k;
+    return 0;
+}
+
+bool CAnalysisPlayback::PassDrawsAsRecorded(uint32_t frame) const
+{
+    // Lines, overdraw counts, highlights and draws left out write other pixels than the recorded
+    // draws: an image the host found covered may then keep some of what it held before the frame.
+    if (m_wireframe || m_complexity || m_highlight || m_rangeMode || m_firstDraw > 1)
+        return false;
+    const STraceFrame* f = m_trace->GetFrame(frame);
+    if (!f || f->endCall == STraceFrame::kOpenEnd)
+        return false;
+    // A skipped call of the frame (a bind, a state change, a draw) changes what its draws write.
+    if (m_skipPositions.lower_bound(f->firstCall + 1) != m_skipPositions.upper_bound(f->endCall))
+        return false;
+    if (m_skipIds.empty())
+        return true;
+    for (uint32_t n = f->firstCall + 1; n <= f->endCall; ++n) {
+        const STraceCall* call = m_trace->GetCall(n);
+        if (!call || m_skipIds.count(uint16_t(call->call->GetId())))
+            return false;
+    }
+    return true;
+}
+
+template <class Before, class After>
+CAnalysisPlayback::EReplay CAnalysisPlayback::ReplayCalls(uint32_t first, uint32_t last, SEglState& egl,
+                                                          SEs1State& es1, SEs2State& es2, Before&& before,
+                                                          After&& after)
+{
+    for (uint32_t n = first; n <= last; ++n) {
+        STraceCall* call = m_trace->GetCall(n);
+        if (!before(n, call))
+            return EReplay::Stopped;
+        if (!call || !PlayCall(call, m_analysisCheckErrors))
+            return EReplay::Failed;
+        ApplyToCopies(call, egl, es1, es2);
+        if (!after(n, call))
+            return EReplay::Stopped;
+    }
+    return EReplay::Done;
+}
+
+bool CAnalysisPlayback::RestoreCovered(uint32_t frame)
+{
+    if (m_covered.size() <= frame)
+        m_covered.resize(size_t(frame) + 1, 0);
+    if (m_covered[frame] != 0)
+        return m_covered[frame] == 1 && RestoreRecordedState(frame);
+    std::vector<SCoverDraw> draws;
+    const STraceFrame* f = m_trace->GetFrame(frame);
+    if (!f || ClassifyStartImages(*m_trace, frame, draws) != EStartImages::Covered || !RestoreRecordedState(frame))
+        return false;
+    CCoverCheck check;
+    bool covered = check.Fill(draws, m_es1, m_es2, frame);
+    // The copies follow the host, so that restoring the start again sends what the calls changed.
+    auto nothing = [](uint32_t, STraceCall*) { return true; };
+    auto checkAfter = [&](uint32_t n, STraceCall* call) {
+        m_eglDirty |= call->call->GetStateKind() == kApiEgl;
+        return covered = check.CoveredAfter(n, frame);
+    };
+    if (covered &&
+        ReplayCalls(f->firstCall + 1, check.LastCall(), m_egl, m_es1, m_es2, nothing, checkAfter) == EReplay::Failed) {
+        StartOver();  // the copies no longer say what the host holds
+        return false;
+    }
+    m_covered[frame] = covered ? 1 : 2;
+    m_es1Dirty = m_es2Dirty = 1;
+    return covered && RestoreRecordedState(frame);
+}
+
+bool CAnalysisPlayback::StartCheckInPass(uint32_t frame)
+{
+    if (m_covered.size() <= frame)
+        m_covered.resize(size_t(frame) + 1, 0);
+    std::vector<SCoverDraw> draws;
+    if (ClassifyStartImages(*m_trace, frame, draws) != EStartImages::Covered || !RestoreRecordedState(frame))
+        return false;
+    auto check = std::make_unique<CCoverCheck>();
+    if (!check->Fill(draws, m_es1, m_es2, frame)) {
+        m_covered[frame] = 2;  // as RestoreCovered would find
+        return false;
+    }
+    m_passCheck = std::move(check);
+    m_passCheckFrame = frame;
+    return true;
+}
+
+bool CAnalysisPlayback::PassCheckAfter(uint32_t number)
+{
+    const uint32_t frame = m_passCheckFrame;
+    if (!m_passCheck->CoveredAfter(number, frame)) {
+        m_covered[frame] = 2;
+        m_passCheck.reset();
+        return false;
+    }
+    if (number >= m_passCheck->LastCall()) {
+        m_covered[frame] = 1;
+        m_passCheck.reset();
+        m_startWhole = true;
+        SayHowBrought(frame, m_plan);
+    }
+    return true;
+}
+
+size_t CAnalysisPlayback::KeepImagesAt(uint32_t k, bool last, const CKeepPacing& pacing, double replayed,
+                                       uint32_t played, const SEglState& egl, const SEs1State& es1,
+                                       const SEs2State& es2)
+{
+    if (m_kept.Holds(k) || !HoldsCurrentSurfaces(egl))
+        return 0;  // (a restore from a frame drawn into a pbuffer cannot make the pbuffer)
+    const int api = FrameApi(egl);
+    const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2)
+                         : api == kEsVersion1 ? CKeptImages::KeptSize(es1)
+                                              : 0;
+    // The rebuilt frame's own start is always kept (the dock's next step then replays one frame);
+    // the starts before it only where the pacing has room for their read.
+    if (bytes == 0 || bytes > m_kept.Budget() || (!last && !pacing.Worth(replayed, played, bytes, m_kept.Budget())))
+        return 0;
+    SKeptFrame images;
+    if (api == kEsVersion2 ? CKeptImages::ReadBack(es2, k, images) : CKeptImages::ReadBack(es1, k, images))
+        m_kept.Keep(k, std::move(images));
+    return bytes;
+}
+
+CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bool fromKept, uint32_t frame)
+{
+    const STraceFrame* start = m_trace->GetFrame(from);
+    const STraceFrame* end = m_trace->GetFrame(frame);
+    if (!start || !end)
+        return EBrought::Failed;
+    if (!fromKept)
+        StartOver();
+    m_eglDirty = m_es1Dirty = m_es2Dirty = 1;
+    RestoreRecordedState(from);
+    if (fromKept) {
+        const SKeptFrame* images = m_kept.Use(from);
+        if (!images || images->api != FrameApi(m_egl) || !CKeptImages::Send(*images, from)) {
+            m_kept.Drop(from);  // the host would not take them: planned again without them
+            return EBrought::Refused;
+        }
+    }
+    // The tracked states as the replay goes: at each frame start they say which images to read back.
+    SEglState egl;
+    SEs1State es1;
+    SEs2State es2;
+    m_trace->GetFrameEglState(from, &egl);
+    m_trace->GetFrameEs1State(from, &es1);
+    m_trace->GetFrameEs2State(from, &es2);
+    uint32_t current = from;
+    const uint32_t total = end->firstCall - start->firstCall;
+    CKeepPacing pacing(m_keptSecondsPerByte, total);
+    const auto began = std::chrono::steady_clock::now();
+    auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    };
+    // Reads back at a frame start when the pacing has room, timing the read apart from the replay.
+    auto keep = [&](uint32_t k, bool last, uint32_t played) {
+        const double replayed = since(began) - pacing.ReadSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (const size_t bytes = KeepImagesAt(k, last, pacing, replayed, played, egl, es1, es2))
+            pacing.Read(replayed, bytes, since(t0));
+    };
+    auto before = [&](uint32_t n, STraceCall* call) {
+        const uint32_t played = n - start->firstCall - 1;
+        if (!RebuildGoesOn(frame, from, played, total))
+            return false;
+        if (call && call->frame != current && call->frame <= frame)
+            keep(current = call->frame, false, played);
+        return true;
+    };
+    const EReplay replayed =
+        ReplayCalls(start->firstCall + 1, end->firstCall, egl, es1, es2, before, [](uint32_t, STraceCall*) {
+            return true;
+        });
+    if (replayed != EReplay::Done) {
+        if (replayed == EReplay::Failed)
+            PlaybackError("Frame %u could not be rebuilt by replaying from frame %u\n", frame, from);
+        StartOver();
+        return EBrought::Failed;
+    }
+    if (from < frame)
+        keep(frame, true, total);
+    if (pacing.ReadSeconds() > 0)
+        m_keptSecondsPerByte = pacing.SecondsPerByte();
+    // The host now holds what the application made up to the frame: the copies say so.
+    m_egl = SEglState();
+    m_trace->GetFrameEglState(frame, &m_egl);
+    m_es1 = std::move(es1);
+    m_es2 = std::move(es2);
+    m_eglDirty = m_es1Dirty = m_es2Dirty = 0;
+    return EBrought::Brought;
+}
+
+CAnalysisPlayback::EBrought CAnalysisPlayback::ContinueFromPass(uint32_t frame, uint32_t passEnd)
+{
+    const STraceFrame* f = m_trace->GetFrame(frame);
+    if (!f)
+        return EBrought::Refused;
+    // As a rebuild from the frame before would end: the rest of that frame played, the copies
+    // following the host, then the frame's own.
+    auto nothing = [](uint32_t, STraceCall*) { return true; };
+    if (ReplayCalls(passEnd, f->firstCall, m_egl, m_es1, m_es2, nothing, nothing) != EReplay::Done) {
+        PlaybackError("Frame %u could not be rebuilt by replaying from frame %u\n", frame, frame - 1);
+        StartOver();
+        return EBrought::Refused;
+    }
+    m_egl = SEglState();
+    m_trace->GetFrameEglState(frame, &m_egl);
+    m_eglDirty = m_es1Dirty = m_es2Dirty = 0;
+    return EBrought::Brought;
+}
