@@ -30,7 +30,10 @@ SAnalysisOutcome RunAnalysisSequence(CAnalysisInterface& analysis, const SAnalys
         CAnalysisPlayback& playback;
         ~SCheckInPass() { playback.m_checkCoverInPass = false; }
     } checkInPass{playback};
-    if (!analysis.GoToFrame(request.frame, request.drawBudget)) {
+    // The whole of a frame without draws is its clears and the like, up to its swap: a budget of no
+    // draw would stop before its first call.
+    const uint32_t budget = request.frameDraws == 0 && request.drawBudget == 0 ? UINT32_MAX : request.drawBudget;
+    if (!analysis.GoToFrame(request.frame, budget)) {
         outcome.frameKnown = false;
         return outcome;
     }

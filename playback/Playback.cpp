@@ -2,6 +2,7 @@
 
 #include "CallQueries.h"
 #include "Diagnostics.h"
+#include "Refusal.h"
 #include "apicall/ApiCall.h"
 #include "data/TraceData.h"
 #include "host/HostCurrent.h"
@@ -59,21 +60,37 @@ bool CPlayback::PlayCall(STraceCall* call, bool checkErrors)
     const uint16_t id = uint16_t(api->GetId());
     if (id >= 2 && id <= 4)
         return true;
+    const SRefusedCall named(m_callNumber, api->GetName());
+    const unsigned errorsBefore = PlaybackErrorCount();
+    m_lastHostError = 0;
     bool result = false;
     for (const SPlayerRange& range : kPlayers)
         if (id >= range.first && id <= range.last) {
             m_checkErrors = range.errorChecks && checkErrors;
             // A GL call with no context current reaches nothing on the host: said once, where it
-            // happens, not by what the calls after it would make of a missing context.
-            if (range.play != &CPlayback::PlayEglCall && s_hostEglInitialised && !HostCurrentContext()) {
-                PlaybackError("call %u %s: no context is current on the host; the call is not played\n",
-                              m_callNumber, api->GetName());
-                return false;
-            }
-            result = (this->*range.play)(call, m_checkErrors);
+            // happens, not by what the calls after it would make of a missing context (a trace
+            // without EGL set-up never has one).
+            // The other API's host context takes few of these calls, and says so for some only.
+            const int version = range.play == &CPlayback::PlayEs1Call ? 1 : range.play == &CPlayback::PlayEs2Call ? 2 : 0;
+            if (range.play != &CPlayback::PlayEglCall && (!s_hostEglInitialised || !HostCurrentContext()))
+                Refuse(named, nullptr, "no context is current on the host");
+            else if (version && HostCurrentClientVersion() && HostCurrentClientVersion() != version)
+                Refuse(named, nullptr, "an OpenGL ES %s call on a context made for OpenGL ES %s",
+                       version == 1 ? "1.1" : "2.0", version == 1 ? "2.0" : "1.1");
+            else
+                result = (this->*range.play)(call, m_checkErrors);
             break;
         }
-    if (!result)
+    if (!result) {
         PlaybackLine("Error call:%s %d", api->GetName(), id);
+        // Every failed call ends the pass with one ERROR line: a player that refused said why, a host
+        // error is said here.
+        if (PlaybackErrorCount() == errorsBefore) {
+            if (m_lastHostError)
+                CallFailed(named, "the host answered with error 0x%x", m_lastHostError);
+            else
+                CallFailed(named, "the host could not play it");
+        }
+    }
     return result;
 }

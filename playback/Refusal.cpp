@@ -6,20 +6,51 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+// "call 1234 glTexImage2D", or the function alone for a call outside a trace.
+std::string Who(const SRefusedCall& call)
+{
+    std::string who = call.number ? "call " + std::to_string(call.number) + " " : std::string();
+    return who + (call.function ? call.function : "?");
+}
+
+std::string Formatted(const char* format, va_list args)
+{
+    char text[512];
+    vsnprintf(text, sizeof text, format, args);
+    return text;
+}
+} // namespace
+
 EEnd Refuse(SRefusedCall call, const char* argument, const char* reason, ...)
 {
-    char why[512];
     va_list args;
     va_start(args, reason);
-    vsnprintf(why, sizeof why, reason, args);
+    const std::string why = Formatted(reason, args);
     va_end(args);
-    std::string who = call.number ? "call " + std::to_string(call.number) + " " : std::string();
-    who += call.function ? call.function : "?";
     if (argument)
-        PlaybackError("%s: %s: %s; the call is not played\n", who.c_str(), argument, why);
+        PlaybackError("%s: %s: %s; the call is not played\n", Who(call).c_str(), argument, why.c_str());
     else
-        PlaybackError("%s: %s; the call is not played\n", who.c_str(), why);
+        PlaybackError("%s: %s; the call is not played\n", Who(call).c_str(), why.c_str());
     return EEnd::Fail;
+}
+
+void CallFailed(SRefusedCall call, const char* reason, ...)
+{
+    va_list args;
+    va_start(args, reason);
+    const std::string why = Formatted(reason, args);
+    va_end(args);
+    PlaybackError("%s: %s\n", Who(call).c_str(), why.c_str());
+}
+
+void WarnCall(SRefusedCall call, const char* reason, ...)
+{
+    va_list args;
+    va_start(args, reason);
+    const std::string why = Formatted(reason, args);
+    va_end(args);
+    PlaybackWarning("%s: %s\n", Who(call).c_str(), why.c_str());
 }
 
 EEnd RefuseShort(SRefusedCall call, const char* argument, uint64_t held, uint64_t needed, const char* unit)

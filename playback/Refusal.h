@@ -28,6 +28,12 @@ struct SRefusedCall
 // argument), and the reason is worded to follow it.
 [[gnu::format(printf, 3, 4)]] EEnd Refuse(SRefusedCall call, const char* argument, const char* reason, ...);
 
+// An ERROR line for a call that reached the host and failed there (a host error): the pass fails.
+[[gnu::format(printf, 2, 3)]] void CallFailed(SRefusedCall call, const char* reason, ...);
+
+// A WARNING line naming the call: what the reason says was left out, and the pass goes on.
+[[gnu::format(printf, 2, 3)]] void WarnCall(SRefusedCall call, const char* reason, ...);
+
 // The common reason: the recorded `argument` holds `held` of the `needed` `unit`s the host reads.
 EEnd RefuseShort(SRefusedCall call, const char* argument, uint64_t held, uint64_t needed,
                  const char* unit = "bytes");

@@ -217,7 +217,7 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow, bool& markerLeft)
                 (!m_skipIds.empty() && m_skipIds.count(id)))
                 continue;
             if (!PlayAnalysedCall(call, isDraw)) {
-                PlaybackError("Problem calling call\n");
+                PlaybackLine("Problem calling call");  // the call's own ERROR line said why
                 return 0;
             }
             if (m_passCheck && !PassCheckAfter(number)) {

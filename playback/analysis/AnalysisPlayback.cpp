@@ -186,7 +186,7 @@ void CAnalysisPlayback::ForgetContextObjects()
     m_linkedWith[0] = m_linkedWith[1] = SLinkedWith();
 }
 
-void CAnalysisPlayback::DrainHostErrors(const char* what, uint32_t number)
+void CAnalysisPlayback::DrainHostErrors(const char* what, uint32_t number, bool failing)
 {
     if (XQF_HOST(*SEglHost::Instance(), eglGetCurrentContext)() == EGL_NO_CONTEXT)
         return;
@@ -196,7 +196,10 @@ void CAnalysisPlayback::DrainHostErrors(const char* what, uint32_t number)
         const GLenum error = XQF_HOST(gl, glGetError)();
         if (error == GL_NO_ERROR)
             break;
-        PlaybackWarning("%s %u: GL error 0x%x\n", what, number, error);
+        if (failing)
+            PlaybackError("%s %u: GL error 0x%x\n", what, number, error);
+        else
+            PlaybackWarning("%s %u: GL error 0x%x\n", what, number, error);
     }
 }
 
@@ -237,6 +240,9 @@ bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)
     }
     // A trace with contexts of both APIs restores the API of the frame's current context.
     const int api = FrameApi(egl);
+    if (egl.currentDisplay != 0 && api == kEsVersion1 && !m_trace->HasEs1() && m_trace->HasEs2())
+        PlaybackError("Restore of frame %u: its context was made for OpenGL ES 1.1, and the trace holds OpenGL ES "
+                      "2.0 calls only; nothing of them is restored\n", frame);
     if (m_es1Dirty && api != kEsVersion2 && m_trace->GetFrameEs1State(frame, &es1)) {
         if (egl.currentDisplay != 0) {
             RestoreEs1State(es1, frame, &m_es1);
@@ -250,7 +256,9 @@ bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)
         m_es2 = es2;
         m_es2Dirty = 0;
     }
-    DrainHostErrors("Restore of frame", frame);
+    // A state the host refuses is no start of the frame: a failure, as playing the call that set
+    // it from the trace's start is.
+    DrainHostErrors("Restore of frame", frame, true);
     return true;
 }
 

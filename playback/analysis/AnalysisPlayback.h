@@ -79,8 +79,8 @@ public:
     // the rebuild's restore failed (m_restoreFailed).
     bool PlayFrameCalls(uint32_t& n);
     // Reads every GL error the host holds, each reported as "WHAT NUMBER: GL error 0x..", so that
-    // none is charged to a later call.
-    void DrainHostErrors(const char* what, uint32_t number);
+    // none is charged to a later call: as ERROR lines when `failing`, else as warnings.
+    void DrainHostErrors(const char* what, uint32_t number, bool failing = false);
     // Plays one call with the analysis set-up around a draw and applies its state update to the
     // copy of its API; false on failure (an exception from the player included).
     bool PlayAnalysedCall(STraceCall* call, bool isDraw);

@@ -535,6 +535,7 @@ void RestoreEs1State(SEs1State& snapshot, uint32_t, SEs1State* current)
     MatrixModeAndViewport(gl, s);
     // The frame's pixel store, whatever an earlier pass left: the alignments on the host, the row
     // length and skips in the player's note.
+    ReportRefusedAlignments(s.packAlignment, s.unpackAlignment);
     XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, ValidUnpackAlignment(s.packAlignment));
     XQF_HOST(gl, glPixelStorei)(GL_UNPACK_ALIGNMENT, ValidUnpackAlignment(s.unpackAlignment));
     Es1UnpackRowsNote() = UnpackRowsOf(s, 0);

@@ -368,6 +368,7 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t, SEs2State* current)
 
     XQF_HOST(gl, glFrontFace)(snapshot.frontFace);
     XQF_HOST(gl, glHint)(GL_GENERATE_MIPMAP_HINT, snapshot.generateMipmapHint);
+    ReportRefusedAlignments(snapshot.packAlignment, snapshot.unpackAlignment);
     SetEs2HostPixelStore(gl, ValidUnpackAlignment(snapshot.packAlignment),
                          UnpackRowsOf(snapshot, ValidUnpackAlignment(snapshot.unpackAlignment)));
     XQF_HOST(gl, glPolygonOffset)(snapshot.polygonOffsetFactor, snapshot.polygonOffsetUnits);

@@ -6,6 +6,10 @@
 
 constinit thread_local void* hostcurrent::t_current = nullptr;
 
+namespace {
+constinit thread_local int t_clientVersion = -1;  // of t_current; -1: not asked yet
+} // namespace
+
 uint32_t HostMakeCurrent(void* display, void* draw, void* read, void* context)
 {
     SEglHost& egl = *SEglHost::Instance();
@@ -22,5 +26,21 @@ void* NoteHostCurrentContext()
 {
     SEglHost& egl = *SEglHost::Instance();
     hostcurrent::t_current = egl.IsFailed() ? nullptr : XQF_HOST(egl, eglGetCurrentContext)();
+    t_clientVersion = -1;
     return hostcurrent::t_current;
+}
+
+int HostCurrentClientVersion()
+{
+    if (!hostcurrent::t_current)
+        return 0;
+    if (t_clientVersion < 0) {
+        SEglHost& egl = *SEglHost::Instance();
+        EGLint version = 0;
+        XQF_HOST(egl, eglQueryContext)(XQF_HOST(egl, eglGetCurrentDisplay)(),
+                                       static_cast<EGLContext>(hostcurrent::t_current), EGL_CONTEXT_CLIENT_VERSION,
+                                       &version);
+        t_clientVersion = version;
+    }
+    return t_clientVersion;
 }

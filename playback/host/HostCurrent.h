@@ -23,5 +23,9 @@ namespace hostcurrent {
 extern constinit thread_local void* t_current;
 } // namespace hostcurrent
 
+// The client version (1 or 2) the host context of the last note was made for; 0 without one. Asked
+// of the host once per note.
+int HostCurrentClientVersion();
+
 // The context the last note on this thread kept (null: none, or no note yet).
 inline void* HostCurrentContext() { return hostcurrent::t_current; }

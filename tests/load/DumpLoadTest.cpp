@@ -29,7 +29,7 @@ std::string Quoted(const std::string& path)
 
 std::string RunDump(const std::string& args, int* status = nullptr)
 {
-    const std::string cmd = BinaryDir() + "/bin/xqft-dump load " + args + " 2>/dev/null";
+    const std::string cmd = BinaryDir() + "/bin/xqft-dump load " + args;
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[512];
@@ -156,8 +156,10 @@ TEST(DumpLoad, CommandsOfAnIncompleteTraceExitWithTheLoadsStatus)
             if (const size_t at = command.find("OUT"); at != std::string::npos)
                 command.replace(at, 3, out);
             const SRunResult r = RunCommand(BinaryDir() + "/bin/xqft-dump " + command + " >/dev/null");
-            EXPECT_EQ(r.status, t.status) << r.err;
-            if (t.status != 0) {
+            // These traces make no context: a whole one has no state for host-state to probe.
+            const bool noState = t.status == 0 && command.rfind("host-state", 0) == 0;
+            EXPECT_EQ(r.status, noState ? 5 : t.status) << r.err;
+            if (r.status != 0) {
                 EXPECT_NE(r.err.find("ERROR"), std::string::npos) << r.err;
             }
         }

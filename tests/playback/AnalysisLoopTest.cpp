@@ -288,7 +288,8 @@ TEST_F(AnalysisLoop, AFailedCallEndsThePassWithItsMessages)
     ASSERT_TRUE(Open(LoadLog("host-error", TwoFrames({Es2(kEnable, "4660"), Es2(kClear, "16384")})), 2, 1));
     CHostSpy spy;
     EXPECT_EQ(Analyse(&spy), 0);
-    EXPECT_NE(err.find("ERROR: Problem calling call"), std::string::npos) << err;
+    EXPECT_NE(err.find("glEnable: the host answered with error 0x500"), std::string::npos) << err;
+    EXPECT_EQ(err.find("ERROR: ", err.find("ERROR: ") + 1), std::string::npos) << "one line: " << err;
     EXPECT_EQ(spy.Count("glClear"), 0);
 }
 
@@ -322,8 +323,7 @@ TEST_F(AnalysisLoop, AnErrorARestoreOrAFailedPassLeavesIsNotChargedToTheNextFram
             continue;
         }
         EXPECT_EQ(result, 2) << err;
-        EXPECT_EQ(err.find("ERROR: "), std::string::npos) << err;
-        const std::string restore = "Restore of frame " + std::to_string(frame) + ": GL error 0x500";
+        const std::string restore = "ERROR: Restore of frame " + std::to_string(frame) + ": GL error 0x500";
         EXPECT_NE(err.find(restore), std::string::npos) << "reported against the restore: " << err;
     }
 }
@@ -340,7 +340,7 @@ TEST_F(AnalysisLoop, APlayerExceptionEndsThePassPutsTheSetUpBackAndStartsOver)
     CHostSpy spy;
     EXPECT_EQ(Analyse(&spy), 0);
     EXPECT_NE(err.find("invalid vector<T> subscript"), std::string::npos) << err;
-    EXPECT_NE(err.find("Problem calling call"), std::string::npos) << err;
+    EXPECT_NE(out.find("Problem calling call"), std::string::npos) << out;
     // The complexity set-up put back after the draw: blend off again, the application's program.
     ASSERT_FALSE(spy.Of("glDisable").empty());
     EXPECT_EQ(spy.Of("glDisable").back().args[0], uint64_t(GL_BLEND));

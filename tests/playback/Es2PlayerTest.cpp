@@ -365,7 +365,7 @@ TEST_F(Es2Player, NothingIsPlayedBeforeAHostDisplayIsInitialised)
     SpyOnEs2(spy);
     EXPECT_EQ(Play({{kFinish, SPayload()}}, 0), std::vector<int>{0});
     EXPECT_EQ(spy.calls.size(), 0u);
-    EXPECT_NE(out.find("Es2 Call:Error. Invalid context\n"), std::string::npos);
+    EXPECT_NE(err.find("ERROR: glFinish: no context is current on the host"), std::string::npos) << err;
     CPlayback::s_hostEglInitialised = true;
 }
 

@@ -331,7 +331,8 @@ const std::vector<SCase>& Cases()
          [](ExtPlayer& t) {
              EXPECT_NE(t.out.find("Error call:glEGLImageTargetRenderbufferStorageOES 4040"), std::string::npos)
                  << t.out;
-             EXPECT_EQ(t.err, "");
+             EXPECT_EQ(t.err, "ERROR: glEGLImageTargetRenderbufferStorageOES: the host could not play it\n"
+                              "ERROR: glLineWidthxOES: the host could not play it\n");
          }},
         {"queries make no host call but read the host error of their API",
          {Es1(EXT_ID(glIsFramebufferOES), SPayload().U32(1).U32(5)),

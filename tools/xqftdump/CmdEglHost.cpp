@@ -11,6 +11,7 @@
 //                                          one, its draw surface's)
 #include "DumpCommand.h"
 #include "DumpTraceArgs.h"
+#include "FramePlayback.h"
 
 #include "Playback.h"
 #include "apicall/ApiCall.h"
@@ -110,7 +111,8 @@ int Run(const std::vector<std::string>& args)
         fprintf(stderr, "ERROR: no host EGL library\n");
         return kDumpUsage;
     }
-    RestoreEglState(snapshot, uint32_t(frame), current);
+    const CPassErrors errors;
+    bool played = RestoreEglState(snapshot, uint32_t(frame), current);
     if (play) {
         CPlayback playback;
         playback.BindTrace(data);
@@ -118,14 +120,14 @@ int Run(const std::vector<std::string>& args)
         for (uint32_t n = f->firstCall + 1; n <= end; ++n) {
             STraceCall* entry = data->GetCall(n);
             if (entry && CallFamilyOfId(entry->call->GetCallId()) == ECallFamily::Egl)
-                playback.PlayCall(entry, 0);
+                played &= playback.PlayCall(entry, 0);
         }
     }
     fflush(stdout);
     PrintHost();
     if (!CapturedBytesStillThere(data))
         return kDumpMalformed;
-    return kDumpOk;
+    return played && !errors.Any() ? kDumpOk : kDumpPassFailed;
 }
 } // namespace
 

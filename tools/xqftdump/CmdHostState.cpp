@@ -2,7 +2,8 @@
 // host's OpenGL ES 2.0 or ES 1.1 state (by the frame's API) as the record-and-replay state probe
 // describes it. A trace recorded without data is not restored: one ERROR line, exit status 5.
 // Exit status 5 (kDumpPassFailed) when the restore reported an ERROR line (something
-// of the frame could not be rebuilt: the state printed is not the frame's) or threw.
+// of the frame could not be rebuilt: the state printed is not the frame's) or threw, or left no
+// context current (nothing is printed then).
 #include "DumpCommand.h"
 #include "FramePlayback.h"
 
@@ -30,6 +31,13 @@ int Run(const std::vector<std::string>& args)
         CDiagnosticsToStderr diagnostics;  // the playback's lines go to standard error
         if (const int restored = RestoreFrame(trace, playback, frame, path))
             return restored;
+        // Without a context (a trace with no EGL set-up, or a frame before it) the host has no state
+        // of the frame: its queries would answer zeros.
+        if (XQF_HOST(*SEglHost::Instance(), eglGetCurrentContext)() == EGL_NO_CONTEXT) {
+            fprintf(stderr, "ERROR: %s: no context is current on the host at the start of frame %ld; there is "
+                            "no state to probe\n", path.c_str(), frame);
+            return kDumpPassFailed;
+        }
         SEs1State es1;
         if (trace.Data()->GetFrameEs1State(uint32_t(frame), &es1))
             state = ProbeEs1State(SEs1Host::Instance()->entries, &HostProc);

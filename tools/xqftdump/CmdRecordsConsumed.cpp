@@ -51,7 +51,10 @@ int RunRecordsConsumed(const std::vector<std::string>& args)
     IOManager::Instance().Close();
     printf("records=%llu short=%llu\n", static_cast<unsigned long long>(count),
            static_cast<unsigned long long>(shortRecords));
-    return step == kRecordsEnd ? kDumpOk : kDumpTruncated;
+    if (step == kRecordsEnd)
+        return kDumpOk;
+    fprintf(stderr, "ERROR: %s\n", records.Message());
+    return step == kRecordsMalformed ? kDumpMalformed : kDumpTruncated;
 }
 
 XQFT_DUMP_COMMAND("records-consumed", "FILE", RunRecordsConsumed);

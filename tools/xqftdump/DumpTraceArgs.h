@@ -97,13 +97,14 @@ inline int LoadForCommand(const std::string& path)
 // The one mapping of causes to exit statuses, for every command: what the trace's file did, as the
 // load met it (LoadExitStatus: 2, 3, 4 or 6, and 4 too for captured bytes gone since), comes before
 // what the command made of what was read (its own status: 1 for its arguments or files, 5 for a
-// failed pass). The bytes gone are said here unless the command said so (and returned 4) itself.
-inline int CommandExitStatus(int status)
+// failed pass). The bytes gone are said here unless the command said so (and returned 4) itself;
+// `errorLines` is how many ERROR lines the command printed.
+inline int CommandExitStatus(int status, unsigned errorLines)
 {
     if (LastLoadResult() < 0)
         return status;
     const CTraceData* data = CTraceReader::Instance().GetTraceData();
-    if (data && !data->CapturedBytesIntact() && status != kDumpMalformed)
+    if (data && !data->CapturedBytesIntact() && (status != kDumpMalformed || errorLines == 0))
         std::fputs("ERROR: captured bytes unavailable: the trace file was cut or changed since it was read\n", stderr);
     const int loaded = LoadExitStatus(LastLoadResult(), data);
     return loaded != kDumpOk ? loaded : status;

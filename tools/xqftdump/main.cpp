@@ -1,6 +1,7 @@
 // xqft-dump COMMAND ARGS...: one registered command per Cmd*.cpp file.
 #include "DumpCommand.h"
 #include "DumpTraceArgs.h"
+#include "ErrorLines.h"
 
 #include "XQFTFile.h"
 #include "data/MemoryGuard.h"
@@ -8,6 +9,8 @@
 #include "stream/IOManager.h"
 #include "stream/TraceHeader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,11 +59,31 @@ bool ReadCommandFile(const std::string& path, std::string& text)
 // may while a trace is open, so that the commands meet a trace whose captured bytes are gone.
 // XQFT_DUMP_CUT_DURING_LOAD=N cuts it at the walk's first progress report instead (a trace long
 // enough to report progress midway), so that the load itself meets the cut.
+// XQFT_DUMP_ZERO_DURING_LOAD=1 writes zeros over the whole file there instead, its size kept.
 namespace {
+bool ZeroInPlace(const char* path)
+{
+    const int fd = open(path, O_WRONLY);
+    struct stat info{};
+    bool done = fd >= 0 && fstat(fd, &info) == 0;
+    static const char zeros[1 << 16] = {};
+    for (off_t at = 0; done && at < info.st_size;) {
+        const ssize_t n = pwrite(fd, zeros, size_t(std::min<off_t>(info.st_size - at, sizeof zeros)), at);
+        done = n > 0;
+        at += n;
+    }
+    if (fd >= 0)
+        close(fd);
+    return done;
+}
+
 class CCutAfterLoad : public CBasicEvent
 {
 public:
-    CCutAfterLoad(long long bytes, bool duringLoad) : m_bytes(bytes), m_duringLoad(duringLoad) {}
+    CCutAfterLoad(long long bytes, bool duringLoad, bool zero = false)
+        : m_bytes(bytes), m_duringLoad(duringLoad), m_zero(zero)
+    {
+    }
     void OnEvent(uint32_t, void* argument) override
     {
         const CXQFTString& status = static_cast<CTraceReader*>(argument)->GetStatusText();
@@ -70,13 +93,14 @@ public:
             return;
         m_done = m_duringLoad;
         const char* path = MemoryManager::Instance().Path().CStr();
-        if (truncate(path, off_t(m_bytes)) != 0)
+        if (m_zero ? !ZeroInPlace(path) : truncate(path, off_t(m_bytes)) != 0)
             fprintf(stderr, "ERROR: cannot cut %s: %s\n", path, strerror(errno));
     }
 
 private:
     long long m_bytes;
     bool m_duringLoad;
+    bool m_zero;
     bool m_done = false;
 };
 } // namespace
@@ -119,16 +143,34 @@ static void Usage()
         fprintf(stderr, "  xqft-dump %s %s\n", c.name, c.usage);
 }
 
+// The line a failed command owes when nothing it ran said why: the load's own reason where the load
+// decided the status.
+static void SayWhyFailed(int status)
+{
+    CTraceReader& reader = CTraceReader::Instance();
+    const int loaded = LastLoadResult() < 0 ? kDumpOk : LoadExitStatus(LastLoadResult(), reader.GetTraceData());
+    if (loaded == status && !reader.GetLastError().IsEmpty())
+        fprintf(stderr, "ERROR: %s\n", reader.GetLastError().CStr());
+    else
+        fprintf(stderr, "ERROR: %s\n", ExitStatusText(status));
+}
+
 int main(int argc, char** argv)
 {
+    CountErrorLines();
     if (argc < 2) {
+        fputs("ERROR: no command given\n", stderr);
         Usage();
         return kDumpUsage;
     }
     static std::unique_ptr<CCutAfterLoad> cut;
     const char* cutAfter = std::getenv("XQFT_DUMP_CUT_AFTER_LOAD");
     const char* cutDuring = std::getenv("XQFT_DUMP_CUT_DURING_LOAD");
-    if (cutAfter || cutDuring) {
+    const char* zeroDuring = std::getenv("XQFT_DUMP_ZERO_DURING_LOAD");
+    if (zeroDuring) {
+        cut = std::make_unique<CCutAfterLoad>(0, true, true);
+        CTraceReader::Instance().AddListener(CTraceReader::kProgressEvent, cut.get());
+    } else if (cutAfter || cutDuring) {
         cut = std::make_unique<CCutAfterLoad>(std::atoll(cutDuring ? cutDuring : cutAfter), cutDuring != nullptr);
         CTraceReader::Instance().AddListener(CTraceReader::kProgressEvent, cut.get());
     }
@@ -140,7 +182,8 @@ int main(int argc, char** argv)
         std::vector<std::string> args(argv + 2, argv + argc);
         int status = kDumpUsage;
         try {
-            status = CommandExitStatus(c.run(args));
+            status = c.run(args);
+            status = CommandExitStatus(status, ErrorLinesWritten());
         } catch (const IOManagerException& e) {
             fprintf(stderr, "ERROR: %s\n", StreamErrorText(e.Code()));
         } catch (const MemoryManagerException& e) {
@@ -148,9 +191,11 @@ int main(int argc, char** argv)
         } catch (const std::exception& e) {
             fprintf(stderr, "ERROR: %s\n", e.what());
         }
+        if (status != kDumpOk && ErrorLinesWritten() == 0)
+            SayWhyFailed(status);
         Leave(status);
     }
-    fprintf(stderr, "xqft-dump: unknown command '%s'\n", argv[1]);
+    fprintf(stderr, "ERROR: unknown command '%s'\n", argv[1]);
     Usage();
     return kDumpUsage;
 }

@@ -302,6 +302,14 @@ int CTraceReader::ProcessRecords(uint32_t maxCalls)
         const ERecordStep step = records.Next(record);
         if (step == kRecordsEnd)
             return 0;
+        // A file cut while it is read shows as zeros from the cut on (stream/FileMapping.h): the walk
+        // stops at the first record after it, or at the first that frames wrongly among the zeros.
+        if (m_mapping && (step == kRecordRead ? m_mapping->Damaged() : !m_mapping->Check())) {
+            m_changedFile = true;
+            m_lastError = "the trace file was cut or changed while it was read";
+            std::fprintf(m_err, "ERROR: %s\n", m_lastError.CStr());
+            return 3;
+        }
         if (step != kRecordRead) {
             m_lastError = records.Message();
             m_malformedRecord = step == kRecordsMalformed;
@@ -309,14 +317,6 @@ int CTraceReader::ProcessRecords(uint32_t maxCalls)
             return 3;
         }
         if (m_mapping) {
-            // A file cut while it is read shows as zeros from the cut on (stream/FileMapping.h):
-            // the walk stops at the first record after it.
-            if (m_mapping->Damaged()) {
-                m_changedFile = true;
-                m_lastError = "the trace file was cut or changed while it was read";
-                std::fprintf(m_err, "ERROR: %s\n", m_lastError.CStr());
-                return 3;
-            }
             // Record headers are what tells a file that grew from one that was rewritten. Their
             // bytes are put together from the header read, not taken from the mapping: the walk
             // reads copies of the runs and touching the mapping's pages would fault them in.

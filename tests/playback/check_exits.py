@@ -1,0 +1,281 @@
+#!/usr/bin/env python3
+"""One rule for how xqft-dump ends, over every command and every way a run can fail: the exit status is
+the README's, a run that exits other than 0 prints an "ERROR: " line (and no two alike), one that exits
+0 prints none, and a frame replayed alone gives the status it gives replayed from the trace's start.
+
+The failures: what the load meets (a missing file, a rejected header, a record of another layout, a
+record running past the end, a record framed wrongly, the file cut or zeroed while it is read, the
+memory limit) under every command that loads a trace; what playing meets (a call the host answers
+with a GL error, state restored that the host refuses, ES 2.0 calls on a context made for ES 1.1, a
+trace without EGL set-up, a surface the trace never made) under every command that plays.
+
+usage: check_exits.py BIN_DIR SOURCE_DIR [--work DIR]
+The exit status is the number of failures (at most 100).
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+USAGE, BAD_HEADER, TRUNCATED, MALFORMED, PASS_FAILED, MEMORY_LIMIT = 1, 2, 3, 4, 5, 6
+SWAP = "1022:0000000001000000"
+
+# Traces the generator writes: name -> its arguments.
+GENERATED = {
+    "whole": "egl-frames --frames 3 --image 4x4",
+    "bad header": "raw --magic NOTXQFT! --record " + SWAP,
+    "record of another layout": "egl-frames --frames 3 --image 2x2 --oversize-block",
+    "cut inside the last record": "egl-frames --frames 3 --cut 2",
+    "a marker with payload": "raw --record %s --record %s --record 2:00 --record %s" % (SWAP, SWAP, SWAP),
+    "long": "egl-frames --frames 60 --image 64x64",
+}
+
+# How a loaded trace fails: (trace, its last frame, environment, status); "missing" names no file. The
+# commands look at the last frame or call: those that look at one load only up to it.
+LOAD_FAILURES = {
+    "missing file": ("missing", 3, {}, USAGE),
+    "rejected header": ("bad header", 1, {}, BAD_HEADER),
+    "record of another layout": ("record of another layout", 3, {}, BAD_HEADER),
+    "record past the end": ("cut inside the last record", 3, {}, TRUNCATED),
+    "record framed wrongly": ("a marker with payload", 3, {}, MALFORMED),
+    "file cut while read": ("long", 60, {"XQFT_DUMP_CUT_DURING_LOAD": "300000"}, MALFORMED),
+    "file zeroed while read": ("long", 60, {"XQFT_DUMP_ZERO_DURING_LOAD": "1"}, MALFORMED),
+    "memory limit": ("long", 60, {"XQFT_DUMP_MEMORY_LIMIT_KIB": "1"}, MEMORY_LIMIT),
+}
+
+# Every command that loads a trace, as run on a loaded-trace failure (OUT: a file or folder to write).
+TRACE_COMMANDS = [
+    "header FILE", "records FILE", "records --consumed FILE", "load FILE", "calls FILE --frame N",
+    "calls FILE --all", "state FILE --call N", "es1-state FILE --call N", "state-page FILE --call N",
+    "egl-state FILE --frame N", "frame-image FILE --frame N OUT", "export-text FILE OUT",
+    "export-csv FILE OUT.f OUT.c", "export-shaders FILE OUT.d", "textures FILE OUT.t", "summary FILE --frame N",
+    "search FILE eglSwapBuffers", "egl-host FILE --frame N", "host-state FILE --frame N",
+    "replay FILE --frame N OUT", "replay FILE --frame N --from-start OUT", "analyse FILE --frame N OUT",
+    "analyse FILE --frames N OUT.d",
+]
+# The commands that walk the records without the loader: they frame records, reading no payload, and
+# meet no change the loader's progress makes (the cut, the zeros, the memory guard).
+RECORD_WALKS = {"header FILE", "records FILE", "records --consumed FILE", "calls FILE --all"}
+WALKS_MEET = {"missing file", "rejected header", "record past the end", "record framed wrongly"}
+
+# The commands that read no trace, each with an argument that fails it: (command, status).
+OTHER_FAILURES = [
+    ("enum NOT-A-NUMBER", USAGE), ("egl NOT-A-NUMBER", USAGE), ("vtl MISSING", USAGE),
+    ("doctype MISSING", USAGE), ("capture 127.0.0.1 1 OUT", BAD_HEADER), ("no-such-command", USAGE),
+    ("replay", USAGE), ("analyse FILE --frame 1 OUT --option 9999=1", USAGE),
+]
+
+# Played failures, from xqft-record scenes with the call log changed: name -> (scene, change of the
+# log's calls). Frame 1 of the clear scene sets the viewport and the context; every frame after it
+# starts with what frame 1 set.
+CLIENT_VERSION, EGL_NONE = 0x3098, 0x3038
+UNPACK_ALIGNMENT = 0x0CF5
+
+
+def first(calls, function):
+    return next(c for c in calls if c["f"] == function)
+
+
+def negative_viewport(calls):
+    first(calls, "glViewport")["v"][2] = -64
+    return calls
+
+
+def unpack_alignment_3(calls):
+    at = calls.index(first(calls, "glViewport")) + 1
+    return calls[:at] + [{"id": 2091, "f": "glPixelStorei", "err": 0, "v": [UNPACK_ALIGNMENT, 3]}] + calls[at:]
+
+
+def client_version_1(calls):
+    first(calls, "eglCreateContext")["v"]["attrib_list"] = [CLIENT_VERSION, 1, EGL_NONE]
+    return calls
+
+
+def unknown_draw_surface(calls):
+    first(calls, "eglMakeCurrent")["v"]["draw"]["v"] = 0x3039
+    return calls
+
+
+def without_egl_set_up(calls):
+    return [c for c in calls if not c["f"].startswith("egl") or c["f"] == "eglSwapBuffers"]
+
+
+PLAYED = {
+    "viewport of negative width": ("clear", negative_viewport),
+    "unpack alignment 3": ("clear", unpack_alignment_3),
+    "ES 2.0 calls on a client-version-1 context": ("textured", client_version_1),
+    "surface the trace never made": ("clear", unknown_draw_surface),
+    "no EGL set-up": ("clear", without_egl_set_up),
+    "clean": ("clear", lambda calls: calls),
+}
+
+
+class Runner:
+    def __init__(self, bin_dir, source_dir, work):
+        self.bin, self.source, self.work = bin_dir, source_dir, work
+        self.failures = []
+
+    def fail(self, text):
+        self.failures.append(text)
+        print("FAIL " + text, flush=True)
+
+    def path(self, name):
+        return os.path.join(self.work, name.replace(" ", "-"))
+
+    def dump(self, command, trace, env=None):
+        """Runs `xqft-dump command` (FILE and OUT filled in): (status, stdout, stderr)."""
+        words = []
+        if env and trace and os.path.exists(trace):  # the run cuts or zeroes its own copy
+            copy = self.path("copy-" + str(abs(hash((command, trace, str(env))))))
+            shutil.copyfile(trace, copy)
+            trace = copy
+        for w in command.split():
+            if w == "FILE":
+                w = trace
+            elif w.startswith("OUT") or w == "MISSING":
+                w = self.path("out-" + w.lower() + "-" + str(abs(hash((command, trace)))))
+            words.append(w)
+        run = subprocess.run([os.path.join(self.bin, "xqft-dump")] + words, capture_output=True, text=True,
+                             errors="replace", env=dict(os.environ, **(env or {})), timeout=600)
+        return run.returncode, run.stdout, run.stderr
+
+    def expect(self, what, status, run):
+        got, out, err = run
+        errors = [line for line in err.splitlines() if line.startswith("ERROR: ")]
+        if got != status:
+            self.fail("%s: exit %d, expected %d\n%s" % (what, got, status, err[-1500:]))
+        elif status != 0 and not errors:
+            self.fail("%s: exit %d without an ERROR line\n%s" % (what, got, err[-1500:]))
+        elif status == 0 and errors:
+            self.fail("%s: exit 0 with ERROR lines: %s" % (what, errors))
+        elif len(set(errors)) != len(errors):
+            self.fail("%s: an ERROR line said twice: %s" % (what, errors))
+        return errors
+
+    def generate(self, name, args):
+        path = self.path(name) + ".xqft"
+        run = subprocess.run([sys.executable, os.path.join(self.source, "tools", "xqftgen.py")] + args.split() +
+                             [path], capture_output=True, text=True)
+        if run.returncode != 0:
+            raise RuntimeError("xqftgen.py %s: exit %d\n%s" % (args, run.returncode, run.stderr))
+        return path
+
+    def scene_trace(self, name, scene, change):
+        log = os.path.join(self.work, scene + ".log")
+        if not os.path.exists(log):
+            run = subprocess.run([os.path.join(self.bin, "xqft-record"), "--scene", scene, "--out", self.work],
+                                 capture_output=True, text=True, timeout=600)
+            if run.returncode != 0:
+                raise RuntimeError("xqft-record --scene %s: exit %d\n%s" % (scene, run.returncode, run.stderr))
+        with open(log) as f:
+            calls = change([json.loads(line) for line in f])
+        edited = self.path(name) + ".log"
+        with open(edited, "w") as f:
+            f.writelines(json.dumps(c) + "\n" for c in calls)
+        trace = self.path(name) + ".xqft"
+        run = subprocess.run([sys.executable, os.path.join(self.source, "tools", "xqftgen.py"), "from-log", edited,
+                              trace], capture_output=True, text=True)
+        if run.returncode != 0:
+            raise RuntimeError("from-log %s: exit %d\n%s" % (edited, run.returncode, run.stderr))
+        return trace, sum(c["f"] == "eglSwapBuffers" for c in calls)
+
+
+def load_rows(runner, traces):
+    rows = []
+    for failure, (trace, last, env, status) in LOAD_FAILURES.items():
+        path = traces.get(trace, runner.path("absent.xqft"))
+        for command in TRACE_COMMANDS:
+            command = command.replace(" N", " %d" % last)
+            expected = status
+            if command in RECORD_WALKS and failure not in WALKS_MEET:
+                continue
+            if command == "header FILE" and failure not in ("missing file", "rejected header"):
+                expected = 0  # the header alone is read
+            rows.append(("%s: %s" % (failure, command), command, path, env, expected))
+    for command, status in OTHER_FAILURES:
+        rows.append((command, command, traces["whole"], {}, status))
+    return rows
+
+
+def played_rows(runner, scenes):
+    """Each played trace under every command that plays, frame by frame: the status it should give,
+    where the row fixes it (None: only the agreement of alone and from the start is checked)."""
+    rows = []
+    for name, (trace, frames) in scenes.items():
+        for frame in range(1, frames + 1):
+            for command in ["replay FILE --frame %d OUT" % frame, "replay FILE --frame %d --from-start OUT" % frame,
+                            "analyse FILE --frame %d OUT" % frame, "host-state FILE --frame %d" % frame,
+                            "egl-host FILE --frame %d --play" % frame]:
+                rows.append(("%s: %s" % (name, command), command, trace, {}, None))
+    return rows
+
+
+def expected_played(name, command, frame_status):
+    """The status the README gives a played row."""
+    if name == "clean":
+        # A frame whose start holds no context has no state to probe.
+        return PASS_FAILED if command.startswith("host-state FILE --frame 1") else 0
+    if name == "no EGL set-up" and not command.startswith("egl-host"):
+        return PASS_FAILED
+    return frame_status
+
+
+def main(argv):
+    bin_dir, source_dir = argv[1], argv[2]
+    with tempfile.TemporaryDirectory(prefix="xqft-exits-") as work:
+        if "--work" in argv:
+            work = argv[argv.index("--work") + 1]
+            os.makedirs(work, exist_ok=True)
+        runner = Runner(bin_dir, source_dir, work)
+        traces = {name: runner.generate(name, args) for name, args in GENERATED.items()}
+        scenes = {name: runner.scene_trace(name, scene, change) for name, (scene, change) in PLAYED.items()}
+        os.environ.setdefault("XQFT_PLAYBACK_WINDOWS", "headless")
+        rows = load_rows(runner, traces) + played_rows(runner, scenes)
+        with ThreadPoolExecutor(max_workers=3) as pool:
+            results = list(pool.map(lambda r: runner.dump(r[1], r[2], r[3]), rows))
+        by_row = {}
+        for (what, command, trace, env, status), run in zip(rows, results):
+            by_row[what] = run
+            if status is not None:
+                runner.expect(what, status, run)
+        # Played rows: a frame alone and from the start agree, each with the line its status asks for.
+        for name, (trace, frames) in scenes.items():
+            for frame in range(1, frames + 1):
+                alone = by_row["%s: replay FILE --frame %d OUT" % (name, frame)]
+                start = by_row["%s: replay FILE --frame %d --from-start OUT" % (name, frame)]
+                if alone[0] != start[0]:
+                    runner.fail("%s: frame %d exits %d alone and %d from the start\n%s\n%s" % (
+                        name, frame, alone[0], start[0], alone[2][-800:], start[2][-800:]))
+                for command in ["replay FILE --frame %d OUT", "replay FILE --frame %d --from-start OUT",
+                                "analyse FILE --frame %d OUT", "host-state FILE --frame %d"]:
+                    command %= frame
+                    what = "%s: %s" % (name, command)
+                    runner.expect(what, expected_played(name, command, start[0]), by_row[what])
+            if name not in ("clean", "no EGL set-up"):
+                last = by_row["%s: replay FILE --frame %d --from-start OUT" % (name, frames)]
+                if last[0] != PASS_FAILED:
+                    runner.fail("%s: the trace replays clean from the start (exit %d)" % (name, last[0]))
+            for frame in range(1, frames + 1):
+                what = "%s: egl-host FILE --frame %d --play" % (name, frame)
+                run = by_row[what]
+                runner.expect(what, PASS_FAILED if "ERROR: " in run[2] or run[0] else 0, run)
+        no_egl = [by_row["no EGL set-up: %s" % c % 2] for c in
+                  ("replay FILE --frame %d OUT", "analyse FILE --frame %d OUT", "host-state FILE --frame %d")]
+        for run in no_egl:
+            if "no context is current" not in run[2]:
+                runner.fail("no EGL set-up: the failure does not say that no context is current\n" + run[2][-800:])
+        surface = by_row["surface the trace never made: egl-host FILE --frame 2 --play"]
+        if surface[0] != PASS_FAILED:
+            runner.fail("surface the trace never made: egl-host of frame 2 exits %d" % surface[0])
+        clear = by_row["clean: analyse FILE --frame 1 OUT"][1]
+        if "width=64\nheight=48" not in clear:
+            runner.fail("clean: the analysis of a frame of clears only is not its 64 x 48 image:\n" + clear)
+        print("%d rows, %d failures" % (len(rows), len(runner.failures)))
+        return min(len(runner.failures), 100)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
