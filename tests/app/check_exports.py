@@ -398,7 +398,7 @@ def check(dump, trace_path, work):
     failures += compare(trace_path + " frames csv", open(base + ".frames.csv").read(), frames_csv)
     failures += compare(trace_path + " calls csv", open(base + ".calls.csv").read(), calls_csv)
     for n, frame in enumerate(frames, 1):
-        got = subprocess.run([dump, "summary", trace_path, "--frame", str(n)], check=True, capture_output=True,
+        got = subprocess.run([dump, "summary", trace_path, "--frame", str(n)], check=True, stdout=subprocess.PIPE,
                              text=True).stdout
         failures += compare("%s summary of frame %d" % (trace_path, n), got,
                             expected_summary(frame, frames_csv.splitlines()[n]))

@@ -79,7 +79,7 @@ def check(dump, tools, work, extra, failures):
     os.makedirs(out, exist_ok=True)
     subprocess.run([sys.executable, os.path.join(tools, "xqftgen.py"), "es2-textures", trace, "--hostile"] + extra,
                    check=True)
-    listing = subprocess.run([dump, "textures", trace, out], check=True, capture_output=True, text=True).stdout
+    listing = subprocess.run([dump, "textures", trace, out], check=True, stdout=subprocess.PIPE, text=True).stdout
     lines = {int(m.group(1)): m for m in map(LINE.match, listing.splitlines()) if m}
     with open(trace + ".json") as f:
         uploads = json.load(f)["uploads"]

@@ -41,7 +41,7 @@ def write_trace(tools, path, frames):
 
 def exported_calls(dump, trace_path, text_path):
     """[(frame, [texts])] per call, in call order."""
-    subprocess.run([dump, "export-text", trace_path, text_path], check=True, stderr=subprocess.DEVNULL)
+    subprocess.run([dump, "export-text", trace_path, text_path], check=True)
     calls, frame = [], 0
     line = re.compile(r"^(\w+) (\w+)\((.*)\)(?: ==> (.*))?$")
     with open(text_path) as f:
@@ -82,7 +82,7 @@ def main():
                 args = [dump, "search", trace_path, pattern, "--limit", "0"]
                 args += ["--case"] if case else []
                 args += ["--frame", str(frame)] if frame else []
-                run = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                run = subprocess.run(args, stdout=subprocess.PIPE, text=True)
                 lines = run.stdout.splitlines()
                 found = [int(x) for x in lines[:-1]]
                 status = ("No elements found." if not expected else

@@ -11,7 +11,7 @@ namespace {
 // Runs xqft-dump with args; returns its standard output and sets the exit status.
 std::string Dump(const std::string& args, int& status)
 {
-    const std::string command = BinaryDir() + "/bin/xqft-dump " + args + " 2>/dev/null";
+    const std::string command = BinaryDir() + "/bin/xqft-dump " + args;
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[256];

@@ -206,7 +206,7 @@ TEST(EglSession, FrameImagesComeOutAsRecorded)
                 ppm.push_back(recorded[(y * 5 + x) * 4 + c]);
     const std::string out = TempPath("frame2.ppm");
     const std::string cmd =
-        BinaryDir() + "/bin/xqft-dump frame-image '" + path + "' --frame 2 '" + out + "' 2>/dev/null";
+        BinaryDir() + "/bin/xqft-dump frame-image '" + path + "' --frame 2 '" + out + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(out), ppm);
     CTraceReader::Instance().Close();

@@ -32,7 +32,7 @@ TEST(Es1StateAtCall, DumpEqualsTheRunningStateOfTheTraceCutBeforeTheCall)
         const uint32_t n = 1 + random() % uint32_t(records.size());
         SCOPED_TRACE("call " + std::to_string(n));
         const std::string dumped = CommandOutput(BinaryDir() + "/bin/xqft-dump es1-state " + path + " --call " +
-                                                 std::to_string(n) + " 2>/dev/null");
+                                                 std::to_string(n));
         trace.WriteBefore(n, cutPath);
         reader.LoadTrace(CXQFTString(cutPath.c_str()), 1);
         CTraceData* cut = reader.GetTraceData();
@@ -43,7 +43,7 @@ TEST(Es1StateAtCall, DumpEqualsTheRunningStateOfTheTraceCutBeforeTheCall)
     }
     // A call outside the trace has no state: nothing is printed.
     EXPECT_EQ(CommandOutput(BinaryDir() + "/bin/xqft-dump es1-state " + path + " --call " +
-                     std::to_string(records.size() + 1) + " 2>/dev/null"),
+                     std::to_string(records.size() + 1)),
               "");
 }
 

@@ -280,8 +280,9 @@ class Runner:
 
     def record(self, scene):
         if scene not in self.recorded:
+            # What the recorder says goes to this run's output: a failure shows why.
             subprocess.run([os.path.join(self.bin, "xqft-record"), "--scene", scene, "--out", self.work],
-                           capture_output=True, check=True, timeout=900)
+                           stdout=subprocess.DEVNULL, check=True, timeout=900)
             self.recorded.add(scene)
         with open(os.path.join(self.work, scene + ".log")) as log:
             return [json.loads(line) for line in log]

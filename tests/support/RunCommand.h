@@ -1,6 +1,8 @@
 #pragma once
 // Runs a command line through the shell as a user would and collects its exit status, standard
-// output and standard error, for the tests of the command-line tools.
+// output and standard error, for the tests of the command-line tools. A command that fails has its
+// standard error shown in the test's own output as well, so that a test that only checks the status
+// still says why a tool failed (a tool failing only on a loaded machine leaves nothing else behind).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,5 +47,7 @@ inline SRunResult RunCommand(const std::string& command)
     }
     r.err = ReadWhole(errPath);
     unlink(errPath);
+    if (r.status != 0)
+        fprintf(stderr, "[exit %d] %s\n%s", r.status, command.c_str(), r.err.c_str());
     return r;
 }

@@ -165,7 +165,7 @@ TEST(Es1StatePage, ThirtyTwoUnitsInUseGiveThirtyTwoBlocks)
 std::string DumpPage(const std::string& path, int call)
 {
     return es2test::CommandOutput(BinaryDir() + "/bin/xqft-dump state-page " + path + " --call " +
-                                  std::to_string(call) + " 2>/dev/null");
+                                  std::to_string(call));
 }
 
 TEST(Es1StatePage, BesideEs2TheEs1PageKeepsItsOwnGroups)
