@@ -204,7 +204,9 @@ std::vector<uint32_t> DropChangedPrograms(SEs2Host& gl, const SEs2State& snapsho
 }
 
 // Makes the host's copy of a recorded program: its shaders attached, its attributes bound as at its
-// last link, and linked when the trace linked it. The host's name, or 0 with an ERROR line.
+// last link, and linked when the trace linked it. The host's name, or 0 with an ERROR line. A program
+// whose shaders cannot all be attached is deleted again, not mapped: a later restore that finds it
+// mapped would keep it as it is, half made.
 GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const SEs2Program& p)
 {
     const GLuint host = XQF_HOST(gl, glCreateProgram)();
@@ -212,7 +214,6 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
         PlaybackError("Restore of glCreateProgram: program %u: the host made no program; it is not restored\n", name);
         return 0;
     }
-    ProgramNameMap::Set(name, host);
     for (uint32_t shader : {p.fragmentShader, p.vertexShader}) {
         if (shader == 0)
             continue;
@@ -221,10 +222,12 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
             PlaybackError("Restore of glAttachShader: program %u: its shader %u is not on the host (the frame's state "
                           "has no such shader); the program is not restored\n",
                           name, shader);
+            XQF_HOST(gl, glDeleteProgram)(host);
             return 0;
         }
         XQF_HOST(gl, glAttachShader)(host, s);
     }
+    ProgramNameMap::Set(name, host);
     BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(name));
     if (p.linked) {
         if (!LinkReady(gl, host, name))

@@ -391,10 +391,11 @@ TEST_F(Es2Restore, AProgramThatCannotBeRestoredIsSaidAndTheOthersAreRestored)
         std::function<void(SEs2State&)> change;
         const char* said;
         bool inUse;
+        uint32_t unmade = 0;  // a program left half made: neither kept on the host nor mapped
     } cases[] = {
         {"a program whose vertex shader the state no longer has (one shared shader detached and deleted)",
          [](SEs2State& s) { s.programs[3] = SEs2Program{3, 9, 2, 1}; }, "program 3: its shader 9 is not on the host",
-         true},
+         true, 3},
         {"a uniform recorded with fewer values than one element (a cut capture)",
          [](SEs2State& s) { s.uniforms[4][8].floats = {1, 0}; }, "program 4: uniform u_c holds 2 values", true},
         {"the frame's program deleted while in use, with no copy on the host",
@@ -418,6 +419,10 @@ TEST_F(Es2Restore, AProgramThatCannotBeRestoredIsSaidAndTheOthersAreRestored)
         EXPECT_EQ(c.inUse, program != 0);
         ASSERT_FALSE(spy->Of("glUseProgram").empty());
         EXPECT_EQ(spy->Of("glUseProgram").back().args[0], program);
+        if (c.unmade) {
+            EXPECT_EQ(ProgramNameMap::Get(c.unmade), 0u);
+            EXPECT_EQ(spy->Count("glDeleteProgram"), 1);
+        }
         ResetNameMaps();
     }
 }
