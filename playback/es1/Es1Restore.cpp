@@ -21,8 +21,6 @@
 
 namespace {
 
-using es1play::HostInt;
-
 void Capability(SEs1Host& gl, GLenum cap, uint8_t on)
 {
     if (on)

@@ -7,6 +7,7 @@
 #include "PlayRows.h"
 #include "Playback.h"
 #include "Refusal.h"
+#include "host/HostInt.h"
 #include "host/HostTables.h"
 #include "maps/NameMaps.h"
 
@@ -72,9 +73,6 @@ using TCall = playrows::TCallOfFunction<SPlay, uint16_t(kEs2HostFirstId + Slot),
 XQF_ES2_CASES(XQF_DECLARE_CASE)
 #undef XQF_DECLARE_CASE
 
-// The first integer the host answers for `pname`.
-GLint HostInt(SEs2Host& gl, GLenum pname);
-
 // The recorded names of a glGen* or glDelete* (the array of the call's "n" names: "buffers" ...),
 // n of them (null when n is 0: a trace without data holds a bare pointer there). False, with the
 // call refused, when they are fewer.
@@ -87,7 +85,7 @@ bool RecordedNames(Call& p, GLsizei n, const uint32_t*& recorded, EEnd& refused)
         refused = n < 0 ? Refuse(p, "n", "is %d", n) : RefuseShort(p, Array.c_str(), held, uint64_t(n), "names");
         return false;
     }
-    recorded = names ? p.a.Values(*names) : nullptr;
+    recorded = names ? p.args.Values(*names) : nullptr;
     return true;
 }
 
@@ -110,7 +108,7 @@ EEnd Generate(Call& p, Gen gen, bool keepMappedTextures = false)
     if (EEnd refused; !RecordedNames<Array>(p, n, recorded, refused))
         return refused;
     if (keepMappedTextures && n > 0 && Map::Get(recorded[0]) != 0)
-        return EEnd::Common; // the first name is known on the host already
+        return EEnd::CheckHostError; // the first name is known on the host already
     if (!keepMappedTextures)
         for (GLsizei i = 0; i < n; ++i)
             if (Map::Get(recorded[i]) != Map::kAbsent)
@@ -120,7 +118,7 @@ EEnd Generate(Call& p, Gen gen, bool keepMappedTextures = false)
         gen(n, host.data());
     for (GLsizei i = 0; i < n; ++i)
         Map::Set(recorded[i], host[size_t(i)]);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 // glDelete* of buffers, framebuffers, renderbuffers, textures: the host names of the recorded ones
@@ -139,7 +137,7 @@ EEnd Remove(Call& p, Delete del)
     }
     if (n > 0)
         del(n, host.data());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 // The host name of a recorded buffer, framebuffer or renderbuffer, generated when unknown.

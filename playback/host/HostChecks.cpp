@@ -2,6 +2,7 @@
 
 #include "DrawIndices.h"
 #include "HostCurrent.h"
+#include "HostInt.h"
 #include "HostTables.h"
 #include "Refusal.h"
 #include "WireframeSwitch.h"
@@ -26,14 +27,6 @@
 
 namespace {
 
-template <class Host>
-int64_t HostInteger(Host& gl, GLenum pname)
-{
-    GLint v[4] = {};
-    XQF_HOST(gl, glGetIntegerv)(pname, v);
-    return v[0];
-}
-
 bool IsCubeFace(uint32_t target)
 {
     return target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
@@ -45,8 +38,8 @@ int64_t MaxTextureSize(Host& gl, uint32_t target)
 {
     if constexpr (std::is_same_v<Host, SEs2Host>)
         if (IsCubeFace(target))
-            return HostInteger(gl, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
-    return HostInteger(gl, GL_MAX_TEXTURE_SIZE);
+            return HostInt(gl, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+    return HostInt(gl, GL_MAX_TEXTURE_SIZE);
 }
 
 // The size of a level of the texture bound to `target` as the host has it; false when the host

@@ -2,6 +2,7 @@
 
 #include "HostCurrent.h"
 #include "HostExtensions.h"
+#include "HostInt.h"
 
 #include <GLES2/gl2.h>
 
@@ -44,13 +45,6 @@ const SAnswer& Answer(SEs2Host& gl)
         t_answer.rows = t_answer.es3 || HasExtension(extensions, "GL_EXT_unpack_subimage");
     }
     return t_answer;
-}
-
-GLint HostInt(SEs2Host& gl, GLenum pname)
-{
-    GLint v[4] = {};
-    XQF_HOST(gl, glGetIntegerv)(pname, v);
-    return v[0];
 }
 
 } // namespace
