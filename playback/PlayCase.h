@@ -11,7 +11,7 @@ enum class EEnd : uint8_t
 {
     Fail,    // result 0: refused before any host call, or failed
     Done,    // result 1 at once
-    Common,  // the common end: the host error is checked when error checks are on
+    CheckHostError,  // played: the host error is read, failing the call, when error checks are on
 };
 
 template <class Host>
@@ -19,6 +19,6 @@ struct TPlay
 {
     CPlayback& playback;
     CApiCall& call;
-    const CPlayArgs& a;
+    const CPlayArgs& args;
     Host& gl;
 };

@@ -245,7 +245,7 @@ struct TCallOf : Play
     auto Item() const
     {
         using Found = TFunctionItem<Name, Alias, Layouts...>;
-        return Found::Read::From(this->a, Found::kAt);
+        return Found::Read::From(this->args, Found::kAt);
     }
     // Whether every layout lists the item where every trace lists it alike.
     template <xqft::FixedString Name>

@@ -306,7 +306,7 @@ EEnd PlayEachItem(Play& p, uint16_t id, [[maybe_unused]] uint64_t needed, std::i
     if (refused)
         return EEnd::Fail;
     std::apply(hostcall::Typed<Fn>(p.gl.EntryOfId(id)), args);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 // The generic player of a family whose row items are each one host argument (ES 1.1, ES 2.0), as a
@@ -325,7 +325,7 @@ struct TEachItemPlayer
     static EEnd PlayAsRecorded(Play& p)
     {
         using Items = typename Record::ItemTuple;
-        return PlayEachItem<PlayItem, Items>(p, Record::kId, ValuesNeeded<PlayItem, Items, OfParameter>(p.a),
+        return PlayEachItem<PlayItem, Items>(p, Record::kId, ValuesNeeded<PlayItem, Items, OfParameter>(p.args),
                                              std::make_index_sequence<std::tuple_size_v<Items>>{});
     }
     template <class Record>

@@ -19,5 +19,5 @@ const uint32_t* HeldValues(const Play& p, const char* name, Array* array, int64_
         RefuseShort(p, name, held, uint64_t(needed), "values");
         return nullptr;
     }
-    return p.a.Values(*array);
+    return p.args.Values(*array);
 }

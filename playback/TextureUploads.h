@@ -140,7 +140,7 @@ EEnd TexImage2D(Call& p)
                                  int32_t(p.template Item<"internalformat">()), p.template Item<"width">(),
                                  p.template Item<"height">(), p.template Item<"border">(), p.template Item<"format">(),
                                  p.template Item<"type">(), host.Data());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 // A part of an image: the host always reads its pixels.
@@ -164,7 +164,7 @@ EEnd TexSubImage2D(Call& p)
                                     p.template Item<"xoffset">(), p.template Item<"yoffset">(),
                                     p.template Item<"width">(), p.template Item<"height">(),
                                     p.template Item<"format">(), p.template Item<"type">(), host.Data());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 // The compressed image's bytes are listed as "data" (as "pixels" by an ES 2.0 glCompressedTexImage2D).
@@ -184,7 +184,7 @@ EEnd CompressedTexImage2D(Call& p)
                                            uint32_t(p.template Item<"internalformat">()), p.template Item<"width">(),
                                            p.template Item<"height">(), p.template Item<"border">(),
                                            p.template Item<"imageSize">(), data);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 template <class Family, class Call>
@@ -202,7 +202,7 @@ EEnd CompressedTexSubImage2D(Call& p)
                                               p.template Item<"xoffset">(), p.template Item<"yoffset">(),
                                               p.template Item<"width">(), p.template Item<"height">(),
                                               p.template Item<"format">(), p.template Item<"imageSize">(), data);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 // The host fills a copied image from the framebuffer: no trace bytes bound its size, only the
@@ -217,7 +217,7 @@ EEnd CopyTexImage2D(Call& p)
                                      GLenum(p.template Item<"internalformat">()), p.template Item<"x">(),
                                      p.template Item<"y">(), p.template Item<"width">(), p.template Item<"height">(),
                                      p.template Item<"border">());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 template <class Call>
@@ -229,7 +229,7 @@ EEnd CopyTexSubImage2D(Call& p)
                                         p.template Item<"xoffset">(), p.template Item<"yoffset">(),
                                         p.template Item<"x">(), p.template Item<"y">(), p.template Item<"width">(),
                                         p.template Item<"height">());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 } // namespace uploads

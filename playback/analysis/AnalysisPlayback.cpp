@@ -28,7 +28,7 @@
 
 CAnalysisPlayback::CAnalysisPlayback()
 {
-    m_mode = 1;
+    m_vsyncOff = true;
     ResetEs1Names(m_analysisEs1);
     ResetNameMaps();
 }

@@ -12,6 +12,7 @@
 #include "PlayArgs.h"
 #include "PlayRows.h"
 #include "Playback.h"
+#include "Refusal.h"
 #include "host/HostCurrent.h"
 #include "host/HostTables.h"
 #include "windows/EglAdapters.h"
@@ -92,8 +93,8 @@ EGLSurface Surface(uint64_t display, uint32_t recorded)
 
 // Whether every handle a make-current names has a host object (0 stands for none); else an ERROR line
 // naming the call and the first unknown handle.
-bool KnownMakeCurrentHandles(uint32_t draw, EGLSurface hostDraw, uint32_t read, EGLSurface hostRead, uint32_t context,
-                             EGLContext hostContext)
+bool KnownMakeCurrentHandles(SRefusedCall call, uint32_t draw, EGLSurface hostDraw, uint32_t read, EGLSurface hostRead,
+                             uint32_t context, EGLContext hostContext)
 {
     const char* what = nullptr;
     uint32_t handle = 0;
@@ -105,13 +106,13 @@ bool KnownMakeCurrentHandles(uint32_t draw, EGLSurface hostDraw, uint32_t read, 
         what = "read surface", handle = read;
     if (!what)
         return true;
-    PlaybackError("eglMakeCurrent: unknown %s 0x%x: the trace never made it\n", what, handle);
+    Refuse(call, nullptr, "unknown %s 0x%x: the trace never made it", what, handle);
     return false;
 }
 
 // A pbuffer's size (EGL_WIDTH and EGL_HEIGHT, 0 when not given) within what a window surface of the
 // config may be: neither side negative nor above the config's largest surface; else an ERROR line.
-bool PbufferSizeFits(EGLDisplay display, void* config, const SHostAttribs& attribs)
+bool PbufferSizeFits(SRefusedCall call, EGLDisplay display, void* config, const SHostAttribs& attribs)
 {
     int64_t width = 0, height = 0;
     for (size_t i = 0; i + 1 < attribs.values.size(); i += 2) {
@@ -125,9 +126,8 @@ bool PbufferSizeFits(EGLDisplay display, void* config, const SHostAttribs& attri
         EglLibraryEntries().FitsConfig(display, static_cast<EGLConfig>(config), uint64_t(std::max<int64_t>(width, 1)),
                                        uint64_t(std::max<int64_t>(height, 1))))
         return true;
-    PlaybackError("eglCreatePbufferSurface: a pbuffer of %lld x %lld is %s; the call is not played\n",
-                  static_cast<long long>(width), static_cast<long long>(height),
-                  width < 0 || height < 0 ? "of a negative size" : "above the largest surface the host's config has");
+    Refuse(call, nullptr, "a pbuffer of %lld x %lld is %s", static_cast<long long>(width), static_cast<long long>(height),
+           width < 0 || height < 0 ? "of a negative size" : "above the largest surface the host's config has");
     return false;
 }
 
@@ -196,9 +196,9 @@ struct TPlayItem<xqft::Arg<Name, Holder, R>>
         if constexpr (kCode == TEGLDisplay::kCode)
             return reinterpret_cast<EGLDisplay>(display);
         else if constexpr (kCode == TEGLSurface::kCode)
-            return Surface(display, p.a.U32(i));
+            return Surface(display, p.args.U32(i));
         else
-            return playrows::HostScalarAt<Host>(p.a, i);
+            return playrows::HostScalarAt<Host>(p.args, i);
     }
 };
 
@@ -306,10 +306,10 @@ EEnd PlayItems(SPlay& p, uint16_t id, std::index_sequence<K...>)
     using Fn = EGLBoolean (*)(typename TPlayItem<std::tuple_element_t<Row::kItems[K], Items>>::Host...);
     uint64_t display = 0;
     if constexpr (Row::kDisplay >= 0)
-        display = Display(p, p.a.U32(size_t(Row::kDisplay)));
+        display = Display(p, p.args.U32(size_t(Row::kDisplay)));
     hostcall::Typed<Fn>(p.gl.EntryOfId(id))(
         TPlayItem<std::tuple_element_t<Row::kItems[K], Items>>::Get(p, Row::Position(Row::kItems[K]), display)...);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 // The generic player (playrows): the items handed over, the display first looked up.
@@ -386,8 +386,8 @@ constexpr SCase kCases[] = {
         const NativeHandle native =
             GetNativeDisplayWindow(p.playback.m_windows, p.Item<"display_id", "NativeDisplayType">());
         EGLDisplay d = XQF_HOST(p.gl, eglGetDisplay)(reinterpret_cast<EGLNativeDisplayType>(native));
-        DisplayHandleMap::Set(p.a.ReturnU32(), reinterpret_cast<uint64_t>(d), native);
-        return EEnd::Common;
+        DisplayHandleMap::Set(p.args.ReturnU32(), reinterpret_cast<uint64_t>(d), native);
+        return EEnd::CheckHostError;
     }},
     // A display never got is initialised where it is mapped.
     XQF_CASE(eglInitialize) {
@@ -396,7 +396,7 @@ constexpr SCase kCases[] = {
         if (!mappedNow)
             XQF_HOST(p.gl, eglInitialize)(d, nullptr, nullptr);
         CPlayback::s_hostEglInitialised = true;
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
     XQF_CASE(eglTerminate) {
         const uint64_t d = DisplayHandleMap::Get(p.Item<"dpy">());
@@ -406,7 +406,7 @@ constexpr SCase kCases[] = {
         ResetDisplayObjects(d);
         DestroyDisplay(p.Item<"dpy">());
         CPlayback::s_hostEglInitialised = false;
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
 
     // Contexts and surfaces: made with a host config matching the recorded one (a context recorded
@@ -416,7 +416,7 @@ constexpr SCase kCases[] = {
         const uint64_t share = ContextHandleMap::Get(d, p.Item<"share_context">());
         const SHostAttribs attribs = HostAttribs(p.Item<"attrib_list_contex">().data);
         const std::vector<uint32_t> recorded = ConfigValues(p.Item<"attrib_list_config">().data);
-        void* config = HostContextConfig({nullptr, p.playback.m_trace, p.playback.m_callFrame}, d, p.a.ReturnU32(),
+        void* config = HostContextConfig({nullptr, p.playback.m_trace, p.playback.m_callFrame}, d, p.args.ReturnU32(),
                                          p.Item<"config">(), recorded.empty() ? nullptr : recorded.data(),
                                          uint32_t(recorded.size()), ClientVersion(attribs));
         EGLContext context = XQF_HOST(p.gl, eglCreateContext)(reinterpret_cast<EGLDisplay>(d), config,
@@ -425,9 +425,9 @@ constexpr SCase kCases[] = {
         if (p.playback.m_lastHostError != EGL_SUCCESS) {
             PlaybackLine("Error pos eglCreateContext: 0x%x", p.playback.m_lastHostError);
         }
-        ContextHandleMap::Set(d, p.a.ReturnU32(), reinterpret_cast<uint64_t>(context));
+        ContextHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(context));
         NoteHostContext(reinterpret_cast<uint64_t>(context), share);
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
     // Held to what a window surface may be (the host makes a pbuffer of any size it is asked for, and
     // a huge one takes memory without bound); a pbuffer the host refuses is reported here, where the
@@ -436,24 +436,23 @@ constexpr SCase kCases[] = {
         const uint64_t d = Display(p, p.Item<"dpy">());
         void* config = MatchConfig(d, p.Item<"config">(), p.Item<"SurfaceDesc">().data);
         const SHostAttribs attribs = HostAttribs(p.Item<"attrib_list">().data);
-        if (!PbufferSizeFits(reinterpret_cast<EGLDisplay>(d), config, attribs))
+        if (!PbufferSizeFits(p, reinterpret_cast<EGLDisplay>(d), config, attribs))
             return EEnd::Fail;
         EGLSurface surface =
             XQF_HOST(p.gl, eglCreatePbufferSurface)(reinterpret_cast<EGLDisplay>(d), config, attribs.Data());
         if (surface == EGL_NO_SURFACE) {
-            PlaybackError("eglCreatePbufferSurface: the host refused the pbuffer (EGL error 0x%x)\n",
-                          unsigned(XQF_HOST(p.gl, eglGetError)()));
+            CallFailed(p, "the host refused the pbuffer (EGL error 0x%x)", unsigned(XQF_HOST(p.gl, eglGetError)()));
             return EEnd::Fail;
         }
-        SurfaceHandleMap::Set(d, p.a.ReturnU32(), reinterpret_cast<uint64_t>(surface));
+        SurfaceHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(surface));
         NoteNewSurface(reinterpret_cast<uint64_t>(surface));
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
     // A surface made before (replay or restore) is kept.
     XQF_CASE(eglCreateWindowSurface) {
         CPlayback& pb = p.playback;
         const uint64_t d = Display(p, p.Item<"dpy">());
-        if (SurfaceHandleMap::Get(d, p.a.ReturnU32()) != 0)
+        if (SurfaceHandleMap::Get(d, p.args.ReturnU32()) != 0)
             return EEnd::Done;
         void* config = MatchConfig(d, p.Item<"config">(), SSurfaceAttribsCall{p}.Item<"surface_attrib_list">().data);
         const NativeHandle native = DisplayNativeHandleMap::Get(d);
@@ -466,27 +465,27 @@ constexpr SCase kCases[] = {
                                                                     EGLNativeWindowType(window), nullptr);
         pb.m_lastHostError = uint32_t(XQF_HOST(p.gl, eglGetError)());
         if (pb.m_lastHostError != EGL_SUCCESS)
-            PlaybackError("EGL Error Code: 0x%lx, CallID = %d\n", long(pb.m_lastHostError), p.call.GetId());
+            CallFailed(p, "EGL Error Code: 0x%lx", long(pb.m_lastHostError));
         EGLint width = 0, height = 0;
         XQF_HOST(p.gl, eglQuerySurface)(reinterpret_cast<EGLDisplay>(d), surface, EGL_WIDTH, &width);
         XQF_HOST(p.gl, eglQuerySurface)(reinterpret_cast<EGLDisplay>(d), surface, EGL_HEIGHT, &height);
         pb.m_surfaceWidth = uint32_t(width);
         pb.m_surfaceHeight = uint32_t(height);
         KeepSurfaceSize(pb);
-        SurfaceHandleMap::Set(d, p.a.ReturnU32(), reinterpret_cast<uint64_t>(surface));
+        SurfaceHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(surface));
         NoteNewSurface(reinterpret_cast<uint64_t>(surface));
         return EEnd::Done;
     }},
     // A current context lives on until it is released.
     XQF_CASE(eglDestroyContext) {
         DestroyHostContext(Display(p, p.Item<"dpy">()), p.Item<"ctx">());
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
     XQF_CASE(eglDestroySurface) {
         const uint64_t d = Display(p, p.Item<"dpy">());
         XQF_HOST(p.gl, eglDestroySurface)(reinterpret_cast<EGLDisplay>(d), Surface(d, p.Item<"surface">()));
         SurfaceHandleMap::Erase(d, p.Item<"surface">());
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
 
     // Current contexts.
@@ -498,7 +497,7 @@ constexpr SCase kCases[] = {
         EGLContext context = reinterpret_cast<EGLContext>(ContextHandleMap::Get(d, p.Item<"ctx">()));
         // A handle the trace never made has no host object: making "nothing" current instead would
         // draw the rest of the frame nowhere and look like success.
-        if (!KnownMakeCurrentHandles(p.Item<"draw">(), draw, p.Item<"read">(), read, p.Item<"ctx">(), context))
+        if (!KnownMakeCurrentHandles(p, p.Item<"draw">(), draw, p.Item<"read">(), read, p.Item<"ctx">(), context))
             return EEnd::Fail;
         EGLDisplay dpy = reinterpret_cast<EGLDisplay>(d);
         const bool made = pb.NoteEglError(MakeCurrentOnHost(d, draw, read, context));
@@ -508,7 +507,7 @@ constexpr SCase kCases[] = {
         if (context && surfaceless) {
             pb.m_surfaceWidth = pb.m_surfaceHeight = 0;
         } else if (context) {
-            if (made && pb.m_mode == 1)
+            if (made && pb.m_vsyncOff)
                 XQF_HOST(p.gl, eglSwapInterval)(dpy, 0);
             pb.CheckEglError();
             EGLint value = 0;
@@ -525,13 +524,13 @@ constexpr SCase kCases[] = {
         AfterHostMakeCurrent();  // after the error checks: it may destroy a released context
         uint64_t kept = d;
         RememberWindowSize(&pb.m_surfaceWidth, &pb.m_surfaceHeight, &kept);
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
     XQF_CASE(eglReleaseThread) {
         XQF_HOST(p.gl, eglReleaseThread)();
         NoteHostCurrentContext();
         AfterHostMakeCurrent();
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
     // The host's own engine, whatever the device waited for.
     XQF_CASE(eglWaitNative) {
@@ -585,7 +584,7 @@ bool CPlayback::PlayEglCall(STraceCall* entry, bool)
     switch (play(p)) {
     case EEnd::Fail: return false;
     case EEnd::Done: return true;
-    case EEnd::Common: break;
+    case EEnd::CheckHostError: break;
     }
     return !m_checkErrors || CheckEglError();
 }

@@ -284,7 +284,7 @@ EEnd Pointer(SPlay& play, void* entry, int slot)
         reinterpret_cast<PointerFn>(entry)(size, type, stride, pointer);
     else
         reinterpret_cast<void (*)(GLenum, GLsizei, const void*)>(entry)(type, stride, pointer);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 } // namespace
@@ -339,7 +339,7 @@ EEnd DrawArrays(SPlay& play)
         arrays.Point();
     }
     XQF_HOST(p.gl, glDrawArrays)(mode, first, count);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 EEnd DrawElements(SPlay& play)
@@ -375,7 +375,7 @@ EEnd DrawElements(SPlay& play)
     const void* from =
         elementBuffer ? reinterpret_cast<const void*>(uintptr_t(uint32_t(p.Item<"indicesOffset">()))) : recorded;
     XQF_HOST(p.gl, glDrawElements)(mode, count, type, from);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 } // namespace es1play

@@ -35,13 +35,6 @@
 
 namespace es1play {
 
-int32_t HostInt(SEs1Host& gl, uint32_t pname)
-{
-    GLint v[4] = {};
-    XQF_HOST(gl, glGetIntegerv)(pname, v);
-    return v[0];
-}
-
 EEnd Missing(SPlay& p)
 {
     PlaybackWarning("The extension function '%s' is not available on this platform\n", p.call.GetName());
@@ -96,7 +89,7 @@ struct TPlayItem<xqft::Arg<Name, Holder, R>>
 {
     static constexpr bool kPlayable = R == Role::None || R == Role::Texture || R == Role::Buffer;
     using Host = THostScalar<Holder>;
-    static Host Get(SPlay& p, size_t i, uint64_t, bool&) { return playrows::HostItemAt<Host, R, SEs1Names>(p.a, i); }
+    static Host Get(SPlay& p, size_t i, uint64_t, bool&) { return playrows::HostItemAt<Host, R, SEs1Names>(p.args, i); }
 };
 
 // A recorded data holder (the argument `name`), or null (and a refusal) when the trace kept its
@@ -120,7 +113,7 @@ struct TPlayItem<xqft::DataOrPointer<Name, SArrayPtr<T, 1, 1>, R>>
     using Host = const void*;
     static Host Get(SPlay& p, size_t i, uint64_t needed, bool& refused)
     {
-        auto* array = RecordedHolder(p, p.a.As<SArrayPtr<T, 1, 1>>(i), Name.c_str(), refused);
+        auto* array = RecordedHolder(p, p.args.As<SArrayPtr<T, 1, 1>>(i), Name.c_str(), refused);
         if (refused)
             return nullptr;
         if (array->ElementCount() < needed) {
@@ -128,7 +121,7 @@ struct TPlayItem<xqft::DataOrPointer<Name, SArrayPtr<T, 1, 1>, R>>
             RefuseShort(p, Name.c_str(), array->ElementCount(), needed, "values");
             return nullptr;
         }
-        return p.a.Values(*array);
+        return p.args.Values(*array);
     }
 };
 
@@ -146,7 +139,7 @@ struct TFixedItem
     using Host = const void*;
     static Host Get(SPlay& p, size_t i, uint64_t, bool& refused)
     {
-        Holder* fixed = RecordedHolder(p, p.a.As<Holder>(i), Name.c_str(), refused);
+        Holder* fixed = RecordedHolder(p, p.args.As<Holder>(i), Name.c_str(), refused);
         return refused ? nullptr : fixed->GetData();
     }
 };
@@ -246,7 +239,7 @@ const uint32_t* RecordedNames(Call& p, GLsizei n, bool& refused)
         RefuseShort(p, "buffers", held, uint64_t(n), "names");
         return nullptr;
     }
-    return p.a.Values(*names);
+    return p.args.Values(*names);
 }
 
 // ---- the hand-written cases -------------------------------------------------------------------------
@@ -292,7 +285,7 @@ constexpr SCase kCases[] = {
             return EEnd::Fail;
         XQF_HOST(p.gl, glBufferData)(p.Item<"target">(), size, bytes, p.Item<"usage">());
         Es1BufferContentsChanged();
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
     XQF_CASE(glBufferSubData) {
         bool refused = false;
@@ -305,7 +298,7 @@ constexpr SCase kCases[] = {
             return RefuseShort(p, "data", held, uint64_t(size));
         XQF_HOST(p.gl, glBufferSubData)(p.Item<"target">(), p.Item<"offset">(), size, bytes);
         Es1BufferContentsChanged();
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
     XQF_CASE(glTexImage2D) { return uploads::TexImage2D<SEs1Uploads>(p); }},
     XQF_CASE(glTexSubImage2D) { return uploads::TexSubImage2D<SEs1Uploads>(p); }},
@@ -316,7 +309,7 @@ constexpr SCase kCases[] = {
         const GLint param = p.Item<"param">();
         if (pname != kUnpackRowLength && pname != kUnpackSkipRows && pname != kUnpackSkipPixels) {
             XQF_HOST(p.gl, glPixelStorei)(pname, param);
-            return EEnd::Common;
+            return EEnd::CheckHostError;
         }
         StoreUnpackRows(Es1UnpackRowsNote(), pname, param);
         return EEnd::Done;
@@ -333,14 +326,14 @@ constexpr SCase kCases[] = {
                                             HostInt(p.gl, GL_PACK_ALIGNMENT), 0);
         const uint32_t held = image && image->GetData() ? image->size : 0;
         if (held == 0 || needed < 0 || uint64_t(needed) > held) {
-            PlaybackWarning("%s: the host would write %lld bytes into the %u of the recorded image; not replayed\n",
-                            p.call.GetName(), static_cast<long long>(needed), held);
+            WarnCall(p, "the host would write %lld bytes into the %u of the recorded image; not replayed",
+                     static_cast<long long>(needed), held);
             return EEnd::Done;
         }
         std::vector<uint8_t> scratch(held);
         XQF_HOST(p.gl, glReadPixels)(p.Item<"x">(), p.Item<"y">(), p.Item<"width">(), p.Item<"height">(),
                                      p.Item<"format">(), p.Item<"type">(), scratch.data());
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
 
     // The host makes a texture under the name bound first: noted, so that a restore of a frame
@@ -348,7 +341,7 @@ constexpr SCase kCases[] = {
     XQF_CASE(glBindTexture) {
         Es1TextureNameMap::Note(p.Item<"texture">());
         XQF_HOST(p.gl, glBindTexture)(p.Item<"target">(), p.Item<"texture">());
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
 
     // Buffer names: the host's own names, paired with the recorded ones.
@@ -364,11 +357,11 @@ constexpr SCase kCases[] = {
         XQF_HOST(p.gl, glGenBuffers)(n, host.data());
         for (GLsizei i = 0; i < n; ++i)
             CPlayback::MapEs1Buffer(recorded[i], host[size_t(i)]);
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
     XQF_CASE(glBindBuffer) {
         XQF_HOST(p.gl, glBindBuffer)(p.Item<"target">(), CPlayback::GetEs1HostBuffer(p.Item<"buffer">()));
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
     XQF_CASE(glDeleteBuffers) {
         const GLsizei n = p.Item<"n">();
@@ -382,7 +375,7 @@ constexpr SCase kCases[] = {
             XQF_HOST(p.gl, glDeleteBuffers)(1, &host);
         }
         Es1BufferContentsChanged();
-        return EEnd::Common;
+        return EEnd::CheckHostError;
     }},
 
     // Client arrays and draws.
@@ -438,7 +431,7 @@ bool CPlayback::PlayEs1Call(STraceCall* entry, bool)
     switch (play(p)) {
     case EEnd::Fail: return false;
     case EEnd::Done: return true;
-    case EEnd::Common: break;
+    case EEnd::CheckHostError: break;
     }
     return m_checkErrors ? FetchEs1Error() : true;
 }

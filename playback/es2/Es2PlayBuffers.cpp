@@ -15,7 +15,7 @@ XQF_CASE(glBindBuffer)
 {
     const GLuint host = HostObject<BufferNameMap>(p.Item<"buffer">(), XQF_HOST(p.gl, glGenBuffers));
     XQF_HOST(p.gl, glBindBuffer)(p.Item<"target">(), host);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glBindFramebuffer)
@@ -28,14 +28,14 @@ XQF_CASE(glBindFramebuffer)
         FramebufferNameMap::Set(recorded, host);
     }
     XQF_HOST(p.gl, glBindFramebuffer)(p.Item<"target">(), host);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glBindRenderbuffer)
 {
     const GLuint host = HostObject<RenderbufferNameMap>(p.Item<"renderbuffer">(), XQF_HOST(p.gl, glGenRenderbuffers));
     XQF_HOST(p.gl, glBindRenderbuffer)(p.Item<"target">(), host);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 // An attachment to a target the tracked state attaches nothing for is passed over: a frame restored
@@ -45,8 +45,8 @@ bool AttachedByTrackedState(Call& p)
 {
     if (objects::AttachesTo(p.template Item<"target">()))
         return true;
-    PlaybackWarning("%s: target 0x%X is not GL_FRAMEBUFFER, the one ES 2.0 attaches to; the call is not played\n",
-                    p.call.GetName(), unsigned(p.template Item<"target">()));
+    WarnCall(p, "target 0x%X is not GL_FRAMEBUFFER, the one ES 2.0 attaches to; the call is not played",
+             unsigned(p.template Item<"target">()));
     return false;
 }
 
@@ -56,7 +56,7 @@ XQF_CASE(glFramebufferTexture2D)
         return EEnd::Done;
     XQF_HOST(p.gl, glFramebufferTexture2D)(p.Item<"target">(), p.Item<"attachment">(), p.Item<"textarget">(),
                                            TextureNameMap::Get(p.Item<"texture">()), p.Item<"level">());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glFramebufferRenderbuffer)
@@ -66,7 +66,7 @@ XQF_CASE(glFramebufferRenderbuffer)
     XQF_HOST(p.gl, glFramebufferRenderbuffer)(p.Item<"target">(), p.Item<"attachment">(),
                                               p.Item<"renderbuffertarget">(),
                                               RenderbufferNameMap::Get(p.Item<"renderbuffer">()));
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glGenBuffers) { return Generate<BufferNameMap, "buffers">(p, XQF_HOST(p.gl, glGenBuffers)); }
@@ -108,7 +108,7 @@ XQF_CASE(glBufferData)
         return EEnd::Fail;
     XQF_HOST(p.gl, glBufferData)(p.Item<"target">(), size, bytes, p.Item<"usage">());
     BufferContentsChanged();
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glBufferSubData)
@@ -121,7 +121,7 @@ XQF_CASE(glBufferSubData)
         return RefuseShort(p, "data", held, uint64_t(size));
     XQF_HOST(p.gl, glBufferSubData)(p.Item<"target">(), p.Item<"offset">(), size, bytes);
     BufferContentsChanged();
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glRenderbufferStorage)
@@ -131,7 +131,7 @@ XQF_CASE(glRenderbufferStorage)
         return EEnd::Fail;
     XQF_HOST(p.gl, glRenderbufferStorage)(p.Item<"target">(), p.Item<"internalformat">(), p.Item<"width">(),
                                           p.Item<"height">());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 } // namespace es2play

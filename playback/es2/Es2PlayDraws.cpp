@@ -111,7 +111,7 @@ EEnd BindClientBlocks(SPlay& p, bool elements)
     uint64_t vertices = 0;
     bool counted = false;
     uint32_t k = 0;
-    EEnd end = EEnd::Common;
+    EEnd end = EEnd::CheckHostError;
     for (GLint i = 0; i < attributes && end != EEnd::Fail; ++i) {
         GLint enabled = 0, buffer = 0;
         void* pointer = nullptr;
@@ -167,7 +167,7 @@ EEnd DrawArrays(SPlay& play)
     if (!DrawCountFits(p, mode, first, count) || BindClientBlocks(p, false) == EEnd::Fail)
         return EEnd::Fail;
     XQF_HOST(p.gl, glDrawArrays)(mode, first, count);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 EEnd DrawElements(SPlay& play)
@@ -199,7 +199,7 @@ EEnd DrawElements(SPlay& play)
     p.playback.CheckEs2Error();
     XQF_HOST(p.gl, glDrawElements)(mode, count, type, indices);
     p.playback.CheckEs2Error();
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 } // namespace
@@ -211,7 +211,7 @@ XQF_CASE(glVertexAttribPointer)
                                           GLboolean(p.Item<"normalized">()), p.Item<"stride">(),
                                           reinterpret_cast<const void*>(uintptr_t(uint32_t(p.Item<"ptr">()))));
     NoteArrayStride(p.Item<"index">(), p.Item<"stride">());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glDrawArrays) { return DrawArrays(p); }
@@ -229,7 +229,7 @@ XQF_CASE(glViewport)
             height = GLint(pb.m_surfaceHeight);
     }
     XQF_HOST(p.gl, glViewport)(p.Item<"x">(), p.Item<"y">(), width, height);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 } // namespace es2play

@@ -45,8 +45,8 @@ void ReportCompile(Call& p, GLuint shader)
     GLint compiled = 1;
     XQF_HOST(p.gl, glGetShaderiv)(shader, GL_COMPILE_STATUS, &compiled);
     if (!compiled)
-        PlaybackWarning("%s: shader %u did not compile on the host: %s\n", p.call.GetName(),
-                        p.template Item<"shader">(), HostLog(XQF_HOST(p.gl, glGetShaderInfoLog), shader).c_str());
+        WarnCall(p, "shader %u did not compile on the host: %s", p.template Item<"shader">(),
+                 HostLog(XQF_HOST(p.gl, glGetShaderInfoLog), shader).c_str());
 }
 
 template <class Call>
@@ -57,8 +57,8 @@ void ReportLink(Call& p, GLuint program)
     GLint linked = 1;
     XQF_HOST(p.gl, glGetProgramiv)(program, GL_LINK_STATUS, &linked);
     if (!linked)
-        PlaybackError("%s: program %u did not link on the host: %s\n", p.call.GetName(), p.template Item<"program">(),
-                      HostLog(XQF_HOST(p.gl, glGetProgramInfoLog), program).c_str());
+        CallFailed(p, "program %u did not link on the host: %s", p.template Item<"program">(),
+                   HostLog(XQF_HOST(p.gl, glGetProgramInfoLog), program).c_str());
 }
 
 // The host shaders a host program holds (a program holds one of each type).
@@ -90,16 +90,15 @@ GLuint HostProgramInUse(SEs2Host& gl) { return GLuint(HostInt(gl, GL_CURRENT_PRO
 
 XQF_CASE(glCreateShader)
 {
-    const uint32_t recorded = p.a.ReturnU32();
+    const uint32_t recorded = p.args.ReturnU32();
     if (!ShaderCreated(recorded)) {
-        PlaybackWarning("%s: it returned 0 (the create failed on the device); the call is not played\n",
-                        p.call.GetName());
+        WarnCall(p, "it returned 0 (the create failed on the device); the call is not played");
         return EEnd::Done;
     }
     if (ShaderNameMap::Get(recorded).host != 0)
         return LiveName(p, nullptr, recorded);
     ShaderNameMap::Set(recorded, XQF_HOST(p.gl, glCreateShader)(p.Item<"type">()), 0, 0);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glShaderSource)
@@ -115,10 +114,10 @@ XQF_CASE(glShaderSource)
     const char* source = call ? call->Source().CStr() : nullptr;
     if (!source)
         source = "";
-    if (!ShaderSourceAllowed(p.call.GetName(), p.Item<"shader">(), source))
+    if (!ShaderSourceAllowed(p, p.Item<"shader">(), source))
         return EEnd::Fail;
     XQF_HOST(p.gl, glShaderSource)(ShaderNameMap::Get(p.Item<"shader">()).host, 1, &source, nullptr);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glShaderBinary)
@@ -137,7 +136,7 @@ XQF_CASE(glShaderBinary)
     for (GLsizei i = 0; i < count; ++i)
         hosts[size_t(i)] = ShaderNameMap::Get((*names)[size_t(i)].value).host;
     XQF_HOST(p.gl, glShaderBinary)(count, hosts.data(), p.Item<"binaryformat">(), bytes, length);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glCompileShader)
@@ -145,7 +144,7 @@ XQF_CASE(glCompileShader)
     const GLuint host = ShaderNameMap::Get(p.Item<"shader">()).host;
     XQF_HOST(p.gl, glCompileShader)(host);
     ReportCompile(p, host);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glDeleteShader)
@@ -158,16 +157,16 @@ XQF_CASE(glDeleteShader)
         ShaderNameMap::SetEntry(p.Item<"shader">(), e);
     }
     XQF_HOST(p.gl, glDeleteShader)(e.host);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glCreateProgram)
 {
-    const uint32_t recorded = p.a.ReturnU32();
+    const uint32_t recorded = p.args.ReturnU32();
     if (ProgramNameMap::Get(recorded) != 0)
         return LiveName(p, nullptr, recorded);
     ProgramNameMap::Set(recorded, XQF_HOST(p.gl, glCreateProgram)());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 // A shader is counted once for each program that holds it, however often attached: attaching it
@@ -182,7 +181,7 @@ XQF_CASE(glAttachShader)
         ++e.attached;
         ShaderNameMap::SetEntry(p.Item<"shader">(), e);
     }
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glDetachShader)
@@ -193,7 +192,7 @@ XQF_CASE(glDetachShader)
     XQF_HOST(p.gl, glDetachShader)(program, e.host);
     if (held && !Holds(p.gl, program, e.host))
         ShaderNameMap::Release(p.Item<"shader">());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glBindAttribLocation)
@@ -202,7 +201,7 @@ XQF_CASE(glBindAttribLocation)
     if (!name || !name->Text())
         return Refuse(p, "name", "was recorded without its text");
     XQF_HOST(p.gl, glBindAttribLocation)(ProgramNameMap::Get(p.Item<"program">()), p.Item<"index">(), name->Text());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glLinkProgram)
@@ -210,7 +209,7 @@ XQF_CASE(glLinkProgram)
     const GLuint host = ProgramNameMap::Get(p.Item<"program">());
     XQF_HOST(p.gl, glLinkProgram)(host);
     ReportLink(p, host);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glUseProgram)
@@ -226,7 +225,7 @@ XQF_CASE(glUseProgram)
     if (!released.empty() && HostProgramInUse(p.gl) != before)
         ReleaseShaders(released);
     UniformLocationMap::SetCurrentProgram(host);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glDeleteProgram)
@@ -238,14 +237,14 @@ XQF_CASE(glDeleteProgram)
     if (host == 0 || HostProgramInUse(p.gl) != host)
         ReleaseShaders(shaders);
     ProgramNameMap::Erase(p.Item<"program">());
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glGetProgramiv)
 {
     GLint ignored = 0;
     XQF_HOST(p.gl, glGetProgramiv)(ProgramNameMap::Get(p.Item<"program">()), p.Item<"pname">(), &ignored);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glGetUniformLocation)
@@ -260,8 +259,7 @@ XQF_CASE(glGetUniformLocation)
     if (XQF_HOST(p.gl, glIsProgram)(program))
         XQF_HOST(p.gl, glGetProgramiv)(program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        PlaybackWarning("%s: program %u did not link on the host; the call is not played\n", p.call.GetName(),
-                        p.Item<"program">());
+        WarnCall(p, "program %u did not link on the host; the call is not played", p.Item<"program">());
         return EEnd::Done;
     }
     p.playback.CheckEs2Error();
@@ -269,8 +267,8 @@ XQF_CASE(glGetUniformLocation)
     const GLboolean isProgram = XQF_HOST(p.gl, glIsProgram)(program);
     p.playback.CheckEs2Error();
     if (isProgram == GL_TRUE)
-        UniformLocationMap::Set(program, p.a.ReturnU32(), location);
-    return EEnd::Common;
+        UniformLocationMap::Set(program, p.args.ReturnU32(), location);
+    return EEnd::CheckHostError;
 }
 
 } // namespace es2play

@@ -34,7 +34,7 @@ XQF_CASE(glBindTexture)
         TextureNameMap::Set(recorded, host);
     }
     XQF_HOST(p.gl, glBindTexture)(p.Item<"target">(), host);
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 XQF_CASE(glGenTextures) { return Generate<TextureNameMap, "textures">(p, XQF_HOST(p.gl, glGenTextures), true); }

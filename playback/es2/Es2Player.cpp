@@ -20,13 +20,6 @@
 
 namespace es2play {
 
-GLint HostInt(SEs2Host& gl, GLenum pname)
-{
-    GLint v[4] = {};
-    XQF_HOST(gl, glGetIntegerv)(pname, v);
-    return v[0];
-}
-
 } // namespace es2play
 
 using namespace es2play;
@@ -90,7 +83,7 @@ struct TPlayItem<xqft::Arg<Name, Holder, R>>
     static constexpr bool kPlayable = kHostScalar<Holder>;
     static constexpr uint64_t kPerElement = 0;
     using Host = THostScalar<Holder>;
-    static Host Get(SPlay& p, size_t i, uint64_t, bool&) { return playrows::HostItemAt<Host, R, SEs2Names>(p.a, i); }
+    static Host Get(SPlay& p, size_t i, uint64_t, bool&) { return playrows::HostItemAt<Host, R, SEs2Names>(p.args, i); }
 };
 
 // An array of values (uniform vectors and matrices, parameter vectors): its values when it holds as
@@ -103,7 +96,7 @@ struct TPlayItem<xqft::DataOrPointer<Name, SArrayPtr<T, A, B>, Role::None>>
     using Host = const void*;
     static Host Get(SPlay& p, size_t i, uint64_t needed, bool& refused)
     {
-        return HeldValues(p, Name.c_str(), p.a.As<SArrayPtr<T, A, B>>(i), int64_t(needed), refused);
+        return HeldValues(p, Name.c_str(), p.args.As<SArrayPtr<T, A, B>>(i), int64_t(needed), refused);
     }
 };
 
@@ -116,7 +109,7 @@ struct TPlayItem<xqft::DataOrPointer<Name, SPtr<T, A, B>, Role::None>>
     using Host = const void*;
     static Host Get(SPlay& p, size_t i, uint64_t, bool& refused)
     {
-        auto* values = p.a.As<SPtr<T, A, B>>(i);
+        auto* values = p.args.As<SPtr<T, A, B>>(i);
         if (!values || values->pointer.value == 0) {
             refused = true;
             RefuseShort(p, Name.c_str(), 0, uint64_t(A) * B * 4);
@@ -175,7 +168,7 @@ constexpr uint16_t kEndAtOnce[] = {
 };
 #undef XQF_SLOT
 
-EEnd NotReplayed(SPlay&) { return EEnd::Common; }
+EEnd NotReplayed(SPlay&) { return EEnd::CheckHostError; }
 EEnd NotReplayedAtOnce(SPlay&) { return EEnd::Done; }
 
 static_assert(playrows::EveryRowPlayed<SPlay>(kRows, kCases, kEs2HostFirstId, kEs2HostCount),
@@ -240,7 +233,7 @@ bool CPlayback::PlayEs2Call(STraceCall* entry, bool)
     switch (kHandlers[slot](play)) {
     case EEnd::Fail: return false;
     case EEnd::Done: return true;
-    case EEnd::Common: break;
+    case EEnd::CheckHostError: break;
     }
     return m_checkErrors ? CheckEs2Error() : true;
 }

@@ -3,6 +3,7 @@
 // counts the programs the frame has it in, which the program restore then attaches it to.
 #include "Es2Restore.h"
 
+#include "Refusal.h"
 #include "host/HostTables.h"
 #include "host/ShaderSourceCheck.h"
 #include "maps/NameMaps.h"
@@ -16,7 +17,7 @@ namespace {
 
 void Compile(SEs2Host& gl, GLuint host, uint32_t recorded, const char* source)
 {
-    if (!ShaderSourceAllowed("Restore of glShaderSource", recorded, source))
+    if (!ShaderSourceAllowed({0, "Restore of glShaderSource"}, recorded, source))
         return;
     XQF_HOST(gl, glShaderSource)(host, 1, &source, nullptr);
     XQF_HOST(gl, glCompileShader)(host);

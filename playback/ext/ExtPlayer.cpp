@@ -79,7 +79,7 @@ struct SPlay
 {
     CPlayback& playback;
     CApiCall& call;
-    const CPlayArgs& a;
+    const CPlayArgs& args;
     uint32_t api;               // kEsVersion1 or kEsVersion2: the host the case runs on
     SHostExtensionSlots& ext;   // that host's extension entry points
     void* entry;                // the case's own extension entry point (null for a core one)
@@ -172,8 +172,8 @@ bool UnmapBuffer(Call& p)
         const uint64_t recorded = bytes ? data->size : 0;
         const uint64_t room = uint64_t(std::max(bufferSize, 0));
         if (recorded > room)
-            PlaybackWarning("%s: the recorded %llu bytes are cut to the buffer's %llu\n", p.call.GetName(),
-                            static_cast<unsigned long long>(recorded), static_cast<unsigned long long>(room));
+            WarnCall(p, "the recorded %llu bytes are cut to the buffer's %llu", static_cast<unsigned long long>(recorded),
+                     static_cast<unsigned long long>(room));
         if (address && recorded > 0)
             std::memcpy(address, bytes, size_t(std::min(recorded, room)));
     }
@@ -452,7 +452,7 @@ struct SExtCall
 {
     CPlayback& playback;
     CApiCall& call;
-    const CPlayArgs& a;
+    const CPlayArgs& args;
     uint32_t api;
 };
 
@@ -474,11 +474,11 @@ EEnd Case(SExtCall& c)
         return EEnd::Done;
     }
     if constexpr (Play != nullptr) {
-        SPlay p{c.playback, c.call, c.a, api, *slots, fn};
+        SPlay p{c.playback, c.call, c.args, api, *slots, fn};
         if (!Play(p))
             return EEnd::Done;  // refused: nothing was sent
     }
-    return EEnd::Common;
+    return EEnd::CheckHostError;
 }
 
 // A fixed-point matrix function: played on the ES 1.1 host through the body's core entry point;
@@ -491,12 +491,12 @@ EEnd CoreEs1Case(SExtCall& c)
         PlaybackWarning("The extension function '%s' is not available on this platform\n", c.call.GetName());
         return EEnd::Done;
     }
-    SPlay p{c.playback, c.call, c.a, c.api, gl->ext, nullptr};
-    return Play(p) ? EEnd::Common : EEnd::Done;
+    SPlay p{c.playback, c.call, c.args, c.api, gl->ext, nullptr};
+    return Play(p) ? EEnd::CheckHostError : EEnd::Done;
 }
 
 // A row marked not replayed: only the host error is read.
-EEnd NotReplayed(SExtCall&) { return EEnd::Common; }
+EEnd NotReplayed(SExtCall&) { return EEnd::CheckHostError; }
 
 // The extension ids, from the rows.
 constexpr SCallIdRange kExtIds = CallFamilyRange(ECallFamily::Ext);
@@ -627,7 +627,7 @@ bool CPlayback::PlayExtCall(STraceCall* entry, bool)
         return false;
     m_callName = call.GetName();
     SExtCall c{*this, call, args, api};
-    if (play(c) == EEnd::Common)
+    if (play(c) == EEnd::CheckHostError)
         ReadHostError(api);
     return true;
 }

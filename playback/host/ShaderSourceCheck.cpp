@@ -1,6 +1,7 @@
 #include "ShaderSourceCheck.h"
 
 #include "Diagnostics.h"
+#include "Refusal.h"
 #include "ShaderCost.h"
 #include "ShaderConstants.h"
 #include "ShaderInlining.h"
@@ -165,11 +166,11 @@ std::string ShaderSourceRefusal(std::string_view source)
     return {};
 }
 
-bool ShaderSourceAllowed(const char* call, uint32_t shader, std::string_view source)
+bool ShaderSourceAllowed(const SRefusedCall& call, uint32_t shader, std::string_view source)
 {
     const std::string why = ShaderSourceRefusal(source);
     if (why.empty())
         return true;
-    PlaybackError("%s: shader %u: the source is not handed to the host compiler: %s\n", call, shader, why.c_str());
+    Refuse(call, nullptr, "shader %u: the source is not handed to the host compiler: %s", shader, why.c_str());
     return false;
 }

@@ -77,7 +77,7 @@ struct SCase
 {
     const char* what;
     std::vector<std::string> lines;
-    uint8_t mode;  // the playback's mode byte (1: an analysis playback)
+    bool vsyncOff;  // an analysis playback
     std::function<void(const CHostSpy&, const CPlayback&, const std::vector<int>&)> check;
 };
 
@@ -89,30 +89,30 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 const SCase kCases[] = {
     {"a swap recorded with an error is not replayed and counts as played",
-     Concat(Session(), {SwapBuffers(0x31, EGL_BAD_SURFACE)}), 0,
+     Concat(Session(), {SwapBuffers(0x31, EGL_BAD_SURFACE)}), false,
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>& r) {
          EXPECT_EQ(s.Count("eglSwapBuffers"), 0);
          EXPECT_EQ(r.back(), 1);
      }},
     {"a window surface made twice for one recorded surface is made once",
-     Concat(Session(), {CreateWindowSurface(0x31, 0x55, 64, 48)}), 0,
+     Concat(Session(), {CreateWindowSurface(0x31, 0x55, 64, 48)}), false,
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>&) {
          EXPECT_EQ(s.Count("eglCreateWindowSurface"), 1);
      }},
     {"a host surface of width 1 is kept as 640 x 480",
-     Session(1, 2, 0x61), 0,
+     Session(1, 2, 0x61), false,
      [](const CHostSpy&, const CPlayback& p, const std::vector<int>&) {
          EXPECT_EQ(p.m_surfaceWidth, 640u);
          EXPECT_EQ(p.m_surfaceHeight, 480u);
      }},
     {"a host surface of 800 x 600 is kept as it is",
-     Session(800, 600, 0x62), 0,
+     Session(800, 600, 0x62), false,
      [](const CHostSpy&, const CPlayback& p, const std::vector<int>&) {
          EXPECT_EQ(p.m_surfaceWidth, 800u);
          EXPECT_EQ(p.m_surfaceHeight, 600u);
      }},
     {"a make-current of no context releases the host context and queries nothing",
-     Concat(Session(1, 2, 0x61), {MakeCurrent(0, 0)}), 0,
+     Concat(Session(1, 2, 0x61), {MakeCurrent(0, 0)}), false,
      [](const CHostSpy& s, const CPlayback& p, const std::vector<int>&) {
          const std::vector<SHostCall> current = s.Of("eglMakeCurrent");
          ASSERT_EQ(current.size(), 2u);
@@ -121,7 +121,7 @@ const SCase kCases[] = {
          EXPECT_EQ(p.m_surfaceWidth, 640u) << "the size kept from before (1 x 2 turned to 640 x 480)";
      }},
     {"an analysis playback turns vsync off at make-current; a replayed interval comes after",
-     Concat(Session(), {Line(1029, "\"return\":1,\"dpy\":1,\"interval\":2")}), 1,
+     Concat(Session(), {Line(1029, "\"return\":1,\"dpy\":1,\"interval\":2")}), true,
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>&) {
          const std::vector<SHostCall> intervals = s.Of("eglSwapInterval");
          ASSERT_EQ(intervals.size(), 2u);
@@ -129,7 +129,7 @@ const SCase kCases[] = {
          EXPECT_EQ(intervals[1].args[1], 2u);
      }},
     {"a plain playback leaves vsync alone",
-     Session(), 0,
+     Session(), false,
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>&) { EXPECT_EQ(s.Count("eglSwapInterval"), 0); }},
     {"release-tex-image passes what bind-tex-image passed",
      Concat(Session(), {Line(1026, "\"return\":1,\"dpy\":1,\"surface\":49,\"buffer\":12420"),
@@ -142,7 +142,7 @@ const SCase kCases[] = {
          EXPECT_NE(s.Of("eglBindTexImage")[0].args[1], 0u) << "the host surface";
      }},
     {"terminate, then the same display again: mapped and initialised anew",
-     Concat(Session(), {Line(1023, "\"return\":1,\"dpy\":1"), GetDisplay(), Initialize()}), 0,
+     Concat(Session(), {Line(1023, "\"return\":1,\"dpy\":1"), GetDisplay(), Initialize()}), false,
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>&) {
          EXPECT_EQ(s.Count("eglTerminate"), 1);
          EXPECT_NE(DisplayHandleMap::Get(1), 0u);
@@ -160,7 +160,7 @@ const SCase kCases[] = {
              EXPECT_EQ(result, 1);
      }},
     {"a make-current naming a context never made fails before the host",
-     Concat(Session(), {MakeCurrent(0x31, 0x88), SwapBuffers(0x99)}), 0,
+     Concat(Session(), {MakeCurrent(0x31, 0x88), SwapBuffers(0x99)}), false,
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>& r) {
          ASSERT_GE(r.size(), 2u);
          EXPECT_EQ(r[r.size() - 2], 0);
@@ -168,13 +168,13 @@ const SCase kCases[] = {
          EXPECT_EQ(s.Of("eglSwapBuffers").back().args[1], 0u) << "a surface never made reaches the host as null";
      }},
     {"a make-current naming a surface never made fails before the host",
-     Concat(Session(), {MakeCurrent(0x77, 0x21)}), 0,
+     Concat(Session(), {MakeCurrent(0x77, 0x21)}), false,
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>& r) {
          EXPECT_EQ(r.back(), 0);
          EXPECT_NE(s.Of("eglMakeCurrent").back().args[1], 0u);
      }},
     {"a recorded window of 0 x 0 gives no surface and the host's error",
-     {GetDisplay(), Initialize(), BindApi(), CreateContext(), CreateWindowSurface(0x31, 0x56, 0, 0)}, 0,
+     {GetDisplay(), Initialize(), BindApi(), CreateContext(), CreateWindowSurface(0x31, 0x56, 0, 0)}, false,
      [](const CHostSpy& s, const CPlayback& p, const std::vector<int>& r) {
          EXPECT_EQ(s.Count("eglCreateWindowSurface"), 1);
          EXPECT_EQ(SurfaceHandleMap::Get(DisplayHandleMap::Get(1), 0x31), 0u);
@@ -182,7 +182,7 @@ const SCase kCases[] = {
          EXPECT_EQ(r.back(), 1) << "window-surface creation never fails the call";
      }},
     {"an unknown share context is passed as no context",
-     {GetDisplay(), Initialize(), BindApi(), CreateContext(0x21, 0x999)}, 0,
+     {GetDisplay(), Initialize(), BindApi(), CreateContext(0x21, 0x999)}, false,
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>&) {
          ASSERT_EQ(s.Count("eglCreateContext"), 1);
          EXPECT_EQ(s.Of("eglCreateContext")[0].args[2], 0u);
@@ -196,7 +196,7 @@ TEST_F(EglPlayer, EachCallReachesTheHostAsRecorded)
         SCOPED_TRACE(c.what);
         ResetEglMaps();
         spy.calls.clear();
-        playback.m_mode = c.mode;
+        playback.m_vsyncOff = c.vsyncOff;
         playback.m_surfaceWidth = playback.m_surfaceHeight = 0;
         const std::vector<int> results = Play("case", c.lines);
         c.check(spy, playback, results);

@@ -261,8 +261,8 @@ def rejected_shader(runner, scene):
     frames = len([f for f in os.listdir(folder) if re.fullmatch(re.escape(scene) + r"\.f\d+\.ppm", f)])
     what = "%s with a shader the host rejects" % scene
     expected = {
-        1: (r"WARNING: glCompileShader: shader \d+ did not compile on the host: .*gl_FragColour",
-            r"ERROR: glLinkProgram: program \d+ did not link on the host",
+        1: (r"WARNING: call \d+ glCompileShader: shader \d+ did not compile on the host: .*gl_FragColour",
+            r"ERROR: call \d+ glLinkProgram: program \d+ did not link on the host",
             r"Error Code: 0x502, Call= glUseProgram"),
         2: (r"ERROR: Restore of glLinkProgram: program \d+ (did not link on the host|.* not compiled.* not linked)",),
     }
