@@ -20,6 +20,12 @@ std::string Formatted(const char* format, va_list args)
     vsnprintf(text, sizeof text, format, args);
     return text;
 }
+
+// "WHO: REASON" through PlaybackError or PlaybackWarning.
+void Say(void (*report)(const char*, ...), const SRefusedCall& call, const char* reason, va_list args)
+{
+    report("%s: %s\n", Who(call).c_str(), Formatted(reason, args).c_str());
+}
 } // namespace
 
 EEnd Refuse(SRefusedCall call, const char* argument, const char* reason, ...)
@@ -39,18 +45,16 @@ void CallFailed(SRefusedCall call, const char* reason, ...)
 {
     va_list args;
     va_start(args, reason);
-    const std::string why = Formatted(reason, args);
+    Say(&PlaybackError, call, reason, args);
     va_end(args);
-    PlaybackError("%s: %s\n", Who(call).c_str(), why.c_str());
 }
 
 void WarnCall(SRefusedCall call, const char* reason, ...)
 {
     va_list args;
     va_start(args, reason);
-    const std::string why = Formatted(reason, args);
+    Say(&PlaybackWarning, call, reason, args);
     va_end(args);
-    PlaybackWarning("%s: %s\n", Who(call).c_str(), why.c_str());
 }
 
 EEnd RefuseShort(SRefusedCall call, const char* argument, uint64_t held, uint64_t needed, const char* unit)
