@@ -71,7 +71,9 @@ bool CPlayback::PlayCall(STraceCall* call, bool checkErrors)
             // happens, not by what the calls after it would make of a missing context (a trace
             // without EGL set-up never has one).
             // The other API's host context takes few of these calls, and says so for some only.
-            const int version = range.play == &CPlayback::PlayEs1Call ? 1 : range.play == &CPlayback::PlayEs2Call ? 2 : 0;
+            const int version = range.play == &CPlayback::PlayEs1Call   ? 1
+                                : range.play == &CPlayback::PlayEs2Call ? 2
+                                                                        : 0;
             if (range.play != &CPlayback::PlayEglCall && (!s_hostEglInitialised || !HostCurrentContext()))
                 Refuse(named, nullptr, "no context is current on the host");
             else if (version && HostCurrentClientVersion() && HostCurrentClientVersion() != version)

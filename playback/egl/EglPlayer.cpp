@@ -126,7 +126,8 @@ bool PbufferSizeFits(SRefusedCall call, EGLDisplay display, void* config, const 
         EglLibraryEntries().FitsConfig(display, static_cast<EGLConfig>(config), uint64_t(std::max<int64_t>(width, 1)),
                                        uint64_t(std::max<int64_t>(height, 1))))
         return true;
-    Refuse(call, nullptr, "a pbuffer of %lld x %lld is %s", static_cast<long long>(width), static_cast<long long>(height),
+    Refuse(call, nullptr, "a pbuffer of %lld x %lld is %s", static_cast<long long>(width),
+           static_cast<long long>(height),
            width < 0 || height < 0 ? "of a negative size" : "above the largest surface the host's config has");
     return false;
 }

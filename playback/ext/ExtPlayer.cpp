@@ -172,8 +172,8 @@ bool UnmapBuffer(Call& p)
         const uint64_t recorded = bytes ? data->size : 0;
         const uint64_t room = uint64_t(std::max(bufferSize, 0));
         if (recorded > room)
-            WarnCall(p, "the recorded %llu bytes are cut to the buffer's %llu", static_cast<unsigned long long>(recorded),
-                     static_cast<unsigned long long>(room));
+            WarnCall(p, "the recorded %llu bytes are cut to the buffer's %llu",
+                     static_cast<unsigned long long>(recorded), static_cast<unsigned long long>(room));
         if (address && recorded > 0)
             std::memcpy(address, bytes, size_t(std::min(recorded, room)));
     }
