@@ -278,8 +278,9 @@ TEST_F(ImageAnalysisWindow, AFrameWithoutDrawsDisablesTheScrubbersAndRendersOnce
     EXPECT_FALSE(Low()->isEnabled());
     EXPECT_EQ(High()->value(), 0);
     EXPECT_EQ(Low()->value(), 0);
-    // Frame 1 starts with no surface: nothing to show. Frame 2 draws nothing on its surface: black.
-    EXPECT_TRUE(dock->Viewer().Image().isNull());
+    // Frames 1 and 2 only clear: a frame without draws plays up to its swap and ends black, at the
+    // size of the surface the frame made (frame 1 starts with none).
+    EXPECT_TRUE(SameImage(Shown(), Black(64, 48)));
     c->SLTRequestUpdateFrame(2);
     EXPECT_EQ(outputs->count(), 2);
     EXPECT_TRUE(SameImage(Shown(), Black(64, 48)));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -79,7 +80,10 @@ TEST(PlayCall, EglExtensionCallsHaveNoPlayer)
         ++extensions;
         const SPlayed p = Play(playback, entry);
         EXPECT_EQ(p.result, 0) << id;
-        EXPECT_EQ(p.out, "Error call:" + std::string(entry->call->GetName()) + " " + std::to_string(id) + "\n");
+        // The call's line, then the blank line that goes with its one ERROR line.
+        EXPECT_EQ(p.out, "Error call:" + std::string(entry->call->GetName()) + " " + std::to_string(id) + "\n\n");
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+        EXPECT_EQ(p.err.rfind("ERROR: call ", 0), 0u) << p.err;
     }
     EXPECT_EQ(extensions, 6);
     CTraceReader::Instance().Close();
