@@ -1,6 +1,7 @@
 #include "Refusal.h"
 
 #include "Diagnostics.h"
+#include "host/ShaderSourceCheck.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -66,4 +67,13 @@ EEnd RefuseShort(SRefusedCall call, const char* argument, uint64_t held, uint64_
 EEnd RefuseWithoutData(SRefusedCall call, const char* argument)
 {
     return Refuse(call, argument, "was recorded without its data");
+}
+
+bool ShaderSourceAllowed(const SRefusedCall& call, uint32_t shader, std::string_view source)
+{
+    const std::string why = ShaderSourceRefusal(source);
+    if (why.empty())
+        return true;
+    Refuse(call, nullptr, "shader %u: the source is not handed to the host compiler: %s", shader, why.c_str());
+    return false;
 }

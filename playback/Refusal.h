@@ -9,6 +9,7 @@
 #include "Playback.h"
 
 #include <cstdint>
+#include <string_view>
 
 // The call a refusal names, made from any player's play (its playback and its call).
 struct SRefusedCall
@@ -41,3 +42,7 @@ EEnd RefuseShort(SRefusedCall call, const char* argument, uint64_t held, uint64_
 // The other common one: `argument` was recorded as a pointer value only (a trace without data, or a
 // cut capture) where the host reads through it.
 EEnd RefuseWithoutData(SRefusedCall call, const char* argument);
+
+// Whether the source may go to the host compiler; else the call is refused: "call N glShaderSource:
+// shader <name>: ...".
+bool ShaderSourceAllowed(const SRefusedCall& call, uint32_t shader, std::string_view source);

@@ -1,7 +1,6 @@
 #include "ShaderSourceCheck.h"
 
 #include "Diagnostics.h"
-#include "Refusal.h"
 #include "ShaderCost.h"
 #include "ShaderConstants.h"
 #include "ShaderInlining.h"
@@ -164,13 +163,4 @@ std::string ShaderSourceRefusal(std::string_view source)
     if (const SShaderCost cost = MeasureShader(preprocessor.Tokens(), kMaxCost); cost.line != 0)
         return At(Overrun(cost), cost.line);
     return {};
-}
-
-bool ShaderSourceAllowed(const SRefusedCall& call, uint32_t shader, std::string_view source)
-{
-    const std::string why = ShaderSourceRefusal(source);
-    if (why.empty())
-        return true;
-    Refuse(call, nullptr, "shader %u: the source is not handed to the host compiler: %s", shader, why.c_str());
-    return false;
 }

@@ -8,11 +8,5 @@
 #include <string>
 #include <string_view>
 
-struct SRefusedCall;
-
 // Why the source is not to be compiled (one phrase, with its line); empty when it may be.
 std::string ShaderSourceRefusal(std::string_view source);
-
-// Whether the source may go to the host compiler; else the call is refused: "call N glShaderSource:
-// shader <name>: ...".
-bool ShaderSourceAllowed(const SRefusedCall& call, uint32_t shader, std::string_view source);
