@@ -22,20 +22,6 @@ void* CDirectMesa::Resolve(const char* name)
     return reinterpret_cast<void*>(getProc(name));
 }
 
-// Mesa's rasterizer threads live until the display goes. Left running at exit, they met the leak
-// check of the sanitizer builds, whose thread stopper fails on threads still at work ("LeakSanitizer
-// has encountered a fatal error", exit 1) — on a loaded machine, where they are still finishing the
-// last frame. The display is let go before the process ends.
-CDirectMesa::~CDirectMesa()
-{
-    if (display == EGL_NO_DISPLAY || g_direct != this)
-        return;
-    XQF_HOST(egl, eglMakeCurrent)(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    XQF_HOST(egl, eglTerminate)(display);
-    XQF_HOST(egl, eglReleaseThread)();
-    g_direct = nullptr;
-}
-
 bool CDirectMesa::Open(std::string& error, int api)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);

@@ -27,8 +27,6 @@ public:
     // Opens the libraries and the display and chooses a config for api (kEsVersion1, kEsVersion2);
     // false with a reason when the host cannot.
     bool Open(std::string& error, int api);
-    // Lets the display go, and with it Mesa's threads.
-    ~CDirectMesa();
 
     SDirectEgl egl;
     SDirectGl gl;
