@@ -3,10 +3,28 @@
 #include "Diagnostics.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace {
+// Mesa's software rasteriser bins every frame into blocks of 64 KiB that it frees when the frame
+// is drawn, and makes its larger buffers anew after a flush. With glibc's defaults the freed top of
+// the heap goes back to the system at once, and blocks above its mapping threshold are unmapped,
+// so each frame touches its memory page by page again: most of a replay's page faults. Keeping up
+// to this much free heap, and serving blocks up to the mapping threshold from it, lets the next
+// frame reuse the pages. Set once, before the first host library runs.
+constexpr int kKeptFreeHeapBytes = 128 << 20;
+constexpr int kMappedBlockBytes = 32 << 20;
+
+void KeepFreedHeap()
+{
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeapBytes);
+    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
+}
+} // namespace
 
 HostLibSettings& HostLibSettings::Instance()
 {
@@ -14,6 +32,7 @@ HostLibSettings& HostLibSettings::Instance()
         // Mesa renders in software unless the environment chose a driver: replays then give the
         // same pixels on every machine.
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        KeepFreedHeap();
         return new HostLibSettings;  // lives to the end of the process
     }();
     return *settings;
