@@ -106,17 +106,21 @@ struct SBuffered
 };
 
 // The arrays of one draw: which take blocks, in walk order, and whether one is enabled at a null
-// address. The host's array-buffer binding is 0 while it lives and put back when it goes.
+// address. Pointing an array at a block needs the host's array-buffer binding at 0: it is moved only
+// then, and put back when the draw's arrays go.
 class CDrawArrays
 {
 public:
     CDrawArrays(SPlay& p, bool elements) : m_p(p), m_elements(elements)
     {
         m_arrayBuffer = HostInt(p.gl, GL_ARRAY_BUFFER_BINDING);
-        XQF_HOST(p.gl, glBindBuffer)(GL_ARRAY_BUFFER, 0);
         p.playback.EnsureHostExtensions();
     }
-    ~CDrawArrays() { XQF_HOST(m_p.gl, glBindBuffer)(GL_ARRAY_BUFFER, GLuint(m_arrayBuffer)); }
+    ~CDrawArrays()
+    {
+        if (m_unbound)
+            XQF_HOST(m_p.gl, glBindBuffer)(GL_ARRAY_BUFFER, GLuint(m_arrayBuffer));
+    }
     CDrawArrays(const CDrawArrays&) = delete;
     CDrawArrays& operator=(const CDrawArrays&) = delete;
 
@@ -178,6 +182,10 @@ public:
     // Points every taken array at its block, stride 0; the client active texture is put back.
     void Point()
     {
+        if (m_count > 0 && m_arrayBuffer != 0 && !m_unbound) {
+            XQF_HOST(m_p.gl, glBindBuffer)(GL_ARRAY_BUFFER, 0);
+            m_unbound = true;
+        }
         bool unitChanged = false;
         for (size_t i = 0; i < m_count; ++i) {
             const STaken& t = m_taken[i];
@@ -214,7 +222,7 @@ private:
             const uint64_t stride = RecordedArrayStride(kEs1ArrayStrides + uint32_t(slot), HostInt(m_p.gl, s.stride));
             m_buffered[m_bufferedCount++] = {uint64_t(std::max(size, 0)) * TypeSize(type), stride,
                                              reinterpret_cast<uintptr_t>(pointer),
-                                             HostArrayBufferSize(m_p.gl, GLuint(binding), 0)};
+                                             HostArrayBufferSize(m_p.gl, GLuint(binding), GLuint(m_arrayBuffer))};
             return;
         }
         if (!pointer) {
@@ -232,6 +240,7 @@ private:
     SPlay& m_p;
     bool m_elements;
     GLint m_arrayBuffer = 0;
+    bool m_unbound = false; // the array-buffer binding moved to 0 for the blocks
     GLenum m_clientActive = GL_TEXTURE0;
     const xqft::CCapturedBlocks* m_blocks = nullptr;
     uint32_t m_blockCount = 0;  // counted once: a count walks the run's headers

@@ -70,9 +70,9 @@ bool VerticesRead(SPlay& p, bool elements, GLuint elementBuffer, uint64_t& verti
 
 // Whether attribute i, read from host buffer `buffer`, holds the vertices the draw reads. The
 // vertices are counted once per draw (`counted`), and for an indexed draw only when the buffer
-// cannot hold every vertex its index type addresses.
-bool BufferArrayFits(SPlay& p, bool elements, GLuint elementBuffer, GLuint i, GLuint buffer, bool& counted,
-                     uint64_t& vertices)
+// cannot hold every vertex its index type addresses. The array-buffer binding is left as `bound`.
+bool BufferArrayFits(SPlay& p, bool elements, GLuint elementBuffer, GLuint i, GLuint buffer, GLuint bound,
+                     bool& counted, uint64_t& vertices)
 {
     GLint size = 0, type = 0, stride = 0;
     void* pointer = nullptr;
@@ -82,7 +82,7 @@ bool BufferArrayFits(SPlay& p, bool elements, GLuint elementBuffer, GLuint i, GL
     XQF_HOST(p.gl, glGetVertexAttribPointerv)(i, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
     const uint64_t element = uint64_t(std::max(size, 0)) * TypeSize(GLenum(type));
     const uint64_t offset = reinterpret_cast<uintptr_t>(pointer);
-    const uint64_t held = HostArrayBufferSize(p.gl, buffer, 0);
+    const uint64_t held = HostArrayBufferSize(p.gl, buffer, bound);
     const uint64_t recordedStride = RecordedArrayStride(i, stride);
     if (!counted && elements &&
         ArrayReadEnd(offset, recordedStride, element, MaxVerticesOf(SDrawElementsCall{p}.Item<"type">())) <= held)
@@ -95,46 +95,62 @@ bool BufferArrayFits(SPlay& p, bool elements, GLuint elementBuffer, GLuint i, GL
     return ArrayReadFits(p, ArrayReadEnd(offset, recordedStride, element, vertices), held);
 }
 
+// The attributes a draw may read: those below the last one given a pointer in this context, within
+// the host's limit, which is asked only past the 8 every ES 2.0 host has.
+GLuint AttributesToWalk(SPlay& p)
+{
+    const GLuint noted = NotedAttributeEnd();
+    if (noted <= 8)
+        return noted;
+    return std::min(noted, GLuint(std::max(HostInt(p.gl, GL_MAX_VERTEX_ATTRIBS), 0)));
+}
+
 // Points every enabled host attribute without a buffer at its captured block (stride 0), in
 // attribute order; refuses the draw when a block or an attribute's buffer is shorter than the
-// vertices read.
-EEnd BindClientBlocks(SPlay& p, bool elements)
+// vertices read. `elementBuffer` is the host's element-array binding of an indexed draw. A client
+// pointer needs the array-buffer binding at 0: it is moved only then, and put back after.
+EEnd BindClientBlocks(SPlay& p, bool elements, GLuint elementBuffer)
 {
-    const xqft::es2::CCapturedBlocks* blocks = CapturedBlocksOf(&p.call);
-    const uint32_t blockCount = blocks ? blocks->Count() : 0; // once: a count walks the run's headers
-    const GLuint elementBuffer = elements ? GLuint(HostInt(p.gl, GL_ELEMENT_ARRAY_BUFFER_BINDING)) : 0;
-    const GLint arrayBuffer = HostInt(p.gl, GL_ARRAY_BUFFER_BINDING);
     if (!elements)
         XQF_HOST(p.gl, glGetError)();
-    XQF_HOST(p.gl, glBindBuffer)(GL_ARRAY_BUFFER, 0);
-    const GLint attributes = HostInt(p.gl, GL_MAX_VERTEX_ATTRIBS);
+    const GLuint attributes = AttributesToWalk(p);
+    if (attributes == 0)
+        return EEnd::CheckHostError;
+    const xqft::es2::CCapturedBlocks* blocks = CapturedBlocksOf(&p.call);
+    const uint32_t blockCount = blocks ? blocks->Count() : 0; // once: a count walks the run's headers
+    const GLuint arrayBuffer = GLuint(HostInt(p.gl, GL_ARRAY_BUFFER_BINDING));
+    bool unbound = false;
     uint64_t vertices = 0;
     bool counted = false;
     uint32_t k = 0;
     EEnd end = EEnd::CheckHostError;
-    for (GLint i = 0; i < attributes && end != EEnd::Fail; ++i) {
+    for (GLuint i = 0; i < attributes && end != EEnd::Fail; ++i) {
         GLint enabled = 0, buffer = 0;
         void* pointer = nullptr;
-        XQF_HOST(p.gl, glGetVertexAttribiv)(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        XQF_HOST(p.gl, glGetVertexAttribiv)(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
         if (!enabled)
             continue;
-        XQF_HOST(p.gl, glGetVertexAttribiv)(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+        XQF_HOST(p.gl, glGetVertexAttribiv)(i, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
         if (buffer != 0) {
-            if (!BufferArrayFits(p, elements, elementBuffer, GLuint(i), GLuint(buffer), counted, vertices))
+            if (!BufferArrayFits(p, elements, elementBuffer, i, GLuint(buffer), unbound ? 0 : arrayBuffer, counted,
+                                 vertices))
                 end = EEnd::Fail;
             continue;
         }
-        XQF_HOST(p.gl, glGetVertexAttribPointerv)(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+        XQF_HOST(p.gl, glGetVertexAttribPointerv)(i, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
         if (!pointer)
             continue;
         GLint size = 0, type = 0, normalized = 0;
-        XQF_HOST(p.gl, glGetVertexAttribiv)(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
-        XQF_HOST(p.gl, glGetVertexAttribiv)(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
-        XQF_HOST(p.gl, glGetVertexAttribiv)(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &normalized);
+        XQF_HOST(p.gl, glGetVertexAttribiv)(i, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+        XQF_HOST(p.gl, glGetVertexAttribiv)(i, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+        XQF_HOST(p.gl, glGetVertexAttribiv)(i, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &normalized);
         if (k >= blockCount) {
-            if (!elements)
+            if (!elements) {
+                if (unbound)
+                    XQF_HOST(p.gl, glBindBuffer)(GL_ARRAY_BUFFER, arrayBuffer);
                 throw CXqftError(kSubscriptError);
-            XQF_HOST(p.gl, glDisableVertexAttribArray)(GLuint(i));
+            }
+            XQF_HOST(p.gl, glDisableVertexAttribArray)(i);
             continue;
         }
         const xqft::es2::SCapturedBlock block = blocks->At(k++);
@@ -147,14 +163,19 @@ EEnd BindClientBlocks(SPlay& p, bool elements)
         }
         const uint64_t needed = vertices * uint64_t(std::max(size, 0)) * TypeSize(GLenum(type));
         if ((block.bytes ? block.size : 0) < needed) {
-            end = Refuse(p, nullptr, "the client array of attribute %d holds %u bytes of the %llu the host reads", i,
+            end = Refuse(p, nullptr, "the client array of attribute %u holds %u bytes of the %llu the host reads", i,
                          block.bytes ? block.size : 0u, static_cast<unsigned long long>(needed));
             break;
         }
-        XQF_HOST(p.gl, glVertexAttribPointer)(GLuint(i), size, GLenum(type), GLboolean(normalized), 0, block.bytes);
-        NoteArrayStride(GLuint(i), 0);
+        if (arrayBuffer != 0 && !unbound) {
+            XQF_HOST(p.gl, glBindBuffer)(GL_ARRAY_BUFFER, 0);
+            unbound = true;
+        }
+        XQF_HOST(p.gl, glVertexAttribPointer)(i, size, GLenum(type), GLboolean(normalized), 0, block.bytes);
+        NoteArrayStride(i, 0);
     }
-    XQF_HOST(p.gl, glBindBuffer)(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+    if (unbound)
+        XQF_HOST(p.gl, glBindBuffer)(GL_ARRAY_BUFFER, arrayBuffer);
     return end;
 }
 
@@ -164,7 +185,7 @@ EEnd DrawArrays(SPlay& play)
     const GLenum mode = p.Item<"mode">();
     const GLint first = p.Item<"first">();
     const GLsizei count = p.Item<"count">();
-    if (!DrawCountFits(p, mode, first, count) || BindClientBlocks(p, false) == EEnd::Fail)
+    if (!DrawCountFits(p, mode, first, count) || BindClientBlocks(p, false, 0) == EEnd::Fail)
         return EEnd::Fail;
     XQF_HOST(p.gl, glDrawArrays)(mode, first, count);
     return EEnd::CheckHostError;
@@ -180,7 +201,7 @@ EEnd DrawElements(SPlay& play)
     if (elementBuffer && !ElementRangeFits(p.gl, p, p.Item<"type">(), p.Item<"count">(),
                                            uint32_t(p.Item<"indicesOffset">())))
         return EEnd::Fail;
-    if (BindClientBlocks(p, true) == EEnd::Fail)
+    if (BindClientBlocks(p, true, elementBuffer) == EEnd::Fail)
         return EEnd::Fail;
     const GLsizei count = p.Item<"count">();
     const GLenum type = p.Item<"type">();

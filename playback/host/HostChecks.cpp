@@ -226,10 +226,12 @@ struct SStrideNotes
     std::array<int64_t, kInPlace> es2;
     std::array<int64_t, kInPlace> es1;
     std::map<uint32_t, int32_t> beyond;
+    uint32_t es2End = 0; // one past the highest ES 2.0 attribute noted
 
     SStrideNotes() { Clear(); }
     void Clear()
     {
+        es2End = 0;
         es2.fill(kNone);
         es1.fill(kNone);
         beyond.clear();
@@ -292,6 +294,8 @@ namespace {
 void NoteArrayStride(uint32_t array, int32_t stride)
 {
     SStrideNotes& notes = CurrentStrideNotes();
+    if (array < kEs1ArrayStrides)
+        notes.es2End = std::max(notes.es2End, array + 1);
     if (int64_t* in = notes.InPlace(array)) [[likely]]
         *in = stride;
     else
@@ -312,6 +316,8 @@ uint64_t RecordedArrayStride(uint32_t array, int64_t host)
     return uint64_t(std::max<int64_t>(host, 0));
 }
 
+uint32_t NotedAttributeEnd() { return CurrentStrideNotes().es2End; }
+
 void ForgetArrayStrides(void* context)
 {
     SAllStrideNotes& all = AllStrideNotes();
@@ -325,9 +331,11 @@ template <class Host>
 uint64_t HostArrayBufferSize(Host& gl, uint32_t buffer, uint32_t restore)
 {
     GLint size = 0;
-    XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, buffer);
+    if (buffer != restore)
+        XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, buffer);
     XQF_HOST(gl, glGetBufferParameteriv)(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
-    XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, restore);
+    if (buffer != restore)
+        XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, restore);
     return uint64_t(std::max(size, 0));
 }
 

@@ -79,11 +79,15 @@ void NoteArrayStride(uint32_t array, int32_t stride);
 // keeps (a stride set by a path that notes none leaves an entry it disagrees with); else `host`.
 // Never negative.
 uint64_t RecordedArrayStride(uint32_t array, int64_t host);
+// One past the highest ES 2.0 attribute given a pointer in the current host context: every path that
+// sets one notes its stride, so an attribute at or above it still has no buffer and a null pointer
+// there, and a draw has nothing of it to check or point.
+uint32_t NotedAttributeEnd();
 // A context made anew (at an address an earlier, destroyed one may have had) starts without notes.
 void ForgetArrayStrides(void* context);
 
 // The size of buffer `buffer` on the host (bound to GL_ARRAY_BUFFER for the query; the binding is
-// left as `restore`).
+// left as `restore`, which is taken as the binding before: bound already, it is not moved).
 template <class Host>
 uint64_t HostArrayBufferSize(Host& gl, uint32_t buffer, uint32_t restore);
 

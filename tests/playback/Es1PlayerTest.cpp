@@ -263,16 +263,14 @@ const std::vector<SCase>& Cases()
           Enable(GL_VERTEX_ARRAY), W(ES1_ID(glBindBuffer), {kArray, 5})},
          {DrawArrays(GL_TRIANGLES, 0, 3, {12, 24})},
          0,
-         {"glBindBuffer", "glBindBuffer", "glBindBuffer", "glColorPointer", "glVertexPointer", "glBindBuffer",
-          "glDrawArrays"},
+         {"glBindBuffer", "glColorPointer", "glVertexPointer", "glBindBuffer", "glDrawArrays"},
          {1},
          [](const CHostSpy& s, Fixture& f) {
              const auto color = Args(s, "glColorPointer"), vertex = Args(s, "glVertexPointer");
              EXPECT_EQ(color, (std::vector<uint64_t>{4, GL_UNSIGNED_BYTE, 0, f.Block(0)}));
              EXPECT_EQ(vertex, (std::vector<uint64_t>{2, GL_FLOAT, 0, f.Block(1)}));
-             EXPECT_EQ(Arg(s, "glBindBuffer", 1), 0u);
-             EXPECT_EQ(Arg(s, "glBindBuffer", 1, 1), CPlayback::GetEs1HostBuffer(5)) << "bound for its size";
-             EXPECT_EQ(Arg(s, "glBindBuffer", 1, 3), CPlayback::GetEs1HostBuffer(5)) << "put back before the draw";
+             EXPECT_EQ(Arg(s, "glBindBuffer", 1), 0u) << "unbound for the client blocks alone";
+             EXPECT_EQ(Arg(s, "glBindBuffer", 1, 1), CPlayback::GetEs1HostBuffer(5)) << "put back before the draw";
              EXPECT_EQ(f.HostInt(GL_ARRAY_BUFFER_BINDING), GLint(CPlayback::GetEs1HostBuffer(5)));
          }},
         {"glDrawElements with an element buffer bound draws from the recorded offset",
@@ -280,14 +278,14 @@ const std::vector<SCase>& Cases()
           {ES1_ID(glBufferData), SPayload().Words({kElement, 12}).Block(0x800, 12).U32(GL_STATIC_DRAW)}},
          {DrawElements(3, GL_UNSIGNED_SHORT, {}, 4, {})},
          0,
-         {"glBindBuffer", "glBindBuffer", "glDrawElements"},
+         {"glDrawElements"},
          {1},
          [](const CHostSpy& s, Fixture&) { EXPECT_EQ(Arg(s, "glDrawElements", 3), 4u); }},
         {"glDrawElements without one draws from the recorded index bytes; extra blocks are left",
          {Pointer(ES1_ID(glVertexPointer), 2, GL_FLOAT, 0x2000), Enable(GL_VERTEX_ARRAY)},
          {DrawElements(3, GL_UNSIGNED_BYTE, {0, 2, 1}, 0, {24, 16, 16})},
          0,
-         {"glBindBuffer", "glVertexPointer", "glBindBuffer", "glDrawElements"},
+         {"glVertexPointer", "glDrawElements"},
          {1},
          [](const CHostSpy& s, Fixture& f) {
              const auto* indices = reinterpret_cast<const uint8_t*>(Arg(s, "glDrawElements", 3));
@@ -299,7 +297,7 @@ const std::vector<SCase>& Cases()
          {Pointer(ES1_ID(glVertexPointer), 2, GL_FLOAT, 0x2000), Enable(GL_VERTEX_ARRAY)},
          {DrawArrays(GL_TRIANGLES, 0, 0, {0})},
          1,
-         {"glBindBuffer", "glVertexPointer", "glBindBuffer", "glDrawArrays", "glGetError"},
+         {"glVertexPointer", "glDrawArrays", "glGetError"},
          {1},
          nullptr},
         {"glReadPixels reads into a block of its own, never into the record",

@@ -217,12 +217,24 @@ const std::vector<SCase>& Cases()
              EXPECT_EQ(s.Of("glBindBuffer")[1].args[1], BufferNameMap::Get(7)) << "bound for its size";
              EXPECT_EQ(s.Of("glBindBuffer").back().args[1], BufferNameMap::Get(7)) << "rebound before the draw";
          }},
+        {"a client array past the 8 attributes every host has is pointed at its block, no binding moved",
+         {W(kBindBuffer, {kArray, 0}), AttribPointer(11, 0x1000), W(kEnableVertexAttribArray, {11})},
+         {DrawArrays(0, 3, {24})},
+         0,
+         {"glVertexAttribPointer", "glDrawArrays"},
+         {1},
+         [](const CHostSpy& s, Fixture& f) {
+             const auto* blocks = CapturedBlocksOf(f.entries.back()->call.get());
+             ASSERT_NE(blocks, nullptr);
+             EXPECT_EQ(s.Of("glVertexAttribPointer")[0].args[0], 11u);
+             EXPECT_EQ(s.Of("glVertexAttribPointer")[0].args[5], reinterpret_cast<uintptr_t>(blocks->At(0).bytes));
+         }},
         {"glDrawElements with one block for two client arrays disables the second and draws",
          {W(kBindBuffer, {kArray, 0}), AttribPointer(0, 0x1000), AttribPointer(1, 0x2000),
           W(kEnableVertexAttribArray, {0}), W(kEnableVertexAttribArray, {1})},
          {DrawElements(3, 0x1401, {0, 1, 2}, 0, {24})},
          0,
-         {"glBindBuffer", "glVertexAttribPointer", "glDisableVertexAttribArray", "glBindBuffer", "glDrawElements"},
+         {"glVertexAttribPointer", "glDisableVertexAttribArray", "glDrawElements"},
          {1},
          [](const CHostSpy& s, Fixture&) {
              EXPECT_EQ(s.Of("glDisableVertexAttribArray")[0].args[0], 1u);
@@ -235,7 +247,7 @@ const std::vector<SCase>& Cases()
           W(kDisableVertexAttribArray, {1})},
          {DrawElements(3, 0x1403, {}, 4, {})},
          0,
-         {"glBindBuffer", "glBindBuffer", "glDrawElements"},
+         {"glDrawElements"},
          {1},
          [](const CHostSpy& s, Fixture&) { EXPECT_EQ(s.Of("glDrawElements")[0].args[3], 4u); }},
         {"glReadPixels, glIsEnabled and glValidateProgram reach no host function, also with error checks",
