@@ -210,16 +210,27 @@ bool MakeTexture(CGenerator& g)
 {
     CRecorder& r = g.r;
     GLuint name = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&name, 1, "texture"});
+    // A deleted name bound again makes a new texture under it: GL gives out no name twice, the
+    // application may.
+    if (!g.m.deletedTextures.empty() && g.rng.Chance(40)) {
+        const auto it = g.m.deletedTextures.begin() + g.rng.Below(uint32_t(g.m.deletedTextures.size()));
+        name = *it;
+        g.m.deletedTextures.erase(it);
+    } else {
+        GL(glGenTextures)(1, Array<GLuint>{&name, 1, "texture"});
+    }
     STexture t;
     t.target = g.rng.Chance(75) ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
     const int unit = int(g.rng.Below(2));
     g.BindTexture(unit, t.target, name);
-    const SFormat& f = g.rng.Pick(kFormats);
-    t.side = GLsizei(4) << g.rng.Below(3);
+    const bool data = g.rng.Chance(75);
+    // Storage for a render target is mostly of one shape: two such textures whose records differ
+    // only by name must still be told apart when the restore finds one on the host.
+    const bool target = !data && g.rng.Chance(70);
+    const SFormat& f = target ? kFormats[0] : g.rng.Pick(kFormats);
+    t.side = target ? 16 : GLsizei(4) << g.rng.Below(3);
     t.format = f.format;
     t.type = f.type;
-    const bool data = g.rng.Chance(80);
     for (int face = 0; face < (t.target == GL_TEXTURE_2D ? 1 : 6); ++face) {
         std::vector<uint8_t> pixels;
         if (data)
@@ -245,6 +256,7 @@ bool DeleteTexture(CGenerator& g)
         return false;
     GL(glDeleteTextures)(1, Array<GLuint>{&name, 1, "texture"});
     g.m.textures.erase(name);
+    g.m.deletedTextures.push_back(name);
     for (auto& unit : g.m.bound)
         for (GLuint& b : unit)
             b = b == name ? 0 : b;

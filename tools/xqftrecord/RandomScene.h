@@ -115,6 +115,7 @@ struct SModel
     EGLSurface window = EGL_NO_SURFACE, pbuffer = EGL_NO_SURFACE, current = EGL_NO_SURFACE;
     EGLContext context = EGL_NO_CONTEXT;
     std::map<GLuint, STexture> textures;
+    std::vector<GLuint> deletedTextures;           // names free to be made again
     GLuint bound[2][2] = {};                       // [unit][0: 2D, 1: cube map]
     GLenum activeUnit = GL_TEXTURE0;
     std::map<GLuint, GLsizei> buffers;             // name -> quads it holds (0: no data)
