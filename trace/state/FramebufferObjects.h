@@ -50,9 +50,11 @@ struct SEs2Renderbuffer
     uint32_t height = 0;
     uint32_t internalFormat = 0;
     uint32_t samples = 0;
-    // The GPU drew or cleared depth or stencil values into it since its storage was made: the
-    // trace holds none of them.
+    // Which of its values the GPU drew or cleared since its storage was made (kDepthMade,
+    // kStencilMade): the trace holds none of them. The halves of a packed one are told apart, so that
+    // a depth half nothing ever wrote is not taken for one the GPU made.
     uint8_t gpuMade = 0;
+    static constexpr uint8_t kDepthMade = 1, kStencilMade = 2;
 };
 
 namespace objects {
@@ -89,17 +91,18 @@ bool MarkDrawnBuffers(State& s, SDrawnBuffers drawn, MarkTexture&& markTexture)
     const SEs2Framebuffer* f = std::as_const(s.framebuffers).Get(s.framebufferBinding);
     if (!f)
         return false;
-    const SEs2Attachment written[] = {drawn.depth ? f->depth : SEs2Attachment{},
-                                      drawn.stencil ? f->stencil : SEs2Attachment{}};
+    const std::pair<SEs2Attachment, uint8_t> written[] = {
+        {drawn.depth ? f->depth : SEs2Attachment{}, SEs2Renderbuffer::kDepthMade},
+        {drawn.stencil ? f->stencil : SEs2Attachment{}, SEs2Renderbuffer::kStencilMade}};
     bool changed = false;
-    for (const SEs2Attachment& a : written) {
+    for (const auto& [a, made] : written) {
         if (a.name == 0)
             continue;
         if (a.type == kTexture) {
             changed = markTexture(a) || changed;
         } else if (const SEs2Renderbuffer* r = std::as_const(s.renderbuffers).Get(a.name);
-                   a.type == kRenderbuffer && r && !r->gpuMade) {
-            s.renderbuffers[a.name].gpuMade = 1;
+                   a.type == kRenderbuffer && r && !(r->gpuMade & made)) {
+            s.renderbuffers[a.name].gpuMade |= made;
             changed = true;
         }
     }
