@@ -200,6 +200,9 @@ private:
     // What the frame does with the GPU-made images it starts with (StartImages.h), worked out once;
     // Read for a frame drawn into a pbuffer (SurfacesRestored false).
     EStartImages StartImagesOf(uint32_t frame);
+    // Whether frame k's start needs the depth and stencil values the GPU made (SStartFacts), worked
+    // out once.
+    bool DepthStencilNeeded(uint32_t k);
     // Whether the tracked state holds the frame's current surfaces (not a pbuffer).
     bool SurfacesRestored(uint32_t frame);
     // The latest frame after `low` and before `frame` whose start the restore gives whole as the
@@ -272,8 +275,8 @@ private:
         bool operator==(const SLinkedWith&) const = default;
     };
     SLinkedWith m_linkedWith[2];  // complexity, highlight
-    // Per frame of m_startImagesTrace: 0 not known yet, else its EStartImages value.
-    std::vector<uint8_t> m_startImages;
+    // Per frame of m_startImagesTrace: what the walk over its calls found (start 0: not walked yet).
+    std::vector<SStartFacts> m_startImages;
     // Per frame of m_startImagesTrace: 0 not checked yet, 1 its draws covered their images, 2 not.
     std::vector<uint8_t> m_covered;
     const CTraceData* m_startImagesTrace = nullptr;

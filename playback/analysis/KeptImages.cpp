@@ -125,11 +125,11 @@ bool ForGpuMade(const SEs1State& s, Fn&& fn)
 }
 
 template <class State>
-size_t SizeOf(const State& s)
+size_t SizeOf(const State& s, bool depthStencilNeeded)
 {
-    // Depths and stencil values cannot be read back: a frame holding GPU-made ones is not kept.
+    // Depths and stencil values cannot be read back: a frame that needs GPU-made ones is not kept.
     for (const auto& renderbuffer : s.renderbuffers)
-        if (renderbuffer.record.gpuMade)
+        if (renderbuffer.record.gpuMade && depthStencilNeeded)
             return 0;
     size_t total = 0;
     const bool keepable = ForGpuMade(s, [&](const STexImage& image, int32_t level) {
@@ -193,8 +193,8 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
 
 } // namespace
 
-size_t CKeptImages::KeptSize(const SEs2State& s) { return SizeOf(s); }
-size_t CKeptImages::KeptSize(const SEs1State& s) { return SizeOf(s); }
+size_t CKeptImages::KeptSize(const SEs2State& s, bool depthStencilNeeded) { return SizeOf(s, depthStencilNeeded); }
+size_t CKeptImages::KeptSize(const SEs1State& s, bool depthStencilNeeded) { return SizeOf(s, depthStencilNeeded); }
 
 bool CKeptImages::ReadBack(const SEs2State& s, uint32_t frame, SKeptFrame& out)
 {

@@ -58,9 +58,10 @@ public:
 
     // The bytes the GPU-made images of a state take when kept; 0 when the state holds none, or one
     // that cannot be kept (a format other than RGBA or RGB of bytes, a level other than 0, levels
-    // generated from it), or a depth or stencil renderbuffer the GPU drew: such a frame is not kept.
-    static size_t KeptSize(const SEs2State& s);
-    static size_t KeptSize(const SEs1State& s);
+    // generated from it), or, when the frame needs them (`depthStencilNeeded`), depth or stencil
+    // values of a renderbuffer the GPU drew, which cannot be read back: such a frame is not kept.
+    static size_t KeptSize(const SEs2State& s, bool depthStencilNeeded);
+    static size_t KeptSize(const SEs1State& s, bool depthStencilNeeded);
 
     // Reads the GPU-made images of the state (frame `frame`'s start) from the host's current
     // context; false when one could not be read (nothing is kept then). GL errors found before or

@@ -162,17 +162,23 @@ EStartImages CAnalysisPlayback::StartImagesOf(uint32_t frame)
     // A frame still being appended to (a live capture) may yet read its images: asked anew each time.
     if (f && f->endCall == STraceFrame::kOpenEnd)
         return ClassifyStartImages(*m_trace, frame);
-    if (m_startImages.size() <= frame || m_startImages[frame] == 0)
+    if (m_startImages.size() <= frame || m_startImages[frame].start == EStartImages{})
         ClassifyStartImages(*m_trace, frame, frame, m_startImages);
-    return SurfacesRestored(frame) ? EStartImages(m_startImages[frame]) : EStartImages::Read;
+    return SurfacesRestored(frame) ? m_startImages[frame].start : EStartImages::Read;
+}
+
+bool CAnalysisPlayback::DepthStencilNeeded(uint32_t k)
+{
+    StartImagesOf(k);
+    return m_startImages.size() <= k || m_startImages[k].depthStencilNeeded;
 }
 
 uint32_t CAnalysisPlayback::SoundStart(uint32_t frame, uint32_t low)
 {
     for (uint32_t k = frame; k-- > low + 1;) {
-        if (m_startImages.size() <= k || m_startImages[k] == 0)
+        if (m_startImages.size() <= k || m_startImages[k].start == EStartImages{})
             ClassifyStartImages(*m_trace, low + 1, k, m_startImages);  // the rest of the search in one walk
-        const EStartImages c = EStartImages(m_startImages[k]);
+        const EStartImages c = m_startImages[k].start;
         const bool covered = c == EStartImages::Covered && Verdict(k) == 1;
         if ((c == EStartImages::None || c == EStartImages::Rewritten || covered) && SurfacesRestored(k))
             return k;
@@ -183,7 +189,7 @@ uint32_t CAnalysisPlayback::SoundStart(uint32_t frame, uint32_t low)
 uint32_t CAnalysisPlayback::UncheckedStart(uint32_t frame, uint32_t low)
 {
     for (uint32_t k = frame; k-- > low + 1;)
-        if (m_startImages.size() > k && EStartImages(m_startImages[k]) == EStartImages::Covered && Verdict(k) == 0 &&
+        if (m_startImages.size() > k && m_startImages[k].start == EStartImages::Covered && Verdict(k) == 0 &&
             SurfacesRestored(k))
             return k;
     return 0;
@@ -298,8 +304,9 @@ size_t CAnalysisPlayback::KeepImagesAt(uint32_t k, bool last, const CKeepPacing&
     if (m_kept.Holds(k) || !HoldsCurrentSurfaces(egl))
         return 0;  // (a restore from a frame drawn into a pbuffer cannot make the pbuffer)
     const int api = FrameApi(egl);
-    const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2)
-                         : api == kEsVersion1 ? CKeptImages::KeptSize(es1)
+    const bool depthStencil = DepthStencilNeeded(k);
+    const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2, depthStencil)
+                         : api == kEsVersion1 ? CKeptImages::KeptSize(es1, depthStencil)
                                               : 0;
     // The rebuilt frame's own start is always kept (the dock's next step then replays one frame);
     // the starts before it only where the pacing has room for their read.

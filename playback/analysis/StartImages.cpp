@@ -21,8 +21,9 @@ constexpr uint32_t kTexture2D = gltoken::TEXTURE_2D, kTextureCubeMap = gltoken::
                    kCubeNegativeZ = gltoken::TEXTURE_CUBE_MAP_NEGATIVE_Z, kScissorTest = gltoken::SCISSOR_TEST;
 // The levels above 0 generated from level 0 (their images may not be in the state's tables).
 constexpr int32_t kGeneratedLevels = -1;
-// The face of a key naming a renderbuffer (its `texture` then holds the renderbuffer's name).
-constexpr uint32_t kRenderbufferFace = ~0u;
+// The faces of keys naming a renderbuffer's depth or stencil values (its `texture` then holds the
+// renderbuffer's name): the halves of a packed one are rewritten and read apart.
+constexpr uint32_t kRenderbufferDepth = ~0u, kRenderbufferStencil = ~0u - 1;
 // The calls that write one level of the bound texture, and those that name the bound texture.
 constexpr uint16_t kWritesLevel = trait::TextureUpload | trait::CopiesImage | trait::CopiesSubImage;
 constexpr uint16_t kNamesTexture = kWritesLevel | trait::MakesMipmaps;
@@ -42,6 +43,8 @@ struct SPending
 {
     std::vector<SImageKey> images;
     bool read = false;
+    // A renderbuffer's values read before the frame rewrote them whole: the frame's start needs them.
+    bool depthStencilRead = false;
     std::vector<SCoverDraw> covers;  // the draws the host is to check
     // Images a clear wrote some channels of: a marker would survive in the others unseen.
     std::vector<SImageKey> masked;
@@ -54,6 +57,23 @@ struct SPending
     }
     bool Holds(const SImageKey& key) const { return std::find(images.begin(), images.end(), key) != images.end(); }
     void ReadIf(bool held) { read = read || held; }
+    static bool IsDepthStencil(const SImageKey& k)
+    {
+        return k.face == kRenderbufferDepth || k.face == kRenderbufferStencil;
+    }
+    bool HoldsDepthStencil() const { return std::any_of(images.begin(), images.end(), IsDepthStencil); }
+    // Whether the frame's start needs a renderbuffer's values: one was read first, or is left for a
+    // later frame, which may read it.
+    bool DepthStencilNeeded() const { return depthStencilRead || HoldsDepthStencil(); }
+    // Nothing left for the walk to learn of the frame.
+    bool Settled() const { return images.empty() || (read && (depthStencilRead || !HoldsDepthStencil())); }
+    void ReadDepthStencilIf(const SImageKey& key)
+    {
+        if (Holds(key)) {
+            read = true;
+            depthStencilRead = depthStencilRead || IsDepthStencil(key);
+        }
+    }
     template <class Pred>
     void Drop(Pred&& pred)
     {
@@ -73,13 +93,16 @@ void AddImage(SPending& p, uint8_t api, uint32_t texture, int32_t level, uint32_
         p.images.push_back({api, texture, kGeneratedLevels, face});
 }
 
-// Depth and stencil renderbuffers the GPU drew.
+// The depth and stencil values of renderbuffers the GPU drew.
 template <class State>
 void CollectRenderbuffers(SPending& p, uint8_t api, const State& s)
 {
-    for (const auto& renderbuffer : s.renderbuffers)
-        if (renderbuffer.record.gpuMade)
-            p.images.push_back({api, renderbuffer.key, 0, kRenderbufferFace});
+    for (const auto& renderbuffer : s.renderbuffers) {
+        if (renderbuffer.record.gpuMade & SEs2Renderbuffer::kDepthMade)
+            p.images.push_back({api, renderbuffer.key, 0, kRenderbufferDepth});
+        if (renderbuffer.record.gpuMade & SEs2Renderbuffer::kStencilMade)
+            p.images.push_back({api, renderbuffer.key, 0, kRenderbufferStencil});
+    }
 }
 
 void Collect(SPending& p, const SEs2State& s)
@@ -175,10 +198,12 @@ bool SamplesPending(const SEs1State& s, const SPending& p)
 uint8_t ApiOf(const SEs2State&) { return kEsVersion2; }
 uint8_t ApiOf(const SEs1State&) { return kEsVersion1; }
 
-SImageKey AttachedImage(uint8_t api, const SEs2Attachment& a)
+// `half`: which values of a renderbuffer the attachment point takes (kRenderbufferDepth or
+// kRenderbufferStencil); a colour attachment names no renderbuffer the rules follow.
+SImageKey AttachedImage(uint8_t api, const SEs2Attachment& a, uint32_t half = 0)
 {
     if (a.type == objects::kRenderbuffer)
-        return {api, a.name, 0, kRenderbufferFace};
+        return {api, a.name, 0, half};
     const uint32_t face = a.target >= kCubePositiveX && a.target <= kCubeNegativeZ ? a.target - kCubePositiveX : 0;
     return {api, a.name, int32_t(a.level), face};
 }
@@ -201,9 +226,9 @@ void VisitDraw(const State& s, SPending& p)
         return;
     const uint8_t api = ApiOf(s);
     if (On(s, gltoken::DEPTH_TEST) && f->depth.name)
-        p.ReadIf(p.Holds(AttachedImage(api, f->depth)));
+        p.ReadDepthStencilIf(AttachedImage(api, f->depth, kRenderbufferDepth));
     if (On(s, gltoken::STENCIL_TEST) && f->stencil.name)
-        p.ReadIf(p.Holds(AttachedImage(api, f->stencil)));
+        p.ReadDepthStencilIf(AttachedImage(api, f->stencil, kRenderbufferStencil));
     if (f->color.name == 0 || p.read)
         return;
     const SImageKey color = AttachedImage(api, f->color);
@@ -234,12 +259,13 @@ void VisitClear(const State& s, SPending& p, uint32_t mask)
         p.Rewritten(AttachedImage(api, f->color));
     const bool depth = (mask & kDepthBufferBit) && s.depthMask && f->depth.name;
     const bool stencil = (mask & kStencilBufferBit) && EveryStencilBitWritten(s) && f->stencil.name;
-    // A packed depth-stencil image is rewritten when both halves are.
-    const bool packed = f->depth.name && f->depth.name == f->stencil.name && f->depth.type == f->stencil.type;
+    // A packed depth-stencil texture is one image, rewritten when both halves are.
+    const bool packed = f->depth.name && f->depth.name == f->stencil.name && f->depth.type == objects::kTexture &&
+                        f->stencil.type == objects::kTexture;
     if (depth && (!packed || stencil))
-        p.Rewritten(AttachedImage(api, f->depth));
+        p.Rewritten(AttachedImage(api, f->depth, kRenderbufferDepth));
     if (stencil && (!packed || depth))
-        p.Rewritten(AttachedImage(api, f->stencil));
+        p.Rewritten(AttachedImage(api, f->stencil, kRenderbufferStencil));
 }
 
 // One GL call with the state just before it.
@@ -298,13 +324,13 @@ void Visit(CApiCall& call, const State& s, SPending& p)
 namespace {
 
 // The walk of both ClassifyStartImages: `draws` (when given) takes the last frame's SCoverDraw list.
-void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<uint8_t>& out,
+void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out,
               std::vector<SCoverDraw>* draws)
 {
     if (out.size() <= last)
-        out.resize(size_t(last) + 1, 0);
+        out.resize(size_t(last) + 1);
     for (uint32_t f = first; f <= last; ++f)
-        out[f] = uint8_t(EStartImages::Read);  // a frame without calls stays in doubt
+        out[f] = {EStartImages::Read, true};  // a frame without calls stays in doubt
     const STraceFrame* firstFrame = trace.GetFrame(first);
     const STraceFrame* lastFrame = trace.GetFrame(last);
     if (!firstFrame || !lastFrame || first > last)
@@ -324,7 +350,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<uint
                                : !p.covers.empty() ? EStartImages::Covered
                                : p.images.empty() ? EStartImages::Rewritten
                                                   : EStartImages::Unread;
-        out[frame] = uint8_t(c);
+        out[frame] = {c, held && p.DepthStencilNeeded()};
         if (draws && frame == last && c == EStartImages::Covered)
             *draws = std::move(p.covers);
     };
@@ -352,12 +378,17 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<uint
             const CPlayArgs args(call);
             const playrows::TTraitArgs<trait::MakesCurrent> current{args};
             const uint64_t made = current.Listed<"ctx">() ? uint64_t(current.Item<"ctx">()) : ~uint64_t(0);
-            p.ReadIf(!p.images.empty() && made != frameContext);
+            if (!p.images.empty() && made != frameContext) {
+                p.read = true;
+                p.depthStencilRead = p.depthStencilRead || p.HoldsDepthStencil();
+            }
             if (call.RecordedSuccess())
                 context = made;
             return;
         }
-        if (p.read || p.images.empty())
+        // A frame that reads a colour image is walked on while it holds depth or stencil values: whether
+        // it clears them before reading them decides whether its start needs them.
+        if (p.Settled())
             return;
         p.number = index + 1;
         if (IsEs1StateKind(kind))
@@ -369,22 +400,22 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<uint
 
 } // namespace
 
-void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<uint8_t>& out)
+void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out)
 {
     Classify(trace, first, last, out, nullptr);
 }
 
 EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame)
 {
-    std::vector<uint8_t> out;
+    std::vector<SStartFacts> out;
     ClassifyStartImages(trace, frame, frame, out);
-    return EStartImages(out[frame]);
+    return out[frame].start;
 }
 
 EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame, std::vector<SCoverDraw>& draws)
 {
-    std::vector<uint8_t> out;
+    std::vector<SStartFacts> out;
     draws.clear();
     Classify(trace, frame, frame, out, &draws);
-    return EStartImages(out[frame]);
+    return out[frame].start;
 }

@@ -40,10 +40,20 @@ struct SCoverDraw
 // (one that does neither is a SCoverDraw), a draw with the depth or stencil test on into a
 // framebuffer whose depth or stencil image it is, a copy from the framebuffer it is the colour of,
 // a sub-image update, levels generated from it, and a context made current other than the frame's
-// own. Depth and stencil renderbuffers the GPU drew count as such images too.
+// own. The depth and stencil values of renderbuffers the GPU drew count as such images too, the
+// halves of a packed one apart.
 EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame);
 // The same, with the draws a Covered frame leaves to the host.
 EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame, std::vector<SCoverDraw>& draws);
-// Frames first to last in one walk over their calls: out[frame] is the EStartImages value (out grows
-// to hold last + 1 entries).
-void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<uint8_t>& out);
+// What the walk over a frame's calls found.
+struct SStartFacts
+{
+    EStartImages start{};  // 0: not known yet
+    // The start holds depth or stencil values of a renderbuffer the GPU drew that the frame reads
+    // before it clears them whole (scissor test off, depth mask on, every stencil bit written), or
+    // leaves for a later frame. Values it clears first hold nothing the frames from it on need: a
+    // start without them may be kept.
+    bool depthStencilNeeded = true;
+};
+// Frames first to last in one walk over their calls (out grows to hold last + 1 entries).
+void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out);

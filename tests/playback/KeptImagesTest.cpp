@@ -83,11 +83,11 @@ TEST(KeptImages, KeptSizeCountsPlainLevelZeroImagesOnly)
         return i;
     };
     SEs2State s;
-    EXPECT_EQ(CKeptImages::KeptSize(s), 0u);
+    EXPECT_EQ(CKeptImages::KeptSize(s, true), 0u);
     s.textures[3][0][0] = image(0x1908, 0x1401, 1);  // RGBA bytes
     s.textures[4][0][0] = image(0x1907, 0x1401, 1);  // RGB bytes
     s.textures[5][0][0] = image(0x1908, 0x1401, 0);  // uploaded: the restore sends it
-    EXPECT_EQ(CKeptImages::KeptSize(s), 8u * 4 * 4 + 8u * 4 * 3);
+    EXPECT_EQ(CKeptImages::KeptSize(s, true), 8u * 4 * 4 + 8u * 4 * 3);
     struct SCase
     {
         const char* what;
@@ -109,16 +109,17 @@ TEST(KeptImages, KeptSizeCountsPlainLevelZeroImagesOnly)
         {"an image never sized", unsized, 0},
     };
     SEs2State depths = s;
-    depths.renderbuffers[2].gpuMade = 1;
-    EXPECT_EQ(CKeptImages::KeptSize(depths), 0u) << "a depth renderbuffer the GPU drew";
+    depths.renderbuffers[2].gpuMade = SEs2Renderbuffer::kStencilMade;
+    EXPECT_EQ(CKeptImages::KeptSize(depths, true), 0u) << "stencil values the GPU drew, which the frame needs";
+    EXPECT_EQ(CKeptImages::KeptSize(depths, false), 8u * 4 * 4 + 8u * 4 * 3) << "stencil values cleared first";
     for (const SCase& c : unkept) {
         SCOPED_TRACE(c.what);
         SEs2State with = s;
         with.textures[9][uint32_t(c.level)][0] = c.image;
-        EXPECT_EQ(CKeptImages::KeptSize(with), 0u);
+        EXPECT_EQ(CKeptImages::KeptSize(with, false), 0u);
         SEs1State es1;
         es1.textures[9][uint32_t(c.level)] = c.image;
-        EXPECT_EQ(CKeptImages::KeptSize(es1), 0u);
+        EXPECT_EQ(CKeptImages::KeptSize(es1, false), 0u);
     }
 }
 
