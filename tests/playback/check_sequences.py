@@ -47,6 +47,11 @@ usage: check_sequences.py BIN_DIR SOURCE_DIR BACKEND [--shard K/N]
   - a frame restored with a GPU-made image it does not read left unfilled (render-unbound's frame 2),
     then the frame after it, which samples that image: the step forward equals the frame alone and
     the direct run;
+  - the stencil canvas (stencil-canvas-8): a frame whose start holds stencil values it clears before
+    reading them is kept and later frames are rebuilt from it; the frame that reads the stencil the
+    frame before left is never kept;
+  - the mixer (mixer-8): its frames alone are checked on the host, not rebuilt, but for the one whose
+    background leaves a border and the one that blends its inputs with no background first;
   - the 5-frame pipeline with its first clear narrowed (scissored, or one colour channel masked): its
     frames read what earlier frames drew and must be rebuilt; and its feedback variant with no room
     for kept images.
@@ -541,23 +546,29 @@ CHECKED = re.compile(r"Frame (\d+) restored as recorded, its GPU-made images che
 WAY_OF_RESTORE = re.compile(r"^Frame (\d+) (?:restored as recorded|rebuilt by replaying from frame)", re.M)
 
 
-def filters(runner, scene):
-    """The filter chain: frame % 7 of 3 (a blend), 4 (a border left) and 5 (depths kept) needs the
-    pixels earlier frames drew, every other frame after the first is drawn over and needs none."""
-    trace, frames, _ = runner.record(scene)
+def checked_alone(runner, scene, trace, frames, needs_old):
+    """Every frame replayed alone equals the direct run; from frame 2 on, those for which needs_old(f)
+    are rebuilt, every other is checked on the host alone."""
     for f in range(1, frames + 1):
-        out = os.path.join(runner.work, "filters.ppm")
+        out = os.path.join(runner.work, "checked.ppm")
         r = runner.dump("replay", trace, "--frame", str(f), out, check=False)
         said = r.stdout + r.stderr
         checked = [int(m.group(1)) for m in CHECKED.finditer(said)]
         built = rebuilds(said)
         if "result=1" not in r.stdout or not same_file(out, runner.path(scene, f, "ppm")):
             runner.fail("%s frame %d: replay differs from the direct run" % (scene, f))
-        if f > 1 and f % 7 in (3, 4, 5):
+        if f > 1 and needs_old(f):
             if f not in built or checked:
                 runner.fail("%s frame %d: not rebuilt (%r, checked %r)" % (scene, f, built, checked))
         elif f > 1 and (built or checked != [f]):
             runner.fail("%s frame %d: rebuilt %r, checked %r: expected a host check alone" % (scene, f, built, checked))
+
+
+def filters(runner, scene):
+    """The filter chain: frame % 7 of 3 (a blend), 4 (a border left) and 5 (depths kept) needs the
+    pixels earlier frames drew, every other frame after the first is drawn over and needs none."""
+    trace, frames, _ = runner.record(scene)
+    checked_alone(runner, scene, trace, frames, lambda f: f % 7 in (3, 4, 5))
     for order in (list(range(2, frames + 1)), list(range(frames, 0, -1)), [4, 2, 6, 1, 5, 3]):
         images, _ = sequence(runner, trace, order, scene)
         expect_direct(runner, images, {f: runner.path(scene, f, "ppm") for f in order},
@@ -614,6 +625,38 @@ def unkept(runner, scene):
         image = os.path.join(out, "frame-%d.ppm" % f)
         if not os.path.exists(image) or not same_file(image, runner.path(scene, f, "ppm")):
             runner.fail("%s without room for kept images: frame %d differs from the direct run" % (scene, f))
+
+
+def stencil_canvas(runner, scene):
+    """The canvas clipped through the stencil of its packed depth-stencil renderbuffer, each clip
+    cleared first: the values left at a frame's start are not needed, so frame 6's start is kept and a
+    later frame is rebuilt from it, not from frame 1. Frame 5 clips by the stencil frame 4 left, before
+    its first clear: its start is never kept, and a frame after it rebuilt from an earlier start gives
+    the direct run's image."""
+    trace, _, _ = runner.record(scene)
+    for order, frame, start in (([6, 8], 8, (6, "kept")), ([5, 7], 7, None)):
+        what = "%s (%s)" % (scene, ",".join(map(str, order)))
+        out = os.path.join(runner.work, "canvas")
+        shutil.rmtree(out, ignore_errors=True)
+        r = runner.dump("analyse", trace, "--frames", ",".join(map(str, order)), out, check=False)
+        expect_status(runner, r, True, what)
+        built = rebuilds(r.stdout + r.stderr)
+        if start and built.get(frame) != start:
+            runner.fail("%s: frame %d rebuilt as %r, expected %r" % (what, frame, built.get(frame), start))
+        if not start and built.get(frame, (0, ""))[0] == 5:
+            runner.fail("%s: frame %d rebuilt from frame 5, whose start needs the stencil" % (what, frame))
+        for f in order:
+            image = os.path.join(out, "frame-%d.ppm" % f)
+            if not os.path.exists(image) or not same_file(image, runner.path(scene, f, "ppm")):
+                runner.fail("%s: frame %d differs from the direct run" % (what, f))
+
+
+def mixer(runner, scene):
+    """The mixer draws a background over its whole framebuffer texture, then blends inputs over it:
+    each frame alone is checked on the host, not rebuilt, but frame 5 (a background that leaves a
+    border) and frame 6 (inputs blended with no background first) need the mix the frame before left."""
+    trace, frames, _ = runner.record(scene)
+    checked_alone(runner, scene, trace, frames, lambda f: f in (5, 6))
 
 
 def checks(runner):
@@ -673,6 +716,8 @@ def checks(runner):
     found.append((1, lambda: forward_after_unfilled(runner, "render-unbound")))
     found += [(1, lambda scene=scene: options_forward(runner, scene)) for scene in ("pipeline-feedback-5", "filters-6")]
     found.append((2, lambda: filters(runner, "filters-6")))
+    found.append((1, lambda: stencil_canvas(runner, "stencil-canvas-8")))
+    found.append((1, lambda: mixer(runner, "mixer-8")))
     return found
 
 

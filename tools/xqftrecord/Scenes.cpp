@@ -977,6 +977,8 @@ const std::vector<SScene>& Scenes()
         all.insert(all.end(), shaders.begin(), shaders.end());
         const std::vector<SScene>& held = HeldScenes();
         all.insert(all.end(), held.begin(), held.end());
+        const std::vector<SScene>& steps = StepScenes();
+        all.insert(all.end(), steps.begin(), steps.end());
         const std::vector<SScene>& random = RandomScenes();
         all.insert(all.end(), random.begin(), random.end());
         const std::vector<SScene>& rules = RuleScenes();

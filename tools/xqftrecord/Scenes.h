@@ -34,6 +34,8 @@ const std::vector<SScene>& DepthScenes();
 const std::vector<SScene>& ShaderScenes();
 // Textures an earlier pass left on the host, deleted or given other parameters (HeldScenes.cpp).
 const std::vector<SScene>& HeldScenes();
+// A game's canvas clipped through its stencil, and a video mixer, stepped through (StepScenes.cpp).
+const std::vector<SScene>& StepScenes();
 // The random scene (RandomScene.cpp).
 const std::vector<SScene>& RandomScenes();
 // The rebuild rules' scene (RuleScenes.cpp), listed last.

@@ -1,0 +1,192 @@
+// Scenes a user steps back and forth through, shaped like two kinds of application:
+//  - a 2D game painting onto a canvas (a framebuffer texture it never clears after frame 1) through
+//    clip shapes it draws into the stencil half of the canvas's packed depth-stencil renderbuffer,
+//    clearing the stencil before each clip. Frame kReuse instead clips by the stencil the frame
+//    before left, before its first clear;
+//  - a video mixer drawing, every frame, a background quad without blending over its whole
+//    framebuffer texture, then two uploaded inputs blended over it, and showing the mix. Frame
+//    kSmallBackground draws a background that leaves a border, and frame kNoBackground leaves the
+//    background out, blending its inputs over the mix: both need the mix the frame before left.
+#include "Scenes.h"
+
+#include <GLES2/gl2ext.h>
+
+using namespace scene;
+
+namespace {
+
+constexpr uint32_t kW = 64, kH = 48;
+constexpr GLsizei kCanvasW = 48, kCanvasH = 40, kInput = 8;
+constexpr int kReuse = 5, kSmallBackground = 5, kNoBackground = 6;
+
+// Every 20th frame from the first special one is special again, so that long runs hold some too.
+bool Is(int f, int special) { return f >= special && (f - special) % 20 == 0; }
+
+void Bind(CRecorder& r, GLuint framebuffer, GLsizei width, GLsizei height)
+{
+    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
+    GL(glViewport)(0, 0, width, height);
+}
+
+// A texture of the size, nearest filtering; its pixels uploaded when given.
+GLuint Texture(CRecorder& r, GLsizei width, GLsizei height, const uint8_t* pixels)
+{
+    GLuint texture = 0;
+    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, GL_UNSIGNED_BYTE, pixels);
+    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
+    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    return texture;
+}
+
+GLuint FramebufferOf(CRecorder& r, GLuint texture)
+{
+    GLuint framebuffer = 0;
+    GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
+    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
+    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
+                               Name{"texture", texture}, 0);
+    return framebuffer;
+}
+
+// The texture over most of the window, on a cleared background.
+void Show(CRecorder& r, const SWindow& w, GLuint program, GLuint texture, int f)
+{
+    Bind(r, 0, GLsizei(kW), GLsizei(kH));
+    GL(glClearColor)(0.1f, 0.1f, 0.05f * float(f % 7), 1.0f);
+    GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+    GL(glUseProgram)(Name{"program", program});
+    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    const std::vector<float> quad = Quad(-0.9f, -0.9f, 0.9f, 0.9f);
+    r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
+    r.EnableVertexAttribArray(0);
+    r.DrawArrays(GL_TRIANGLES, 0, 6);
+    r.SwapBuffers(w.surface);
+}
+
+// A clip shape into the stencil (colours untouched), then a translucent sprite where it lies.
+void ClippedSprite(CRecorder& r, GLuint color, int f, int use, bool clearFirst)
+{
+    GL(glUseProgram)(Name{"program", color});
+    GL(glEnable)(GLenum(GL_STENCIL_TEST));
+    if (clearFirst) {
+        GL(glStencilMask)(GLuint(0xFF));
+        GL(glClearStencil)(0);
+        GL(glClear)(GLbitfield(GL_STENCIL_BUFFER_BIT));
+        GL(glColorMask)(GLboolean(GL_FALSE), GLboolean(GL_FALSE), GLboolean(GL_FALSE), GLboolean(GL_FALSE));
+        GL(glStencilFunc)(GLenum(GL_ALWAYS), 1 + use, GLuint(0xFF));
+        GL(glStencilOp)(GLenum(GL_KEEP), GLenum(GL_KEEP), GLenum(GL_REPLACE));
+        const float d = 0.07f * float((f * 3 + use * 5) % 11);
+        ColorQuad(r, Quad(-0.8f + d, -0.7f + 0.5f * d, 0.1f + d, 0.4f + 0.3f * d), 1.0f, 1.0f, 1.0f);
+        GL(glColorMask)(GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE));
+    }
+    GL(glStencilFunc)(GLenum(GL_EQUAL), 1 + use, GLuint(0xFF));
+    GL(glStencilOp)(GLenum(GL_KEEP), GLenum(GL_KEEP), GLenum(GL_KEEP));
+    GL(glEnable)(GLenum(GL_BLEND));
+    GL(glBlendFunc)(GLenum(GL_SRC_ALPHA), GLenum(GL_ONE_MINUS_SRC_ALPHA));
+    const float e = 0.05f * float((f * 7 + use) % 13);
+    ColorQuad(r, Quad(-0.9f + e, -0.9f + e, 0.5f + e, 0.6f), 0.1f * float(f % 10), 0.9f - 0.2f * float(use),
+              0.08f * float((f + use) % 12), 0.45f);
+    GL(glDisable)(GLenum(GL_BLEND));
+    GL(glDisable)(GLenum(GL_STENCIL_TEST));
+}
+
+void StencilCanvas(CRecorder& r, int frames)
+{
+    const SWindow w = Open(r, kW, kH);
+    const GLuint color = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint show = TextureProgram(r);
+    const GLuint canvas = Texture(r, kCanvasW, kCanvasH, nullptr);
+    const GLuint framebuffer = FramebufferOf(r, canvas);
+    GLuint depthStencil = 0;
+    GL(glGenRenderbuffers)(1, Array<GLuint>{&depthStencil, 1, "renderbuffer"});
+    GL(glBindRenderbuffer)(GLenum(GL_RENDERBUFFER), Name{"renderbuffer", depthStencil});
+    GL(glRenderbufferStorage)(GLenum(GL_RENDERBUFFER), GLenum(GL_DEPTH24_STENCIL8_OES), kCanvasW, kCanvasH);
+    for (GLenum attachment : {GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_STENCIL_ATTACHMENT)})
+        GL(glFramebufferRenderbuffer)(GLenum(GL_FRAMEBUFFER), attachment, GLenum(GL_RENDERBUFFER),
+                                      Name{"renderbuffer", depthStencil});
+    GL(glClearColor)(0.2f, 0.3f, 0.4f, 1.0f);
+    GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+    for (int f = 1; f <= frames; ++f) {
+        Bind(r, framebuffer, kCanvasW, kCanvasH);
+        if (Is(f, kReuse))
+            ClippedSprite(r, color, f, 1, false);  // the second clip of the frame before
+        for (int use = 0; use < 2; ++use)
+            ClippedSprite(r, color, f, use, true);
+        Show(r, w, show, canvas, f);
+    }
+}
+
+// `side`: the mix's width and height.
+void Mixer(CRecorder& r, int frames, GLsizei side)
+{
+    const SWindow w = Open(r, kW, kH);
+    // The inputs, opaque as video frames are, tinted and faded by u_tint.
+    const char* vs = "attribute vec4 a_position;\nvarying vec2 v_uv;\n"
+                     "void main() { gl_Position = a_position; v_uv = a_position.xy * 0.5 + 0.5; }\n";
+    const char* fs = "precision mediump float;\nuniform sampler2D u_texture;\nuniform vec4 u_tint;\n"
+                     "varying vec2 v_uv;\n"
+                     "void main() { gl_FragColor = u_tint * vec4(texture2D(u_texture, v_uv).rgb, 1.0); }\n";
+    const GLuint program = Program(r, vs, fs, {"a_position"});
+    const Loc tint{REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program}, Text{"u_tint"})};
+    const GLuint show = TextureProgram(r);
+    GLuint inputs[2] = {};
+    for (int i = 0; i < 2; ++i)
+        inputs[i] = Texture(r, kInput, kInput, Pattern(size_t(kInput) * kInput * 4, 50 + i).data());
+    const GLuint background = Texture(r, kInput, kInput, Pattern(size_t(kInput) * kInput * 4, 60).data());
+    const GLuint mix = Texture(r, side, side, nullptr);
+    const GLuint framebuffer = FramebufferOf(r, mix);
+    for (int f = 1; f <= frames; ++f) {
+        for (int i = 0; i < 2; ++i) {
+            GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", inputs[i]});
+            const std::vector<uint8_t> picture = Pattern(size_t(kInput) * kInput * 4, f * 2 + i);
+            r.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInput, kInput, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        }
+        Bind(r, framebuffer, side, side);
+        GL(glUseProgram)(Name{"program", program});
+        if (!Is(f, kNoBackground)) {
+            GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", background});
+            GL(glUniform4f)(tint, 0.5f + 0.05f * float(f % 9), 0.6f, 0.7f, 1.0f);
+            const float edge = Is(f, kSmallBackground) ? 0.8f : 1.0f;
+            const std::vector<float> quad = Quad(-edge, -edge, edge, edge);
+            r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
+            r.EnableVertexAttribArray(0);
+            r.DrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        // The first input over the whole mix, the second over a part of it.
+        GL(glEnable)(GLenum(GL_BLEND));
+        GL(glBlendFunc)(GLenum(GL_SRC_ALPHA), GLenum(GL_ONE_MINUS_SRC_ALPHA));
+        for (int i = 0; i < 2; ++i) {
+            GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", inputs[i]});
+            GL(glUniform4f)(tint, 1.0f, 0.8f + 0.2f * float(i), 0.9f, 0.6f);
+            const float d = 0.04f * float((f + 3 * i) % 9);
+            const std::vector<float> quad =
+                i == 0 ? Quad(-1.0f, -1.0f, 1.0f, 1.0f) : Quad(-0.6f + d, -0.5f, 0.8f, 0.7f - d);
+            r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
+            r.EnableVertexAttribArray(0);
+            r.DrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        GL(glDisable)(GLenum(GL_BLEND));
+        Show(r, w, show, mix, f);
+    }
+}
+
+} // namespace
+
+const std::vector<SScene>& StepScenes()
+{
+    static const std::vector<SScene> scenes = {
+        {"stencil-canvas-8",
+         "a canvas painted through stencil clips in its packed depth-stencil renderbuffer, each cleared first; "
+         "frame 5 clips by the frame before's stencil, 8 frames",
+         [](CRecorder& r) { StencilCanvas(r, 8); }},
+        {"mixer-8",
+         "a background drawn over a framebuffer texture, two inputs blended over it; frame 5's background leaves "
+         "a border, frame 6 has none, 8 frames",
+         [](CRecorder& r) { Mixer(r, 8, 32); }},
+        {"stencil-canvas", "the stencil canvas workload: 150 frames", [](CRecorder& r) { StencilCanvas(r, 150); }},
+        {"mixer", "the mixer workload: 100 frames of a 512 x 512 mix", [](CRecorder& r) { Mixer(r, 100, 512); }},
+    };
+    return scenes;
+}
