@@ -23,6 +23,15 @@
 //     same frame of `filters-onscreen` (no GPU-made image), goal <= 1.5 x; frame 2,901 (it blends: a rebuild) alone
 //     against --from-start, goal <= 1.05 x; then ten forward dock steps after it, goal <= the rebuild + 10 x 1.5 x the
 //     onscreen frame; the memory the kept images take, and the process's peak.
+//  6. Stepping back through `stencil-canvas` (a 2D game painting a canvas through stencil clips in its
+//     packed depth-stencil renderbuffer, the stencil cleared before each clip; 150 frames): frame 149
+//     in the dock (a rebuild from frame 1, on an analysis that has shown frame 2), then ten steps
+//     back one frame at a time on the same analysis, each against the rebuild. Goal: no step back
+//     replays from frame 1 (the slowest a small share of the rebuild), and frames are kept.
+//  7. `mixer` (a background drawn over a 512 x 512 framebuffer texture, two inputs blended over it;
+//     100 frames): frame 80 restored and played alone, as replay does, against --from-start.
+//     Goal: <= 0.4 x.
+// `bench_playback_rebuild steps` measures 6 and 7 alone.
 #include "BenchHostLibs.h"
 #include "BenchSupport.h"
 #include "analysis/AnalysisPlayback.h"
@@ -219,6 +228,28 @@ bool MeasurePipelines(const std::string& dir)
     return ok;
 }
 
+// Runs `steps` (true when they went) on a fresh analysis of the scene's trace, then says what the
+// kept images took, or that a step failed.
+template <class Steps>
+bool OnAnalysis(const std::string& dir, const char* scene, Steps&& steps)
+{
+    CTraceData* data = Load(dir + "/" + scene + ".xqft", scene);
+    if (!data)
+        return false;
+    bool ok = false;
+    {
+        CAnalysisPlayback playback;
+        playback.BindTrace(data);
+        ok = steps(playback);
+        if (ok)
+            PrintKept(scene, playback);
+        else
+            std::printf("%s: a dock step failed\n", scene);
+    }
+    CTraceReader::Instance().Close();
+    return ok;
+}
+
 // The feedback pipeline on large textures, where each kept frame costs megabytes: a late frame
 // rebuilt alone against --from-start, then as the dock's first step and ten steps on, and what the
 // kept images took.
@@ -228,26 +259,15 @@ bool MeasureLargeFeedback(const std::string& dir)
     const char* scene = "pipeline-feedback-large";
     if (!Measure(dir + "/" + scene + ".xqft", scene, {kFrame}))
         return false;
-    CTraceData* data = Load(dir + "/" + scene + ".xqft", scene);
-    if (!data)
-        return false;
-    bool ok = true;
-    {
-        CAnalysisPlayback playback;
-        playback.BindTrace(data);
+    return OnAnalysis(dir, scene, [&](CAnalysisPlayback& playback) {
         const auto [rebuild, forward] = RebuildAndForward(playback, kFrame);
-        ok = forward > 0;
-        if (ok) {
-            std::printf("%s frame %u in the dock (rebuilt): %.1f ms; ten forward steps after it: %.1f ms, "
-                        "%.3f x the rebuild\n",
-                        scene, kFrame, rebuild * 1e3, forward * 1e3, forward / rebuild);
-            PrintKept(scene, playback);
-        } else {
-            std::printf("%s: a dock step failed\n", scene);
-        }
-    }
-    CTraceReader::Instance().Close();
-    return ok;
+        if (forward <= 0)
+            return false;
+        std::printf("%s frame %u in the dock (rebuilt): %.1f ms; ten forward steps after it: %.1f ms, "
+                    "%.3f x the rebuild\n",
+                    scene, kFrame, rebuild * 1e3, forward * 1e3, forward / rebuild);
+        return true;
+    });
 }
 
 // The filter chain as a user meets it: a late frame checked on the host, a frame rebuilt, and the
@@ -299,6 +319,58 @@ bool MeasureFilters(const std::string& dir)
     return ok;
 }
 
+// The dock's rebuild of a late frame, then ten steps back on the same analysis.
+bool MeasureStepsBack(const std::string& dir)
+{
+    constexpr uint32_t kFrame = 149;
+    const char* scene = "stencil-canvas";
+    return OnAnalysis(dir, scene, [&](CAnalysisPlayback& playback) {
+        bool ok = DockStep(playback, 2) > 0;  // the host's setup, which no step pays again
+        const double rebuild = ok ? DockStep(playback, kFrame) : 0;
+        double slowest = 0, total = 0;
+        for (uint32_t f = kFrame - 1; ok && f + 10 >= kFrame; --f) {
+            const double step = DockStep(playback, f);
+            ok = step > 0;
+            slowest = std::max(slowest, step);
+            total += step;
+        }
+        if (!ok || rebuild <= 0)
+            return false;
+        std::printf("%s frame %u in the dock (rebuilt from frame 1): %.1f ms; ten steps back: %.1f ms, the slowest "
+                    "%.1f ms, %.2f x the rebuild (goal: well under 1, no replay from frame 1)\n",
+                    scene, kFrame, rebuild * 1e3, total * 1e3, slowest * 1e3, slowest / rebuild);
+        return true;
+    });
+}
+
+// A late frame of the mixer alone against the same frame from the trace's start.
+bool MeasureMixer(const std::string& dir)
+{
+    constexpr uint32_t kFrame = 80;
+    CTraceData* data = Load(dir + "/mixer.xqft", "mixer");
+    double alone = 1e9, fromStart = 1e9;
+    for (int round = 0; data && round < kRounds; ++round) {
+        alone = std::min(alone, PlayFrame(*data, kFrame, false));
+        fromStart = std::min(fromStart, PlayFrame(*data, kFrame, true));
+    }
+    CTraceReader::Instance().Close();
+    if (!data || alone <= 0 || fromStart <= 0) {
+        std::printf("mixer frame %u: the replay failed\n", kFrame);
+        return false;
+    }
+    std::printf("mixer frame %u alone: %.1f ms, --from-start %.1f ms: ratio %.2f (goal <= 0.4)\n", kFrame, alone * 1e3,
+                fromStart * 1e3, alone / fromStart);
+    return true;
+}
+
+bool MeasureSteps(const std::string& dir)
+{
+    bool ok = true;
+    for (const char* scene : {"stencil-canvas", "mixer"})
+        ok = RecordSceneTrace(dir, scene) && ok;
+    return ok && MeasureStepsBack(dir) && MeasureMixer(dir);
+}
+
 // The process's peak resident memory, in MiB.
 double PeakMib()
 {
@@ -309,11 +381,16 @@ double PeakMib()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     if (!HostLibrariesLoaded(false))
         return 1;
     const std::string dir = TempDir() + "/xqft-bench-rebuild-" + std::to_string(getpid());
+    if (argc > 1 && std::string(argv[1]) == "steps") {
+        const bool stepped = MeasureSteps(dir);
+        std::system(("rm -rf '" + dir + "'").c_str());
+        return stepped ? 0 : 1;
+    }
     bool ok = true;
     for (const char* scene : {"render-later", "es1-gpu-later-ext"})
         ok = RecordSceneTrace(dir, scene) && Measure(dir + "/" + scene + ".xqft", scene, {3}) && ok;
@@ -324,6 +401,7 @@ int main()
     ok = ok && Measure(dir + "/pipeline-feedback.xqft", "pipeline-feedback", {2900});
     ok = ok && MeasureLargeFeedback(dir);
     ok = ok && MeasureFilters(dir);
+    ok = ok && MeasureSteps(dir);
     std::printf("peak resident memory: %.0f MiB\n", PeakMib());
     const std::string cuts = XQFT_CUTS;
     if (access(cuts.c_str(), R_OK) == 0 &&
