@@ -4,16 +4,6 @@
 #include "PlaybackInterface.h"
 #include "analysis/AnalysisPlayback.h"
 
-namespace {
-
-void SetOptions(CAnalysisInterface& analysis, const SAnalysisOptions& options)
-{
-    for (const SAnalysisOptionRow& row : kAnalysisOptions)
-        analysis.SetOption(row.key, row.get(options));
-}
-
-} // namespace
-
 SAnalysisOutcome RunAnalysisSequence(CAnalysisInterface& analysis, const SAnalysisRequest& request,
                                      const std::function<int32_t()>& pass, const std::function<bool()>& goOn)
 {
@@ -24,11 +14,11 @@ SAnalysisOutcome RunAnalysisSequence(CAnalysisInterface& analysis, const SAnalys
     auto runPass = [&] { return pass ? pass() : analysis.Analyse(0); };
     // Each restore here is followed by a pass: a frame's host check is made by the pass that draws it.
     CAnalysisPlayback& playback = *analysis.Analysis();
-    playback.m_checkCoverInPass = true;
+    playback.SetCheckCoverInPass(true);
     const struct SCheckInPass
     {
         CAnalysisPlayback& playback;
-        ~SCheckInPass() { playback.m_checkCoverInPass = false; }
+        ~SCheckInPass() { playback.SetCheckCoverInPass(false); }
     } checkInPass{playback};
     // The whole of a frame without draws is its clears and the like, up to its swap: a budget of no
     // draw would stop before its first call.
@@ -44,7 +34,7 @@ SAnalysisOutcome RunAnalysisSequence(CAnalysisInterface& analysis, const SAnalys
         options.m_highlight = 0;
         options.m_rangeMode = 0;
     }
-    SetOptions(analysis, options);
+    playback.SetOptions(options);
     if (request.skipCalls && request.skipIds)
         analysis.SetCallFilters(*request.skipCalls, *request.skipIds);
     if (highlight) {
@@ -59,7 +49,7 @@ SAnalysisOutcome RunAnalysisSequence(CAnalysisInterface& analysis, const SAnalys
             outcome.errorLines = PlaybackErrorCount() != errorsBefore;
             return outcome;
         }
-        SetOptions(analysis, request.options);
+        playback.SetOptions(request.options);
     }
     analysis.SetRange(request.firstDraw, request.lastDraw, 1);
     outcome.result = runPass();

@@ -62,14 +62,14 @@ double PlayFrame(CTraceData& data, uint32_t frame, bool fromStart)
         CQuiet quiet;
         CAnalysisPlayback playback;
         playback.BindTrace(&data);
-        playback.m_checkCoverInPass = true;  // as the replay command does
+        playback.SetCheckCoverInPass(true);  // as the replay command does
         if (!playback.GoToFrame(frame, 0, 0))
             return 0;
         if (!fromStart)
             playback.SetRange(1, 0, 1);
-        if (playback.m_restoreFailed)
+        if (playback.RestoreFailed())
             return 0;
-        uint32_t n = fromStart ? 1 : playback.m_firstCall + 1;
+        uint32_t n = fromStart ? 1 : playback.FirstCall() + 1;
         if (!playback.PlayFrameCalls(n))
             return 0;
         playback.ReadFrameBuffer();
@@ -125,7 +125,7 @@ double DockStep(CAnalysisPlayback& playback, uint32_t frame, bool checkInPass = 
 {
     const auto t0 = Clock::now();
     CQuiet quiet;
-    playback.m_checkCoverInPass = checkInPass;  // the dock's sequence sets it
+    playback.SetCheckCoverInPass(checkInPass);  // the dock's sequence sets it
     if (!playback.GoToFrame(frame, 0, 0xFFFFFFFFu))
         return 0;
     playback.SetRange(1, 0xFFFFFFFFu, 1);

@@ -45,9 +45,12 @@ bool Aborted(CAnalysisPlayback& a)
 int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
 {
     m_passLeft = SPassLeft();
-    // The plan held only while the frame's draws play as recorded: an option or a call filter set
-    // since the restore that changes them has the frame brought again.
-    if (m_trace && m_guardFrame != 0 && m_guardFrame == m_currentFrame && !PassDrawsAsRecorded(m_currentFrame)) {
+    // The pass runs under what was set last; the plan held only while the frame's draws play as
+    // recorded: an option or a call filter set since the restore that changes them has the frame
+    // brought again.
+    static_cast<SPassOptions&>(*this) = m_next;
+    if (m_trace && m_guardFrame != 0 && m_guardFrame == m_currentFrame &&
+        !PassDrawsAsRecorded(m_currentFrame, *this)) {
         m_es1Dirty = m_es2Dirty = 1;
         RestoreStateAtFrame(m_currentFrame);
     }
@@ -62,7 +65,7 @@ int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
     }
     // What the pass left on the host: the next frame's plan may go on from it (StartPlan.h).
     if ((result == 1 || result == 2) && m_trace) {
-        m_passLeft = {m_currentFrame, m_passEnd, showWindow == 0 && PassDrawsAsRecorded(m_currentFrame),
+        m_passLeft = {m_currentFrame, m_passEnd, showWindow == 0 && PassDrawsAsRecorded(m_currentFrame, *this),
                       m_startWhole, m_passCheck != nullptr};
         m_passLeftTrace = m_trace;
     }

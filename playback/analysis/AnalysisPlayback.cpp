@@ -267,7 +267,7 @@ bool CAnalysisPlayback::SetOption(uint32_t key, uint32_t value)
     const SAnalysisOptionRow* row = FindAnalysisOption(key);
     if (!row || value > row->largest)
         return false;
-    row->set(*this, value);
+    row->set(m_next, value);
     return true;
 }
 
@@ -276,12 +276,20 @@ bool CAnalysisPlayback::SetOptionValue(uint32_t key, const uint8_t* value)
     return value && SetOption(key, *value);
 }
 
+bool CAnalysisPlayback::SetOptions(const SAnalysisOptions& options)
+{
+    bool all = true;
+    for (const SAnalysisOptionRow& row : kAnalysisOptions)
+        all &= SetOption(row.key, row.get(options));
+    return all;
+}
+
 void CAnalysisPlayback::SetCallFilters(const std::set<uint32_t>& skipPositions, const std::set<uint32_t>& skipIds)
 {
-    if (&skipPositions != &m_skipPositions)
-        m_skipPositions = skipPositions;
-    if (&skipIds != &m_skipIds)
-        m_skipIds = skipIds;
+    if (&skipPositions != &m_next.m_skipPositions)
+        m_next.m_skipPositions = skipPositions;
+    if (&skipIds != &m_next.m_skipIds)
+        m_next.m_skipIds = skipIds;
 }
 
 bool CAnalysisPlayback::FindSwapCall()

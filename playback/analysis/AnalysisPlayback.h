@@ -27,8 +27,17 @@ inline constexpr uint64_t kMaxReadBackBytes = uint64_t(256) << 20;
 
 class CCoverCheck;
 
-// The options are fields of the analysis (SAnalysisOptions), read by the pass under their own names.
-class CAnalysisPlayback : public CPlayback, public SAnalysisOptions
+// What a pass plays under: the analysis options and the calls it leaves out (positions, 1-based, and
+// call ids).
+struct SPassOptions : SAnalysisOptions
+{
+    std::set<uint32_t> m_skipPositions, m_skipIds;
+};
+
+// The options a pass runs under are the analysis's own fields (its SPassOptions), read by the pass
+// under their own names; callers set the next pass's through SetOption, SetOptions and SetCallFilters,
+// and the pass takes them when it starts.
+class CAnalysisPlayback : public CPlayback, private SPassOptions
 {
 public:
     CAnalysisPlayback();
@@ -53,7 +62,12 @@ public:
     bool SetOption(uint32_t key, uint32_t value);
     // The same with the value as one byte (what the dock's value box gives).
     bool SetOptionValue(uint32_t key, const uint8_t* value);
+    // Every option at once, each as SetOption sets it; false when one was refused.
+    bool SetOptions(const SAnalysisOptions& options);
     void SetCallFilters(const std::set<uint32_t>& skipPositions, const std::set<uint32_t>& skipIds);
+    // What the next pass plays under: the options and filters set so far. A restore plans for them;
+    // a pass takes them when it starts, and a frame whose plan they no longer fit is brought again.
+    const SPassOptions& NextPass() const { return m_next; }
     void Abort() { m_abort = true; }
     // The frame's last call as its closing call: true when it is the frame end (eglSwapBuffers).
     bool FindSwapCall();
@@ -81,24 +95,45 @@ public:
     // Reads every GL error the host holds, each reported as "WHAT NUMBER: GL error 0x..", so that
     // none is charged to a later call: as ERROR lines when `failing`, else as warnings.
     void DrainHostErrors(const char* what, uint32_t number, bool failing = false);
-    // Plays one call with the analysis set-up around a draw and applies its state update to the
-    // copy of its API; false on failure (an exception from the player included).
-    bool PlayAnalysedCall(STraceCall* call, bool isDraw);
-    // Sets the host up for an analysed draw; true when the call is not to be played (a glClear
-    // while highlighting).
-    bool SetUpAnalysedDraw(STraceCall* call, bool isDraw);
-    // Puts back what SetUpAnalysedDraw changed. True.
-    bool RestoreAfterDraw(STraceCall* call, bool isDraw);
-    // The same for the calls of an ES 1.1 context, whose draws are counted or highlighted through
-    // the fixed-function pipeline (AnalysisFixed.cpp); while counting, its clears clear to black.
-    bool SetUpEs1AnalysedCall(STraceCall* call, bool isDraw);
-    bool RestoreAfterEs1Call(STraceCall* call, bool isDraw);
     // Makes the complexity and highlight programs (a fragment shader each, no link) when the host
     // has none. True.
     bool BuildAnalysisPrograms();
     // Puts the application's vertex shader, attribute bindings and uniform values under the analysis
     // fragment shader and makes that program current: mode 1 complexity, 2 highlight, else nothing.
     void PatchComplexityShader(uint32_t mode);
+
+    // The GPU-made images kept from the frame starts rebuilds passed (budget: SetOptionValue).
+    const CKeptImages& KeptImages() const { return m_kept; }
+    // Set while every restore is followed by a pass through Analyse or PlayFrameCalls (the dock's
+    // sequence, the replay command): the host check of a frame whose draws cover the GPU-made images
+    // they write first is then made by that pass as it draws the frame, instead of by playing the
+    // frame once more before it.
+    void SetCheckCoverInPass(bool inPass) { m_checkCoverInPass = inPass; }
+    // Told how a rebuild goes before each call it replays: the frame rebuilt, the frame it replays
+    // from, the calls played and the calls it plays in all. False cancels the rebuild: the analysis
+    // starts over (the images kept so far stay), and the pass that follows ends aborted (3).
+    using TRebuildProgress = std::function<bool(uint32_t frame, uint32_t from, uint32_t played, uint32_t total)>;
+    void SetRebuildProgress(TRebuildProgress progress) { m_rebuildProgress = std::move(progress); }
+
+    // The selected frame, its calls (the first's 0-based index, one past the last) and its closing
+    // call once FindSwapCall found it; the draw range and budget.
+    uint32_t CurrentFrame() const { return m_currentFrame; }
+    uint32_t FirstCall() const { return m_firstCall; }
+    uint32_t EndCall() const { return m_endCall; }
+    const STraceCall* SwapCall() const { return m_swapCall; }
+    uint32_t FirstDraw() const { return m_firstDraw; }
+    uint32_t LastDraw() const { return m_lastDraw; }
+    // What the copies say the host holds.
+    const SEglState& Egl() const { return m_egl; }
+    const SEs1State& Es1() const { return m_es1; }
+    const SEs2State& Es2() const { return m_es2; }
+    // The last restore could not bring the host to its frame (an unknown EGL handle, a rebuild whose
+    // replay failed): the pass that follows fails.
+    bool RestoreFailed() const { return m_restoreFailed; }
+
+private:
+    // The loop tests look at the analysis programs, the saved render state and the state copies.
+    friend struct SAnalysisProbe;
 
     uint32_t m_firstCall = 0;  // 0-based index of the current frame's first call
     uint32_t m_endCall = 0;    // one past its last call
@@ -119,7 +154,6 @@ public:
     uint32_t m_drawCounter = 0;
     uint8_t m_eglDirty = 0, m_es1Dirty = 0, m_es2Dirty = 0;
     SEs1ExtensionState m_analysisEs1;
-    std::set<uint32_t> m_skipPositions, m_skipIds;
     bool m_analysisCheckErrors = true;
     // The host render state an analysed draw changes, saved around it.
     uint8_t m_savedBlend = 0, m_savedDepthTest = 0, m_savedStencilTest = 0;
@@ -133,25 +167,28 @@ public:
     uint8_t m_clearColorSaved = 0;
     float m_savedClearColor[4] = {};
     uint8_t m_countedDraws = 0;
-    // The last restore could not bring the host to its frame (an unknown EGL handle, a rebuild whose
-    // replay failed): the pass that follows fails.
-    bool m_restoreFailed = false;
-    // Told how a rebuild goes before each call it replays: the frame rebuilt, the frame it replays
-    // from, the calls played and the calls it plays in all. False cancels the rebuild: the analysis
-    // starts over (the images kept so far stay), and the pass that follows ends aborted (3).
-    using TRebuildProgress = std::function<bool(uint32_t frame, uint32_t from, uint32_t played, uint32_t total)>;
+    bool m_restoreFailed = false;  // see RestoreFailed
     TRebuildProgress m_rebuildProgress;
     // The last restore's rebuild was cancelled (by the progress hook, or a quit in a playback window).
     bool m_restoreCancelled = false;
 
-    // The GPU-made images kept from the frame starts rebuilds passed (budget: SetOptionValue).
-    const CKeptImages& KeptImages() const { return m_kept; }
-    // Set while every restore is followed by a pass through Analyse (the dock's sequence): the host
-    // check of a frame whose draws cover the GPU-made images they write first is then made by that
-    // pass as it draws the frame, instead of by playing the frame once more before it.
+    // See SetCheckCoverInPass.
     bool m_checkCoverInPass = false;
+    // What the next pass plays under (NextPass).
+    SPassOptions m_next;
 
-private:
+    // Plays one call with the analysis set-up around a draw and applies its state update to the
+    // copy of its API; false on failure (an exception from the player included).
+    bool PlayAnalysedCall(STraceCall* call, bool isDraw);
+    // Sets the host up for an analysed draw; true when the call is not to be played (a glClear
+    // while highlighting).
+    bool SetUpAnalysedDraw(STraceCall* call, bool isDraw);
+    // Puts back what SetUpAnalysedDraw changed. True.
+    bool RestoreAfterDraw(STraceCall* call, bool isDraw);
+    // The same for the calls of an ES 1.1 context, whose draws are counted or highlighted through
+    // the fixed-function pipeline (AnalysisFixed.cpp); while counting, its clears clear to black.
+    bool SetUpEs1AnalysedCall(STraceCall* call, bool isDraw);
+    bool RestoreAfterEs1Call(STraceCall* call, bool isDraw);
     // Whether the current read surface has the frame's size and the size its window was made for;
     // an ERROR line when not.
     bool SurfaceHoldsTheFrame() const;
@@ -175,8 +212,9 @@ private:
     bool PassCheckAfter(uint32_t number);
     // Whether the pass to come plays the frame's calls as recorded, so that draws the host found
     // covering their images cover them in the pass too: no option that changes what a draw writes,
-    // no draw left out before the range, no call of the frame skipped.
-    bool PassDrawsAsRecorded(uint32_t frame) const;
+    // no draw left out before the range, no call of the frame skipped (by `pass`: the next pass's
+    // options, or the running one's).
+    bool PassDrawsAsRecorded(uint32_t frame, const SPassOptions& pass) const;
 
     // How bringing a frame's start went: brought, refused by the host (the way is planned no more),
     // or failed (the restore fails).

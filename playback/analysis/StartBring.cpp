@@ -50,7 +50,7 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
 {
     if (!m_trace)
         return true;
-    m_kept.SetBudget(CKeptImages::BoundedBudget(m_keptImagesMib, CKeptImages::FreeMemory(), m_kept.Bytes()));
+    m_kept.SetBudget(CKeptImages::BoundedBudget(m_next.m_keptImagesMib, CKeptImages::FreeMemory(), m_kept.Bytes()));
     m_passCheck.reset();
     m_guardFrame = 0;
     SStartKnown known;
@@ -88,7 +88,7 @@ void CAnalysisPlayback::KnowStart(uint32_t frame, SStartKnown& known)
     known.passLeft = m_passLeftTrace == m_trace ? m_passLeft : SPassLeft();
     known.start = known.stateDirty ? StartImagesOf(frame) : EStartImages::None;
     known.covered = Verdict(frame);
-    known.drawsAsRecorded = PassDrawsAsRecorded(frame);
+    known.drawsAsRecorded = PassDrawsAsRecorded(frame, m_next);
     known.checkInPass = m_checkCoverInPass;
 }
 
@@ -195,23 +195,23 @@ uint32_t CAnalysisPlayback::UncheckedStart(uint32_t frame, uint32_t low)
     return 0;
 }
 
-bool CAnalysisPlayback::PassDrawsAsRecorded(uint32_t frame) const
+bool CAnalysisPlayback::PassDrawsAsRecorded(uint32_t frame, const SPassOptions& pass) const
 {
     // Lines, overdraw counts, highlights and draws left out write other pixels than the recorded
     // draws: an image the host found covered may then keep some of what it held before the frame.
-    if (m_wireframe || m_complexity || m_highlight || m_rangeMode || m_firstDraw > 1)
+    if (pass.m_wireframe || pass.m_complexity || pass.m_highlight || pass.m_rangeMode || m_firstDraw > 1)
         return false;
     const STraceFrame* f = m_trace->GetFrame(frame);
     if (!f || f->endCall == STraceFrame::kOpenEnd)
         return false;
     // A skipped call of the frame (a bind, a state change, a draw) changes what its draws write.
-    if (m_skipPositions.lower_bound(f->firstCall + 1) != m_skipPositions.upper_bound(f->endCall))
+    if (pass.m_skipPositions.lower_bound(f->firstCall + 1) != pass.m_skipPositions.upper_bound(f->endCall))
         return false;
-    if (m_skipIds.empty())
+    if (pass.m_skipIds.empty())
         return true;
     for (uint32_t n = f->firstCall + 1; n <= f->endCall; ++n) {
         const STraceCall* call = m_trace->GetCall(n);
-        if (!call || m_skipIds.count(uint16_t(call->call->GetId())))
+        if (!call || pass.m_skipIds.count(uint16_t(call->call->GetId())))
             return false;
     }
     return true;

@@ -119,13 +119,14 @@ TEST_F(Facade, FramesAboveTheCountAndUnknownKeysAreRefused)
     f.SetTraceForAnalysis(LoadLog("frames", ThreeFrames()));
     ASSERT_TRUE(f.GoToFrame(2, 1));
     EXPECT_FALSE(f.GoToFrame(4, 1));
-    EXPECT_EQ(f.Analysis()->m_currentFrame, 2u);
+    EXPECT_EQ(f.Analysis()->CurrentFrame(), 2u);
     const uint8_t value = 3;
     EXPECT_FALSE(f.SetOption(8, 1));
     EXPECT_FALSE(f.SetOptionValue(7, &value));
     CAnalysisPlayback& a = *f.Analysis();
-    EXPECT_EQ(a.m_wireframe + a.m_complexity + a.m_rangeMode + a.m_highlight, 0);
-    EXPECT_EQ(a.m_increment, 128);
+    const SPassOptions& next = a.NextPass();
+    EXPECT_EQ(next.m_wireframe + next.m_complexity + next.m_rangeMode + next.m_highlight, 0);
+    EXPECT_EQ(next.m_increment, 128);
 }
 
 TEST_F(Facade, AbortBudgetZeroAndRelease)

@@ -5,7 +5,7 @@
 #include "EglTestSupport.h"
 #include "Es2TestHost.h"
 
-#include "analysis/AnalysisPlayback.h"
+#include "AnalysisProbe.h"
 #include "host/HostContext.h"
 #include "host/HostCurrent.h"
 
@@ -175,10 +175,11 @@ TEST_F(AnalysisLoop, RangeModeLeavesTheRangeOutAndHighlightLeavesClearsOut)
         EXPECT_EQ(Analyse(&spy), 1);
         EXPECT_EQ(spy.Count("glDrawArrays"), c.draws);
         EXPECT_EQ(spy.Count("glClear"), c.clears);
-        EXPECT_EQ(UsesOf(spy, analysis->m_highlightProgram), c.highlightUses);
-        EXPECT_EQ(UsesOf(spy, analysis->m_complexityProgram), c.complexityUses);
+        EXPECT_EQ(UsesOf(spy, SAnalysisProbe::HighlightProgram(*analysis)), c.highlightUses);
+        EXPECT_EQ(UsesOf(spy, SAnalysisProbe::ComplexityProgram(*analysis)), c.complexityUses);
         if (c.complexity) {
-            EXPECT_EQ(LinksOf(spy, analysis->m_complexityProgram), 1) << "one vertex shader: linked once";
+            EXPECT_EQ(LinksOf(spy, SAnalysisProbe::ComplexityProgram(*analysis)), 1)
+                << "one vertex shader: linked once";
         }
         CTraceReader::Instance().Close();
     }
@@ -207,7 +208,7 @@ TEST_F(AnalysisLoop, OddRangesAndFiltersStillEndThePass)
         analysis->SetRange(c.first, c.last, 1);
         if (c.skipAll) {
             std::set<uint32_t> all;
-            for (uint32_t n = analysis->m_firstCall + 1; n <= analysis->m_endCall; ++n)
+            for (uint32_t n = analysis->FirstCall() + 1; n <= analysis->EndCall(); ++n)
                 all.insert(n);
             analysis->SetCallFilters(all, {});
         }
@@ -240,14 +241,14 @@ TEST_F(AnalysisLoop, FilteredCallsAreNeitherPlayedNorApplied)
         ASSERT_TRUE(Open(LoadLog("filters", TwoFrames(frame2)), 2, 1));
         std::set<uint32_t> positions, ids;
         if (c.byPosition)
-            positions.insert(analysis->m_firstCall + 1 + c.positionOffset);
+            positions.insert(analysis->FirstCall() + 1 + c.positionOffset);
         if (c.byId)
             ids.insert(kClearColor);
         analysis->SetCallFilters(positions, ids);
         CHostSpy spy;
         EXPECT_EQ(Analyse(&spy), 2);
-        EXPECT_EQ(analysis->m_es2.clearColor[1], c.skipped ? 0.0f : 1.0f);
-        EXPECT_EQ(analysis->m_es2Dirty, c.skipped ? 0 : 1);
+        EXPECT_EQ(analysis->Es2().clearColor[1], c.skipped ? 0.0f : 1.0f);
+        EXPECT_EQ(SAnalysisProbe::Es2Dirty(*analysis), c.skipped ? 0 : 1);
         EXPECT_EQ(spy.Count("glClearColor"), c.skipped ? 1 : 2) << "the black clear colour of a frame without draws";
         CTraceReader::Instance().Close();
     }
@@ -260,7 +261,7 @@ TEST_F(AnalysisLoop, ACallRecordedWithAnErrorIsReportedNotAppliedAndThePassGoesO
     CHostSpy spy;
     EXPECT_EQ(Analyse(&spy), 2);
     EXPECT_NE(out.find("Es2 Call:Error. (Recorded GL_ERROR)"), std::string::npos) << out;
-    EXPECT_EQ(analysis->m_es2.clearColor[0], 1.0f) << "the frame's start value stays";
+    EXPECT_EQ(analysis->Es2().clearColor[0], 1.0f) << "the frame's start value stays";
     EXPECT_EQ(spy.Count("glClear"), 2);
 }
 
@@ -347,8 +348,8 @@ TEST_F(AnalysisLoop, APlayerExceptionEndsThePassPutsTheSetUpBackAndStartsOver)
     ASSERT_FALSE(spy.Of("glUseProgram").empty());
     EXPECT_EQ(spy.Of("glUseProgram").back().args[0], 0u);
     // Then the analysis is a new one: nothing of the host's is assumed, everything is restored next.
-    EXPECT_EQ(analysis->m_eglDirty + analysis->m_es1Dirty + analysis->m_es2Dirty, 3);
-    EXPECT_EQ(analysis->m_egl.contexts.Count(), 0);
+    EXPECT_EQ(SAnalysisProbe::DirtyCopies(*analysis), 3);
+    EXPECT_EQ(analysis->Egl().contexts.Count(), 0);
     EXPECT_EQ(ContextHandleMap::Table().Count(), 0);
     EXPECT_FALSE(analysis->GetFrameBuffer(nullptr, nullptr, nullptr)) << "no image of an earlier pass";
 }
@@ -410,7 +411,7 @@ TEST_F(AnalysisLoop, TheAnalysisProgramTakesOnlyAVertexShaderTheHostReports)
         SpyOnEs2(spy);
         analysis->PatchComplexityShader(1);
         EXPECT_EQ(spy.Count("glAttachShader"), c.attaches);
-        EXPECT_EQ(analysis->m_savedProgram, c.current);
+        EXPECT_EQ(SAnalysisProbe::SavedProgram(*analysis), c.current);
     }
     XQF_HOST(*gl, glUseProgram)(0);
     XQF_HOST(*gl, glDeleteProgram)(app);
@@ -433,19 +434,19 @@ TEST_F(AnalysisLoop, TheAnalysisProgramIsRelinkedOnlyWhenItsInputsChange)
     SpyOnEs2(spy);
     patch(1);
     patch(1);
-    EXPECT_EQ(LinksOf(spy, analysis->m_complexityProgram), 1) << "the same vertex shader and bindings";
+    EXPECT_EQ(LinksOf(spy, SAnalysisProbe::ComplexityProgram(*analysis)), 1) << "the same vertex shader and bindings";
     ASSERT_EQ(spy.Count("glAttachShader"), 1);
     EXPECT_EQ(spy.Of("glAttachShader")[0].args[1], vertex);
-    SEs2Attribute& bound = analysis->m_es2.linkedAttributes[9][3];
+    SEs2Attribute& bound = SAnalysisProbe::Es2(*analysis).linkedAttributes[9][3];
     bound.boundByName = 1;
     bound.name = "p";
     patch(1);
-    EXPECT_EQ(LinksOf(spy, analysis->m_complexityProgram), 2) << "a binding changed";
+    EXPECT_EQ(LinksOf(spy, SAnalysisProbe::ComplexityProgram(*analysis)), 2) << "a binding changed";
     ASSERT_EQ(spy.Count("glBindAttribLocation"), 1);
     EXPECT_EQ(spy.Of("glBindAttribLocation")[0].args[1], 3u);
     patch(2);
-    EXPECT_EQ(LinksOf(spy, analysis->m_highlightProgram), 1);
-    EXPECT_EQ(UsesOf(spy, analysis->m_highlightProgram), 1);
+    EXPECT_EQ(LinksOf(spy, SAnalysisProbe::HighlightProgram(*analysis)), 1);
+    EXPECT_EQ(UsesOf(spy, SAnalysisProbe::HighlightProgram(*analysis)), 1);
     XQF_HOST(*gl, glUseProgram)(0);
     XQF_HOST(*gl, glDeleteProgram)(app);
     XQF_HOST(*gl, glDeleteShader)(vertex);

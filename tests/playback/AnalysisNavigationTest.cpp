@@ -4,7 +4,7 @@
 #include "Es2TestHost.h"
 
 #include "Diagnostics.h"
-#include "analysis/AnalysisPlayback.h"
+#include "AnalysisProbe.h"
 #include "probe/StateProbe.h"
 
 #include <EGL/egl.h>
@@ -38,13 +38,13 @@ TEST_F(Navigation, FramesOutsideTheTraceAreRefusedAndTheFrameKept)
     CAnalysisPlayback a;
     a.BindTrace(data);
     ASSERT_TRUE(a.GoToFrame(2, 0, 5));
-    EXPECT_EQ(a.m_lastDraw, 5u);
+    EXPECT_EQ(a.LastDraw(), 5u);
     EXPECT_FALSE(a.GoToFrame(0, 0, 0));
     EXPECT_FALSE(a.GoToFrame(4, 0, 0));
-    EXPECT_EQ(a.m_currentFrame, 2u);
-    EXPECT_EQ(a.m_firstCall, data->GetFrame(2)->firstCall);
+    EXPECT_EQ(a.CurrentFrame(), 2u);
+    EXPECT_EQ(a.FirstCall(), data->GetFrame(2)->firstCall);
     EXPECT_TRUE(a.FindSwapCall());
-    EXPECT_EQ(a.m_swapCall, data->GetCall(data->GetFrame(2)->endCall));
+    EXPECT_EQ(a.SwapCall(), data->GetCall(data->GetFrame(2)->endCall));
 }
 
 TEST_F(Navigation, UnknownOptionKeysAndValuesAboveTheLargestAreRefusedAndChangeNothing)
@@ -57,17 +57,18 @@ TEST_F(Navigation, UnknownOptionKeysAndValuesAboveTheLargestAreRefusedAndChangeN
     EXPECT_FALSE(a.SetOption(kValueComplexityIncrement, 256));
     EXPECT_FALSE(a.SetOption(kOptionKeptImagesMib, 1u << 20));  // 1 TiB of kept images
     EXPECT_FALSE(a.SetOption(kOptionKeptImagesMib, 16385));
-    EXPECT_EQ(a.m_wireframe + a.m_complexity + a.m_rangeMode + a.m_highlight, 0);
-    EXPECT_EQ(a.m_increment, 128);
+    const SPassOptions& next = a.NextPass();
+    EXPECT_EQ(next.m_wireframe + next.m_complexity + next.m_rangeMode + next.m_highlight, 0);
+    EXPECT_EQ(next.m_increment, 128);
     EXPECT_TRUE(a.SetOption(2, 1));
     EXPECT_TRUE(a.SetOptionValue(100, &value));
-    EXPECT_EQ(a.m_wireframe, 1);
-    EXPECT_EQ(a.m_increment, 7);
+    EXPECT_EQ(next.m_wireframe, 1);
+    EXPECT_EQ(next.m_increment, 7);
     std::set<uint32_t> positions = {3}, ids = {2016};
     a.SetCallFilters(positions, ids);
-    a.SetCallFilters(a.m_skipPositions, a.m_skipIds);
-    EXPECT_EQ(a.m_skipPositions, positions);
-    EXPECT_EQ(a.m_skipIds, ids);
+    a.SetCallFilters(next.m_skipPositions, next.m_skipIds);
+    EXPECT_EQ(next.m_skipPositions, positions);
+    EXPECT_EQ(next.m_skipIds, ids);
 }
 
 // The fixture's surface is 800 x 600.
@@ -128,7 +129,7 @@ TEST_F(Navigation, AFrameWithoutAContextResetsTheMapsAndRestoresNothing)
     a.SetRange(1, 0, 1);
     EXPECT_EQ(TextureNameMap::Get(77), 0u);
     EXPECT_EQ(spy.calls.size(), 0u);
-    EXPECT_EQ(a.m_es2Dirty, 0) << "the copy is the frame's";
+    EXPECT_EQ(SAnalysisProbe::Es2Dirty(a), 0) << "the copy is the frame's";
 }
 
 TEST_F(Navigation, FrameNumbersPast16BitsRestoreTheirOwnFrame)
@@ -147,12 +148,12 @@ TEST_F(Navigation, FrameNumbersPast16BitsRestoreTheirOwnFrame)
     CAnalysisPlayback a;
     a.BindTrace(data);
     ASSERT_TRUE(a.GoToFrame(70000, 0, 0));
-    EXPECT_EQ(a.m_firstCall, data->GetFrame(70000)->firstCall);
+    EXPECT_EQ(a.FirstCall(), data->GetFrame(70000)->firstCall);
     testing::internal::CaptureStdout();
     a.SetRange(1, 0, 1);
     testing::internal::GetCapturedStdout();
     EXPECT_NE(DisplayHandleMap::Get(1), 0u) << "frame 70,000's display restored";
-    EXPECT_EQ(a.m_egl.currentDisplay, 1u);
+    EXPECT_EQ(a.Egl().currentDisplay, 1u);
 }
 
 void* HostProc(const char* name)

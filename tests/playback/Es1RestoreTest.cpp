@@ -532,7 +532,7 @@ TEST_F(Es1Restore, AnalysingAFrameAgainUploadsNoTextureAndGivesTheSameState)
     a.SetRange(1, 0, 1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(counted.Count("glTexImage2D"), 0);
-    EXPECT_EQ(counted.Count("glBufferData"), int(a.m_es1.buffers.Count()));
+    EXPECT_EQ(counted.Count("glBufferData"), int(a.Es1().buffers.Count()));
     EXPECT_GT(counted.Count("glBufferData"), 0);
     const std::string again = ProbeEs1State(gl->entries, &HostProc);
     EXPECT_EQ(again, first);

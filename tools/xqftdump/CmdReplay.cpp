@@ -42,21 +42,21 @@ int Run(const std::vector<std::string>& args)
         CDiagnosticsToStderr diagnostics;  // the playback's lines go to standard error
         // The frame's calls are played right after the restore, as recorded: a host check of the
         // GPU-made images they redraw is made as they play.
-        playback.m_checkCoverInPass = true;
+        playback.SetCheckCoverInPass(true);
         if (const int restored = RestoreFrame(trace, playback, frame, path, !fromStart))
             return restored;
-        if (playback.m_restoreFailed)
+        if (playback.RestoreFailed())
             result = 0;  // nothing is played on a host the restore could not bring to the frame
-        uint32_t n = fromStart ? 1 : playback.m_firstCall + 1;
+        uint32_t n = fromStart ? 1 : playback.FirstCall() + 1;
         bool played = false;
         if (result == 1)
             RunCaught([&] { played = playback.PlayFrameCalls(n); });
-        playback.m_checkCoverInPass = false;
+        playback.SetCheckCoverInPass(false);
         if (!played) {
             result = 0;
-            stoppedAt = playback.m_restoreFailed ? 0 : n;
+            stoppedAt = playback.RestoreFailed() ? 0 : n;
         }
-        reached = !playback.m_restoreFailed && (stoppedAt == 0 || stoppedAt > playback.m_firstCall);
+        reached = !playback.RestoreFailed() && (stoppedAt == 0 || stoppedAt > playback.FirstCall());
         if (reached) {
             if (!playback.ReadFrameBuffer())
                 result = 0;
