@@ -5,6 +5,7 @@
 #include "CoverCheck.h"
 
 #include "Diagnostics.h"
+#include "host/HostInt.h"
 #include "host/HostTables.h"
 #include "host/WireframeSwitch.h"
 
@@ -21,13 +22,6 @@ namespace {
 
 constexpr uint16_t kEglSwapBuffers = CallIdOf(ECallFamily::Egl, "eglSwapBuffers");
 constexpr uint16_t kGlClear = CallIdOf(ECallFamily::Es2, "glClear");
-
-uint32_t HostInt(SEs2Host& gl, GLenum pname)
-{
-    GLint v = 0;
-    XQF_HOST(gl, glGetIntegerv)(pname, &v);
-    return uint32_t(v);
-}
 
 // The abort check before a call: the playback windows' messages served, then the flag read.
 bool Aborted(CAnalysisPlayback& a)
