@@ -234,6 +234,14 @@ struct TFunctionItem
                   "the layouts of the function hold the item in different types");
 };
 
+// Every read of an argument by name: `Found` (TFunctionItem, or a trait reader's TTraitItem) says,
+// checked at compile time, where every call a view may hold lists the item (kAt) and how it is read.
+template <class Found>
+auto ReadItem(const CPlayArgs& args)
+{
+    return Found::Read::From(args, Found::kAt);
+}
+
 // A call as a player's case reads it: the player's play (the call, its listing, the host) and its
 // items by name, checked against `Layouts`, the record classes of the call's function.
 template <class Play, class... Layouts>
@@ -244,8 +252,7 @@ struct TCallOf : Play
     template <xqft::FixedString Name, xqft::FixedString Alias = "">
     auto Item() const
     {
-        using Found = TFunctionItem<Name, Alias, Layouts...>;
-        return Found::Read::From(this->args, Found::kAt);
+        return ReadItem<TFunctionItem<Name, Alias, Layouts...>>(this->args);
     }
     // Whether every layout lists the item where every trace lists it alike.
     template <xqft::FixedString Name>

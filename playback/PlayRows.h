@@ -56,51 +56,6 @@ private:
     }
 };
 
-// The names a row's items are listed under in the players' listing (CPlayArgs: the verbose one),
-// in listing order: a position there is what the players read an argument by. `fixed` counts the
-// leading names every trace lists (an item listed only with data moves every name after it).
-struct SListedNames
-{
-    std::array<std::string_view, 24> names{};
-    uint8_t count = 0;
-    uint8_t fixed = 0;
-};
-
-template <class Items, size_t... I>
-consteval SListedNames ListedNamesOf(std::index_sequence<I...>)
-{
-    SListedNames listed;
-    bool moved = false;
-    [[maybe_unused]] auto add = [&]<class Item>(std::type_identity<Item>) {
-        using L = TListedItem<Item>;
-        for (int n = 0; n < L::count; ++n) {
-            listed.names[listed.count++] = n == 0 ? Item::kName.view() : L::second;
-            moved = moved || n >= L::always;
-            if (!moved)
-                listed.fixed = listed.count;
-        }
-    };
-    (add(std::type_identity<std::tuple_element_t<I, Items>>{}), ...);
-    return listed;
-}
-// The players' listing of a record's items.
-template <class Record>
-consteval SListedNames ListedNamesOf()
-{
-    using Items = typename Record::ItemTuple;
-    return ListedNamesOf<Items>(std::make_index_sequence<std::tuple_size_v<Items>>{});
-}
-
-// The position of the name in a listing when it is the same in every trace (every name before it
-// is always listed), else -1.
-consteval int FixedPosition(const SListedNames& listed, std::string_view name)
-{
-    for (int i = 0; i < listed.count && i <= listed.fixed; ++i)
-        if (listed.names[size_t(i)] == name)
-            return i;
-    return -1;
-}
-
 // A row as a player sees it. Function addresses are not compared at compile time (the sanitizers
 // keep them), hence asRecorded beside generic; signature tells the layouts of one id apart by what
 // the generic player hands over (0 where a player has one layout per id).
@@ -114,14 +69,6 @@ struct TRowPlay
     uint64_t signature = 0;
 };
 
-// The listing position of a row item by its own name (the same in every trace), or -1: how a
-// generic player finds each item it hands over.
-template <class Items>
-consteval int FindItem(std::string_view name)
-{
-    return FixedPosition(ListedNamesOf<Items>(std::make_index_sequence<std::tuple_size_v<Items>>{}), name);
-}
-
 // What sets the length of a row's array, as the row says (SizedBy): the listing position of the
 // item, the same in every trace, and whether it is a parameter name (an enum) rather than a count.
 // `at` is -1 when no array of the row is sized by another item.
@@ -134,7 +81,6 @@ struct SArraySize
 template <class Items, size_t... I>
 consteval SArraySize ArraySizeOf(std::index_sequence<I...>)
 {
-    constexpr SListedNames listed = ListedNamesOf<Items>(std::index_sequence<I...>{});
     SArraySize size;
     std::string_view by;
     [[maybe_unused]] auto sized = [&]<class Item>(std::type_identity<Item>) {
@@ -147,7 +93,7 @@ consteval SArraySize ArraySizeOf(std::index_sequence<I...>)
     (sized(std::type_identity<std::tuple_element_t<I, Items>>{}), ...);
     if (by.empty())
         return size;
-    size.at = FixedPosition(listed, by);
+    size.at = ListedAtOf<Items>(by).at;
     if (size.at < 0)
         throw "the item sizing an array is not at a position every trace lists alike";
     [[maybe_unused]] auto kind = [&]<class Item>(std::type_identity<Item>) {
@@ -295,9 +241,8 @@ EEnd PlayEachItem(Play& p, uint16_t id, [[maybe_unused]] uint64_t needed, std::i
 {
     using Fn = void (*)(typename PlayItem<std::tuple_element_t<I, Items>>::Host...);
     // Each item is read at its listing position, found by its name.
-    [[maybe_unused]] constexpr SListedNames listed = ListedNamesOf<Items>(std::index_sequence<I...>{});
     [[maybe_unused]] constexpr std::array<int, sizeof...(I)> at{
-        FixedPosition(listed, std::tuple_element_t<I, Items>::kName.view())...};
+        ListedAtOf<Items>(std::tuple_element_t<I, Items>::kName.view()).at...};
     static_assert(((at[I] >= 0) && ...), "an item the generic player hands over moves with the trace's data flag");
     bool refused = false;
     // A braced list runs in order.

@@ -129,34 +129,35 @@ consteval bool EveryPromiseKept()
 static_assert(EveryPromiseKept(), "a row with a trait does not list an item the trait promises (trait::kPromisedItems) "
                                   "where the trait's other rows list it, in every trace, with the type promised");
 
+// Where every row carrying one of `Traits` lists `Name`, and how it is read (ReadItem).
+template <uint16_t Traits, xqft::FixedString Name>
+struct TTraitItem
+{
+    static constexpr int kValue = PromisedValue(Traits, Name.view());
+    static_assert(kValue >= 0, "not an item every trait of the view promises, as one type");
+    static constexpr int kPromisedAt = PromisedAt(STraitRows{}, Traits, Name.view(), trait::EItemValue(kValue));
+    static_assert(kPromisedAt >= 0, "the rows of the view's traits do not list the item alike");
+    static constexpr size_t kAt = size_t(kPromisedAt);
+    using Read =
+        TScalarRead<std::conditional_t<trait::EItemValue(kValue) == trait::EItemValue::I32, int32_t, uint32_t>>;
+};
+
 // The arguments of a call with one of `Traits`, read by the names those traits promise.
 template <uint16_t Traits>
 struct TTraitArgs
 {
     const CPlayArgs& a;
 
-    template <xqft::FixedString Name>
-    static consteval int At()
-    {
-        constexpr int value = PromisedValue(Traits, Name.view());
-        static_assert(value >= 0, "not an item every trait of the view promises, as one type");
-        constexpr int at = PromisedAt(STraitRows{}, Traits, Name.view(), trait::EItemValue(value));
-        static_assert(at >= 0, "the rows of the view's traits do not list the item alike");
-        return at;
-    }
     // Whether the call's listing holds the item.
     template <xqft::FixedString Name>
     bool Listed() const
     {
-        return a.Count() > size_t(At<Name>());
+        return a.Count() > TTraitItem<Traits, Name>::kAt;
     }
     template <xqft::FixedString Name>
     auto Item() const
     {
-        if constexpr (trait::EItemValue(PromisedValue(Traits, Name.view())) == trait::EItemValue::I32)
-            return a.I32(size_t(At<Name>()));
-        else
-            return a.U32(size_t(At<Name>()));
+        return ReadItem<TTraitItem<Traits, Name>>(a);
     }
 };
 

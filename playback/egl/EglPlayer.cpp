@@ -254,7 +254,7 @@ struct TRowItems
     // The listing position of item i, found by its name.
     static consteval size_t Position(size_t i)
     {
-        const int at = playrows::FindItem<Items>(kNames[i]);
+        const int at = playrows::ListedAtOf<Items>(kNames[i]).at;
         if (at < 0)
             throw "an item the generic player hands over moves with the trace's data flag";
         return size_t(at);
