@@ -55,17 +55,11 @@ std::vector<bool> Paired(const CHandleTable<T>& from, const CHandleTable<T>& in,
     return paired;
 }
 
-} // namespace
-
-bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
+// Displays: terminates what only `current` holds, then gets and initialises the rest.
+void RestoreDisplays(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState& snapshot, const SEglState& current)
 {
-    SEglHost& egl = *SEglHost::Instance();
-    SNativeWindowFuncs windows;
-    InitNativeWindowFunctions(windows);
     const CHandleTable<SEglDisplay>& snapDisplays = snapshot.displays;
     const CHandleTable<SEglDisplay>& curDisplays = current.displays;
-
-    // Displays: terminate what only the playback's state holds, then get and initialise the rest.
     const std::vector<bool> keptDisplays = Paired(curDisplays, snapDisplays, [](auto&, auto&) { return true; });
     for (int32_t i = 0; i < curDisplays.Count(); ++i)
         if (!keptDisplays[size_t(i)] && Host(curDisplays.KeyAt(i))) {
@@ -99,8 +93,12 @@ bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
         XQF_HOST(egl, eglBindAPI)(snapshot.currentApi);
     }
     ClearErrors(egl);
+}
 
-    // Window surfaces, paired by handle, display and config.
+// Window surfaces, paired by handle, display and config: destroys what only `current` holds, then
+// makes what only the snapshot holds, each in a playback window of its own.
+void RestoreSurfaces(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState& snapshot, const SEglState& current)
+{
     auto sameSurface = [](const SEglSurface& a, const SEglSurface& b) {
         return a.display == b.display && a.config == b.config;
     };
@@ -130,9 +128,12 @@ bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
         NoteNewSurface(reinterpret_cast<uint64_t>(surface));
     }
     ClearErrors(egl);
+}
 
-    // Contexts, paired the same way; the share context is translated (a device's handle means
-    // nothing to the host).
+// Contexts, paired the same way; the share context is translated (a device's handle means nothing
+// to the host).
+void RestoreContexts(SEglHost& egl, SEglState& snapshot, uint32_t frame, const SEglState& current)
+{
     auto sameContext = [](const SEglContext& a, const SEglContext& b) {
         return a.display == b.display && a.config == b.config;
     };
@@ -164,8 +165,12 @@ bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
         NoteHostContext(reinterpret_cast<uint64_t>(context), reinterpret_cast<uint64_t>(share));
     }
     ClearErrors(egl);
+}
 
-    // The current binding, when the snapshot's differs from what the host was given last.
+// The current binding, when the snapshot's differs from what the host was given last. False, with
+// an ERROR line, when it names a handle the trace never made or the host refuses it.
+bool RestoreBinding(SEglHost& egl, const SEglState& snapshot, const SEglState& current)
+{
     const bool sameBinding = snapshot.currentDisplay == current.currentDisplay &&
                              snapshot.currentContext == current.currentContext &&
                              snapshot.currentDrawSurface == current.currentDrawSurface &&
@@ -208,4 +213,17 @@ bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
     }
     ClearErrors(egl);
     return known;
+}
+
+} // namespace
+
+bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
+{
+    SEglHost& egl = *SEglHost::Instance();
+    SNativeWindowFuncs windows;
+    InitNativeWindowFunctions(windows);
+    RestoreDisplays(egl, windows, snapshot, current);
+    RestoreSurfaces(egl, windows, snapshot, current);
+    RestoreContexts(egl, snapshot, frame, current);
+    return RestoreBinding(egl, snapshot, current);
 }
