@@ -21,7 +21,8 @@ struct SRefusedCall
     SRefusedCall(const Play& p) : number(p.playback.m_callNumber), function(p.call.GetName())
     {
     }
-    // A call no play stands for: a restore's step, named as "Restore of glFoo".
+    // A call no play stands for: a restore's step, named as "Restore of glFoo" after the number of
+    // the frame's first call, whose start it brings.
     SRefusedCall(uint32_t n, const char* f) : number(n), function(f) {}
 };
 

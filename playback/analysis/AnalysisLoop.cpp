@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -67,7 +68,11 @@ int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
     if (result == 0 && m_trace)
         StartOver();
     else if (m_trace)
-        DrainHostErrors("Analysis of frame", m_currentFrame);  // never charged to the next pass's calls
+    {
+        // Never charged to the next pass's calls.
+        const std::string analysisOfFrame = "Analysis of frame " + std::to_string(m_currentFrame);
+        DrainHostErrors({0, analysisOfFrame.c_str()});
+    }
     return result;
 }
 

@@ -20,6 +20,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
+#include <string>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -186,7 +187,7 @@ void CAnalysisPlayback::ForgetContextObjects()
     m_linkedWith[0] = m_linkedWith[1] = SLinkedWith();
 }
 
-void CAnalysisPlayback::DrainHostErrors(const char* what, uint32_t number, bool failing)
+void CAnalysisPlayback::DrainHostErrors(SRefusedCall who, bool failing)
 {
     if (XQF_HOST(*SEglHost::Instance(), eglGetCurrentContext)() == EGL_NO_CONTEXT)
         return;
@@ -197,9 +198,9 @@ void CAnalysisPlayback::DrainHostErrors(const char* what, uint32_t number, bool 
         if (error == GL_NO_ERROR)
             break;
         if (failing)
-            PlaybackError("%s %u: GL error 0x%x\n", what, number, error);
+            CallFailed(who, "GL error 0x%x", error);
         else
-            PlaybackWarning("%s %u: GL error 0x%x\n", what, number, error);
+            WarnCall(who, "GL error 0x%x", error);
     }
 }
 
@@ -210,6 +211,10 @@ bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)
     SEs2State es2;
     if (!m_trace)
         return true;
+    // The restore's lines name the frame's first call, which starts from the restored state.
+    const STraceFrame* f = m_trace->GetFrame(frame);
+    const uint32_t call = f ? f->firstCall + 1 : 0;
+    const std::string restoreOfFrame = "Restore of frame " + std::to_string(frame);
     // The frame's EGL snapshot decides whether it has a context for its ES state, also when the
     // host's EGL objects are already the frame's (a clean EGL copy): the host's ES state is rebuilt
     // whenever the copy says it no longer is the frame's.
@@ -218,7 +223,7 @@ bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)
         // A context made or destroyed holds none of what the ES copies say the host holds: the ES
         // state is then rebuilt whole, under new names, and the analysis programs made again.
         const bool contextsKept = SameContexts(m_egl.contexts, egl.contexts);
-        if (!RestoreEglState(egl, frame, m_egl)) {
+        if (!RestoreEglState(egl, call, m_egl)) {
             StartOver();
             return false;
         }
@@ -241,24 +246,25 @@ bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)
     // A trace with contexts of both APIs restores the API of the frame's current context.
     const int api = FrameApi(egl);
     if (egl.currentDisplay != 0 && api == kEsVersion1 && !m_trace->HasEs1() && m_trace->HasEs2())
-        PlaybackError("Restore of frame %u: its context was made for OpenGL ES 1.1, and the trace holds OpenGL ES "
-                      "2.0 calls only; nothing of them is restored\n", frame);
+        CallFailed({call, restoreOfFrame.c_str()},
+                   "its context was made for OpenGL ES 1.1, and the trace holds OpenGL ES 2.0 calls only; nothing "
+                   "of them is restored");
     if (m_es1Dirty && api != kEsVersion2 && m_trace->GetFrameEs1State(frame, &es1)) {
         if (egl.currentDisplay != 0) {
-            RestoreEs1State(es1, frame, &m_es1);
+            RestoreEs1State(es1, call, &m_es1);
             RestoreEs1VertexArrays(es1, m_es1Extensions);
         }
         m_es1 = es1;
         m_es1Dirty = 0;
     } else if (m_es2Dirty && api != kEsVersion1 && m_trace->GetFrameEs2State(frame, &es2)) {
         if (egl.currentDisplay != 0)
-            RestoreEs2State(es2, frame, &m_es2);
+            RestoreEs2State(es2, call, &m_es2);
         m_es2 = es2;
         m_es2Dirty = 0;
     }
     // A state the host refuses is no start of the frame: a failure, as playing the call that set
     // it from the trace's start is.
-    DrainHostErrors("Restore of frame", frame, true);
+    DrainHostErrors({call, restoreOfFrame.c_str()}, true);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "KeepPacing.h"
 #include "KeptImages.h"
 #include "Playback.h"
+#include "Refusal.h"
 #include "StartImages.h"
 #include "StartPlan.h"
 #include "state/EglState.h"
@@ -92,9 +93,9 @@ public:
     // rebuilds the frame and plays it again. False when a call failed (`n` is then that call) or
     // the rebuild's restore failed (m_restoreFailed).
     bool PlayFrameCalls(uint32_t& n);
-    // Reads every GL error the host holds, each reported as "WHAT NUMBER: GL error 0x..", so that
+    // Reads every GL error the host holds, each reported as "[call N ]WHAT: GL error 0x..", so that
     // none is charged to a later call: as ERROR lines when `failing`, else as warnings.
-    void DrainHostErrors(const char* what, uint32_t number, bool failing = false);
+    void DrainHostErrors(SRefusedCall who, bool failing = false);
     // Makes the complexity and highlight programs (a fragment shader each, no link) when the host
     // has none. True.
     bool BuildAnalysisPrograms();

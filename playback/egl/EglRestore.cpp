@@ -5,6 +5,7 @@
 #include "FreshSurfaces.h"
 #include "Diagnostics.h"
 #include "Playback.h"
+#include "Refusal.h"
 #include "host/HostTables.h"
 
 #include <EGL/egl.h>
@@ -132,7 +133,7 @@ void RestoreSurfaces(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState
 
 // Contexts, paired the same way; the share context is translated (a device's handle means nothing
 // to the host).
-void RestoreContexts(SEglHost& egl, SEglState& snapshot, uint32_t frame, const SEglState& current)
+void RestoreContexts(SEglHost& egl, SEglState& snapshot, const SEglState& current)
 {
     auto sameContext = [](const SEglContext& a, const SEglContext& b) {
         return a.display == b.display && a.config == b.config;
@@ -155,7 +156,7 @@ void RestoreContexts(SEglHost& egl, SEglState& snapshot, uint32_t frame, const S
             continue;
         // (A context recorded without a config keeps the recorded context's list only: nothing of a
         // config is matched from it.)
-        void* config = HostContextConfig({&snapshot, nullptr, frame}, host, snapContexts.KeyAt(i), c.config,
+        void* config = HostContextConfig({&snapshot, nullptr, 0}, host, snapContexts.KeyAt(i), c.config,
                                          c.attributes.Values(), c.attributes.Count(), ClientVersion(c.attributes));
         const std::vector<EGLint> attribs = Terminated(c.attributes);
         EGLContext share = reinterpret_cast<EGLContext>(ContextHandleMap::Get(host, c.shareContext));
@@ -169,7 +170,7 @@ void RestoreContexts(SEglHost& egl, SEglState& snapshot, uint32_t frame, const S
 
 // The current binding, when the snapshot's differs from what the host was given last. False, with
 // an ERROR line, when it names a handle the trace never made or the host refuses it.
-bool RestoreBinding(SEglHost& egl, const SEglState& snapshot, const SEglState& current)
+bool RestoreBinding(SEglHost& egl, const SEglState& snapshot, const SEglState& current, uint32_t call)
 {
     const bool sameBinding = snapshot.currentDisplay == current.currentDisplay &&
                              snapshot.currentContext == current.currentContext &&
@@ -189,8 +190,8 @@ bool RestoreBinding(SEglHost& egl, const SEglState& snapshot, const SEglState& c
             {read ? 0 : snapshot.currentReadSurface, "read surface"}};
         for (const auto& [handle, what] : unknown)
             if (known && handle != 0) {
-                PlaybackError("Restore of eglMakeCurrent: unknown %s 0x%llx: the trace never made it\n", what,
-                              static_cast<unsigned long long>(handle));
+                CallFailed({call, "Restore of eglMakeCurrent"}, "unknown %s 0x%llx: the trace never made it", what,
+                           static_cast<unsigned long long>(handle));
                 known = false;
             }
         if (!known) {
@@ -201,8 +202,9 @@ bool RestoreBinding(SEglHost& egl, const SEglState& snapshot, const SEglState& c
         ClearNewSurface(host, reinterpret_cast<uint64_t>(draw), context);
         AfterHostMakeCurrent();
         if (made != EGL_SUCCESS) {
-            PlaybackError("Restore of eglMakeCurrent: the host refused to make context 0x%llx current (EGL error "
-                          "0x%x)\n", static_cast<unsigned long long>(snapshot.currentContext), made);
+            CallFailed({call, "Restore of eglMakeCurrent"},
+                       "the host refused to make context 0x%llx current (EGL error 0x%x)",
+                       static_cast<unsigned long long>(snapshot.currentContext), made);
             known = false;
         }
         EGLint width = 0, height = 0;
@@ -217,13 +219,13 @@ bool RestoreBinding(SEglHost& egl, const SEglState& snapshot, const SEglState& c
 
 } // namespace
 
-bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current)
+bool RestoreEglState(SEglState& snapshot, uint32_t call, SEglState& current)
 {
     SEglHost& egl = *SEglHost::Instance();
     SNativeWindowFuncs windows;
     InitNativeWindowFunctions(windows);
     RestoreDisplays(egl, windows, snapshot, current);
     RestoreSurfaces(egl, windows, snapshot, current);
-    RestoreContexts(egl, snapshot, frame, current);
-    return RestoreBinding(egl, snapshot, current);
+    RestoreContexts(egl, snapshot, current);
+    return RestoreBinding(egl, snapshot, current, call);
 }

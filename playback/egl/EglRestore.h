@@ -6,9 +6,10 @@
 // free again for the new surface). False, with an ERROR line naming the handle, when the current
 // binding names a context or surface the snapshot never made (nothing is then made current), or when
 // the host refuses the binding. A context recorded without a config, and a binding without surfaces,
-// are made as the EGL player makes them (EglCurrent.h).
+// are made as the EGL player makes them (EglCurrent.h). The lines name `call`, the number of the
+// frame's first call (0: not known), as a played call's do.
 #include "state/EglState.h"
 
 #include <cstdint>
 
-bool RestoreEglState(SEglState& snapshot, uint32_t frame, SEglState& current);
+bool RestoreEglState(SEglState& snapshot, uint32_t call, SEglState& current);

@@ -71,12 +71,12 @@ void SendParameters(SEs1Host& gl, const STexImage& level0)
     XQF_HOST(gl, glTexParameteri)(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GLint(level0.generateMipmap));
 }
 
-void UploadLevel(SEs1Host& gl, const STexImage& image)
+void UploadLevel(SEs1Host& gl, const STexImage& image, uint32_t number)
 {
     const uint8_t* bytes = image.data.get();
+    const SRefusedCall call{number, image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D"};
     if ((image.compressed || image.format != 0 || image.internalFormat != 0) &&
-        !ImageSizeFits(gl, {0, image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D"},
-                       GL_TEXTURE_2D, image.width, image.height))
+        !ImageSizeFits(gl, call, GL_TEXTURE_2D, image.width, image.height))
         return;  // a size the host cannot take: not sent
     if (image.compressed) {
         // A compressed level without all its bytes is not uploaded (as one without data).
@@ -91,7 +91,7 @@ void UploadLevel(SEs1Host& gl, const STexImage& image)
     const int64_t needed = GetImageSize(image.format, image.type, image.width, image.height, alignment, image.border);
     // A type of 0 is a level made on the device's side (a copy), not an upload.
     if (image.type != 0 &&
-        !ImageBytesAllowed({0, "Restore of glTexImage2D"}, "pixels", needed, bytes ? image.capturedSize : 0))
+        !ImageBytesAllowed(call, "pixels", needed, bytes ? image.capturedSize : 0))
         return;
     if (needed < 0)
         bytes = nullptr;  // a level of type 0 is made without data
@@ -153,7 +153,7 @@ void GenerateLevels(SEs1Host& gl, const STexImage* level0)
 // Step 1: every texture under its recorded name. One the host does not hold as the snapshot has it
 // is made anew and filled, each level under its own recorded unpack alignment (the snapshot's is
 // set afterwards); a held one gets its parameters only.
-void Textures(SEs1Host& gl, const SEs1State& snapshot, const SEs1State* current)
+void Textures(SEs1Host& gl, const SEs1State& snapshot, const SEs1State* current, uint32_t call)
 {
     for (const auto& [name, levels] : std::as_const(snapshot.textures)) {
         const bool onHost = name == 0 || Es1TextureNameMap::Get(name) != 0;  // 0: the context's own
@@ -171,7 +171,7 @@ void Textures(SEs1Host& gl, const SEs1State& snapshot, const SEs1State* current)
             const STexImage& image = entry.record;
             if (image.level == 0 && !image.compressed)
                 XQF_HOST(gl, glTexParameteri)(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GLint(image.generateMipmap));
-            UploadLevel(gl, image);
+            UploadLevel(gl, image, call);
             if (image.level == 0)
                 SendParameters(gl, image);
         }
@@ -312,7 +312,7 @@ void Capabilities(SEs1Host& gl, const SEs1State& snapshot)
 }
 
 // Steps 5 and 6: every buffer again (no skip test), then the bindings.
-void Buffers(SEs1Host& gl, SEs1State& snapshot)
+void Buffers(SEs1Host& gl, SEs1State& snapshot, uint32_t call)
 {
     const auto& buffers = std::as_const(snapshot.buffers);
     for (int32_t i = 0; i < buffers.Count(); ++i) {
@@ -322,7 +322,7 @@ void Buffers(SEs1Host& gl, SEs1State& snapshot)
         const GLenum target = defined ? b.target : GL_ARRAY_BUFFER;
         Bind(gl, target, buffers.KeyAt(i));
         if (!defined || b.usage == 0 ||
-            !BufferPaddingAllowed({0, "Restore of glBufferData"}, buffers.KeyAt(i), b.data.get(), b.size,
+            !BufferPaddingAllowed({call, "Restore of glBufferData"}, buffers.KeyAt(i), b.data.get(), b.size,
                                   b.capturedSize))
             continue;
         const CPaddedUpload upload(b.data.get(), b.capturedSize, b.size);
@@ -388,7 +388,7 @@ uint32_t MadeRenderbuffer(const SEs1State& s, uint32_t name)
 // Under their recorded names, as the ES 1.1 player hands them over: the renderbuffers ever bound with
 // their storage, the framebuffers ever bound with their attachments (the textures are on the host
 // since step 1), then both bindings. A host without the extension is left alone.
-void FramebufferObjects(SEs1Host& gl, const SEs1State& s)
+void FramebufferObjects(SEs1Host& gl, const SEs1State& s, uint32_t call)
 {
     bool any = s.framebufferBinding != 0 || s.renderbufferBinding != 0;
     for (const auto& entry : s.framebuffers)
@@ -416,7 +416,7 @@ void FramebufferObjects(SEs1Host& gl, const SEs1State& s)
             continue;
         bindRenderbuffer(GL_RENDERBUFFER_OES, entry.key);
         if (r.internalFormat != 0 &&
-            RenderbufferBytesAllowed({0, "Restore of glRenderbufferStorageOES"}, r.internalFormat,
+            RenderbufferBytesAllowed({call, "Restore of glRenderbufferStorageOES"}, r.internalFormat,
                                      int64_t(int32_t(r.width)), int64_t(int32_t(r.height)), 0))
             storage(GL_RENDERBUFFER_OES, r.internalFormat, GLsizei(r.width), GLsizei(r.height));
     }
@@ -490,19 +490,19 @@ void UnsentToInitialValues(SEs1Host& gl, uint32_t units)
 
 } // namespace
 
-void RestoreEs1State(SEs1State& snapshot, uint32_t, SEs1State* current)
+void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current)
 {
     SEs1Host& gl = *SEs1Host::Instance();
     const SEs1State& s = snapshot;
     DropUnheldObjects(gl, s);
     UnsentToInitialValues(gl, RestoredUnits(gl, s));
-    Textures(gl, s, current);
+    Textures(gl, s, current, call);
     Matrices(gl, s);
     Units(gl, s);
     Capabilities(gl, s);
     XQF_HOST(gl, glAlphaFunc)(s.alphaFunc, s.alphaRef);
-    Buffers(gl, snapshot);
-    FramebufferObjects(gl, s);
+    Buffers(gl, snapshot, call);
+    FramebufferObjects(gl, s, call);
     ClientArrays(gl, s);
     XQF_HOST(gl, glBlendFunc)(s.blendSrc, s.blendDst);
     XQF_HOST(gl, glClearColor)(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
@@ -533,7 +533,7 @@ void RestoreEs1State(SEs1State& snapshot, uint32_t, SEs1State* current)
     MatrixModeAndViewport(gl, s);
     // The frame's pixel store, whatever an earlier pass left: the alignments on the host, the row
     // length and skips in the player's note.
-    ReportRefusedAlignments(s.packAlignment, s.unpackAlignment);
+    ReportRefusedAlignments(call, s.packAlignment, s.unpackAlignment);
     XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, ValidUnpackAlignment(s.packAlignment));
     XQF_HOST(gl, glPixelStorei)(GL_UNPACK_ALIGNMENT, ValidUnpackAlignment(s.unpackAlignment));
     Es1UnpackRowsNote() = UnpackRowsOf(s, 0);

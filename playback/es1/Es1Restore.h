@@ -1,10 +1,11 @@
 #pragma once
 // Brings the host's ES 1.1 context to a frame's recorded state (objects keep their recorded names).
+// Its lines name `call`, the number of the frame's first call (0: not known), as a played call's do.
 #include "state/Es1State.h"
 
 #include <cstdint>
 
-void RestoreEs1State(SEs1State& snapshot, uint32_t frame, SEs1State* current);
+void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current);
 
 struct SEs1ExtensionState;
 

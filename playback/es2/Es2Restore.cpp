@@ -74,11 +74,11 @@ GLenum Normalized(const STexImage& image)
     return image.normalizedTarget ? image.normalizedTarget : image.target;
 }
 
-void UploadImage(SEs2Host& gl, const STexImage& image)
+void UploadImage(SEs2Host& gl, const STexImage& image, uint32_t number)
 {
     const uint8_t* bytes = image.data.get();
-    const char* call = image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D";
-    if (!ImageSizeFits(gl, {0, call}, image.target, image.width, image.height))
+    const SRefusedCall call{number, image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D"};
+    if (!ImageSizeFits(gl, call, image.target, image.width, image.height))
         return;
     if (image.compressed) {
         // A compressed image without all its bytes is not uploaded (as one without data).
@@ -91,7 +91,7 @@ void UploadImage(SEs2Host& gl, const STexImage& image)
     const int64_t needed =
         GetImageSize(image.format, image.type, image.width, image.height, alignment, image.border);
     // A type of 0 is a level made on the device's side (a copy), not an upload.
-    if (image.type != 0 && !ImageBytesAllowed({0, call}, "pixels", needed, bytes ? image.capturedSize : 0))
+    if (image.type != 0 && !ImageBytesAllowed(call, "pixels", needed, bytes ? image.capturedSize : 0))
         return;
     if (needed < 0)
         bytes = nullptr;  // a level of type 0 is made without data
@@ -105,7 +105,7 @@ void UploadImage(SEs2Host& gl, const STexImage& image)
 // image under its own recorded unpack alignment (the snapshot's alignment is set later, and an image
 // recorded under alignment 1 would otherwise be read with other rows, past its bytes). An image of a
 // size the host cannot take is not sent. A held texture gets its parameters only.
-void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
+void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current, uint32_t call)
 {
     XQF_HOST(gl, glActiveTexture)(snapshot.activeTexture);
     // The images hold their rows packed: no row length or skip of an earlier pass may move them.
@@ -134,7 +134,7 @@ void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
                 BindHostTexture(gl, name, Normalized(image));
                 if (&image == parameters)
                     SendParameters(gl, Normalized(image), image);
-                UploadImage(gl, image);
+                UploadImage(gl, image, call);
             }
         // Levels glGenerateMipmap made after the base level's upload are made again from it.
         if (parameters && parameters->mipmapsGenerated && parameters->width > 0 && parameters->height > 0) {
@@ -153,7 +153,7 @@ bool SameBuffer(const SEs2Buffer& held, const SEs2Buffer& wanted)
     return held.data == wanted.data && definition(held) == definition(wanted);
 }
 
-void Buffers(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
+void Buffers(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current, uint32_t call)
 {
     for (const auto& [name, b] : std::as_const(snapshot.buffers)) {
         const SEs2Buffer* held = current ? std::as_const(current->buffers).Get(name) : nullptr;
@@ -161,7 +161,7 @@ void Buffers(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
             continue;
         const GLuint host = HostBuffer(gl, name);
         XQF_HOST(gl, glBindBuffer)(b.target, host);
-        if (!BufferPaddingAllowed({0, "Restore of glBufferData"}, name, b.data.get(), b.size, b.capturedSize))
+        if (!BufferPaddingAllowed({call, "Restore of glBufferData"}, name, b.data.get(), b.size, b.capturedSize))
             continue;
         const CPaddedUpload upload(b.data.get(), b.capturedSize, b.size);
         XQF_HOST(gl, glBufferData)(b.target, GLsizeiptr(b.size), upload.Data(), b.usage);
@@ -169,7 +169,7 @@ void Buffers(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
     BufferContentsChanged();  // the draws' index ranges found before hold no more
 }
 
-void Renderbuffers(SEs2Host& gl, SEs2State& snapshot)
+void Renderbuffers(SEs2Host& gl, SEs2State& snapshot, uint32_t call)
 {
     for (const auto& entry : std::as_const(snapshot.renderbuffers)) {
         const SEs2Renderbuffer& r = entry.record;
@@ -184,7 +184,7 @@ void Renderbuffers(SEs2Host& gl, SEs2State& snapshot)
             continue;
         XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, host);
         if ((r.samples != 0 || r.internalFormat != 0) &&
-            !RenderbufferBytesAllowed({0, "Restore of glRenderbufferStorage"}, r.internalFormat,
+            !RenderbufferBytesAllowed({call, "Restore of glRenderbufferStorage"}, r.internalFormat,
                                       int64_t(int32_t(r.width)), int64_t(int32_t(r.height)),
                                       int64_t(int32_t(r.samples))))
             continue;
@@ -332,11 +332,11 @@ void DropUnheldObjects(SEs2Host& gl, const SEs2State& snapshot)
 
 } // namespace
 
-void RestoreEs2State(SEs2State& snapshot, uint32_t, SEs2State* current)
+void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current)
 {
     SEs2Host& gl = *SEs2Host::Instance();
     DropUnheldObjects(gl, snapshot);
-    Textures(gl, snapshot, current);
+    Textures(gl, snapshot, current, call);
 
     for (uint32_t u = 0; u < snapshot.textureUnitCount && u < 32; ++u) {
         XQF_HOST(gl, glActiveTexture)(GL_TEXTURE0 + u);
@@ -345,7 +345,7 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t, SEs2State* current)
     }
     XQF_HOST(gl, glActiveTexture)(snapshot.activeTexture);
 
-    Buffers(gl, snapshot, current);
+    Buffers(gl, snapshot, current, call);
 
     XQF_HOST(gl, glBlendEquationSeparate)(snapshot.blendEquationRgb, snapshot.blendEquationAlpha);
     for (int i = 0; i < 9; ++i)
@@ -368,7 +368,7 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t, SEs2State* current)
 
     XQF_HOST(gl, glFrontFace)(snapshot.frontFace);
     XQF_HOST(gl, glHint)(GL_GENERATE_MIPMAP_HINT, snapshot.generateMipmapHint);
-    ReportRefusedAlignments(snapshot.packAlignment, snapshot.unpackAlignment);
+    ReportRefusedAlignments(call, snapshot.packAlignment, snapshot.unpackAlignment);
     SetEs2HostPixelStore(gl, ValidUnpackAlignment(snapshot.packAlignment),
                          UnpackRowsOf(snapshot, ValidUnpackAlignment(snapshot.unpackAlignment)));
     XQF_HOST(gl, glPolygonOffset)(snapshot.polygonOffsetFactor, snapshot.polygonOffsetUnits);
@@ -397,7 +397,7 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t, SEs2State* current)
                                  snapshot.viewport[3]);
     }
 
-    Renderbuffers(gl, snapshot);
+    Renderbuffers(gl, snapshot, call);
     Framebuffers(gl, snapshot);
 
     VertexArrays(gl, snapshot, current);
@@ -406,7 +406,7 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t, SEs2State* current)
     XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, RenderbufferNameMap::Get(snapshot.renderbufferBinding));
 
     SEs2State none;
-    RestoreEs2Shaders(snapshot, current ? *current : none);
-    RestoreEs2Programs(snapshot, current ? *current : none);
+    RestoreEs2Shaders(snapshot, current ? *current : none, call);
+    RestoreEs2Programs(snapshot, current ? *current : none, call);
     DeleteEs2PendingShaders(snapshot);
 }

@@ -3,12 +3,13 @@
 // renderbuffers, framebuffers, vertex arrays, shaders and programs, named through the name maps.
 // `current` is what the host holds since the last restore (null: nothing yet); uploads whose recorded
 // data is already on the host are skipped. Runs after the EGL restore has made the frame's context
-// current.
+// current. Its lines name `call`, the number of the frame's first call (0: not known), as a played
+// call's lines name the call: "call 101 Restore of glTexImage2D: ...".
 #include "state/Es2State.h"
 
 #include <cstdint>
 
-void RestoreEs2State(SEs2State& snapshot, uint32_t frame, SEs2State* current);
-void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current);
-void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current);
+void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current);
+void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current, uint32_t call);
+void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call);
 void DeleteEs2PendingShaders(const SEs2State& snapshot);

@@ -5,6 +5,7 @@
 #include "Diagnostics.h"
 #include "Es2Restore.h"
 
+#include "Refusal.h"
 #include "host/HostTables.h"
 #include "maps/NameMaps.h"
 
@@ -105,7 +106,7 @@ void BindAttributes(SEs2Host& gl, GLuint host, const CObjectTable<SEs2Attribute>
 // Whether the host program holds what a link needs: one vertex and one fragment shader, each
 // compiled. Else an ERROR line: a program whose shaders no trace could pair is not linked, as some
 // host libraries fault on linking it.
-bool LinkReady(SEs2Host& gl, GLuint host, uint32_t recorded)
+bool LinkReady(SEs2Host& gl, GLuint host, uint32_t recorded, uint32_t call)
 {
     GLuint shaders[8] = {};
     GLsizei count = 0;
@@ -121,9 +122,10 @@ bool LinkReady(SEs2Host& gl, GLuint host, uint32_t recorded)
     }
     if (vertex == 1 && fragment == 1 && uncompiled == 0)
         return true;
-    PlaybackError("Restore of glLinkProgram: program %u has %d vertex and %d fragment shaders attached, %d of them not "
-                  "compiled; a link needs one of each, compiled: it is not linked\n",
-                  recorded, vertex, fragment, uncompiled);
+    CallFailed({call, "Restore of glLinkProgram"},
+               "program %u has %d vertex and %d fragment shaders attached, %d of them not compiled; a link needs "
+               "one of each, compiled: it is not linked",
+               recorded, vertex, fragment, uncompiled);
     return false;
 }
 
@@ -207,11 +209,12 @@ std::vector<uint32_t> DropChangedPrograms(SEs2Host& gl, const SEs2State& snapsho
 // last link, and linked when the trace linked it. The host's name, or 0 with an ERROR line. A program
 // whose shaders cannot all be attached is deleted again, not mapped: a later restore that finds it
 // mapped would keep it as it is, half made.
-GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const SEs2Program& p)
+GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const SEs2Program& p, uint32_t call)
 {
     const GLuint host = XQF_HOST(gl, glCreateProgram)();
     if (host == 0) {
-        PlaybackError("Restore of glCreateProgram: program %u: the host made no program; it is not restored\n", name);
+        CallFailed({call, "Restore of glCreateProgram"}, "program %u: the host made no program; it is not restored",
+                   name);
         return 0;
     }
     for (uint32_t shader : {p.fragmentShader, p.vertexShader}) {
@@ -219,9 +222,10 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
             continue;
         const GLuint s = ShaderNameMap::Get(shader).host;
         if (s == 0) {
-            PlaybackError("Restore of glAttachShader: program %u: its shader %u is not on the host (the frame's state "
-                          "has no such shader); the program is not restored\n",
-                          name, shader);
+            CallFailed({call, "Restore of glAttachShader"},
+                       "program %u: its shader %u is not on the host (the frame's state has no such shader); the "
+                       "program is not restored",
+                       name, shader);
             XQF_HOST(gl, glDeleteProgram)(host);
             return 0;
         }
@@ -230,7 +234,7 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
     ProgramNameMap::Set(name, host);
     BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(name));
     if (p.linked) {
-        if (!LinkReady(gl, host, name))
+        if (!LinkReady(gl, host, name, call))
             return 0;
         XQF_HOST(gl, glLinkProgram)(host);
     }
@@ -241,7 +245,8 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
 // linked it, its uniforms and generic attribute values. False, with an ERROR line, when the host did
 // not link a program the trace linked: it is then not to be made current. A uniform that holds no
 // value to send has an ERROR line of its own; the program is used all the same.
-bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const SEs2Program& p, GLuint host)
+bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const SEs2Program& p, GLuint host,
+                      uint32_t call)
 {
     BindAttributes(gl, host, std::as_const(snapshot.boundAttributes).Get(name));
     if (!p.linked)
@@ -251,9 +256,10 @@ bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, co
     GLint linked = 0;
     XQF_HOST(gl, glGetProgramiv)(host, GL_LINK_STATUS, &linked);
     if (!linked) {
-        PlaybackError("Restore of glLinkProgram: program %u did not link on the host; it is not made current, and its "
-                      "uniforms and attribute values are not restored\n",
-                      name);
+        CallFailed({call, "Restore of glLinkProgram"},
+                   "program %u did not link on the host; it is not made current, and its uniforms and attribute "
+                   "values are not restored",
+                   name);
         return false;
     }
     XQF_HOST(gl, glUseProgram)(host);
@@ -269,9 +275,10 @@ bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, co
             UniformLocationMap::Set(host, uint32_t(u.location), location);
             XQF_HOST(gl, glUseProgram)(host);
             if (!SendUniform(gl, location, u)) {
-                PlaybackError("Restore of glUniform: program %u: uniform %s holds %zu values of %u components "
-                              "(kind %u), no whole element; its value is not restored\n",
-                              name, u.name.CStr(), u.kind == 0 ? u.ints.size() : u.floats.size(), u.components, u.kind);
+                CallFailed({call, "Restore of glUniform"},
+                           "program %u: uniform %s holds %zu values of %u components (kind %u), no whole element; "
+                           "its value is not restored",
+                           name, u.name.CStr(), u.kind == 0 ? u.ints.size() : u.floats.size(), u.components, u.kind);
             }
         }
     if (const auto* attributes = std::as_const(snapshot.linkedAttributes).Get(name))
@@ -282,7 +289,7 @@ bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, co
 
 } // namespace
 
-void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current)
+void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call)
 {
     SEs2Host& gl = *SEs2Host::Instance();
     const std::vector<uint32_t> kept = DropChangedPrograms(gl, snapshot, current);
@@ -299,9 +306,9 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current)
             host = ProgramNameMap::Get(name);
             BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(name));
         } else {
-            host = MakeProgram(gl, snapshot, name, p);
+            host = MakeProgram(gl, snapshot, name, p, call);
         }
-        if (host == 0 || !SendProgramState(gl, snapshot, name, p, host))
+        if (host == 0 || !SendProgramState(gl, snapshot, name, p, host, call))
             failed.push_back(name);
     }
     // The frame starts with its own program in use (also none), and uniforms are looked up in it. One
@@ -312,10 +319,11 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current)
     GLuint host = ProgramNameMap::Get(inUse.name);
     if (inUse.name != 0 && !programs.Get(inUse.name)) {
         if (host == 0) {
-            PlaybackError("Restore of glUseProgram: program %u, in use at the frame's start, was deleted and is not on "
-                          "the host; no program is in use\n",
-                          inUse.name);
-        } else if (!SendProgramState(gl, snapshot, inUse.name, inUse, host)) {
+            CallFailed({call, "Restore of glUseProgram"},
+                       "program %u, in use at the frame's start, was deleted and is not on the host; no program is "
+                       "in use",
+                       inUse.name);
+        } else if (!SendProgramState(gl, snapshot, inUse.name, inUse, host, call)) {
             host = 0;
         }
     }

@@ -15,9 +15,9 @@
 
 namespace {
 
-void Compile(SEs2Host& gl, GLuint host, uint32_t recorded, const char* source)
+void Compile(SEs2Host& gl, GLuint host, uint32_t recorded, const char* source, uint32_t call)
 {
-    if (!ShaderSourceAllowed({0, "Restore of glShaderSource"}, recorded, source))
+    if (!ShaderSourceAllowed({call, "Restore of glShaderSource"}, recorded, source))
         return;
     XQF_HOST(gl, glShaderSource)(host, 1, &source, nullptr);
     XQF_HOST(gl, glCompileShader)(host);
@@ -25,7 +25,7 @@ void Compile(SEs2Host& gl, GLuint host, uint32_t recorded, const char* source)
 
 } // namespace
 
-void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current)
+void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current, uint32_t call)
 {
     SEs2Host& gl = *SEs2Host::Instance();
     const auto& held = std::as_const(current.shaders);
@@ -55,7 +55,7 @@ void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current)
                 GLint compiled = 0;
                 XQF_HOST(gl, glGetShaderiv)(host, GL_COMPILE_STATUS, &compiled);
                 if (s.compiled == 1 && compiled == 0 && s.source)
-                    Compile(gl, host, entry.key, s.source);
+                    Compile(gl, host, entry.key, s.source, call);
                 ShaderNameMap::Set(entry.key, host, s.attached, s.deletePending);
                 continue;
             }
@@ -72,7 +72,7 @@ void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current)
         const GLuint host = XQF_HOST(gl, glCreateShader)(s.type);
         ShaderNameMap::Set(entry.key, host, s.attached, s.deletePending);
         if (s.source)
-            Compile(gl, host, entry.key, s.source);
+            Compile(gl, host, entry.key, s.source, call);
     }
     for (int32_t i = 0; i < held.Count(); ++i)
         if (!paired[size_t(i)]) {

@@ -4,8 +4,8 @@
 // draw reads from its buffers. A value the host library would choke on (crash, write out of bounds,
 // allocate gigabytes, draw for minutes) is refused as every refusal is (Refusal.h): one "ERROR: " line
 // naming the call, the argument at fault and why, and the call is not sent; the pass goes on. A
-// restore names the call it stands for ("Restore of glTexImage2D") without a number. Each check takes
-// the host table of the caller (SEs1Host or SEs2Host).
+// restore names the call it stands for after the frame's first call ("call 101 Restore of
+// glTexImage2D"). Each check takes the host table of the caller (SEs1Host or SEs2Host).
 #include "Refusal.h"
 
 #include <cstdint>

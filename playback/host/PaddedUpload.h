@@ -3,7 +3,7 @@
 // (a cut trace, an image filled in part) is handed over padded with zeros, as the tracked state
 // reads the missing bytes. When no room can be had for the padded copy the upload gets no data, as
 // one recorded without.
-#include "Diagnostics.h"
+#include "Refusal.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,10 +40,12 @@ private:
 inline int32_t ValidUnpackAlignment(int32_t a) { return a == 1 || a == 2 || a == 4 || a == 8 ? a : 4; }
 
 // The restore sets the frame's pixel-store alignments: one the host refuses is set as 4, and fails the
-// restore with an ERROR line, as the call that set it fails when played.
-inline void ReportRefusedAlignments(int32_t pack, int32_t unpack)
+// restore with an ERROR line naming `call` (the frame's first), as the call that set it fails when
+// played.
+inline void ReportRefusedAlignments(uint32_t call, int32_t pack, int32_t unpack)
 {
     for (auto [name, value] : {std::pair{"GL_PACK_ALIGNMENT", pack}, std::pair{"GL_UNPACK_ALIGNMENT", unpack}})
         if (ValidUnpackAlignment(value) != value)
-            PlaybackError("Restore of glPixelStorei: %s %d is not one the host takes (1, 2, 4 or 8)\n", name, value);
+            CallFailed({call, "Restore of glPixelStorei"}, "%s %d is not one the host takes (1, 2, 4 or 8)", name,
+                       value);
 }

@@ -324,7 +324,8 @@ TEST_F(AnalysisLoop, AnErrorARestoreOrAFailedPassLeavesIsNotChargedToTheNextFram
             continue;
         }
         EXPECT_EQ(result, 2) << err;
-        const std::string restore = "ERROR: Restore of frame " + std::to_string(frame) + ": GL error 0x500";
+        const std::string restore = "ERROR: call " + std::to_string(data->GetFrame(frame)->firstCall + 1) +
+                                    " Restore of frame " + std::to_string(frame) + ": GL error 0x500";
         EXPECT_NE(err.find(restore), std::string::npos) << "reported against the restore: " << err;
     }
 }

@@ -154,10 +154,11 @@ TEST_F(EglRestore, ABindingNamingAHandleNeverMadeIsRefusedAndNamed)
         snapshot.currentReadSurface = c.read;
         SEglState current;
         testing::internal::CaptureStderr();
-        const bool restored = RestoreEglState(snapshot, 2, current);
+        const bool restored = RestoreEglState(snapshot, 57, current);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(restored);
-        EXPECT_NE(err.find(std::string("ERROR: Restore of eglMakeCurrent: unknown ") + c.what), std::string::npos)
+        EXPECT_NE(err.find(std::string("ERROR: call 57 Restore of eglMakeCurrent: unknown ") + c.what),
+                  std::string::npos)
             << err;
         EXPECT_EQ(spy.Count("eglMakeCurrent"), 0);
     }

@@ -99,12 +99,13 @@ protected:
     }
 
     // Restores the snapshot over `current` (null: nothing on the host yet) with the host calls
-    // spied; the host then reports no error.
+    // spied, as the start of a frame whose first call is kFirstCall; the host then reports no error.
+    static constexpr uint32_t kFirstCall = 57;
     void Restore(SEs1State snapshot, SEs1State* current)
     {
         spy = std::make_unique<CHostSpy>();
         Wrap();
-        RestoreEs1State(snapshot, 2, current);
+        RestoreEs1State(snapshot, kFirstCall, current);
         restored = snapshot;
         EXPECT_EQ(XQF_HOST(*gl, glGetError)(), GLenum(GL_NO_ERROR));
     }
@@ -306,10 +307,10 @@ TEST_F(Es1Restore, ShortLevelsAndBuffersArePaddedOrSkipped)
     Restore(s, nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(
-        err.find("ERROR: Restore of glBufferData: size: buffer 9 has 2147483647 bytes of which the trace holds 16"),
+        err.find("ERROR: call 57 Restore of glBufferData: size: buffer 9 has 2147483647 bytes of which the trace holds 16"),
         std::string::npos)
         << err;
-    EXPECT_NE(err.find("ERROR: Restore of glTexImage2D: width, height: an image of 2147483647 x 2 is above"),
+    EXPECT_NE(err.find("ERROR: call 57 Restore of glTexImage2D: width, height: an image of 2147483647 x 2 is above"),
               std::string::npos)
         << err;
     EXPECT_EQ(kept.alignment, 1);

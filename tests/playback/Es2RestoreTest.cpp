@@ -29,13 +29,15 @@ protected:
         kept.push_back(Apply(calls, &s));
         return s;
     }
-    // Restores the snapshot over `current` (null: nothing on the host yet) with every host call spied.
+    // Restores the snapshot over `current` (null: nothing on the host yet) with every host call spied,
+    // as the start of a frame whose first call is kFirstCall.
+    static constexpr uint32_t kFirstCall = 57;
     void Restore(SEs2State snapshot, SEs2State* current)
     {
         spy = std::make_unique<CHostSpy>();
         SpyOnEs2(*spy);
         testing::internal::CaptureStdout();
-        RestoreEs2State(snapshot, 2, current);
+        RestoreEs2State(snapshot, kFirstCall, current);
         out = testing::internal::GetCapturedStdout();
         restored = snapshot;
     }
@@ -127,7 +129,7 @@ TEST_F(Es2Restore, AnImageTheHostCannotHoldIsNotSent)
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(spy->Count("glTexImage2D"), 1) << "the other image still is";
     EXPECT_EQ(spy->Of("glTexImage2D")[0].args[3], 2u);
-    EXPECT_NE(err.find("ERROR: Restore of glTexImage2D: width, height: an image of 20000 x 20000 is above"),
+    EXPECT_NE(err.find("ERROR: call 57 Restore of glTexImage2D: width, height: an image of 20000 x 20000 is above"),
               std::string::npos)
         << err;
 }

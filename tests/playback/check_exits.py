@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """One rule for how xqft-dump ends, over every command and every way a run can fail: the exit status is
 the README's, a run that exits other than 0 prints an "ERROR: " line (and no two alike), one that exits
-0 prints none, and a frame replayed alone gives the status it gives replayed from the trace's start.
+0 prints none, a line about a call names the call's number (a restore's line the number of the frame's
+first call), and a frame replayed alone gives the status it gives replayed from the trace's start.
 
 The failures: what the load meets (a missing file, a rejected header, a record of another layout, a
 record running past the end, a record framed wrongly, the file cut or zeroed while it is read, the
@@ -14,6 +15,7 @@ The exit status is the number of failures (at most 100).
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -22,6 +24,10 @@ from concurrent.futures import ThreadPoolExecutor
 
 USAGE, BAD_HEADER, TRUNCATED, MALFORMED, PASS_FAILED, MEMORY_LIMIT = 1, 2, 3, 4, 5, 6
 SWAP = "1022:0000000001000000"
+# An ERROR or WARNING line about a restore's step ("Restore of glTexImage2D", "Restore of frame 2"),
+# and the call number it must start with.
+RESTORE_LINE = re.compile(r"^(?:ERROR|WARNING): .*Restore of ", re.M)
+NUMBERED_RESTORE = re.compile(r"^(?:ERROR|WARNING): call \d+ Restore of ")
 
 # Traces the generator writes: name -> its arguments.
 GENERATED = {
@@ -153,6 +159,9 @@ class Runner:
             self.fail("%s: exit 0 with ERROR lines: %s" % (what, errors))
         elif len(set(errors)) != len(errors):
             self.fail("%s: an ERROR line said twice: %s" % (what, errors))
+        for line in err.splitlines():
+            if RESTORE_LINE.match(line) and not NUMBERED_RESTORE.match(line):
+                self.fail("%s: a restore's line names no call number: %s" % (what, line))
         return errors
 
     def generate(self, name, args):

@@ -31,7 +31,7 @@ from check_scenes import comparable, log_frames, same_file  # noqa: E402
 
 SCENE = "random"
 CLASSES = ("scene", "exit", "from-start", "alone", "state", "sequence")
-GL_ERROR_WARNING = re.compile(r"^WARNING: Restore of frame \d+: GL error .*$", re.M)
+GL_ERROR_WARNING = re.compile(r"^(?:WARNING|ERROR): (?:call \d+ )?Restore of frame \d+: GL error .*$", re.M)
 ERROR_LINE = re.compile(r"^ERROR: .*$", re.M)
 ENV = dict(os.environ, XQFT_PLAYBACK_WINDOWS="headless", LIBGL_ALWAYS_SOFTWARE="1", GALLIUM_DRIVER="llvmpipe")
 

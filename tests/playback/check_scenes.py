@@ -349,7 +349,7 @@ def check_replay(runner, scene, trace, frames):
         errors += r.stdout.count("Es2 Call:Error. (Recorded GL_ERROR)") + r.stderr.count(
             "Es2 Call:Error. (Recorded GL_ERROR)")
         # Every scene is a clean trace on this host: restoring any of its frames raises no GL error.
-        for line in re.findall(r"^(?:WARNING|ERROR): Restore of frame \d+: GL error .*$", r.stderr, re.M):
+        for line in re.findall(r"^(?:WARNING|ERROR): (?:call \d+ )?Restore of frame \d+: GL error .*$", r.stderr, re.M):
             runner.fail("%s: %s" % (what, line))
     if scene == "error" and errors != 1:
         runner.fail("error: %d frames report the call recorded with an error, expected 1" % errors)

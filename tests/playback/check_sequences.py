@@ -242,7 +242,7 @@ def unknown_handle(runner, scene, keys, what):
         for command in ("replay", "analyse"):
             out = os.path.join(runner.work, "unknown.ppm")
             r = runner.dump(command, trace, "--frame", str(frame), out, check=False)
-            said = r"ERROR: (?:call \d+ )?%s: unknown %s 0x[0-9a-f]+" % (call, what)
+            said = r"ERROR: call \d+ %s: unknown %s 0x[0-9a-f]+" % (call, what)
             if "result=0" not in r.stdout or not re.search(said, r.stderr):
                 runner.fail("%s: %s of frame %d gave %r, expected result 0 and an ERROR line naming the %s" % (
                     name, command, frame, r.stdout.strip()[-100:], what))
@@ -271,7 +271,7 @@ def rejected_shader(runner, scene):
             r"ERROR: call \d+ glLinkProgram: program \d+ did not link on the host",
             r"ERROR: call \d+ glUseProgram: the host answered with error 0x502",
             r"Error Code: 0x502, Call= glUseProgram"),
-        2: (r"ERROR: Restore of glLinkProgram: program \d+ (did not link on the host|.* not compiled.* not linked)",),
+        2: (r"ERROR: call \d+ Restore of glLinkProgram: program \d+ (did not link on the host|.* not compiled.* not linked)",),
     }
     for f, patterns in expected.items():
         r = runner.dump("replay", trace, "--frame", str(f), os.path.join(runner.work, "rejected.ppm"), check=False)

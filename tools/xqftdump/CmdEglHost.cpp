@@ -112,7 +112,7 @@ int Run(const std::vector<std::string>& args)
         return kDumpUsage;
     }
     const CPassErrors errors;
-    bool played = RestoreEglState(snapshot, uint32_t(frame), current);
+    bool played = RestoreEglState(snapshot, f->firstCall + 1, current);
     if (play) {
         CPlayback playback;
         playback.BindTrace(data);
