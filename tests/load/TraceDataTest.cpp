@@ -2,6 +2,7 @@
 // state effects are easy to see.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "apicall/ApiCall.h"
@@ -50,6 +51,24 @@ class CEs2ExtStub : public CStubCall
 public:
     CEs2ExtStub() : CStubCall(kApiExt, 3001) {}
     uint8_t GetStateKind() const override { return kApiEs2; }
+};
+
+// An ES 2.0 call that writes one byte into a large buffer, as glBufferSubData does: the running
+// state's block is copied whenever a snapshot shares it.
+class CBufferWriteStub : public CStubCall
+{
+public:
+    static constexpr uint32_t kBytes = 256 << 10;
+    CBufferWriteStub() : CStubCall(kApiEs2, 2001) {}
+    bool UpdateState(void* state, uint32_t frame) override
+    {
+        SEs2Buffer& b = static_cast<SEs2State*>(state)->buffers[2];
+        auto block = MutableCopy(b.data, b.capturedSize, kBytes);
+        block[frame] = uint8_t(frame);
+        b.data = std::move(block);
+        b.size = b.capturedSize = kBytes;
+        return true;
+    }
 };
 
 constexpr uint16_t kSwap = CallIdOf(ECallFamily::Egl, "eglSwapBuffers");
@@ -254,6 +273,30 @@ TEST(TraceData, ShortFramesReplayTheirStatesFromSharedSnapshots)
     SEs2State es2;
     ASSERT_TRUE(data.GetFrameEs2State(501, &es2));
     EXPECT_EQ(es2.viewport[2], atStart[499].es2 + 1);
+}
+
+TEST(TraceData, SnapshotsPayForTheBytesAWriteCopies)
+{
+    // Each frame writes into a 256 KiB buffer: a set taken at a cut keeps that frame's copy of the
+    // whole block, far more than the calls pay for, so the frames replay the writes from few sets.
+    CTraceData data;
+    for (int frame = 1; frame <= 100; ++frame) {
+        data.AddCall(new CBufferWriteStub, 0, 0);
+        data.AddCall(Swap(), 0, 0);
+    }
+    std::set<const uint8_t*> blocks;
+    for (uint32_t frame = 1; frame <= 101; ++frame) {
+        SCOPED_TRACE(frame);
+        const STraceFrame* f = data.GetFrame(frame);
+        if (f->HoldsStates() && f->Es2()->buffers.Contains(2))
+            blocks.insert(f->Es2()->buffers.Get(2)->data.get());
+        SEs2State es2;
+        ASSERT_TRUE(data.GetFrameEs2State(frame, &es2));
+        if (frame > 1) {
+            EXPECT_EQ(es2.buffers.Get(2)->data[frame - 1], uint8_t(frame - 1));  // the last frame's write
+        }
+    }
+    EXPECT_LE(blocks.size(), 2u) << "blocks of 256 KiB kept by the frames' own sets";
 }
 
 TEST(TraceData, DroppingFramesKeepsTheFirstFrameAndConsistentCounts)

@@ -139,12 +139,12 @@ void CTraceData::AddCall(CApiCall* rawCall, uint32_t frame, uint8_t inSection)
     if (frame == 0)
         frame = cursorFrame;
 
-    // What the running states copy of the tables they share with the newest set is paid by the
-    // snapshot credit: that is the memory the set keeps alive beyond its own size.
-    const uint64_t copied = TableCopyBytes();
+    // What the running states copy of the tables and captured bytes they share with the newest set
+    // is paid by the snapshot credit: that is the memory the set keeps alive beyond its own size.
+    const uint64_t copied = CopyOnWriteBytes();
     Apply(*call, frame);
     m_snapshotCredit = std::min(m_snapshotCredit + kSnapshotBytesPerCall, kMostSnapshotCredit) -
-                       int64_t(TableCopyBytes() - copied);
+                       int64_t(CopyOnWriteBytes() - copied);
     const bool endsFrame = RegisteredCallTraits(call->GetCallId()) & trait::FrameEnd;
     // The call lies in the trace's arena when the loader made it: its place is found there first.
     m_calls.emplace_back(cursorFrame, CCallHandle(std::move(call), &m_arena),

@@ -14,6 +14,8 @@
 //
 // A table of more than a few entries keeps a key index (open addressing, linear probing) in step
 // with Add and Erase, so lookups do not walk the table.
+#include "state/CopyOnWriteBytes.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -21,15 +23,6 @@
 #include <utility>
 #include <vector>
 
-// The bytes the copies on write made on this thread so far: slot arrays, key indexes and entries
-// (the heap a record owns beyond its own size is not counted). A copy is made only because some
-// other table shares the body or entry, so the growth while a running state is updated is what
-// keeping its last snapshot costs: the trace weighs that against the calls between snapshots.
-inline uint64_t& TableCopyBytes()
-{
-    static thread_local uint64_t bytes = 0;
-    return bytes;
-}
 
 template <class Key, class T>
 class TKeyedTable
@@ -45,7 +38,7 @@ public:
     // Tables up to this many entries are searched linearly: cheaper than hashing, and no index memory.
     static constexpr int32_t kLinearUpTo = 8;
     // What an allocation costs beyond its size (allocator header, shared count), as counted in
-    // TableCopyBytes.
+    // CopyOnWriteBytes.
     static constexpr size_t kAllocationBytes = 16;
 
     TKeyedTable() = default;
@@ -200,7 +193,7 @@ private:
             : count(0), capacity(src.capacity), index(src.index), shift(src.shift), duplicates(src.duplicates)
         {
             slots = NewSlots(src.capacity);
-            TableCopyBytes() += kAllocationBytes + sizeof(SBody) + index.size() * sizeof(SBucket) +
+            CopyOnWriteBytes() += kAllocationBytes + sizeof(SBody) + index.size() * sizeof(SBucket) +
                                 (slots != inlineSlots ? size_t(capacity) * sizeof(SNode*) : 0);
             std::copy(src.keys, src.keys + std::min(src.count, kLinearUpTo), keys);
             for (; count < src.count; ++count) {
@@ -227,7 +220,7 @@ private:
         {
             SNode*& node = slots[i];
             if (node->refs.load(std::memory_order_acquire) > 1) {
-                TableCopyBytes() += kAllocationBytes + sizeof(SNode);
+                CopyOnWriteBytes() += kAllocationBytes + sizeof(SNode);
                 SNode* copy = new SNode{node->entry};
                 Release(node);
                 node = copy;

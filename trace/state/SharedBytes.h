@@ -3,6 +3,8 @@
 // immutable block shared by reference count. A snapshot copies the handle, never the bytes,
 // and a block lives as long as any state or call still shows it. A change to part of the
 // bytes makes a new block (MutableCopy), so snapshots keep what they saw.
+#include "state/CopyOnWriteBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -10,6 +12,9 @@
 #include <memory>
 
 using SharedBytes = std::shared_ptr<const uint8_t[]>;
+
+// What a block costs beyond its bytes: the allocator's header and the shared count made with it.
+inline constexpr size_t kBlockHeaderBytes = 32;
 
 // A new block of n bytes that the caller fills before handing it out as SharedBytes.
 inline std::shared_ptr<uint8_t[]> AllocateBytes(size_t n)
@@ -43,10 +48,14 @@ inline SharedBytes CopyBytes(const void* src, size_t n)
     return block;
 }
 
-// A writable copy of a block of n bytes (zero-filled past what the old block held, oldSize).
+// A writable copy of a block of n bytes (zero-filled past what the old block held, oldSize). A block
+// the writer did not own alone (a snapshot or the call record holds the old one, or there was none)
+// is memory the next snapshot keeps: it counts in CopyOnWriteBytes, as a table's copy does.
 inline std::shared_ptr<uint8_t[]> MutableCopy(const SharedBytes& old, size_t oldSize, size_t n)
 {
     std::shared_ptr<uint8_t[]> block = AllocateBytes(n);
+    if (old.use_count() != 1)
+        CopyOnWriteBytes() += n + kBlockHeaderBytes;
     const size_t keep = old ? (oldSize < n ? oldSize : n) : 0;
     if (keep)
         std::memcpy(block.get(), old.get(), keep);
