@@ -22,10 +22,17 @@ void SetFloats(std::vector<float>& out, const Values& values)
         out.push_back(v);
 }
 
-// Generic attribute values of the current program.
+// Generic attribute values belong to the context, not to the program in use.
+SEs2Attribute& GenericValue(SEs2State& s, uint32_t index)
+{
+    SEs2Attribute& a = s.genericValues[index];
+    a.index = index;
+    return a;
+}
+
 bool SetAttribute(SEs2State& s, uint32_t index, std::initializer_list<float> values)
 {
-    SEs2Attribute& a = s.linkedAttributes[s.currentProgram.name][index];
+    SEs2Attribute& a = GenericValue(s, index);
     a.components = uint32_t(values.size());
     SetFloats(a.values, values);
     return true;
@@ -35,7 +42,7 @@ template <class Call, int N>
 bool SetAttributeFromPointer(const Call& c, SEs2State& s)
 {
     const auto& values = c.template Item<"values">().data;
-    SEs2Attribute& a = s.linkedAttributes[s.currentProgram.name][c.template Item<"index">().Value()];
+    SEs2Attribute& a = GenericValue(s, c.template Item<"index">().Value());
     a.components = N;
     a.values.clear();
     for (int i = 0; i < N; ++i)

@@ -87,7 +87,7 @@ void ProgramLines(CStateLines& out, const SEs2State& s)
             p.record.linked);
 }
 
-// The bound attributes, then the linked ones.
+// The bound attributes, the linked ones, then the generic values.
 void AttributeLines(CStateLines& out, const SEs2State& s)
 {
     for (const auto& table :
@@ -96,6 +96,8 @@ void AttributeLines(CStateLines& out, const SEs2State& s)
             for (const auto& a : p.record)
                 out("%s attribute %u/%u: name=%s byName=%u components=%u values=%s", table.first, p.key, a.key,
                     a.record.name.CStr(), a.record.boundByName, a.record.components, Floats(a.record.values).c_str());
+    for (const auto& a : s.genericValues)
+        out("generic attribute %u: components=%u values=%s", a.key, a.record.components, Floats(a.record.values).c_str());
 }
 
 void UniformLines(CStateLines& out, const SEs2State& s)

@@ -182,19 +182,18 @@ void CAnalysisPlayback::PatchComplexityShader(uint32_t mode)
             SendUniform(gl, L, u);
         }
     }
-    if (attributes) {
-        for (const auto& entry : *attributes) {
-            const SEs2Attribute& a = entry.record;
-            const std::vector<float>& v = a.values;
-            if (v.size() < a.components)
-                continue;
-            switch (a.components) {
-            case 1: XQF_HOST(gl, glVertexAttrib1f)(entry.key, v[0]); break;
-            case 2: XQF_HOST(gl, glVertexAttrib2f)(entry.key, v[0], v[1]); break;
-            case 3: XQF_HOST(gl, glVertexAttrib3f)(entry.key, v[0], v[1], v[2]); break;
-            case 4: XQF_HOST(gl, glVertexAttrib4f)(entry.key, v[0], v[1], v[2], v[3]); break;
-            default: break;
-            }
+    // The context's generic values: the application's shader may read them.
+    for (const auto& entry : state.genericValues) {
+        const SEs2Attribute& a = entry.record;
+        const std::vector<float>& v = a.values;
+        if (v.size() < a.components)
+            continue;
+        switch (a.components) {
+        case 1: XQF_HOST(gl, glVertexAttrib1f)(entry.key, v[0]); break;
+        case 2: XQF_HOST(gl, glVertexAttrib2f)(entry.key, v[0], v[1]); break;
+        case 3: XQF_HOST(gl, glVertexAttrib3f)(entry.key, v[0], v[1], v[2]); break;
+        case 4: XQF_HOST(gl, glVertexAttrib4f)(entry.key, v[0], v[1], v[2], v[3]); break;
+        default: break;
         }
     }
 }

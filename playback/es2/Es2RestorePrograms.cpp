@@ -81,17 +81,37 @@ bool SendUniform(SEs2Host& gl, GLint location, const SEs2Uniform& u)
     return true;
 }
 
-void GenericValue(SEs2Host& gl, const SEs2Attribute& a)
+void GenericValue(SEs2Host& gl, GLuint index, const SEs2Attribute* a)
 {
-    const std::vector<float>& v = a.values;
-    if (a.components < 1 || a.components > 4 || v.size() < a.components)
+    if (!a || a->components < 1 || a->components > 4 || a->values.size() < a->components) {
+        XQF_HOST(gl, glVertexAttrib4f)(index, 0, 0, 0, 1);
         return;
-    switch (a.components) {
-    case 1: XQF_HOST(gl, glVertexAttrib1f)(a.index, v[0]); break;
-    case 2: XQF_HOST(gl, glVertexAttrib2f)(a.index, v[0], v[1]); break;
-    case 3: XQF_HOST(gl, glVertexAttrib3f)(a.index, v[0], v[1], v[2]); break;
-    case 4: XQF_HOST(gl, glVertexAttrib4f)(a.index, v[0], v[1], v[2], v[3]); break;
     }
+    const std::vector<float>& v = a->values;
+    switch (a->components) {
+    case 1: XQF_HOST(gl, glVertexAttrib1f)(index, v[0]); break;
+    case 2: XQF_HOST(gl, glVertexAttrib2f)(index, v[0], v[1]); break;
+    case 3: XQF_HOST(gl, glVertexAttrib3f)(index, v[0], v[1], v[2]); break;
+    case 4: XQF_HOST(gl, glVertexAttrib4f)(index, v[0], v[1], v[2], v[3]); break;
+    }
+}
+
+// The context's generic attribute values: the frame's, and the default (0,0,0,1) where the host
+// holds one the frame has not. An index past the host's attributes was refused when recorded.
+void GenericValues(SEs2Host& gl, const SEs2State& snapshot, const SEs2State& current)
+{
+    const CObjectTable<SEs2Attribute>& wanted = snapshot.genericValues;
+    const CObjectTable<SEs2Attribute>& held = current.genericValues;
+    if (wanted.Count() == 0 && held.Count() == 0)
+        return;
+    GLint count = 0;
+    XQF_HOST(gl, glGetIntegerv)(GL_MAX_VERTEX_ATTRIBS, &count);
+    for (const auto& entry : wanted)
+        if (entry.key < uint32_t(count))
+            GenericValue(gl, entry.key, &entry.record);
+    for (const auto& entry : held)
+        if (entry.key < uint32_t(count) && !wanted.Get(entry.key))
+            GenericValue(gl, entry.key, nullptr);
 }
 
 void BindAttributes(SEs2Host& gl, GLuint host, const CObjectTable<SEs2Attribute>* table)
@@ -242,9 +262,9 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
 }
 
 // Sends a program's state to its host copy: the attributes bound since its link and, when the trace
-// linked it, its uniforms and generic attribute values. False, with an ERROR line, when the host did
-// not link a program the trace linked: it is then not to be made current. A uniform that holds no
-// value to send has an ERROR line of its own; the program is used all the same.
+// linked it, its uniforms. False, with an ERROR line, when the host did not link a program the trace
+// linked: it is then not to be made current. A uniform that holds no value to send has an ERROR line
+// of its own; the program is used all the same.
 bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const SEs2Program& p, GLuint host,
                       uint32_t call)
 {
@@ -281,9 +301,6 @@ bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, co
                            name, u.name.CStr(), u.kind == 0 ? u.ints.size() : u.floats.size(), u.components, u.kind);
             }
         }
-    if (const auto* attributes = std::as_const(snapshot.linkedAttributes).Get(name))
-        for (const auto& entry : *attributes)
-            GenericValue(gl, entry.record);
     return true;
 }
 
@@ -331,4 +348,5 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call)
         host = 0;
     XQF_HOST(gl, glUseProgram)(host);
     UniformLocationMap::SetCurrentProgram(host);
+    GenericValues(gl, snapshot, current);
 }

@@ -321,25 +321,26 @@ const SStateCase kCases[] = {
          EXPECT_EQ(u.program, 7u);
          EXPECT_EQ(u.floats.size(), 4u);
      }},
-    {"linking copies the bound attributes; generic values go to the current program; relinking drops them",
+    {"linking copies the bound attributes; generic values belong to the context, not the program in use",
      {{kBindAttribLocation, SPayload().U32(5).U32(3).String(0x10, "a_pos")},
       W(kLinkProgram, {5}),
       W(kUseProgram, {5}),
-      {kVertexAttrib4f, SPayload().U32(3).F(1).F(2).F(3).F(4)}},
+      {kVertexAttrib4f, SPayload().U32(3).F(1).F(2).F(3).F(4)},
+      W(kUseProgram, {0})},
      true,
      [](const SEs2State& s, const auto&) {
          const SEs2Attribute& a = *s.linkedAttributes.Get(5)->Get(3);
          EXPECT_EQ(a.name, "a_pos");
          EXPECT_EQ(a.boundByName, 1);
-         EXPECT_EQ(a.values, std::vector<float>({1, 2, 3, 4}));
-         EXPECT_EQ(s.currentProgram.name, 5u);
-         EXPECT_EQ(s.currentProgram.linked, 1);
+         EXPECT_TRUE(a.values.empty());
+         EXPECT_EQ(s.genericValues.Get(3)->values, std::vector<float>({1, 2, 3, 4}));
+         EXPECT_EQ(s.programs.Get(5)->linked, 1);
      }},
     {"a vector attribute without data stores zeros",
      {{kVertexAttrib2fv, SPayload().U32(1).Ptr(0x10)}},
      false,
      [](const SEs2State& s, const auto&) {
-         EXPECT_EQ(s.linkedAttributes.Get(0)->Get(1)->values, std::vector<float>({0, 0}));
+         EXPECT_EQ(s.genericValues.Get(1)->values, std::vector<float>({0, 0}));
      }},
     {"attribute pointers take the array-buffer binding of the moment",
      {W(kBindBuffer, {0x8892, 4}),

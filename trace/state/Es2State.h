@@ -168,8 +168,10 @@ struct SEs2State
     CObjectTable<CObjectTable<SEs2Uniform>> uniforms;
     // program name -> attribute index: glBindAttribLocation bindings
     CObjectTable<CObjectTable<SEs2Attribute>> boundAttributes;
-    // program name -> attribute index: bindings in force since the last link, with generic values
+    // program name -> attribute index: bindings in force since the last link
     CObjectTable<CObjectTable<SEs2Attribute>> linkedAttributes;
+    // attribute index -> generic value (glVertexAttrib*): the context's, whichever program is in use
+    CObjectTable<SEs2Attribute> genericValues;
     int32_t viewport[4] = {0, 0, 0, 0};
     uint32_t vertexArrayBinding = 0;
     CObjectTable<SEs2VertexArray> vertexArrays;

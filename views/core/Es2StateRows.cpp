@@ -99,22 +99,18 @@ void UniformRows(const SEs2State& now, const SEs2State&, SStateGroup& g)
     g.rows.push_back(std::move(header));
 }
 
-// Two passes, shown last first: every attribute with a generic value slot of the program, then
-// every bound location that holds a value; so the second pass stands above the first.
+// Shown last first: every attribute the program linked, with the context's generic value at its
+// index.
 void AttribRows(const SEs2State& now, const SEs2State&, SStateGroup& g)
 {
     std::vector<SStateLine> built;
-    auto text = [](const SEs2Attribute& a) {
-        return FormatText("%s (%d) { %s}", a.name.CStr(), int(a.index),
-                          a.values.empty() ? "N/D" : Values(a.values).c_str());
-    };
     if (const auto* linked = now.linkedAttributes.Get(now.currentProgram.name))
-        for (const auto& e : *linked)
-            built.push_back(Line(text(e.record)));
-    if (const auto* bound = now.boundAttributes.Get(now.currentProgram.name))
-        for (const auto& e : *bound)
-            if (!e.record.values.empty())
-                built.push_back(Line(text(e.record)));
+        for (const auto& e : *linked) {
+            const SEs2Attribute* value = now.genericValues.Get(e.key);
+            const bool none = !value || value->values.empty();
+            built.push_back(Line(FormatText("%s (%d) { %s}", e.record.name.CStr(), int(e.record.index),
+                                            none ? "N/D" : Values(value->values).c_str())));
+        }
     SStateLine header = SubHeader("Attribs");
     header.children.assign(std::make_move_iterator(built.rbegin()), std::make_move_iterator(built.rend()));
     g.rows.push_back(std::move(header));
