@@ -244,6 +244,9 @@ private:
     bool DepthStencilNeeded(uint32_t k);
     // Whether the tracked state holds the frame's current surfaces (not a pbuffer).
     bool SurfacesRestored(uint32_t frame);
+    // Whether a replay from frame `from` up to `frame` makes every surface it makes current: none of
+    // those frames makes current a pbuffer made before `from` (UnheldSurfaces.h).
+    bool ReplayReaches(uint32_t from, uint32_t frame);
     // The latest frame after `low` and before `frame` whose start the restore gives whole as the
     // application had it (it holds no GPU-made image, or rewrites each before reading it, or its
     // draws were found covering them, and no pbuffer is current); `low` when there is none.
@@ -319,6 +322,10 @@ private:
     // Per frame of m_startImagesTrace: 0 not checked yet, 1 its draws covered their images, 2 not.
     std::vector<uint8_t> m_covered;
     const CTraceData* m_startImagesTrace = nullptr;
+    // UnheldSurfaceMakers of m_unheldTrace when it held m_unheldCalls calls.
+    std::vector<uint32_t> m_unheldMakers;
+    const CTraceData* m_unheldTrace = nullptr;
+    uint32_t m_unheldCalls = 0;
     CKeptImages m_kept;
     // The first call the last pass did not play; 0 when it changed the host otherwise than the
     // calls before it would (it cleared a frame without draws).

@@ -3,6 +3,7 @@
 // through ReplayCalls.
 #include "AnalysisPlayback.h"
 #include "CoverCheck.h"
+#include "UnheldSurfaces.h"
 
 #include "Diagnostics.h"
 
@@ -85,7 +86,8 @@ void CAnalysisPlayback::KnowStart(uint32_t frame, SStartKnown& known)
     known.firstCall = f ? f->firstCall : 0;
     known.stateDirty = m_es1Dirty || m_es2Dirty;
     known.hostWhole = m_startWhole;
-    known.passLeft = m_passLeftTrace == m_trace ? m_passLeft : SPassLeft();
+    // The pass before may have left the host without a pbuffer this frame makes current.
+    known.passLeft = m_passLeftTrace == m_trace && ReplayReaches(frame, frame) ? m_passLeft : SPassLeft();
     known.start = known.stateDirty ? StartImagesOf(frame) : EStartImages::None;
     known.covered = Verdict(frame);
     known.drawsAsRecorded = PassDrawsAsRecorded(frame, m_next);
@@ -95,6 +97,8 @@ void CAnalysisPlayback::KnowStart(uint32_t frame, SStartKnown& known)
 void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
 {
     known.kept = m_kept.Nearest(1, frame);
+    while (known.kept && !ReplayReaches(known.kept, frame))
+        known.kept = known.kept > 1 ? m_kept.Nearest(1, known.kept - 1) : 0;
     known.sound = SoundStart(frame, known.kept ? known.kept : 1);
     known.unchecked = UncheckedStart(frame, known.sound);
 }
@@ -145,6 +149,19 @@ bool CAnalysisPlayback::SurfacesRestored(uint32_t frame)
     return !m_trace->GetFrameEglState(frame, &egl) || HoldsCurrentSurfaces(egl);
 }
 
+bool CAnalysisPlayback::ReplayReaches(uint32_t from, uint32_t frame)
+{
+    if (m_unheldTrace != m_trace || m_unheldCalls != m_trace->GetCallCount()) {
+        m_unheldMakers = UnheldSurfaceMakers(*m_trace);
+        m_unheldTrace = m_trace;
+        m_unheldCalls = m_trace->GetCallCount();
+    }
+    for (uint32_t k = from; k <= frame && k < m_unheldMakers.size(); ++k)
+        if (m_unheldMakers[k] != 0 && m_unheldMakers[k] < from)
+            return false;
+    return true;
+}
+
 uint8_t CAnalysisPlayback::Verdict(uint32_t frame) const
 {
     return m_covered.size() > frame ? m_covered[frame] : 0;
@@ -164,7 +181,7 @@ EStartImages CAnalysisPlayback::StartImagesOf(uint32_t frame)
         return ClassifyStartImages(*m_trace, frame);
     if (m_startImages.size() <= frame || m_startImages[frame].start == EStartImages{})
         ClassifyStartImages(*m_trace, frame, frame, m_startImages);
-    return SurfacesRestored(frame) ? m_startImages[frame].start : EStartImages::Read;
+    return SurfacesRestored(frame) && ReplayReaches(frame, frame) ? m_startImages[frame].start : EStartImages::Read;
 }
 
 bool CAnalysisPlayback::DepthStencilNeeded(uint32_t k)
@@ -180,7 +197,8 @@ uint32_t CAnalysisPlayback::SoundStart(uint32_t frame, uint32_t low)
             ClassifyStartImages(*m_trace, low + 1, k, m_startImages);  // the rest of the search in one walk
         const EStartImages c = m_startImages[k].start;
         const bool covered = c == EStartImages::Covered && Verdict(k) == 1;
-        if ((c == EStartImages::None || c == EStartImages::Rewritten || covered) && SurfacesRestored(k))
+        if ((c == EStartImages::None || c == EStartImages::Rewritten || covered) && SurfacesRestored(k) &&
+            ReplayReaches(k, frame))
             return k;
     }
     return low;
@@ -190,7 +208,7 @@ uint32_t CAnalysisPlayback::UncheckedStart(uint32_t frame, uint32_t low)
 {
     for (uint32_t k = frame; k-- > low + 1;)
         if (m_startImages.size() > k && m_startImages[k].start == EStartImages::Covered && Verdict(k) == 0 &&
-            SurfacesRestored(k))
+            SurfacesRestored(k) && ReplayReaches(k, frame))
             return k;
     return 0;
 }
