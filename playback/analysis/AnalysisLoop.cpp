@@ -24,16 +24,15 @@ namespace {
 constexpr uint16_t kEglSwapBuffers = CallIdOf(ECallFamily::Egl, "eglSwapBuffers");
 constexpr uint16_t kGlClear = CallIdOf(ECallFamily::Es2, "glClear");
 
-// The abort check before a call: the playback windows' messages served, then the flag read.
-bool Aborted(CAnalysisPlayback& a)
+} // namespace
+
+bool CAnalysisPlayback::Aborted()
 {
-    if (PumpPlaybackWindows(a.m_windows) && !a.m_abort)
+    if (PumpPlaybackWindows(m_windows) && !m_abort)
         return false;
     PlaybackLine("CAnalysisPlayback::Analyse: USER_ABORTED");
     return true;
 }
-
-} // namespace
 
 // A pass that fails leaves the analysis as a new one (StartOver): the next frame's image is the one a
 // fresh analysis gives.
@@ -185,7 +184,7 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow, bool& markerLeft)
                 result = 1;
                 break;
             }
-            if (Aborted(*this))
+            if (Aborted())
                 return 3;
             // The call's number in the trace (1-based), as GetCall takes it and as the skip
             // positions hold it.
@@ -211,7 +210,7 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow, bool& markerLeft)
             }
             if (!play)
                 continue;
-            if (Aborted(*this))
+            if (Aborted())
                 return 3;
             if (isDraw)
                 drew = true;

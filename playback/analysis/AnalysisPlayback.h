@@ -38,10 +38,11 @@ struct SPassOptions : SAnalysisOptions
 // The options a pass runs under are the analysis's own fields (its SPassOptions), read by the pass
 // under their own names; callers set the next pass's through SetOption, SetOptions and SetCallFilters,
 // and the pass takes them when it starts.
-class CAnalysisPlayback : public CPlayback, private SPassOptions
+class CAnalysisPlayback : protected CPlayback, private SPassOptions
 {
 public:
     CAnalysisPlayback();
+    using CPlayback::BindTrace;
     // Starts over (StartOver) when a trace was bound.
     ~CAnalysisPlayback();
 
@@ -178,6 +179,8 @@ private:
     // What the next pass plays under (NextPass).
     SPassOptions m_next;
 
+    // The abort check before a call: the playback windows' messages served, then the flag read.
+    bool Aborted();
     // Plays one call with the analysis set-up around a draw and applies its state update to the
     // copy of its API; false on failure (an exception from the player included).
     bool PlayAnalysedCall(STraceCall* call, bool isDraw);

@@ -1,6 +1,7 @@
 // The playback facade: neutral results without an analysis object, traces without data or null,
 // frames refused, unknown option keys, abort, budget 0, release, and the reader closed at the end.
 #include "EglTestSupport.h"
+#include "AnalysisProbe.h"
 #include "Es2TestHost.h"
 
 #include "PlaybackInterface.h"
@@ -148,7 +149,7 @@ TEST_F(Facade, AbortBudgetZeroAndRelease)
     EXPECT_EQ(w, 64);
     ASSERT_TRUE(f.GoToFrame(2, 1));
     g_facade = &f;
-    f.Analysis()->m_windows.Pump = &AbortingPump;
+    SAnalysisProbe::Windows(*f.Analysis()).Pump = &AbortingPump;
     EXPECT_EQ(f.Analyse(0), 3);
     testing::internal::GetCapturedStdout();
     f.Release();

@@ -270,7 +270,7 @@ TEST_F(AnalysisLoop, AbortsAndQuitRequestsEndThePassBeforeTheNextCall)
     for (auto pump : {&AbortingPump, &QuitPump}) {
         ASSERT_TRUE(Open(LoadLog("abort", TwoFrames({Es2(kClear, "16384")})), 2, 1));
         g_aborting = analysis.get();
-        analysis->m_windows.Pump = pump;
+        SAnalysisProbe::Windows(*analysis).Pump = pump;
         CHostSpy spy;
         EXPECT_EQ(Analyse(&spy), 3);
         EXPECT_EQ(spy.calls.size(), 0u) << "before the first call";
