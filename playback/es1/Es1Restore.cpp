@@ -44,7 +44,7 @@ void Bind(SEs1Host& gl, GLenum target, uint32_t name)
 class CIdentityModelView
 {
 public:
-    explicit CIdentityModelView(SEs1Host& gl) : m_gl(gl), m_mode(HostInt(gl, GL_MATRIX_MODE))
+    explicit CIdentityModelView(SEs1Host& gl) : m_gl(gl), m_matrixMode(HostInt(gl, GL_MATRIX_MODE))
     {
         XQF_HOST(gl, glMatrixMode)(GL_MODELVIEW);
         XQF_HOST(gl, glGetFloatv)(GL_MODELVIEW_MATRIX, m_matrix);
@@ -53,12 +53,12 @@ public:
     ~CIdentityModelView()
     {
         XQF_HOST(m_gl, glLoadMatrixf)(m_matrix);
-        XQF_HOST(m_gl, glMatrixMode)(m_mode ? GLenum(m_mode) : GL_MODELVIEW);
+        XQF_HOST(m_gl, glMatrixMode)(m_matrixMode ? GLenum(m_matrixMode) : GL_MODELVIEW);
     }
 
 private:
     SEs1Host& m_gl;
-    GLint m_mode;
+    GLint m_matrixMode;
     GLfloat m_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
