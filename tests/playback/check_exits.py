@@ -71,7 +71,7 @@ WALKS_MEET = {"missing file", "rejected header", "record past the end", "record 
 OTHER_FAILURES = [
     ("enum NOT-A-NUMBER", USAGE), ("egl NOT-A-NUMBER", USAGE), ("vtl MISSING", USAGE),
     ("doctype MISSING", USAGE), ("capture 127.0.0.1 1 OUT", BAD_HEADER), ("no-such-command", USAGE),
-    ("replay", USAGE), ("analyse FILE --frame 1 OUT --option 9999=1", USAGE),
+    ("replay", USAGE), ("analyse FILE --frame 1 OUT --option 9999=1", USAGE), ("batch MISSING", USAGE),
 ]
 
 # Played failures, from xqft-record scenes with the call log changed: name -> (scene, change of the

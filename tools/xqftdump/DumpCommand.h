@@ -17,6 +17,13 @@ struct SDumpCommand
 
 std::vector<SDumpCommand>& DumpCommands();
 
+// The command of that name; nullptr when there is none.
+const SDumpCommand* FindDumpCommand(const std::string& name);
+
+// Runs a command as main does: its status mapped through what the load met (CommandExitStatus), an
+// exception turned into an ERROR line, and a failure that printed no ERROR line given one.
+int RunDumpCommand(const SDumpCommand& command, const std::vector<std::string>& args);
+
 struct CDumpCommandRegistrar
 {
     CDumpCommandRegistrar(const char* name, const char* usage, DumpCommandFn run)

@@ -56,13 +56,30 @@ bool RunCaught(Step&& step)
     return false;
 }
 
-// The command's playback. It is never taken apart: the process leaves with the host's contexts and
-// surfaces as they are (main.cpp), since destroying them one by one took longer than writing the
-// frame's image.
+// The command's playback. A lone command never takes it apart: the process leaves with the host's
+// contexts and surfaces as they are (main.cpp), since destroying them one by one took longer than
+// writing the frame's image. A batch of commands ends it after each (EndCommandPlayback), so that
+// the next meets a host with none of them.
+inline CAnalysisPlayback*& CommandPlaybackSlot()
+{
+    static CAnalysisPlayback* playback = nullptr;
+    return playback;
+}
+
 inline CAnalysisPlayback& CommandPlayback()
 {
-    static CAnalysisPlayback* const playback = new CAnalysisPlayback;
+    CAnalysisPlayback*& playback = CommandPlaybackSlot();
+    if (!playback)
+        playback = new CAnalysisPlayback;
     return *playback;
+}
+
+// Destroys the command's playback, if one was made: its contexts and surfaces go from the host.
+inline void EndCommandPlayback()
+{
+    CAnalysisPlayback*& playback = CommandPlaybackSlot();
+    delete playback;
+    playback = nullptr;
 }
 
 // Whether a command may play the trace: a trace recorded without data gets one ERROR line on standard

@@ -155,6 +155,33 @@ static void SayWhyFailed(int status)
         fprintf(stderr, "ERROR: %s\n", ExitStatusText(status));
 }
 
+const SDumpCommand* FindDumpCommand(const std::string& name)
+{
+    for (const SDumpCommand& c : DumpCommands())
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+int RunDumpCommand(const SDumpCommand& command, const std::vector<std::string>& args)
+{
+    const unsigned before = ErrorLinesWritten();
+    int status = kDumpUsage;
+    try {
+        status = command.run(args);
+        status = CommandExitStatus(status, ErrorLinesWritten() - before);
+    } catch (const IOManagerException& e) {
+        fprintf(stderr, "ERROR: %s\n", StreamErrorText(e.Code()));
+    } catch (const MemoryManagerException& e) {
+        fprintf(stderr, "ERROR: %s\n", StreamErrorText(e.Code()));
+    } catch (const std::exception& e) {
+        fprintf(stderr, "ERROR: %s\n", e.what());
+    }
+    if (status != kDumpOk && ErrorLinesWritten() == before)
+        SayWhyFailed(status);
+    return status;
+}
+
 int main(int argc, char** argv)
 {
     CountErrorLines();
@@ -176,25 +203,8 @@ int main(int argc, char** argv)
     }
     if (const char* kib = std::getenv("XQFT_DUMP_MEMORY_LIMIT_KIB"))
         LowerMemoryLimit(kib);
-    for (const auto& c : DumpCommands()) {
-        if (strcmp(c.name, argv[1]) != 0)
-            continue;
-        std::vector<std::string> args(argv + 2, argv + argc);
-        int status = kDumpUsage;
-        try {
-            status = c.run(args);
-            status = CommandExitStatus(status, ErrorLinesWritten());
-        } catch (const IOManagerException& e) {
-            fprintf(stderr, "ERROR: %s\n", StreamErrorText(e.Code()));
-        } catch (const MemoryManagerException& e) {
-            fprintf(stderr, "ERROR: %s\n", StreamErrorText(e.Code()));
-        } catch (const std::exception& e) {
-            fprintf(stderr, "ERROR: %s\n", e.what());
-        }
-        if (status != kDumpOk && ErrorLinesWritten() == 0)
-            SayWhyFailed(status);
-        Leave(status);
-    }
+    if (const SDumpCommand* c = FindDumpCommand(argv[1]))
+        Leave(RunDumpCommand(*c, std::vector<std::string>(argv + 2, argv + argc)));
     fprintf(stderr, "ERROR: unknown command '%s'\n", argv[1]);
     Usage();
     return kDumpUsage;
