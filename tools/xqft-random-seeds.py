@@ -3,7 +3,12 @@
 and prints the seeds run, the frames checked, the failing seeds by class and the seeds per second.
 
 usage: xqft-random-seeds.py BIN_DIR [--seeds A-B,C,...] [--frames N] [--weights W] [--jobs J] [--list]
---list prints each failing seed with its classes as it is found.
+                             [--reference] [--stop-after SECONDS]
+--list prints each failing seed with its classes as it is found. A seed is checked the fast way
+(check_random.py --fast: one xqft-dump process for its commands); --reference checks it the
+reference way, one process a command. Shrink a failing seed with check_random.py --shrink.
+--stop-after SECONDS stops taking seeds once that long has passed: the seeds checked by then are
+reported.
 """
 import multiprocessing
 import os
@@ -18,10 +23,11 @@ import check_random  # noqa: E402
 
 
 def one(job):
-    bin_dir, seed, frames, weights = job
+    bin_dir, seed, frames, weights, fast = job
+    notes = []
     with tempfile.TemporaryDirectory(prefix="xqft-seed-") as work:
-        failures, _ = check_random.check_seed(bin_dir, SOURCE, work, seed, frames, weights)
-    return seed, sorted({kind for kind, _ in failures}), failures[:3]
+        failures, _ = check_random.check_seed(bin_dir, SOURCE, work, seed, frames, weights, fast=fast, notes=notes)
+    return seed, sorted({kind for kind, _ in failures}), failures[:3], notes
 
 
 def main(argv):
@@ -34,21 +40,30 @@ def main(argv):
     jobs = int(option("--jobs", str(os.cpu_count() or 1)))
     seeds = check_random.seed_list(option("--seeds", "1-100"))
     started = time.monotonic()
-    classes, failing, firsts = Counter(), [], {}
+    stop_after = float(option("--stop-after", "inf"))
+    classes, failing, by_class, checked = Counter(), [], {}, 0
     with multiprocessing.Pool(jobs) as pool:
-        for seed, kinds, sample in pool.imap_unordered(one, [(bin_dir, s, frames, weights) for s in seeds]):
+        jobs_list = [(bin_dir, s, frames, weights, "--reference" not in argv) for s in seeds]
+        for seed, kinds, sample, notes in pool.imap_unordered(one, jobs_list):
+            checked += 1
+            for note in notes:
+                print("note seed %d: %s" % (seed, note), flush=True)
             for kind in kinds:
                 classes[kind] += 1
-                firsts[kind] = min(firsts.get(kind, seed), seed)
+                by_class.setdefault(kind, []).append(seed)
             if kinds:
                 failing.append(seed)
                 if "--list" in argv:
                     print("seed %d: %s: %s" % (seed, ",".join(kinds), sample[0][1]), flush=True)
+            if time.monotonic() - started > stop_after:
+                pool.terminate()  # the seeds under way are not counted
+                break
     seconds = time.monotonic() - started
     print("seeds=%d frames=%d failing=%d seconds=%.0f seeds-per-second=%.2f" % (
-        len(seeds), len(seeds) * frames, len(failing), seconds, len(seeds) / seconds))
+        checked, checked * frames, len(failing), seconds, checked / seconds))
     for kind in check_random.CLASSES:
-        print("class %s: %d seeds%s" % (kind, classes[kind], " (first %d)" % firsts[kind] if kind in firsts else ""))
+        print("class %s: %d seeds%s" % (kind, classes[kind],
+                                        ": " + ",".join(map(str, sorted(by_class[kind]))) if kind in by_class else ""))
     return 1 if failing else 0
 
 

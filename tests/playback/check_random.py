@@ -10,13 +10,20 @@ Mesa; its trace must give every frame as the direct run drew it, whichever way t
   exit        a command that should succeed failed, or printed an ERROR line
   scene       the direct run recorded a GL error (the generator made an invalid call)
 
-usage: check_random.py BIN_DIR SOURCE_DIR [--seeds A-B,C,...] [--frames N] [--weights W]
+usage: check_random.py BIN_DIR SOURCE_DIR [--seeds A-B,C,...] [--frames N] [--weights W] [--fast]
                        [--shrink [--class C] [--keep DIR]] [--cases DIR]
+--fast runs a seed's commands in one xqft-dump process (xqft-dump batch) rather than one process each,
+and writes its trace in this process: the same checks, judged the same way, in a fraction of the time.
+What one process keeps from one command to the next (the host libraries, their initialised displays,
+the playback windows) is the difference; the checks without --fast, one fresh process a command, are
+the reference, and --shrink always uses them.
 --cases DIR checks the kept cases in DIR (each a folder holding a recorder log, its frame images and
 states) rather than seeds. --shrink makes a failing seed smaller (keeping a failure of its first
 class, or of class C) and prints the smallest log found; --keep DIR copies it into DIR as a case.
 The exit status is the number of failing seeds and cases (at most 100).
 """
+import contextlib
+import io
 import json
 import os
 import random
@@ -89,50 +96,137 @@ class Case:
                 call = json.loads(line)
                 if call["id"] >= 2000 and call["err"] != 0:
                     self.fail("scene", "call %d %s recorded with error 0x%x" % (number, call["f"], call["err"]))
-        r = self.run(sys.executable, os.path.join(self.source, "tools", "xqftgen.py"), "from-log", log, trace)
-        if not self.expect_ok(r, "from-log"):
+        if not self.expect_ok(self.from_log(log, trace), "from-log"):
             return
-        frames = self.frames()
-        out = os.path.join(self.folder, "out.ppm")
-        for frame in range(1, frames + 1):
-            direct = self.path(frame, "ppm")
+        # The commands first, each with what judges its result; they are judged in this order.
+        checks = []
+        for frame in range(1, self.frames() + 1):
             for kind, how in (("from-start", ["--from-start"]), ("alone", [])):
-                if kind not in self.kinds:
-                    continue
-                if os.path.exists(out):
-                    os.remove(out)
-                r = self.dump("replay", trace, "--frame", str(frame), *how, out)
-                if self.expect_ok(r, "replay --frame %d %s" % (frame, " ".join(how))) and not same_file(out, direct):
-                    self.fail(kind, "frame %d differs from the direct run" % frame)
-                for line in GL_ERROR_WARNING.findall(r.stderr):
-                    self.fail(kind, "frame %d: %s" % (frame, line))
+                if kind in self.kinds:
+                    out = os.path.join(self.folder, "out-%d-%s.ppm" % (frame, kind))
+                    checks.append((["replay", trace, "--frame", str(frame), *how, out],
+                                   lambda r, frame=frame, kind=kind, how=how, out=out:
+                                   self.judge_replay(r, frame, kind, how, out)))
             if frame >= 2 and "state" in self.kinds:
-                r = self.dump("host-state", trace, "--frame", str(frame))
-                if self.expect_ok(r, "host-state --frame %d" % frame):
-                    with open(self.path(frame, "state")) as f:
-                        direct_state = f.read()
-                    initial = "state scissor_box=0,0,0,0" in r.stdout.splitlines()
-                    host, want = comparable(r.stdout, initial), comparable(direct_state, initial)
-                    if host != want:
-                        extra = [l for l in host if l not in want][:3]
-                        missing = [l for l in want if l not in host][:3]
-                        self.fail("state", "frame %d: host has %s; direct has %s" % (frame, extra, missing))
+                checks.append((["host-state", trace, "--frame", str(frame)],
+                               lambda r, frame=frame: self.judge_state(r, frame)))
         if "sequence" in self.kinds:
             # The analysis shows what a frame's draws drew: a frame without one is left out.
             drawn = [f for f, calls in enumerate(log_frames(log), 1) if any(n.startswith("glDraw") for _, n in calls)]
-            for order in orders(drawn, order_seed):
-                self.sequence(trace, order)
+            for k, order in enumerate(orders(drawn, order_seed)):
+                out = os.path.join(self.folder, "sequence-%d" % k)
+                listed = ",".join(map(str, order))
+                checks.append((["analyse", trace, "--frames", listed, out],
+                               lambda r, order=order, out=out, listed=listed: self.judge_sequence(r, order, out, listed)))
+        for (_, judge), result in zip(checks, self.dump_all([args for args, _ in checks])):
+            judge(result)
 
-    def sequence(self, trace, order):
-        out = os.path.join(self.folder, "sequence")
-        shutil.rmtree(out, ignore_errors=True)
-        listed = ",".join(map(str, order))
-        r = self.dump("analyse", trace, "--frames", listed, out)
+    def from_log(self, log, trace):
+        return self.run(sys.executable, os.path.join(self.source, "tools", "xqftgen.py"), "from-log", log, trace)
+
+    def dump_all(self, commands):
+        """The results of the commands, each as it is run: one process each."""
+        for args in commands:
+            yield self.dump(*args)
+
+    def judge_replay(self, r, frame, kind, how, out):
+        if self.expect_ok(r, "replay --frame %d %s" % (frame, " ".join(how))) and not same_file(out, self.path(frame, "ppm")):
+            self.fail(kind, "frame %d differs from the direct run" % frame)
+        for line in GL_ERROR_WARNING.findall(r.stderr):
+            self.fail(kind, "frame %d: %s" % (frame, line))
+
+    def judge_state(self, r, frame):
+        if self.expect_ok(r, "host-state --frame %d" % frame):
+            with open(self.path(frame, "state")) as f:
+                direct_state = f.read()
+            initial = "state scissor_box=0,0,0,0" in r.stdout.splitlines()
+            host, want = comparable(r.stdout, initial), comparable(direct_state, initial)
+            if host != want:
+                extra = [l for l in host if l not in want][:3]
+                missing = [l for l in want if l not in host][:3]
+                self.fail("state", "frame %d: host has %s; direct has %s" % (frame, extra, missing))
+
+    def judge_sequence(self, r, order, out, listed):
         self.expect_ok(r, "analyse --frames %s" % listed)
         for frame in sorted(set(order)):
             image = os.path.join(out, "frame-%d.ppm" % frame)
             if not same_file(image, self.path(frame, "ppm")):
                 self.fail("sequence", "analyse --frames %s: frame %d differs from the direct run" % (listed, frame))
+
+
+class Result:
+    """What a command gave: its exit status and its output."""
+
+    def __init__(self, returncode, stdout, stderr):
+        self.returncode, self.stdout, self.stderr = returncode, stdout, stderr
+
+
+class FastCase(Case):
+    """The same checks, run faster: the trace is written in this process and the xqft-dump commands
+    run in one process (xqft-dump batch), which takes the playback apart between them. A batch that
+    stops short (a crash) leaves its remaining commands to a process each, and says so in `notes`."""
+
+    def __init__(self, bin_dir, source_dir, folder):
+        super().__init__(bin_dir, source_dir, folder)
+        self.notes = []
+
+    def from_log(self, log, trace):
+        out, err = io.StringIO(), io.StringIO()
+        try:
+            with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+                code = xqftgen(self.source).main(["from-log", log, trace]) or 0
+        except SystemExit as e:
+            code = e.code if isinstance(e.code, int) else 1
+        except Exception as e:  # what an uncaught exception would have ended the process with
+            code = 1
+            err.write("%s: %s\n" % (type(e).__name__, e))
+        return Result(code, out.getvalue(), err.getvalue())
+
+    def dump_all(self, commands):
+        if not commands:
+            return []
+        listing = os.path.join(self.folder, "batch.list")
+        with open(listing, "w") as f:
+            for args in commands:
+                f.write("\t".join(args) + "\n")
+        try:
+            r = subprocess.run([os.path.join(self.bin, "xqft-dump"), "batch", listing], capture_output=True,
+                               timeout=600 + 60 * len(commands), env=ENV)
+            output, status = r.stdout, r.returncode
+        except subprocess.TimeoutExpired as e:
+            output, status = e.stdout or b"", "timeout"
+        results = batch_results(output)
+        if len(results) < len(commands):
+            self.notes.append("xqft-dump batch stopped (%s) after %d of %d commands; the rest ran one process each"
+                              % (status, len(results), len(commands)))
+            results += [self.dump(*args) for args in commands[len(results):]]
+        return results
+
+
+def batch_results(output):
+    """The results xqft-dump batch printed, up to the last it printed whole."""
+    results, at = [], 0
+    while at < len(output):
+        end = output.find(b"\n", at)
+        if end < 0:
+            break
+        fields = dict(w.split(b"=", 1) for w in output[at:end].split() if b"=" in w)
+        sizes = int(fields.get(b"stdout", -1)), int(fields.get(b"stderr", -1))
+        if b"batch-command" not in fields or min(sizes) < 0 or end + 1 + sum(sizes) > len(output):
+            break
+        at = end + 1
+        out, err = output[at:at + sizes[0]], output[at + sizes[0]:at + sum(sizes)]
+        at += sum(sizes)
+        results.append(Result(int(fields[b"status"]), out.decode(errors="replace"), err.decode(errors="replace")))
+    return results
+
+
+def xqftgen(source):
+    """tools/xqftgen.py, imported."""
+    if os.path.join(source, "tools") not in sys.path:
+        sys.path.insert(0, os.path.join(source, "tools"))
+    import xqftgen as module
+    return module
 
 
 def orders(frames, seed):
@@ -175,13 +269,19 @@ def record(bin_dir, folder, seed, frames, weights=None, drop=None):
     return r.returncode == 0
 
 
-def check_seed(bin_dir, source_dir, work, seed, frames, weights=None, drop=None, kinds=CLASSES, stop_on=None):
-    """The failures (class, text) of one seed, recorded into a folder of its own under work."""
+def check_seed(bin_dir, source_dir, work, seed, frames, weights=None, drop=None, kinds=CLASSES, stop_on=None,
+               fast=False, notes=None):
+    """The failures (class, text) of one seed, recorded into a folder of its own under work. fast:
+    through FastCase, whose notes (if any) are added to the list `notes`."""
     folder = os.path.join(work, "seed-%d" % seed)
     shutil.rmtree(folder, ignore_errors=True)
     if not record(bin_dir, folder, seed, frames, weights, drop):
         return [("scene", "xqft-record failed")], folder
-    return Case(bin_dir, source_dir, folder).check(seed, kinds, stop_on), folder
+    case = (FastCase if fast else Case)(bin_dir, source_dir, folder)
+    failures = case.check(seed, kinds, stop_on)
+    if notes is not None:
+        notes += getattr(case, "notes", [])
+    return failures, folder
 
 
 def ranges(slots):
@@ -253,14 +353,18 @@ def main(argv):
             for name in sorted(os.listdir(cases)):
                 folder = os.path.join(work, name)
                 shutil.copytree(os.path.join(cases, name), folder)
-                failures = Case(bin_dir, source_dir, folder).check()
+                failures = (FastCase if "--fast" in argv else Case)(bin_dir, source_dir, folder).check()
                 for kind, text in failures:
                     print("FAIL case %s: %s: %s" % (name, kind, text), flush=True)
                 failing += bool(failures)
         else:
             frames, weights = int(option("--frames", "8")), option("--weights")
             for seed in seed_list(option("--seeds", "1-20")):
-                failures, folder = check_seed(bin_dir, source_dir, work, seed, frames, weights)
+                notes = []
+                failures, folder = check_seed(bin_dir, source_dir, work, seed, frames, weights,
+                                              fast="--fast" in argv, notes=notes)
+                for note in notes:
+                    print("note seed %d: %s" % (seed, note), flush=True)
                 for kind, text in failures:
                     print("FAIL seed %d: %s: %s" % (seed, kind, text), flush=True)
                 if failures and "--shrink" in argv:
