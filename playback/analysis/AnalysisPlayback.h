@@ -111,6 +111,10 @@ public:
     // they write first is then made by that pass as it draws the frame, instead of by playing the
     // frame once more before it.
     void SetCheckCoverInPass(bool inPass) { m_checkCoverInPass = inPass; }
+    // Set while the restores are to bring each frame's start whole, every GPU-made image as the
+    // application made it, for what reads the host's state there (host-state) rather than a frame
+    // drawn from it: a frame that rewrites its images, or leaves them unread, is rebuilt then too.
+    void SetWholeStarts(bool whole) { m_wholeStarts = whole; }
     // Told how a rebuild goes before each call it replays: the frame rebuilt, the frame it replays
     // from, the calls played and the calls it plays in all. False cancels the rebuild: the analysis
     // starts over (the images kept so far stay), and the pass that follows ends aborted (3).
@@ -174,8 +178,9 @@ private:
     // The last restore's rebuild was cancelled (by the progress hook, or a quit in a playback window).
     bool m_restoreCancelled = false;
 
-    // See SetCheckCoverInPass.
+    // See SetCheckCoverInPass and SetWholeStarts.
     bool m_checkCoverInPass = false;
+    bool m_wholeStarts = false;
     // What the next pass plays under (NextPass).
     SPassOptions m_next;
 

@@ -92,6 +92,7 @@ void CAnalysisPlayback::KnowStart(uint32_t frame, SStartKnown& known)
     known.covered = Verdict(frame);
     known.drawsAsRecorded = PassDrawsAsRecorded(frame, m_next);
     known.checkInPass = m_checkCoverInPass;
+    known.wholeWanted = m_wholeStarts;
 }
 
 void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)

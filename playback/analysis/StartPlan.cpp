@@ -20,15 +20,17 @@ SStartPlan PlanStart(const SStartKnown& k)
     if (!k.stateDirty)
         return {EStartWay::AsRecorded, k.frame, false, k.hostWhole, false};
     const bool covered = k.start == EStartImages::Covered;
+    // A start wanted whole is rebuilt wherever the restore would leave a GPU-made image unfilled.
+    const bool unfilled = k.wholeWanted && k.start != EStartImages::None;
     // A pass that draws otherwise than the recorded draws may leave pixels where they cover: the
     // host's verdict holds only for the recorded draws.
-    if (covered && k.drawsAsRecorded) {
+    if (covered && k.drawsAsRecorded && !unfilled) {
         if (k.covered == 0 && k.checkInPass && !Refused(k, EStartWay::CheckInPass))
             return {EStartWay::CheckInPass, k.frame, false, false, true};
         if (k.covered != 2 && !Refused(k, EStartWay::Checked))
             return {EStartWay::Checked, k.frame, false, true, true};
     }
-    if (covered || k.start == EStartImages::Read) {
+    if (covered || unfilled || k.start == EStartImages::Read) {
         if (GoesOnFromPass(k))
             return {EStartWay::FromPass, k.frame - 1, false, true, false};
         if (k.unchecked > k.sound && k.unchecked < k.frame && k.checksMade < kMaxEarlierChecks)

@@ -51,6 +51,9 @@ struct SStartKnown
     uint32_t unchecked = 0;  // the latest frame between `sound` and `frame` whose covering draws are not checked yet
     uint32_t checksMade = 0; // checks of earlier frames this restore has made
     uint8_t refused = 0;     // the ways the host refused this restore (bit 1 << EStartWay)
+    // The caller wants the start itself as the application had it (a probe of the host's state
+    // there), not only what the frame draws: an image the frame rewrites or leaves unread counts.
+    bool wholeWanted = false;
 };
 
 struct SStartPlan

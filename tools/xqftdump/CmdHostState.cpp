@@ -25,6 +25,7 @@ int Run(const std::vector<std::string>& args)
         return kDumpUsage;
     CLoadedTrace trace(path, 0, uint32_t(frame));
     CAnalysisPlayback& playback = CommandPlayback();
+    playback.SetWholeStarts(true);  // the state printed is the start's, images the frame rewrites included
     std::string state;
     const CPassErrors errors;
     {
