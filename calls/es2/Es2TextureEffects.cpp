@@ -45,6 +45,20 @@ uint32_t ParameterTexture(const SEs2State& s, uint32_t u, uint32_t target)
     return 0;
 }
 
+// A base image of `texture` changed after levels were generated from it: the generated levels keep
+// what it was (their mark lives on the first face of level 0). Read first, as MarkGpuMade does.
+bool MarkBaseStale(SEs2State& s, uint32_t texture)
+{
+    const STexImage* base = nullptr;
+    if (const auto* levels = std::as_const(s.textures).Get(texture))
+        if (const auto* faces = levels->Get(0))
+            base = faces->Get(0);
+    if (!base || base->mipmapsGenerated != kMipmapsGenerated)
+        return false;
+    s.textures[texture][0][0].mipmapsGenerated = kMipmapsStale;
+    return true;
+}
+
 // Stores a new image at the level and face `target` addresses on the active unit; a re-specified
 // image keeps its sampling parameters. False outside the tracked units.
 bool StoreImage(SEs2State& s, uint32_t target, STexImage image)
@@ -62,8 +76,14 @@ bool StoreImage(SEs2State& s, uint32_t target, STexImage image)
         image.magFilter = old->magFilter;
         image.wrapS = old->wrapS;
         image.wrapT = old->wrapT;
+        // The levels generated from the image it replaces stay as they were made.
+        if (image.level == 0 && slot.face == 0 && old->mipmapsGenerated)
+            image.mipmapsGenerated = kMipmapsStale;
     }
+    const bool otherBase = image.level == 0 && slot.face != 0;
     faces[slot.face] = std::move(image);
+    if (otherBase)
+        MarkBaseStale(s, slot.texture);
     return true;
 }
 
@@ -109,10 +129,11 @@ bool MarkGpuMade(SEs2State& s, uint32_t texture, uint32_t level, uint32_t face)
 {
     if (texture == 0)
         return false;
+    const bool stale = level == 0 && MarkBaseStale(s, texture);
     if (const auto* levels = std::as_const(s.textures).Get(texture))
         if (const auto* faces = levels->Get(level))
             if (const STexImage* image = faces->Get(face); image && image->gpuMade)
-                return false;
+                return stale;
     STexImage& image = s.textures[texture][level][face];
     image.texture = texture;
     image.gpuMade = 1;
@@ -221,11 +242,11 @@ bool Es2Effect(const CEs2_glTexSubImage2D_v1& c, SEs2State& s)
         return false;
     }
     const SSubImage sub = SubImageOf(c, pixels, s);
-    return WriteSubImage(*found, sub, [&]() -> STexImage& {
-        STexImage& image = s.textures[slot.texture][level][slot.face];
-        MarkGeneratedLevelsStale(image);
-        return image;
-    });
+    const bool written =
+        WriteSubImage(*found, sub, [&]() -> STexImage& { return s.textures[slot.texture][level][slot.face]; });
+    if (level == 0)
+        MarkBaseStale(s, slot.texture);
+    return written;
 }
 
 namespace {

@@ -92,35 +92,45 @@ namespace {
 
 constexpr int32_t kLargestSide = 16384;
 
-// The bytes a GPU-made image takes when kept; 0 when it cannot be kept.
-size_t ImageBytes(const STexImage& image, int32_t level)
+// The bytes a GPU-made image takes when kept; 0 when it cannot be kept. `generated`: levels were
+// generated from the texture's level 0 (the mark its first face holds), which a kept image leaves
+// as the restore made them.
+size_t ImageBytes(const STexImage& image, int32_t level, bool generated)
 {
     const bool plain = (image.format == GL_RGBA || image.format == GL_RGB) && image.type == GL_UNSIGNED_BYTE;
-    if (!image.gpuMade || level != 0 || image.mipmapsGenerated || !plain || image.compressed || image.width <= 0 ||
+    if (!image.gpuMade || level != 0 || generated || !plain || image.compressed || image.width <= 0 ||
         image.height <= 0 || image.width > kLargestSide || image.height > kLargestSide)
         return 0;
     return size_t(image.width) * size_t(image.height) * (image.format == GL_RGBA ? 4 : 3);
 }
 
-// Calls fn(image, level, face) with every image holding GPU-made pixels; false when one cannot be kept.
+// Calls fn(image, level, generated) with every image holding GPU-made pixels (`generated`: levels
+// were generated from the texture's level 0); false when one cannot be kept.
 template <class Fn>
 bool ForGpuMade(const SEs2State& s, Fn&& fn)
 {
-    for (const auto& texture : s.textures)
+    for (const auto& texture : s.textures) {
+        const auto* base = texture.record.Get(0);
+        const STexImage* first = base ? base->Get(0) : nullptr;
+        const bool generated = first && first->mipmapsGenerated;
         for (const auto& level : texture.record)
             for (const auto& face : level.record)
-                if (HoldsGpuMadePixels(face.record) && !fn(face.record, int32_t(level.key)))
+                if (HoldsGpuMadePixels(face.record) && !fn(face.record, int32_t(level.key), generated))
                     return false;
+    }
     return true;
 }
 
 template <class Fn>
 bool ForGpuMade(const SEs1State& s, Fn&& fn)
 {
-    for (const auto& texture : s.textures)
+    for (const auto& texture : s.textures) {
+        const STexImage* base = texture.record.Get(0);
+        const bool generated = base && base->mipmapsGenerated;
         for (const auto& level : texture.record)
-            if (HoldsGpuMadePixels(level.record) && !fn(level.record, int32_t(level.key)))
+            if (HoldsGpuMadePixels(level.record) && !fn(level.record, int32_t(level.key), generated))
                 return false;
+    }
     return true;
 }
 
@@ -132,8 +142,8 @@ size_t SizeOf(const State& s, bool depthStencilNeeded)
         if (renderbuffer.record.gpuMade && depthStencilNeeded)
             return 0;
     size_t total = 0;
-    const bool keepable = ForGpuMade(s, [&](const STexImage& image, int32_t level) {
-        const size_t bytes = ImageBytes(image, level);
+    const bool keepable = ForGpuMade(s, [&](const STexImage& image, int32_t level, bool generated) {
+        const size_t bytes = ImageBytes(image, level, generated);
         total += bytes;
         return bytes != 0;
     });
@@ -161,9 +171,9 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
     out = SKeptFrame();
     out.api = api;
     std::vector<uint8_t> rgba;
-    const bool read = ForGpuMade(s, [&](const STexImage& image, int32_t level) {
+    const bool read = ForGpuMade(s, [&](const STexImage& image, int32_t level, bool generated) {
         const GLuint host = HostTextureName(api, image.texture);
-        const size_t bytes = ImageBytes(image, level);
+        const size_t bytes = ImageBytes(image, level, generated);
         if (host == 0 || bytes == 0)
             return false;
         const GLenum target = image.target ? image.target : GL_TEXTURE_2D;

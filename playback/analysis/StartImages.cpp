@@ -85,11 +85,15 @@ struct SPending
     }
 };
 
-void AddImage(SPending& p, uint8_t api, uint32_t texture, int32_t level, uint32_t face, const STexImage& image)
+// `generated`: the texture's levels above 0 were generated from level 0 (the mark its first face holds).
+void AddImage(SPending& p, uint8_t api, uint32_t texture, int32_t level, uint32_t face, const STexImage& image,
+              uint8_t generated)
 {
     if (image.gpuMade)
         p.images.push_back({api, texture, level, face});
-    if (level == 0 && image.mipmapsGenerated == kMipmapsStale)
+    // Levels generated from a base image the GPU made, or from one changed since, hold pixels no
+    // upload in the trace holds either.
+    if (level == 0 && (generated == kMipmapsStale || (generated && image.gpuMade)))
         p.images.push_back({api, texture, kGeneratedLevels, face});
 }
 
@@ -107,10 +111,14 @@ void CollectRenderbuffers(SPending& p, uint8_t api, const State& s)
 
 void Collect(SPending& p, const SEs2State& s)
 {
-    for (const auto& texture : s.textures)
+    for (const auto& texture : s.textures) {
+        const auto* base = texture.record.Get(0);
+        const STexImage* first = base ? base->Get(0) : nullptr;
+        const uint8_t generated = first ? first->mipmapsGenerated : 0;
         for (const auto& level : texture.record)
             for (const auto& face : level.record)
-                AddImage(p, kEsVersion2, texture.key, int32_t(level.key), face.key, face.record);
+                AddImage(p, kEsVersion2, texture.key, int32_t(level.key), face.key, face.record, generated);
+    }
     CollectRenderbuffers(p, kEsVersion2, s);
 }
 
@@ -118,7 +126,7 @@ void Collect(SPending& p, const SEs1State& s)
 {
     for (const auto& texture : s.textures)
         for (const auto& level : texture.record)
-            AddImage(p, kEsVersion1, texture.key, int32_t(level.key), 0, level.record);
+            AddImage(p, kEsVersion1, texture.key, int32_t(level.key), 0, level.record, level.record.mipmapsGenerated);
     CollectRenderbuffers(p, kEsVersion1, s);
 }
 

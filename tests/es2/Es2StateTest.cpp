@@ -412,7 +412,7 @@ const SStateCase kCases[] = {
          EXPECT_EQ(Image(s, 5, 0, 0)->gpuMade, 0u);
          EXPECT_EQ(Image(s, 5, 0, 0)->width, 1);
      }},
-    {"generating mipmaps marks the base image until it is specified again",
+    {"generating mipmaps marks the base image; specifying it again leaves the levels as they were made",
      {W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
       W(kGenerateMipmap, {kTexture2D}), W(kBindTexture, {kTexture2D, 6}),
       TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}), W(kGenerateMipmap, {kTexture2D}),
@@ -420,7 +420,30 @@ const SStateCase kCases[] = {
      true,
      [](const SEs2State& s, const auto&) {
          EXPECT_EQ(Image(s, 5, 0, 0)->mipmapsGenerated, 1u);
-         EXPECT_EQ(Image(s, 6, 0, 0)->mipmapsGenerated, 0u);
+         EXPECT_EQ(Image(s, 6, 0, 0)->mipmapsGenerated, kMipmapsStale);
+     }},
+    // The first face of a cube's level 0 holds the mark for every face.
+    {"a change of any cube face's base leaves the generated levels stale",
+     {W(kBindTexture, {0x8513, 7}), TexImage(0x8515, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
+      TexImage(0x8516, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}), W(kGenerateMipmap, {0x8513}),
+      TexSubImage(0x8516, 0, 0, 0, 1, 1, kRgba, kUbyte, {9, 9, 9, 9}), W(kBindTexture, {0x8513, 8}),
+      TexImage(0x8515, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}), W(kGenerateMipmap, {0x8513}),
+      TexImage(0x8517, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4})},
+     true,
+     [](const SEs2State& s, const auto&) {
+         EXPECT_EQ(Image(s, 7, 0, 0)->mipmapsGenerated, kMipmapsStale);
+         EXPECT_EQ(Image(s, 8, 0, 0)->mipmapsGenerated, kMipmapsStale);
+     }},
+    {"a copy into a generated base leaves the levels stale, also when the GPU made the base before",
+     {W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
+      W(kGenerateMipmap, {kTexture2D}), W(kCopyTexSubImage2D, {kTexture2D, 0, 0, 0, 0, 0, 1, 1}),
+      W(kBindTexture, {kTexture2D, 6}), W(kCopyTexImage2D, {kTexture2D, 0, kRgb, 0, 0, 2, 2, 0}),
+      W(kGenerateMipmap, {kTexture2D}), W(kCopyTexSubImage2D, {kTexture2D, 0, 0, 0, 0, 0, 1, 1})},
+     true,
+     [](const SEs2State& s, const auto& r) {
+         EXPECT_EQ(Image(s, 5, 0, 0)->mipmapsGenerated, kMipmapsStale);
+         EXPECT_EQ(Image(s, 6, 0, 0)->mipmapsGenerated, kMipmapsStale);
+         EXPECT_TRUE(r.back()) << "the second copy changes the state";
      }},
     {"a sub-image of a generated base leaves the levels stale until they are generated again",
      {W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),

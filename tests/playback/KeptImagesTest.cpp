@@ -121,6 +121,12 @@ TEST(KeptImages, KeptSizeCountsPlainLevelZeroImagesOnly)
         es1.textures[9][uint32_t(c.level)] = c.image;
         EXPECT_EQ(CKeptImages::KeptSize(es1, false), 0u);
     }
+    // A cube's first face holds the mark of the levels generated from every face.
+    SEs2State cube = s;
+    cube.textures[9][0][0] = image(0x1908, 0x1401, 0);
+    cube.textures[9][0][0].mipmapsGenerated = kMipmapsGenerated;
+    cube.textures[9][0][2] = image(0x1908, 0x1401, 1);
+    EXPECT_EQ(CKeptImages::KeptSize(cube, false), 0u) << "a GPU-made face of a cube whose levels were generated";
 }
 
 } // namespace
