@@ -3,6 +3,7 @@
 
 #include "apicall/EsVersion.h"
 #include "host/HostTables.h"
+#include "host/HostUnpack.h"
 
 #include <GLES/gl.h>
 #include <GLES2/gl2.h>
@@ -222,13 +223,14 @@ bool CKeptImages::Send(const SKeptFrame& frame, uint32_t number)
     if (HostImageErrors(kSending, number))
         return false;
     const bool cube = frame.api == kEsVersion2;  // ES 1.1 has no cube maps
-    GLint unit = GL_TEXTURE0, alignment = 4, texture2D = 0, textureCube = 0;
+    GLint unit = GL_TEXTURE0, texture2D = 0, textureCube = 0;
     XQF_HOST(gl, glGetIntegerv)(GL_ACTIVE_TEXTURE, &unit);
-    XQF_HOST(gl, glGetIntegerv)(GL_UNPACK_ALIGNMENT, &alignment);
     XQF_HOST(gl, glGetIntegerv)(GL_TEXTURE_BINDING_2D, &texture2D);
     if (cube)
         XQF_HOST(gl, glGetIntegerv)(GL_TEXTURE_BINDING_CUBE_MAP, &textureCube);
-    XQF_HOST(gl, glPixelStorei)(GL_UNPACK_ALIGNMENT, 1);
+    // The restore left the frame's own row length and skips on the host: the kept rows are packed.
+    const SUnpackRows unpack = Es2HostUnpackRows(gl);
+    SetEs2HostUnpackRows(gl, SUnpackRows{1});
     bool sent = true;
     for (const SKeptImage& image : frame.images) {
         const GLuint host = HostTextureName(frame.api, image.texture);
@@ -244,6 +246,6 @@ bool CKeptImages::Send(const SKeptFrame& frame, uint32_t number)
     XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, GLuint(texture2D));
     if (cube)
         XQF_HOST(gl, glBindTexture)(GL_TEXTURE_CUBE_MAP, GLuint(textureCube));
-    XQF_HOST(gl, glPixelStorei)(GL_UNPACK_ALIGNMENT, alignment);
+    SetEs2HostUnpackRows(gl, unpack);
     return !HostImageErrors(kSending, number) && sent;
 }

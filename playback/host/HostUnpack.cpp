@@ -62,16 +62,21 @@ SUnpackRows Es2HostUnpackRows(SEs2Host& gl)
     return rows;
 }
 
-void SetEs2HostPixelStore(SEs2Host& gl, int32_t packAlignment, const SUnpackRows& unpack)
+void SetEs2HostUnpackRows(SEs2Host& gl, const SUnpackRows& unpack)
 {
-    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, packAlignment);
     XQF_HOST(gl, glPixelStorei)(GL_UNPACK_ALIGNMENT, unpack.alignment);
-    const SAnswer& answer = Answer(gl);
-    if (answer.rows) {
+    if (Answer(gl).rows) {
         XQF_HOST(gl, glPixelStorei)(kUnpackRowLength, unpack.rowLength);
         XQF_HOST(gl, glPixelStorei)(kUnpackSkipRows, unpack.skipRows);
         XQF_HOST(gl, glPixelStorei)(kUnpackSkipPixels, unpack.skipPixels);
     }
+}
+
+void SetEs2HostPixelStore(SEs2Host& gl, int32_t packAlignment, const SUnpackRows& unpack)
+{
+    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, packAlignment);
+    SetEs2HostUnpackRows(gl, unpack);
+    const SAnswer& answer = Answer(gl);
     if (answer.es3)
         for (GLenum pname : {kPackRowLength, kPackSkipRows, kPackSkipPixels, kUnpackImageHeight, kUnpackSkipImages})
             XQF_HOST(gl, glPixelStorei)(pname, 0);

@@ -13,6 +13,9 @@ bool Es2HostTakesUnpackRows(SEs2Host& gl);
 // The current ES 2.0 context's unpack alignment, row length and skips (0 where it takes none).
 SUnpackRows Es2HostUnpackRows(SEs2Host& gl);
 
+// Sets the current ES 2.0 context's unpack alignment, and its row length and skips where it takes them.
+void SetEs2HostUnpackRows(SEs2Host& gl, const SUnpackRows& unpack);
+
 // Sets every pixel-store value of the current ES 2.0 context: the alignments and the unpack row
 // length and skips as given, and the host's defaults for the values no trace of these APIs sets
 // (the pack row length and skips, the image height and skipped images of an ES 3.0 context).

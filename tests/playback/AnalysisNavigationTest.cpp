@@ -5,6 +5,8 @@
 
 #include "Diagnostics.h"
 #include "AnalysisProbe.h"
+#include "host/HostUnpack.h"
+#include "maps/NameMaps.h"
 #include "probe/StateProbe.h"
 
 #include <EGL/egl.h>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <tuple>
 #include <utility>
 
 using namespace egltest;
@@ -309,6 +312,46 @@ TEST_F(Navigation, KeptImagesReportEachGlErrorTheyFind)
         EXPECT_NE(err.find(said[i]), std::string::npos) << err;
         EXPECT_EQ(XQF_HOST(*gl, glGetError)(), GLenum(GL_NO_ERROR));
     }
+}
+
+// The kept images hold packed rows: they are sent so whatever row length, skips and alignment the
+// frame's restore left on the host, and those stay as they were.
+TEST_F(Navigation, KeptImagesAreSentWholeUnderTheFramesUnpackRows)
+{
+    if (!Es2HostTakesUnpackRows(*gl))
+        GTEST_SKIP() << "the host takes no unpack row length";
+    GLuint texture = 0, reader = 0;
+    XQF_HOST(*gl, glGenTextures)(1, &texture);
+    XQF_HOST(*gl, glBindTexture)(GL_TEXTURE_2D, texture);
+    XQF_HOST(*gl, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    TextureNameMap::Set(5, texture);
+    SKeptFrame kept;
+    kept.api = kEsVersion2;
+    SKeptImage image{5, GL_TEXTURE_2D, GL_RGB, 3, 2, {}};
+    for (uint8_t i = 0; i < 18; ++i)
+        image.pixels.push_back(uint8_t(10 * i + 1));
+    kept.images.push_back(image);
+    const SUnpackRows frames{8, 5, 1, 2};  // as a frame's recorded glPixelStorei calls leave them
+    SetEs2HostUnpackRows(*gl, frames);
+    EXPECT_TRUE(CKeptImages::Send(kept, 3));
+    const SUnpackRows after = Es2HostUnpackRows(*gl);
+    EXPECT_EQ(std::tie(after.alignment, after.rowLength, after.skipRows, after.skipPixels),
+              std::tie(frames.alignment, frames.rowLength, frames.skipRows, frames.skipPixels));
+    XQF_HOST(*gl, glGenFramebuffers)(1, &reader);
+    XQF_HOST(*gl, glBindFramebuffer)(GL_FRAMEBUFFER, reader);
+    XQF_HOST(*gl, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<uint8_t> rgba(3 * 2 * 4);
+    XQF_HOST(*gl, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
+    XQF_HOST(*gl, glReadPixels)(0, 0, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < 6; ++i)
+        rgb.insert(rgb.end(), rgba.begin() + 4 * i, rgba.begin() + 4 * i + 3);
+    EXPECT_EQ(rgb, image.pixels);
+    XQF_HOST(*gl, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
+    XQF_HOST(*gl, glDeleteFramebuffers)(1, &reader);
+    XQF_HOST(*gl, glDeleteTextures)(1, &texture);
+    SetEs2HostUnpackRows(*gl, SUnpackRows{});
+    EXPECT_EQ(XQF_HOST(*gl, glGetError)(), GLenum(GL_NO_ERROR));
 }
 
 } // namespace
