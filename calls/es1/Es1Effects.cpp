@@ -260,6 +260,10 @@ bool StoreLevel(SEs1State& s, uint32_t frame, STexImage&& image)
     image.wrapS = slot.wrapS;
     image.wrapT = slot.wrapT;
     image.generateMipmap = slot.generateMipmap;
+    // The levels generated from the image it replaces stay as they were made, unless the texture
+    // makes them again at each upload (GL_GENERATE_MIPMAP).
+    if (image.level == 0 && slot.mipmapsGenerated && !slot.generateMipmap)
+        image.mipmapsGenerated = kMipmapsStale;
     slot = std::move(image);
     return true;
 }
@@ -312,9 +316,17 @@ bool MarkGpuMade(SEs1State& s, uint32_t frame, uint32_t texture, uint32_t level)
 {
     if (texture == 0)
         return false;
+    // A base the GPU writes after its levels were generated leaves them as they were made.
+    bool stale = false;
+    if (const auto* levels = std::as_const(s.textures).Get(texture); levels && level == 0)
+        if (const STexImage* base = levels->Get(0); base && base->mipmapsGenerated == kMipmapsGenerated) {
+            s.textures[texture][0].mipmapsGenerated = kMipmapsStale;
+            s.textureImageStamp = frame;
+            stale = true;
+        }
     if (const auto* levels = std::as_const(s.textures).Get(texture))
         if (const STexImage* image = levels->Get(level); image && image->gpuMade)
-            return false;
+            return stale;
     STexImage& image = s.textures[texture][level];
     image.texture = texture;
     image.level = int32_t(level);

@@ -389,6 +389,20 @@ const SStateCase kCases[] = {
          EXPECT_EQ(Level(s, 7, 0)->mipmapsGenerated, kMipmapsGenerated);
          EXPECT_EQ(Level(s, 8, 0)->mipmapsGenerated, 0u);
      }},
+    {"a base specified again or copied into leaves the generated levels stale, unless uploads make them",
+     {W(kBindTexture, {kTexture2D, 5}), TexImage(0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
+      Es1Ext(kGenerateMipmapOES, {kTexture2D}), TexImage(0, kRgba, 1, 1, kUbyte, {5, 6, 7, 8}),
+      W(kBindTexture, {kTexture2D, 6}), W(kCopyTexImage2D, {kTexture2D, 0, 0x1907, 0, 0, 2, 2, 0}),
+      Es1Ext(kGenerateMipmapOES, {kTexture2D}), W(kCopyTexSubImage2D, {kTexture2D, 0, 0, 0, 0, 0, 1, 1}),
+      W(kBindTexture, {kTexture2D, 7}), W(kTexParameteri, {kTexture2D, 0x8191, 1}),
+      TexImage(0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}), Es1Ext(kGenerateMipmapOES, {kTexture2D}),
+      TexImage(0, kRgba, 1, 1, kUbyte, {5, 6, 7, 8})},
+     true,
+     [](const SEs1State& s, const SRun&) {
+         EXPECT_EQ(Level(s, 5, 0)->mipmapsGenerated, kMipmapsStale);
+         EXPECT_EQ(Level(s, 6, 0)->mipmapsGenerated, kMipmapsStale);
+         EXPECT_EQ(Level(s, 7, 0)->mipmapsGenerated, 0u) << "GL_GENERATE_MIPMAP made them from the new base";
+     }},
     // ---- texture parameters, kept on level 0 of the active unit's 2D texture
     {"texture parameters of every form land on level 0, which keeps them when specified again",
      {W(kActiveTexture, {kTex0 + 1}),
