@@ -314,7 +314,10 @@ def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
         trial = dropped | {frame * 100 + s for s in range(100)}
         if fails(trial):
             dropped = trial
-    slots = [f * 100 + s for f in range(1, frames + 1) if f * 100 not in dropped for s in list(range(10)) + [99]]
+    # The analysis shows a frame up to its last draw: a frame of the sequence check keeps its closing
+    # draw into the surface, or its image would be of a clear or a framebuffer object drawn after.
+    closing = [] if kind == "sequence" else [99]
+    slots = [f * 100 + s for f in range(1, frames + 1) if f * 100 not in dropped for s in list(range(10)) + closing]
     size = max(1, len(slots) // 2)
     while slots:
         removed = False
