@@ -494,7 +494,7 @@ bool NewProgram(CGenerator& g)
 }
 
 // A program's fragment shader swapped for another of its family, or given another source, then
-// relinked (its uniforms go back to 0).
+// mostly relinked (its uniforms go back to 0); left unlinked, it runs what it was last linked with.
 bool Relink(CGenerator& g)
 {
     CRecorder& r = g.r;
@@ -518,6 +518,8 @@ bool Relink(CGenerator& g)
         g.m.programs[program].fragment = other;
         ReleaseShaders(g.m);
     }
+    if (g.rng.Chance(25))
+        return true;  // decided last, so that the choices above stay those of the scenes made before
     Link(g, program);
     return true;
 }
