@@ -106,8 +106,26 @@ bool SetArrayUniform(const Call& c, const Values& v, SEs2State& s, uint32_t kind
 bool Es2Effect(const CEs2_glLinkProgram_v1& c, SEs2State& s)
 {
     const uint32_t program = c.Item<"program">().Value();
-    Program(s, program).linked = 1;
+    SEs2Program& p = Program(s, program);
+    p.linked = 1;
+    auto sourceOf = [&s](uint32_t shader) {
+        const SEs2Shader* sh = shader != 0 ? std::as_const(s.shaders).Get(shader) : nullptr;
+        return sh ? sh->source : nullptr;
+    };
+    p.linkedVertexSource = sourceOf(p.vertexShader);
+    p.linkedFragmentSource = sourceOf(p.fragmentShader);
     s.linkedAttributes[program] = s.boundAttributes[program];
+    // A link sets every uniform back to 0 (and may move them): the values set before it are gone.
+    // The locations asked for stay known, for the calls that use them without asking again.
+    if (CObjectTable<SEs2Uniform>* uniforms = s.uniforms.Get(program))
+        for (auto& entry : *uniforms) {
+            entry.record.components = 0;
+            entry.record.floats.clear();
+            entry.record.ints.clear();
+        }
+    // The program in use runs what it was linked with now.
+    if (s.currentProgram.name == program && program != 0 && !s.deleteUsedProgram)
+        s.currentProgram = p;
     return true;
 }
 
@@ -127,9 +145,9 @@ bool Es2Effect(const CEs2_glDeleteProgram_v1& c, SEs2State& s)
     const uint32_t program = c.Item<"program">().Value();
     if (const SEs2Program* p = std::as_const(s.programs).Get(program)) {
         if (s.currentProgram.name == program && program != 0) {
-            // It stays in use, holding the shaders it has now, until another program is used.
-            s.currentProgram.vertexShader = p->vertexShader;
-            s.currentProgram.fragmentShader = p->fragmentShader;
+            // It stays in use, holding the shaders it has now and running its last link, until
+            // another program is used.
+            s.currentProgram = *p;
         } else {
             ReleaseShaders(s, *p);
         }

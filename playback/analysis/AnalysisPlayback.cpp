@@ -184,6 +184,8 @@ void CAnalysisPlayback::ForgetContextObjects()
     m_es1Dirty = m_es2Dirty = 1;
     m_complexityProgram = m_complexityShader = m_highlightProgram = m_highlightShader = 0;
     m_programsBuilt = 0;
+    m_linkedVertexShader = 0;
+    m_linkedVertexSource = nullptr;
     m_linkedWith[0] = m_linkedWith[1] = SLinkedWith();
 }
 

@@ -27,6 +27,7 @@
 inline constexpr uint64_t kMaxReadBackBytes = uint64_t(256) << 20;
 
 class CCoverCheck;
+struct SEs2Host;
 
 // What a pass plays under: the analysis options and the calls it leaves out (positions, 1-based, and
 // call ids).
@@ -148,6 +149,13 @@ private:
     SEs2State m_es2;
     uint32_t m_complexityProgram = 0, m_complexityShader = 0, m_highlightProgram = 0, m_highlightShader = 0;
     uint8_t m_programsBuilt = 0;
+    // A vertex shader of the source the application's program was last linked with, for the
+    // analysis programs when the program's own vertex shader holds another source since.
+    uint32_t m_linkedVertexShader = 0;
+    const char* m_linkedVertexSource = nullptr;
+    // The analysis's vertex shader of `source` (made again when the source is another); 0 when the
+    // source may not be compiled.
+    uint32_t LinkedVertexShader(SEs2Host& gl, const char* source);
     uint32_t m_firstDraw = 0, m_lastDraw = 0, m_drawBudget = 0;
     STraceCall* m_swapCall = nullptr;
     uint32_t m_currentFrame = 1;

@@ -3,10 +3,12 @@
 #include "AnalysisPlayback.h"
 
 #include "host/HostTables.h"
+#include "host/ShaderSourceCheck.h"
 #include "maps/NameMaps.h"
 
 #include <GLES2/gl2.h>
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -106,6 +108,22 @@ bool CAnalysisPlayback::BuildAnalysisPrograms()
     return true;
 }
 
+uint32_t CAnalysisPlayback::LinkedVertexShader(SEs2Host& gl, const char* source)
+{
+    if (m_linkedVertexSource == source && XQF_HOST(gl, glIsShader)(m_linkedVertexShader))
+        return m_linkedVertexShader;
+    if (m_linkedVertexShader != 0 && XQF_HOST(gl, glIsShader)(m_linkedVertexShader))
+        XQF_HOST(gl, glDeleteShader)(m_linkedVertexShader);  // goes once the analysis programs let it go
+    m_linkedVertexShader = 0;
+    m_linkedVertexSource = source;
+    if (!ShaderSourceRefusal(source).empty())
+        return 0;
+    m_linkedVertexShader = XQF_HOST(gl, glCreateShader)(GL_VERTEX_SHADER);
+    XQF_HOST(gl, glShaderSource)(m_linkedVertexShader, 1, &source, nullptr);
+    XQF_HOST(gl, glCompileShader)(m_linkedVertexShader);
+    return m_linkedVertexShader;
+}
+
 void CAnalysisPlayback::PatchComplexityShader(uint32_t mode)
 {
     if (mode != 1 && mode != 2)
@@ -137,10 +155,17 @@ void CAnalysisPlayback::PatchComplexityShader(uint32_t mode)
 
     SLinkedWith wanted;
     wanted.valid = true;
+    if (const SEs2Program* program = state.programs.Get(R)) {
+        const SEs2Shader* shader = state.shaders.Get(program->vertexShader);
+        wanted.source = shader ? shader->source : nullptr;
+        // The program runs the vertex source of its last link: its shader may hold another since.
+        const char* runs = program->linkedVertexSource;
+        if (program->linked && runs && !(wanted.source && std::strcmp(wanted.source, runs) == 0)) {
+            V = LinkedVertexShader(gl, runs);
+            wanted.source = runs;
+        }
+    }
     wanted.vertexShader = V;
-    if (const SEs2Program* program = state.programs.Get(R))
-        if (const SEs2Shader* shader = state.shaders.Get(program->vertexShader))
-            wanted.source = shader->source;
     if (attributes)
         for (const auto& entry : *attributes)
             if (entry.record.boundByName)

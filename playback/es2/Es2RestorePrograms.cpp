@@ -12,6 +12,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -175,6 +176,49 @@ bool HoldsMappedShaders(SEs2Host& gl, GLuint host, const SEs2Program& p)
     return true;
 }
 
+bool SameText(const char* a, const char* b)
+{
+    return a == b || (a && b && std::strcmp(a, b) == 0);
+}
+
+// The source the shader has in the state; null for no shader, or one without source.
+const char* SourceOf(const SEs2State& state, uint32_t shader)
+{
+    const SEs2Shader* s = shader != 0 ? std::as_const(state.shaders).Get(shader) : nullptr;
+    return s ? s->source : nullptr;
+}
+
+// Whether the program runs other sources than its shaders hold now: one was given another source,
+// or detached (and maybe deleted), or another attached, after the last link. Only a link whose
+// sources are both known can be made again from them.
+bool RunsOtherSources(const SEs2State& state, const SEs2Program& p)
+{
+    return p.linked && p.linkedVertexSource && p.linkedFragmentSource &&
+           !(SameText(SourceOf(state, p.vertexShader), p.linkedVertexSource) &&
+             SameText(SourceOf(state, p.fragmentShader), p.linkedFragmentSource));
+}
+
+// Whether the host's copy of a held program runs what the frame's program runs and holds no
+// uniform value the frame's lacks: a link in between set the uniforms back to 0, and a value set
+// after the frame's start is not the frame's.
+bool SameLinkAndUniforms(const SEs2State& snapshot, const SEs2State& current, uint32_t name, const SEs2Program& p,
+                         const SEs2Program& h)
+{
+    if (p.linked != h.linked || !SameText(p.linkedVertexSource, h.linkedVertexSource) ||
+        !SameText(p.linkedFragmentSource, h.linkedFragmentSource))
+        return false;
+    const CObjectTable<SEs2Uniform>* held = std::as_const(current.uniforms).Get(name);
+    const CObjectTable<SEs2Uniform>* wanted = std::as_const(snapshot.uniforms).Get(name);
+    if (!held)
+        return true;
+    for (const auto& entry : *held) {
+        const SEs2Uniform* w = wanted ? wanted->Get(entry.key) : nullptr;
+        if (entry.record.components != 0 && (!w || w->components == 0))
+            return false;
+    }
+    return true;
+}
+
 // Deletes the host's copy of a recorded program, if it has one (nothing is in use afterwards).
 void DropProgram(SEs2Host& gl, uint32_t recorded, const char* message)
 {
@@ -205,7 +249,8 @@ std::vector<uint32_t> DropChangedPrograms(SEs2Host& gl, const SEs2State& snapsho
             continue;
         const SEs2Program& p = programs.At(i);
         if (p.vertexShader == h->vertexShader && p.fragmentShader == h->fragmentShader &&
-            SameSource(snapshot, current, p.vertexShader) && SameSource(snapshot, current, p.fragmentShader)) {
+            SameSource(snapshot, current, p.vertexShader) && SameSource(snapshot, current, p.fragmentShader) &&
+            SameLinkAndUniforms(snapshot, current, name, p, *h)) {
             const GLuint host = ProgramNameMap::Get(name);
             if (host == 0)
                 continue;
@@ -225,12 +270,60 @@ std::vector<uint32_t> DropChangedPrograms(SEs2Host& gl, const SEs2State& snapsho
     return kept;
 }
 
+// Links the host program from the sources the recorded one was last linked with, in shaders made
+// for the link alone and deleted after it; the shaders the program holds now are attached after
+// (a link in the frame links those). False, with an ERROR line, when a source may not be compiled.
+bool LinkFromLinkedSources(SEs2Host& gl, GLuint host, uint32_t name, const SEs2Program& p, uint32_t call)
+{
+    const std::pair<GLenum, const char*> stages[] = {{GL_VERTEX_SHADER, p.linkedVertexSource},
+                                                     {GL_FRAGMENT_SHADER, p.linkedFragmentSource}};
+    GLuint made[2] = {};
+    bool allowed = true;
+    for (size_t i = 0; i < std::size(stages) && allowed; ++i) {
+        const char* source = stages[i].second;
+        allowed = ShaderSourceAllowed({call, "Restore of glShaderSource"}, name, source);
+        if (!allowed)
+            break;
+        made[i] = XQF_HOST(gl, glCreateShader)(stages[i].first);
+        XQF_HOST(gl, glShaderSource)(made[i], 1, &source, nullptr);
+        XQF_HOST(gl, glCompileShader)(made[i]);
+        XQF_HOST(gl, glAttachShader)(host, made[i]);
+    }
+    if (allowed && LinkReady(gl, host, name, call))
+        XQF_HOST(gl, glLinkProgram)(host);
+    for (GLuint shader : made)
+        if (shader != 0) {
+            XQF_HOST(gl, glDetachShader)(host, shader);
+            XQF_HOST(gl, glDeleteShader)(shader);
+        }
+    return allowed;
+}
+
 // Makes the host's copy of a recorded program: its shaders attached, its attributes bound as at its
-// last link, and linked when the trace linked it. The host's name, or 0 with an ERROR line. A program
-// whose shaders cannot all be attached is deleted again, not mapped: a later restore that finds it
-// mapped would keep it as it is, half made.
+// last link, and linked when the trace linked it, from the sources of that link. The host's name, or
+// 0 with an ERROR line. A program whose shaders cannot all be attached is deleted again, not mapped:
+// a later restore that finds it mapped would keep it as it is, half made.
 GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const SEs2Program& p, uint32_t call)
 {
+    if (RunsOtherSources(snapshot, p)) {
+        const GLuint host = XQF_HOST(gl, glCreateProgram)();
+        if (host == 0) {
+            CallFailed({call, "Restore of glCreateProgram"}, "program %u: the host made no program; it is not restored",
+                       name);
+            return 0;
+        }
+        BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(name));
+        if (!LinkFromLinkedSources(gl, host, name, p, call)) {
+            XQF_HOST(gl, glDeleteProgram)(host);
+            return 0;
+        }
+        ProgramNameMap::Set(name, host);
+        for (uint32_t shader : {p.fragmentShader, p.vertexShader})
+            if (shader != 0 && ShaderNameMap::Get(shader).host != 0)
+                XQF_HOST(gl, glAttachShader)(host, ShaderNameMap::Get(shader).host);
+        return host;
+    }
+
     const GLuint host = XQF_HOST(gl, glCreateProgram)();
     if (host == 0) {
         CallFailed({call, "Restore of glCreateProgram"}, "program %u: the host made no program; it is not restored",

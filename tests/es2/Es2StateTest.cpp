@@ -225,6 +225,45 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.shaders.Get(3)->compiled, 1);
          EXPECT_EQ(s.shaderCompilerReleased, 0);
      }},
+    // Program 5 linked with shaders 3 and 4, then 4 given another source and 3 detached: the
+    // program runs what it was linked with until linked again, which sets its uniforms back to 0.
+    {"a link keeps its shaders' sources and clears the uniform values set before it",
+     {Ret(kCreateShader, 3, {0x8B31}), Ret(kCreateShader, 4, {0x8B30}),
+      {kShaderSource, SPayload().U32(3).U32(1).Ptr(0x10).U32(1).String(0x20, "v1").Array(0, {})},
+      {kShaderSource, SPayload().U32(4).U32(1).Ptr(0x10).U32(1).String(0x20, "f1").Array(0, {})},
+      W(kAttachShader, {5, 3}), W(kAttachShader, {5, 4}), W(kLinkProgram, {5}),
+      {kGetUniformLocation, SPayload().U32(2).U32(5).String(0x10, "u_tint")},
+      W(kUseProgram, {5}),
+      {kUniform4f, SPayload().U32(2).F(1).F(0).F(0).F(1)},
+      {kShaderSource, SPayload().U32(4).U32(1).Ptr(0x10).U32(1).String(0x20, "f2").Array(0, {})},
+      W(kDetachShader, {5, 3})},
+     true,
+     [](const SEs2State& s, const auto&) {
+         const SEs2Program& p = *s.programs.Get(5);
+         EXPECT_STREQ(p.linkedVertexSource, "v1");
+         EXPECT_STREQ(p.linkedFragmentSource, "f1");
+         EXPECT_EQ(s.uniforms.Get(5)->Get(2)->floats.size(), 4u);
+     }},
+    {"a relink takes the sources of now and sets the uniforms back to 0, their locations kept",
+     {Ret(kCreateShader, 4, {0x8B30}),
+      {kShaderSource, SPayload().U32(4).U32(1).Ptr(0x10).U32(1).String(0x20, "f1").Array(0, {})},
+      W(kAttachShader, {5, 4}),
+      {kGetUniformLocation, SPayload().U32(2).U32(5).String(0x10, "u_tint")},
+      W(kUseProgram, {5}),
+      {kUniform4f, SPayload().U32(2).F(1).F(0).F(0).F(1)},
+      {kShaderSource, SPayload().U32(4).U32(1).Ptr(0x10).U32(1).String(0x20, "f2").Array(0, {})},
+      W(kLinkProgram, {5})},
+     true,
+     [](const SEs2State& s, const auto&) {
+         const SEs2Program& p = *s.programs.Get(5);
+         EXPECT_EQ(p.linkedVertexSource, nullptr) << "no vertex shader attached";
+         EXPECT_STREQ(p.linkedFragmentSource, "f2");
+         EXPECT_STREQ(s.currentProgram.linkedFragmentSource, "f2") << "the program in use runs the new link";
+         const SEs2Uniform& u = *s.uniforms.Get(5)->Get(2);
+         EXPECT_EQ(u.name, "u_tint");
+         EXPECT_EQ(u.components, 0u);
+         EXPECT_TRUE(u.floats.empty());
+     }},
     {"element-array data goes to the buffer named by vertex-array object 0 (0 when none is bound)",
      {{kBufferData, SPayload().U32(0x8893).U32(4).Ptr(0x10).U32(4).Words({0x04030201}).U32(0x88E4)}},
      true,

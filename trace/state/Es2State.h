@@ -46,6 +46,10 @@ struct SEs2Program
     uint32_t vertexShader = 0;
     uint32_t fragmentShader = 0;
     uint8_t linked = 0;
+    // The sources of the shaders attached at the last link: what the program runs, whatever its
+    // shaders were given, detached or deleted since. Null for a stage that had no shader or source.
+    const char* linkedVertexSource = nullptr;
+    const char* linkedFragmentSource = nullptr;
 };
 
 struct SEs2Uniform
