@@ -25,6 +25,7 @@ ROWS = (
     ("a sub-image copy into it", "a copy of the whole level into it"),
     ("a copy from its framebuffer", "a copy from the window"),
     ("levels generated from it", "levels generated after an upload of the whole level"),
+    ("levels generated from a drawn level 0, cleared since", "levels generated again after the clear"),
 )
 REBUILT = re.compile(r"Frame (\d+) rebuilt by replaying from frame \d+")
 

@@ -17,6 +17,7 @@ struct SRuleKit
     GLuint show = 0, color = 0;
     Loc bias{};
     GLuint drawn = 0, uploaded = 0, framebuffer = 0;
+    bool generate = false;  // frames end generating the drawn texture's levels from what they drew
 
     void Bind(GLuint texture)
     {
@@ -72,6 +73,10 @@ struct SRuleKit
         Target(framebuffer);
         Clear(0.3f, 0.1f * float(f % 7), 0.6f, 0.8f);
         DrawInto(f, 0.4f);
+        if (generate) {
+            Bind(drawn);
+            GL(glGenerateMipmap)(GLenum(GL_TEXTURE_2D));
+        }
         Upload(uploaded, 40);
         Target(0);
         r.SwapBuffers(w.surface);
@@ -208,6 +213,26 @@ void RebuildRules(CRecorder& r)
          },
          [](SRuleKit& k, CRecorder& r) {
              k.Upload(k.drawn, 13);
+             GL(glGenerateMipmap)(GLenum(GL_TEXTURE_2D));
+             GL(glTexParameteri)
+             (GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST_MIPMAP_NEAREST));
+             k.Show(8.0f);
+             k.generate = true;  // from here on, frames start with levels generated from a drawn image
+         }},
+        {// Levels generated from an image the GPU drew are its pixels too: a clear of level 0 whole
+         // leaves them as they were; generating them again after it does not.
+         [](SRuleKit& k, CRecorder& r) {
+             k.Target(k.framebuffer);
+             k.Clear(0.8f, 0.1f, 0.7f, 1.0f);
+             k.Bind(k.drawn);
+             GL(glTexParameteri)
+             (GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST_MIPMAP_NEAREST));
+             k.Show(8.0f);
+         },
+         [](SRuleKit& k, CRecorder& r) {
+             k.Target(k.framebuffer);
+             k.Clear(0.8f, 0.1f, 0.7f, 1.0f);
+             k.Bind(k.drawn);
              GL(glGenerateMipmap)(GLenum(GL_TEXTURE_2D));
              GL(glTexParameteri)
              (GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST_MIPMAP_NEAREST));
