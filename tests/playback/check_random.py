@@ -19,7 +19,9 @@ the playback windows) is the difference; the checks without --fast, one fresh pr
 the reference, and --shrink always uses them.
 --cases DIR checks the kept cases in DIR (each a folder holding a recorder log, its frame images and
 states) rather than seeds. --shrink makes a failing seed smaller (keeping a failure of its first
-class, or of class C) and prints the smallest log found; --keep DIR copies it into DIR as a case.
+class, or of class C) and prints the smallest log found; --keep DIR copies it into DIR as a case,
+with the seed its analyse orders were drawn from (random.order), so that the case visits the
+frames in the orders that failed.
 The exit status is the number of failing seeds and cases (at most 100).
 """
 import contextlib
@@ -334,13 +336,25 @@ def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
     return ranges(dropped), os.path.join(work, "seed-%d" % seed)
 
 
-def keep(folder, case):
-    """The recording a case needs: its log, frame images and states (a case kept before goes)."""
+def keep(folder, case, order_seed):
+    """The recording a case needs: its log, frame images and states, and the seed of its analyse
+    orders (a case kept before goes)."""
     shutil.rmtree(case, ignore_errors=True)
     os.makedirs(case)
     for name in os.listdir(folder):
         if re.fullmatch(r"%s\.(log|f\d+\.(ppm|state))" % SCENE, name):
             shutil.copy(os.path.join(folder, name), case)
+    with open(os.path.join(case, SCENE + ".order"), "w") as f:
+        f.write("%d\n" % order_seed)
+
+
+def case_order_seed(folder):
+    """The seed a kept case's analyse orders are drawn from: the one it was kept with, else 0."""
+    path = os.path.join(folder, SCENE + ".order")
+    if not os.path.exists(path):
+        return 0
+    with open(path) as f:
+        return int(f.read())
 
 
 def main(argv):
@@ -356,7 +370,8 @@ def main(argv):
             for name in sorted(os.listdir(cases)):
                 folder = os.path.join(work, name)
                 shutil.copytree(os.path.join(cases, name), folder)
-                failures = (FastCase if "--fast" in argv else Case)(bin_dir, source_dir, folder).check()
+                case = (FastCase if "--fast" in argv else Case)(bin_dir, source_dir, folder)
+                failures = case.check(case_order_seed(folder))
                 for kind, text in failures:
                     print("FAIL case %s: %s: %s" % (name, kind, text), flush=True)
                 failing += bool(failures)
@@ -377,7 +392,7 @@ def main(argv):
                     with open(os.path.join(folder, SCENE + ".log")) as f:
                         sys.stdout.write(f.read())
                     if "--keep" in argv:
-                        keep(folder, os.path.join(option("--keep"), "seed-%d-%s" % (seed, kind)))
+                        keep(folder, os.path.join(option("--keep"), "seed-%d-%s" % (seed, kind)), seed)
                 failing += bool(failures)
                 shutil.rmtree(folder, ignore_errors=True)
         print("%d failing" % failing)
