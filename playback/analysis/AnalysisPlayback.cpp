@@ -231,6 +231,12 @@ bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)
         }
         m_egl = egl;
         m_eglDirty = 0;
+        // The viewport player holds a viewport to the current surface: the size is the restored
+        // binding's, not that of the surface an earlier pass made current last.
+        uint32_t width = 0xFFFFFFFFu, height = 0xFFFFFFFFu;
+        RememberWindowSize(&width, &height, nullptr);
+        m_surfaceWidth = width;
+        m_surfaceHeight = height;
         if (!contextsKept)
             ForgetContextObjects();
     }
