@@ -6,7 +6,8 @@ Mesa; its trace must give every frame as the direct run drew it, whichever way t
   alone       replay --frame N (restored alone) equals it, and its restore warns of no GL error
   state       host-state --frame N equals the state the direct run probed at frame N's start
   sequence    analyse --frames over the frames in a random order with repeats and jumps gives each
-              frame the direct run's image
+              frame the direct run's image (a frame whose last draw is not what its surface shows
+              at the swap, drawn into a framebuffer object or cleared after, is visited uncompared)
   exit        a command that should succeed failed, or printed an ERROR line
   scene       the direct run recorded a GL error (the generator made an invalid call)
 
@@ -113,13 +114,16 @@ class Case:
                 checks.append((["host-state", trace, "--frame", str(frame)],
                                lambda r, frame=frame: self.judge_state(r, frame)))
         if "sequence" in self.kinds:
-            # The analysis shows what a frame's draws drew: a frame without one is left out.
+            # The analysis shows what a frame's draws drew: a frame without one is left out. The
+            # frames visited are all those drawn; the images compared, those the analysis shows.
             drawn = [f for f, calls in enumerate(log_frames(log), 1) if any(n.startswith("glDraw") for _, n in calls)]
+            shown = surface_frames(log)
             for k, order in enumerate(orders(drawn, order_seed)):
                 out = os.path.join(self.folder, "sequence-%d" % k)
                 listed = ",".join(map(str, order))
                 checks.append((["analyse", trace, "--frames", listed, out],
-                               lambda r, order=order, out=out, listed=listed: self.judge_sequence(r, order, out, listed)))
+                               lambda r, order=order, out=out, listed=listed:
+                               self.judge_sequence(r, [f for f in order if f in shown], out, listed)))
         for (_, judge), result in zip(checks, self.dump_all([args for args, _ in checks])):
             judge(result)
 
@@ -223,6 +227,34 @@ def batch_results(output):
     return results
 
 
+GL_FRAMEBUFFER = 0x8D40
+
+
+def surface_frames(log):
+    """The frames whose analysed image can be the direct run's. An analysis pass ends at the frame's
+    last draw and reads back the framebuffer bound then; the direct image is the surface at the swap.
+    They agree when the last draw went into the surface (the default framebuffer) and neither a clear
+    of it nor a change of surface came after; the scene's one context holds the binding throughout."""
+    shown, bound, shows, frame = set(), 0, False, 1
+    with open(log) as f:
+        for line in f:
+            call = json.loads(line)
+            name, args = call["f"], call.get("v")
+            if name.startswith("glBindFramebuffer") and args[0] == GL_FRAMEBUFFER:
+                bound = args[1]["v"]
+            elif name.startswith("glDeleteFramebuffers") and bound in args[1].get("a", []):
+                bound = 0  # GL binds the default one
+            elif name.startswith("glDraw"):
+                shows = bound == 0
+            elif (name == "glClear" and bound == 0) or name == "eglMakeCurrent":
+                shows = False
+            elif name == "eglSwapBuffers":
+                if shows:
+                    shown.add(frame)
+                shows, frame = False, frame + 1
+    return shown
+
+
 def xqftgen(source):
     """tools/xqftgen.py, imported."""
     if os.path.join(source, "tools") not in sys.path:
@@ -317,7 +349,7 @@ def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
         if fails(trial):
             dropped = trial
     # The analysis shows a frame up to its last draw: a frame of the sequence check keeps its closing
-    # draw into the surface, or its image would be of a clear or a framebuffer object drawn after.
+    # draw into the surface, or a clear or a framebuffer object drawn after would leave it uncompared.
     closing = [] if kind == "sequence" else [99]
     slots = [f * 100 + s for f in range(1, frames + 1) if f * 100 not in dropped for s in list(range(10)) + closing]
     size = max(1, len(slots) // 2)
