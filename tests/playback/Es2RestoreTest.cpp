@@ -294,6 +294,67 @@ TEST_F(Es2Restore, AProgramWhoseShadersChangedIsMadeAgain)
     EXPECT_NE(ProgramNameMap::Get(4), 0u);
 }
 
+// The program runs its last link: its fragment shader given another source (and compiled) since is
+// not what it runs. The restore links it from shaders of the linked sources, made for the link and
+// deleted after it, and attaches the shaders it holds now.
+TEST_F(Es2Restore, AProgramIsLinkedFromTheSourcesOfItsLastLink)
+{
+    std::vector<SCall> calls = Program(4, 1, 2);
+    calls.push_back({kShaderSource, SPayload().U32(2).U32(1).Ptr(0x300).U32(1).String(
+                                        0x310, "precision mediump float; void main() { gl_FragColor = vec4(1); }")
+                                        .Ptr(0)
+                                        .U32(0)});
+    calls.push_back(W(kCompileShader, {2}));
+    SEs2State s = Built(calls);
+    Restore(s, nullptr);
+    EXPECT_EQ(spy->Count("glCreateShader"), 4) << "the two shaders, and two for the link";
+    EXPECT_EQ(spy->Count("glLinkProgram"), 1);
+    EXPECT_EQ(spy->Count("glDeleteShader"), 2);
+    const auto detached = spy->Of("glDetachShader");
+    ASSERT_EQ(detached.size(), 2u);
+    const GLuint host = ProgramNameMap::Get(4);
+    GLint linked = 0;
+    XQF_HOST(*gl, glGetProgramiv)(host, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+    EXPECT_NE(XQF_HOST(*gl, glGetUniformLocation)(host, "u_c"), -1) << "the linked source's uniform";
+    GLuint held[4] = {};
+    GLsizei count = 0;
+    XQF_HOST(*gl, glGetAttachedShaders)(host, 4, &count, held);
+    ASSERT_EQ(count, 2);
+    for (GLuint shader : {ShaderNameMap::Get(1).host, ShaderNameMap::Get(2).host})
+        EXPECT_TRUE(held[0] == shader || held[1] == shader) << "the shaders it holds now are attached";
+}
+
+// A link sets the uniforms back to 0: a host program kept from a later frame holds a value the
+// frame's program has not (set after its start, or before a link since), so it is made again.
+TEST_F(Es2Restore, AHeldProgramWithAUniformTheFrameHasNotSetIsMadeAgain)
+{
+    std::vector<SCall> calls = Program(4, 1, 2);
+    calls.push_back(W(kUseProgram, {4}));
+    calls.push_back({kGetUniformLocation, SPayload().U32(8).U32(4).String(0x410, "u_c")});
+    // Three frames of one program (the same shaders and sources): its uniform unset, set, then
+    // linked again.
+    const SEs2State unset = Built(calls);
+    SEs2State withValue = unset;
+    kept.push_back(Apply({{kUniform4f, SPayload().U32(8).F(1).F(0).F(0).F(1)}}, &withValue));
+    SEs2State relinked = withValue;
+    kept.push_back(Apply({W(kLinkProgram, {4})}, &relinked));
+    Restore(withValue, nullptr);
+    for (const auto& [name, frame] : {std::pair{"set since", unset}, std::pair{"set before a link", relinked}}) {
+        SCOPED_TRACE(name);
+        SEs2State held = withValue;
+        Restore(frame, &held);
+        EXPECT_EQ(spy->Count("glCreateProgram"), 1);
+        EXPECT_EQ(spy->Count("glUniform4f"), 0);
+        SEs2State back = frame;
+        Restore(withValue, &back);
+    }
+    SEs2State held = withValue;
+    Restore(withValue, &held);
+    EXPECT_EQ(spy->Count("glCreateProgram"), 0) << "a program holding the frame's values is kept";
+    EXPECT_EQ(spy->Count("glUniform4f"), 1);
+}
+
 TEST_F(Es2Restore, ShadersPairBySourceOrNameAndAReSourcedOneReplacesTheOld)
 {
     // Two shaders without source pair by name: restoring twice makes and deletes nothing.

@@ -60,6 +60,7 @@ inline void SpyOnEs2(CHostSpy& spy)
     XQF_SPY(spy, gl, glGetUniformLocation);
     XQF_SPY(spy, gl, glShaderBinary);
     XQF_SPY(spy, gl, glTexParameteriv);
+    XQF_SPY(spy, gl, glUniform4f);
     XQF_SPY(spy, gl, glUniform4fv);
     XQF_SPY(spy, gl, glUniform1f);
     XQF_SPY(spy, gl, glUseProgram);
