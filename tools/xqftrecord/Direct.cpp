@@ -39,14 +39,16 @@ bool CDirectMesa::Open(std::string& error, int api)
         error = "the host libraries lack entry points";
         return false;
     }
+    // ES 2.0 scenes may make ES 1.1 contexts too, where the host has the library.
+    m_gles1 = dlopen("libGLESv1_CM.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (m_gles1)
+        for (uint16_t i = 0; i < SDirectGl1::kCount; ++i)
+            gl1.entries[i] = dlsym(m_gles1, SDirectGl1::kNames[i]);
     if (api == kEsVersion1) {
-        m_gles1 = dlopen("libGLESv1_CM.so.1", RTLD_NOW | RTLD_LOCAL);
         if (!m_gles1) {
             error = "cannot load libGLESv1_CM.so.1";
             return false;
         }
-        for (uint16_t i = 0; i < SDirectGl1::kCount; ++i)
-            gl1.entries[i] = dlsym(m_gles1, SDirectGl1::kNames[i]);
         if (gl1.ResolvedCount() != SDirectGl1::kCount) {
             error = "libGLESv1_CM.so.1 lacks entry points";
             return false;

@@ -30,7 +30,7 @@ public:
 
     SDirectEgl egl;
     SDirectGl gl;
-    SDirectGl1 gl1;  // filled for ES 1.1 scenes
+    SDirectGl1 gl1;  // filled where the host has an ES 1.1 library (ES 1.1 scenes need one)
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;
 

@@ -264,18 +264,34 @@ void CRecorder::Initialize(bool logDisplay)
     }
 }
 
-EGLContext CRecorder::CreateContext(bool withConfig)
+EGLContext CRecorder::CreateContext(bool withConfig, EGLContext share, int version)
 {
     Begin("eglCreateContext");
-    const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, m_api, EGL_NONE};
+    const int api = version ? version : m_api;
+    const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
     const EGLConfig config = withConfig ? m_mesa.config : EGLConfig(nullptr);
-    EGLContext context = XQF_HOST(m_mesa.egl, eglCreateContext)(m_mesa.display, config, EGL_NO_CONTEXT, attribs);
+    EGLContext context = XQF_HOST(m_mesa.egl, eglCreateContext)(m_mesa.display, config, share, attribs);
+    m_contextApis[context] = api;
     LogEgl(EGL_ID(eglCreateContext), "eglCreateContext", "\"return\":" + Handle("context", context) + ",\"dpy\":" +
                                          Handle("display", m_mesa.display) + ",\"config\":" +
-                                         Handle("config", config) + ",\"share_context\":0,\"attrib_list\":" +
-                                         List({EGL_CONTEXT_CLIENT_VERSION, m_api, EGL_NONE}) +
+                                         Handle("config", config) + ",\"share_context\":" +
+                                         Handle("context", share) + ",\"attrib_list\":" +
+                                         List({EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE}) +
                                          ",\"attrib_list_config\":" + (withConfig ? ConfigList() : "null"));
     return context;
+}
+
+bool CRecorder::OffersEs1() const
+{
+    EGLint renderable = 0;
+    XQF_HOST(m_mesa.egl, eglGetConfigAttrib)(m_mesa.display, m_mesa.config, EGL_RENDERABLE_TYPE, &renderable);
+    return m_mesa.gl1.ResolvedCount() == SDirectGl1::kCount && (renderable & EGL_OPENGL_ES_BIT);
+}
+
+bool CRecorder::OffersSurfaceless() const
+{
+    const char* extensions = XQF_HOST(m_mesa.egl, eglQueryString)(m_mesa.display, EGL_EXTENSIONS);
+    return extensions && std::strstr(extensions, "EGL_KHR_surfaceless_context");
 }
 
 void CRecorder::DestroyContext(EGLContext context)
@@ -318,6 +334,7 @@ void CRecorder::MakeCurrent(EGLSurface surface, EGLContext context)
     Begin("eglMakeCurrent");
     XQF_HOST(m_mesa.egl, eglMakeCurrent)(m_mesa.display, surface, surface, context);
     m_current = surface;
+    SwapContext(context);
     LogEgl(EGL_ID(eglMakeCurrent), "eglMakeCurrent",
            "\"return\":1,\"dpy\":" + Handle("display", m_mesa.display) + ",\"draw\":" + Handle("surface", surface) +
                ",\"read\":" + Handle("surface", surface) + ",\"ctx\":" + Handle("context", context) +
@@ -397,6 +414,48 @@ void CRecorder::SwapVertexArray(GLuint array)
     std::copy(std::begin(bound.attributes), std::end(bound.attributes), m_attributes);
     m_elementBuffer = bound.elementBuffer;
     m_vertexArray = array;
+}
+
+void CRecorder::SwapContext(EGLContext context)
+{
+    if (context == m_context || context == EGL_NO_CONTEXT)
+        return;
+    auto keep = [&](SContextClient& c) {
+        c.api = m_api;
+        c.unpackAlignment = m_unpackAlignment;
+        c.unpackRows = m_unpackRows;
+        c.arrayBuffer = m_arrayBuffer;
+        c.elementBuffer = m_elementBuffer;
+        std::copy(std::begin(m_attributes), std::end(m_attributes), c.attributes);
+        c.vertexArrays = m_vertexArrays;
+        c.vertexArray = m_vertexArray;
+        std::copy(std::begin(m_es1Arrays), std::end(m_es1Arrays), c.es1Arrays);
+        c.clientActiveTexture = m_clientActiveTexture;
+    };
+    if (m_context != EGL_NO_CONTEXT)
+        keep(m_contextClients[m_context]);
+    m_context = context;
+    auto it = m_contextClients.find(context);
+    if (it == m_contextClients.end()) {
+        // A context made current the first time holds GL's initial state.
+        SContextClient fresh;
+        fresh.es1Arrays[1].size = 3;
+        fresh.es1Arrays[3].size = 1;
+        const auto api = m_contextApis.find(context);
+        fresh.api = api == m_contextApis.end() ? m_api : api->second;
+        it = m_contextClients.emplace(context, fresh).first;
+    }
+    const SContextClient& c = it->second;
+    m_api = c.api;
+    m_unpackAlignment = c.unpackAlignment;
+    m_unpackRows = c.unpackRows;
+    m_arrayBuffer = c.arrayBuffer;
+    m_elementBuffer = c.elementBuffer;
+    std::copy(std::begin(c.attributes), std::end(c.attributes), m_attributes);
+    m_vertexArrays = c.vertexArrays;
+    m_vertexArray = c.vertexArray;
+    std::copy(std::begin(c.es1Arrays), std::end(c.es1Arrays), m_es1Arrays);
+    m_clientActiveTexture = c.clientActiveTexture;
 }
 
 // Mesa's ES 1.1 contexts refuse the functions: there nothing is bound or deleted.

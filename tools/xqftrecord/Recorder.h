@@ -102,13 +102,19 @@ public:
     // not record: the log starts at eglInitialize.
     void Initialize(bool logDisplay = true);
     // withConfig false: made without a config (EGL_KHR_no_config_context), which the log records as
-    // config 0 without the config's attribute list.
-    EGLContext CreateContext(bool withConfig = true);
+    // config 0 without the config's attribute list. share: the context whose objects it shares;
+    // version: its client version (0: the scene's API).
+    EGLContext CreateContext(bool withConfig = true, EGLContext share = EGL_NO_CONTEXT, int version = 0);
+    // Whether the host offers what a context of the other API needs (its library, a config of both).
+    bool OffersEs1() const;
+    bool OffersSurfaceless() const;
     // Destroys a context; one still current stays current until it is released, as EGL has it.
     void DestroyContext(EGLContext context);
     EGLSurface CreateWindowSurface(uint32_t handle, uint32_t width, uint32_t height);
     EGLSurface CreatePbufferSurface(uint32_t width, uint32_t height);
-    // EGL_NO_SURFACE makes the context current without surfaces (EGL_KHR_surfaceless_context).
+    // EGL_NO_SURFACE makes the context current without surfaces (EGL_KHR_surfaceless_context). The
+    // calls logged after it are of the context's API, and the client state a capture keeps (buffer
+    // bindings, arrays, pixel store) is the context's own.
     void MakeCurrent(EGLSurface surface, EGLContext context);
     void SwapBuffers(EGLSurface surface);
 
@@ -221,6 +227,8 @@ private:
     void WriteProbe();
     // Keeps the attribute arrays and element buffer of the object bound so far, takes those of `array`.
     void SwapVertexArray(GLuint array);
+    // Keeps what a capture tracks per context for the context left, takes that of `context`.
+    void SwapContext(EGLContext context);
 
     CDirectMesa& m_mesa;
     std::string m_dir, m_scene;
@@ -254,6 +262,22 @@ private:
     std::vector<std::pair<const void*, uint32_t>> m_pointers;
     std::vector<std::pair<EGLSurface, std::pair<uint32_t, uint32_t>>> m_surfaceSizes;
     EGLSurface m_current = EGL_NO_SURFACE;
+    EGLContext m_context = EGL_NO_CONTEXT;
+    std::map<EGLContext, int> m_contextApis;
+    // What a capture tracks per context, kept for the contexts not current.
+    struct SContextClient
+    {
+        int api = kEsVersion2;
+        GLint unpackAlignment = 4;
+        SUnpackRows unpackRows;
+        GLuint arrayBuffer = 0, elementBuffer = 0;
+        SAttribute attributes[16];
+        std::map<GLuint, SVertexArrayState> vertexArrays;
+        GLuint vertexArray = 0;
+        SClientArray es1Arrays[kEs1Arrays];
+        GLenum clientActiveTexture = GL_TEXTURE0;
+    };
+    std::map<EGLContext, SContextClient> m_contextClients;
 };
 
 // Plays and logs the ES 2.0 function fn on the recorder `rec`.
