@@ -80,19 +80,19 @@ size_t UnpackBytes(CGenerator& g, GLsizei w, GLsizei h, int bytes)
     CRecorder& r = g.r;
     if (g.rng.Chance(40)) {
         static const int aligns[] = {1, 2, 4, 8};
-        g.m.unpackAlignment = aligns[g.rng.Below(4)];
-        r.PixelStorei(GL_UNPACK_ALIGNMENT, g.m.unpackAlignment);
+        g.C().unpackAlignment = aligns[g.rng.Below(4)];
+        r.PixelStorei(GL_UNPACK_ALIGNMENT, g.C().unpackAlignment);
     }
     if (g.rng.Chance(30)) {
-        g.m.rowLength = g.rng.Chance(50) ? 0 : int(w) + int(g.rng.Below(5));
-        g.m.skipRows = int(g.rng.Below(3));
-        g.m.skipPixels = int(g.rng.Below(3));
-        r.PixelStorei(GL_UNPACK_ROW_LENGTH_EXT, g.m.rowLength);
-        r.PixelStorei(GL_UNPACK_SKIP_ROWS_EXT, g.m.skipRows);
-        r.PixelStorei(GL_UNPACK_SKIP_PIXELS_EXT, g.m.skipPixels);
+        g.C().rowLength = g.rng.Chance(50) ? 0 : int(w) + int(g.rng.Below(5));
+        g.C().skipRows = int(g.rng.Below(3));
+        g.C().skipPixels = int(g.rng.Below(3));
+        r.PixelStorei(GL_UNPACK_ROW_LENGTH_EXT, g.C().rowLength);
+        r.PixelStorei(GL_UNPACK_SKIP_ROWS_EXT, g.C().skipRows);
+        r.PixelStorei(GL_UNPACK_SKIP_PIXELS_EXT, g.C().skipPixels);
     }
-    const size_t row = size_t(std::max<int>(g.m.rowLength, w) + g.m.skipPixels) * size_t(bytes) + 8;
-    return row * size_t(h + g.m.skipRows + 1);
+    const size_t row = size_t(std::max<int>(g.C().rowLength, w) + g.C().skipPixels) * size_t(bytes) + 8;
+    return row * size_t(h + g.C().skipRows + 1);
 }
 
 GLuint MakeShader(CGenerator& g, ESource source)
@@ -102,14 +102,14 @@ GLuint MakeShader(CGenerator& g, ESource source)
         GLenum(IsVertex(source) ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER));
     r.ShaderSource(shader, {kSources[int(source)]});
     GL(glCompileShader)(Name{"shader", shader});
-    g.m.shaders[shader] = {source};
+    g.S().shaders[shader] = {source};
     return shader;
 }
 
 // The shader's source now, or a shader made of `source` where none alive has it.
 GLuint ShaderOf(CGenerator& g, bool vertex, ESource fragment)
 {
-    const GLuint found = PickWhere(g.rng, g.m.shaders, [&](const SShader& s) {
+    const GLuint found = PickWhere(g.rng, g.S().shaders, [&](const SShader& s) {
         return !s.deleted && IsVertex(s.source) == vertex && (vertex ? Pairs(s.source, fragment) : s.source == fragment);
     });
     if (found)
@@ -124,7 +124,7 @@ GLuint ShaderOf(CGenerator& g, bool vertex, ESource fragment)
 void AskUniforms(CGenerator& g, GLuint program)
 {
     CRecorder& r = g.r;
-    SProgram& p = g.m.programs[program];
+    SProgram& p = g.S().programs[program];
     p.uniforms.clear();
     p.samplerUnit = 0;
     p.cubeSet = false;
@@ -140,13 +140,13 @@ void AskUniforms(CGenerator& g, GLuint program)
 void Link(CGenerator& g, GLuint program)
 {
     CRecorder& r = g.r;
-    SProgram& p = g.m.programs[program];
+    SProgram& p = g.S().programs[program];
     GL(glBindAttribLocation)(Name{"program", program}, GLuint(0), Text{"a_position"});
-    if (g.m.shaders[p.vertex].source == ESource::ColourVertex)
+    if (g.S().shaders[p.vertex].source == ESource::ColourVertex)
         GL(glBindAttribLocation)(Name{"program", program}, GLuint(1), Text{"a_color"});
     GL(glLinkProgram)(Name{"program", program});
-    p.kind = g.m.shaders[p.fragment].source;
-    p.linked = Pairs(g.m.shaders[p.vertex].source, p.kind);
+    p.kind = g.S().shaders[p.fragment].source;
+    p.linked = Pairs(g.S().shaders[p.vertex].source, p.kind);
     AskUniforms(g, program);
 }
 
@@ -158,7 +158,7 @@ GLuint MakeProgram(CGenerator& g, ESource fragment)
     SProgram made;
     made.vertex = vertex;
     made.fragment = frag;
-    g.m.programs[program] = made;
+    g.S().programs[program] = made;
     GL(glAttachShader)(Name{"program", program}, Name{"shader", vertex});
     GL(glAttachShader)(Name{"program", program}, Name{"shader", frag});
     Link(g, program);
@@ -166,42 +166,43 @@ GLuint MakeProgram(CGenerator& g, ESource fragment)
 }
 
 // Forgets a deleted shader once no program holds it.
-void ReleaseShaders(SModel& m)
+void ReleaseShaders(SShareGroup& group)
 {
-    for (auto it = m.shaders.begin(); it != m.shaders.end();) {
-        const bool held = std::any_of(m.programs.begin(), m.programs.end(), [&](const auto& p) {
+    for (auto it = group.shaders.begin(); it != group.shaders.end();) {
+        const bool held = std::any_of(group.programs.begin(), group.programs.end(), [&](const auto& p) {
             return p.second.vertex == it->first || p.second.fragment == it->first;
         });
-        it = it->second.deleted && !held ? m.shaders.erase(it) : std::next(it);
+        it = it->second.deleted && !held ? group.shaders.erase(it) : std::next(it);
     }
 }
 
 void MarkWritten(CGenerator& g, bool depth)
 {
-    auto it = g.m.framebuffers.find(g.m.framebuffer);
-    if (it == g.m.framebuffers.end())
+    auto it = g.C().framebuffers.find(g.C().framebuffer);
+    if (it == g.C().framebuffers.end())
         return;
-    g.m.textures[it->second.colour].written = true;
-    if (it->second.colour && g.m.textures[it->second.colour].levelsMade)
-        g.m.textures[it->second.colour].levelsMade = false;  // level 0 changed under its levels
+    g.S().textures[it->second.colour].written = true;
+    if (it->second.colour && g.S().textures[it->second.colour].levelsMade)
+        g.S().textures[it->second.colour].levelsMade = false;  // level 0 changed under its levels
     if (depth && it->second.depthIsTexture)
-        g.m.textures[it->second.depth].written = true;
+        g.S().textures[it->second.depth].written = true;
 }
 
 // A texture given another size or format: the framebuffers it is the colour of follow it, or become
 // incomplete.
 void Respecified(CGenerator& g, GLuint name)
 {
-    const STexture& t = g.m.textures[name];
+    const STexture& t = g.S().textures[name];
     if (t.target != GL_TEXTURE_2D)
         return;  // a cube map's faces keep their size and format
-    for (auto& [fb, f] : g.m.framebuffers) {
-        if (f.colour != name)
-            continue;
-        if (!t.ColourRenderable() || (t.side != f.side && (f.depth || f.stencil)))
-            f.usable = false;
-        f.side = t.side;
-    }
+    for (SContextState* c : g.Sharing())
+        for (auto& [fb, f] : c->framebuffers) {
+            if (f.colour != name)
+                continue;
+            if (!t.ColourRenderable() || (t.side != f.side && (f.depth || f.stencil)))
+                f.usable = false;
+            f.side = t.side;
+        }
 }
 
 // ---- textures ----
@@ -212,10 +213,10 @@ bool MakeTexture(CGenerator& g)
     GLuint name = 0;
     // A deleted name bound again makes a new texture under it: GL gives out no name twice, the
     // application may.
-    if (!g.m.deletedTextures.empty() && g.rng.Chance(40)) {
-        const auto it = g.m.deletedTextures.begin() + g.rng.Below(uint32_t(g.m.deletedTextures.size()));
+    if (!g.S().deletedTextures.empty() && g.rng.Chance(40)) {
+        const auto it = g.S().deletedTextures.begin() + g.rng.Below(uint32_t(g.S().deletedTextures.size()));
         name = *it;
-        g.m.deletedTextures.erase(it);
+        g.S().deletedTextures.erase(it);
     } else {
         GL(glGenTextures)(1, Array<GLuint>{&name, 1, "texture"});
     }
@@ -244,35 +245,38 @@ bool MakeTexture(CGenerator& g)
         GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
     }
     GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MAG_FILTER), GLint(g.rng.Chance(50) ? GL_NEAREST : GL_LINEAR));
-    g.m.textures[name] = t;
+    g.S().textures[name] = t;
     return true;
 }
 
 bool DeleteTexture(CGenerator& g)
 {
     CRecorder& r = g.r;
-    GLuint name = PickWhere(g.rng, g.m.textures, [](const STexture&) { return true; });
+    GLuint name = PickWhere(g.rng, g.S().textures, [](const STexture&) { return true; });
     if (!name)
         return false;
     GL(glDeleteTextures)(1, Array<GLuint>{&name, 1, "texture"});
-    g.m.textures.erase(name);
-    g.m.deletedTextures.push_back(name);
-    for (auto& unit : g.m.bound)
-        for (GLuint& b : unit)
-            b = b == name ? 0 : b;
-    for (auto& [fb, f] : g.m.framebuffers)
-        if (f.colour == name || (f.depthIsTexture && f.depth == name))
-            f.usable = false;  // detached from the bound one, dangling in the others
+    g.S().textures.erase(name);
+    g.S().deletedTextures.push_back(name);
+    // The other contexts of the group keep it bound until they bind another: 0 makes the draws bind.
+    for (SContextState* c : g.Sharing()) {
+        for (auto& unit : c->bound)
+            for (GLuint& b : unit)
+                b = b == name ? 0 : b;
+        for (auto& [fb, f] : c->framebuffers)
+            if (f.colour == name || (f.depthIsTexture && f.depth == name))
+                f.usable = false;  // detached from the bound one, dangling in the others
+    }
     return true;
 }
 
 bool Upload(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint name = PickWhere(g.rng, g.m.textures, [](const STexture& t) { return !t.Depth(); });
+    const GLuint name = PickWhere(g.rng, g.S().textures, [](const STexture& t) { return !t.Depth(); });
     if (!name)
         return false;
-    STexture& t = g.m.textures[name];
+    STexture& t = g.S().textures[name];
     const int face = t.target == GL_TEXTURE_2D ? 0 : int(g.rng.Below(6));
     g.BindTexture(int(g.rng.Below(2)), t.target, name);
     // A cube map keeps its size and format (its faces must agree); a 2D texture may change both.
@@ -294,10 +298,10 @@ bool Upload(CGenerator& g)
 bool SubUpload(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint name = PickWhere(g.rng, g.m.textures, [](const STexture& t) { return t.side && !t.Depth(); });
+    const GLuint name = PickWhere(g.rng, g.S().textures, [](const STexture& t) { return t.side && !t.Depth(); });
     if (!name)
         return false;
-    STexture& t = g.m.textures[name];
+    STexture& t = g.S().textures[name];
     g.BindTexture(int(g.rng.Below(2)), t.target, name);
     const int face = t.target == GL_TEXTURE_2D ? 0 : int(g.rng.Below(6));
     const GLsizei w = 1 + GLsizei(g.rng.Below(uint32_t(t.side))), h = 1 + GLsizei(g.rng.Below(uint32_t(t.side)));
@@ -312,10 +316,10 @@ bool SubUpload(CGenerator& g)
 bool Parameters(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint name = PickWhere(g.rng, g.m.textures, [](const STexture& t) { return !t.Depth(); });
+    const GLuint name = PickWhere(g.rng, g.S().textures, [](const STexture& t) { return !t.Depth(); });
     if (!name)
         return false;
-    STexture& t = g.m.textures[name];
+    STexture& t = g.S().textures[name];
     g.BindTexture(int(g.rng.Below(2)), t.target, name);
     switch (g.rng.Below(3)) {
     case 0: {
@@ -339,12 +343,12 @@ bool Parameters(CGenerator& g)
 bool Mipmap(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint name = PickWhere(g.rng, g.m.textures, [](const STexture& t) {
+    const GLuint name = PickWhere(g.rng, g.S().textures, [](const STexture& t) {
         return t.side && !t.Depth() && t.facesDefined == (t.target == GL_TEXTURE_2D ? 1 : 6);
     });
     if (!name)
         return false;
-    STexture& t = g.m.textures[name];
+    STexture& t = g.S().textures[name];
     g.BindTexture(int(g.rng.Below(2)), t.target, name);
     GL(glGenerateMipmap)(t.target);
     t.levelsMade = true;
@@ -359,8 +363,8 @@ bool Mipmap(CGenerator& g)
 
 GLuint TargetColour(const CGenerator& g)
 {
-    auto it = g.m.framebuffers.find(g.m.framebuffer);
-    return it == g.m.framebuffers.end() ? 0 : it->second.colour;
+    auto it = g.C().framebuffers.find(g.C().framebuffer);
+    return it == g.C().framebuffers.end() ? 0 : it->second.colour;
 }
 
 bool CopyTexture(CGenerator& g)
@@ -369,16 +373,16 @@ bool CopyTexture(CGenerator& g)
     if (!g.TargetUsable())
         return false;
     const GLuint own = TargetColour(g);
-    const GLuint name = PickWhere(g.rng, g.m.textures, [&](const STexture& t) {
+    const GLuint name = PickWhere(g.rng, g.S().textures, [&](const STexture& t) {
         return t.target == GL_TEXTURE_2D && !t.Depth();
     });
     if (!name || name == own)
         return false;
-    STexture& t = g.m.textures[name];
+    STexture& t = g.S().textures[name];
     g.BindTexture(int(g.rng.Below(2)), t.target, name);
     const GLsizei side = std::min(g.TargetSide(), GLsizei(4) << g.rng.Below(3));
     // The window has alpha; a framebuffer's texture may not.
-    const bool alpha = !own || g.m.textures[own].format == GL_RGBA;
+    const bool alpha = !own || g.S().textures[own].format == GL_RGBA;
     const GLenum format = alpha && g.rng.Chance(50) ? GL_RGBA : GL_RGB;
     const GLint x = GLint(g.rng.Below(uint32_t(g.TargetSide() - side + 1)));
     const GLint y = GLint(g.rng.Below(uint32_t(g.TargetSide() - side + 1)));
@@ -400,14 +404,14 @@ bool CopySubTexture(CGenerator& g)
         return false;
     const GLuint own = TargetColour(g);
     // Copying needs the framebuffer to have every channel the texture has.
-    const bool alpha = !own || g.m.textures[own].format == GL_RGBA;
-    const GLuint name = PickWhere(g.rng, g.m.textures, [&](const STexture& t) {
+    const bool alpha = !own || g.S().textures[own].format == GL_RGBA;
+    const GLuint name = PickWhere(g.rng, g.S().textures, [&](const STexture& t) {
         const bool wantsAlpha = t.format == GL_RGBA || t.format == GL_ALPHA || t.format == GL_LUMINANCE_ALPHA;
         return t.side && !t.Depth() && (alpha || !wantsAlpha);
     });
     if (!name || name == own)
         return false;
-    STexture& t = g.m.textures[name];
+    STexture& t = g.S().textures[name];
     g.BindTexture(int(g.rng.Below(2)), t.target, name);
     const int face = t.target == GL_TEXTURE_2D ? 0 : int(g.rng.Below(6));
     const GLsizei w = 1 + GLsizei(g.rng.Below(uint32_t(std::min(t.side, g.TargetSide()))));
@@ -428,7 +432,7 @@ bool MakeBuffer(CGenerator& g)
     GLuint name = 0;
     GL(glGenBuffers)(1, Array<GLuint>{&name, 1, "buffer"});
     r.BindBuffer(GL_ARRAY_BUFFER, name);
-    g.m.arrayBuffer = name;
+    g.C().arrayBuffer = name;
     const GLsizei quads = 1 + GLsizei(g.rng.Below(3));
     std::vector<float> v;
     for (GLsizei q = 0; q < quads; ++q) {
@@ -442,20 +446,20 @@ bool MakeBuffer(CGenerator& g)
                      GLenum(g.rng.Chance(50) ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW));
     if (!data)
         GL(glBufferSubData)(GLenum(GL_ARRAY_BUFFER), GLintptr(0), GLsizeiptr(v.size() * 4), Bytes{v.data(), v.size() * 4});
-    g.m.buffers[name] = quads;
+    g.S().buffers[name] = quads;
     return true;
 }
 
 bool BufferSub(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint name = PickWhere(g.rng, g.m.buffers, [](GLsizei quads) { return quads > 0; });
+    const GLuint name = PickWhere(g.rng, g.S().buffers, [](GLsizei quads) { return quads > 0; });
     if (!name)
         return false;
     r.BindBuffer(GL_ARRAY_BUFFER, name);
-    g.m.arrayBuffer = name;
+    g.C().arrayBuffer = name;
     // One corner of one quad moved: 3 floats.
-    const uint32_t quad = g.rng.Below(uint32_t(g.m.buffers[name])), vertex = g.rng.Below(6);
+    const uint32_t quad = g.rng.Below(uint32_t(g.S().buffers[name])), vertex = g.rng.Below(6);
     const float v[3] = {2.0f * g.rng.Unit() - 1.0f, 2.0f * g.rng.Unit() - 1.0f, 1.6f * g.rng.Unit() - 0.8f};
     GL(glBufferSubData)(GLenum(GL_ARRAY_BUFFER), GLintptr((quad * 6 + vertex) * 12), GLsizeiptr(12), Bytes{v, 12});
     return true;
@@ -464,17 +468,17 @@ bool BufferSub(CGenerator& g)
 bool DeleteBuffer(CGenerator& g)
 {
     CRecorder& r = g.r;
-    GLuint name = PickWhere(g.rng, g.m.buffers, [](GLsizei) { return true; });
+    GLuint name = PickWhere(g.rng, g.S().buffers, [](GLsizei) { return true; });
     if (!name)
         return false;
     if (g.rng.Chance(50)) {  // deleted while bound
         r.BindBuffer(GL_ARRAY_BUFFER, name);
-        g.m.arrayBuffer = name;
+        g.C().arrayBuffer = name;
     }
     r.DeleteBuffer(name);
-    g.m.buffers.erase(name);
-    if (g.m.arrayBuffer == name)
-        g.m.arrayBuffer = 0;
+    g.S().buffers.erase(name);
+    if (g.C().arrayBuffer == name)
+        g.C().arrayBuffer = 0;
     return true;
 }
 
@@ -498,25 +502,25 @@ bool NewProgram(CGenerator& g)
 bool Relink(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint program = PickWhere(g.rng, g.m.programs, [](const SProgram& p) { return p.linked; });
+    const GLuint program = PickWhere(g.rng, g.S().programs, [](const SProgram& p) { return p.linked; });
     if (!program)
         return false;
-    SProgram& p = g.m.programs[program];
-    const ESource vertex = g.m.shaders[p.vertex].source;
+    SProgram& p = g.S().programs[program];
+    const ESource vertex = g.S().shaders[p.vertex].source;
     ESource want = AnyFragment(g.rng);
     while (!Pairs(vertex, want))
         want = AnyFragment(g.rng);
-    if (g.rng.Chance(40) && !g.m.shaders[p.fragment].deleted) {
+    if (g.rng.Chance(40) && !g.S().shaders[p.fragment].deleted) {
         // The shader itself re-sourced and compiled: every program holding it links the new source.
         r.ShaderSource(p.fragment, {kSources[int(want)]});
         GL(glCompileShader)(Name{"shader", p.fragment});
-        g.m.shaders[p.fragment].source = want;
+        g.S().shaders[p.fragment].source = want;
     } else {
         const GLuint other = ShaderOf(g, false, want);
         GL(glDetachShader)(Name{"program", program}, Name{"shader", p.fragment});
         GL(glAttachShader)(Name{"program", program}, Name{"shader", other});
-        g.m.programs[program].fragment = other;
-        ReleaseShaders(g.m);
+        g.S().programs[program].fragment = other;
+        ReleaseShaders(g.S());
     }
     if (g.rng.Chance(25))
         return true;  // decided last, so that the choices above stay those of the scenes made before
@@ -527,27 +531,27 @@ bool Relink(CGenerator& g)
 bool DeleteShader(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint shader = PickWhere(g.rng, g.m.shaders, [](const SShader& s) { return !s.deleted; });
+    const GLuint shader = PickWhere(g.rng, g.S().shaders, [](const SShader& s) { return !s.deleted; });
     if (!shader)
         return false;
     GL(glDeleteShader)(Name{"shader", shader});
-    g.m.shaders[shader].deleted = true;
-    ReleaseShaders(g.m);
+    g.S().shaders[shader].deleted = true;
+    ReleaseShaders(g.S());
     return true;
 }
 
 bool DeleteProgram(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint program = PickWhere(g.rng, g.m.programs, [](const SProgram&) { return true; });
+    const GLuint program = PickWhere(g.rng, g.S().programs, [](const SProgram&) { return true; });
     if (!program)
         return false;
-    if (program == g.m.program && g.rng.Chance(50))
+    if (program == g.C().program && g.rng.Chance(50))
         g.UseProgram(0);
     GL(glDeleteProgram)(Name{"program", program});
-    g.m.programs.erase(program);
+    g.S().programs.erase(program);
     // One in use lives on until another is used; the draws use one before they draw.
-    ReleaseShaders(g.m);
+    ReleaseShaders(g.S());
     return true;
 }
 
@@ -560,20 +564,20 @@ GLuint MakeRenderbuffer(CGenerator& g, GLenum format, GLsizei side)
     GL(glGenRenderbuffers)(1, Array<GLuint>{&name, 1, "renderbuffer"});
     GL(glBindRenderbuffer)(GLenum(GL_RENDERBUFFER), Name{"renderbuffer", name});
     GL(glRenderbufferStorage)(GLenum(GL_RENDERBUFFER), format, side, side);
-    g.m.renderbuffers[name] = {format, side};
+    g.S().renderbuffers[name] = {format, side};
     return name;
 }
 
 bool MakeFramebuffer(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint colour = PickWhere(g.rng, g.m.textures, [](const STexture& t) {
+    const GLuint colour = PickWhere(g.rng, g.S().textures, [](const STexture& t) {
         return (t.ColourRenderable() || (t.target == GL_TEXTURE_CUBE_MAP && t.side && t.facesDefined == 6 &&
                                          (t.format == GL_RGBA || t.format == GL_RGB) && t.type == GL_UNSIGNED_BYTE));
     });
     if (!colour)
         return false;
-    const STexture& t = g.m.textures[colour];
+    const STexture& t = g.S().textures[colour];
     SFramebuffer f;
     f.colour = colour;
     f.side = t.side;
@@ -581,7 +585,7 @@ bool MakeFramebuffer(CGenerator& g)
     GLuint name = 0;
     GL(glGenFramebuffers)(1, Array<GLuint>{&name, 1, "framebuffer"});
     GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", name});
-    g.m.framebuffer = name;
+    g.C().framebuffer = name;
     GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), f.face, Name{"texture", colour},
                                0);
     switch (g.rng.Below(6)) {
@@ -619,7 +623,7 @@ bool MakeFramebuffer(CGenerator& g)
         d.type = packed ? GL_UNSIGNED_INT_24_8_OES : GL_UNSIGNED_INT;
         d.facesDefined = 1;
         d.minFilter = GL_NEAREST;
-        g.m.textures[depth] = d;
+        g.S().textures[depth] = d;
         f.depth = depth;
         f.depthIsTexture = true;
         f.packed = packed;
@@ -631,15 +635,15 @@ bool MakeFramebuffer(CGenerator& g)
     }
     }
     f.usable = GL(glCheckFramebufferStatus)(GLenum(GL_FRAMEBUFFER)) == GL_FRAMEBUFFER_COMPLETE;
-    g.m.framebuffers[name] = f;
-    g.m.viewport[0] = -1;  // the next target sets its viewport
+    g.C().framebuffers[name] = f;
+    g.C().viewport[0] = -1;  // the next target sets its viewport
     g.Target(name);
     return true;
 }
 
 bool ChangeTarget(CGenerator& g)
 {
-    const GLuint name = PickWhere(g.rng, g.m.framebuffers, [](const SFramebuffer& f) { return f.usable; });
+    const GLuint name = PickWhere(g.rng, g.C().framebuffers, [](const SFramebuffer& f) { return f.usable; });
     g.Target(g.rng.Chance(30) ? 0 : name);
     return true;
 }
@@ -647,27 +651,28 @@ bool ChangeTarget(CGenerator& g)
 bool DeleteFramebuffer(CGenerator& g)
 {
     CRecorder& r = g.r;
-    GLuint name = PickWhere(g.rng, g.m.framebuffers, [](const SFramebuffer&) { return true; });
+    GLuint name = PickWhere(g.rng, g.C().framebuffers, [](const SFramebuffer&) { return true; });
     if (!name)
         return false;
     GL(glDeleteFramebuffers)(1, Array<GLuint>{&name, 1, "framebuffer"});
-    g.m.framebuffers.erase(name);
-    if (g.m.framebuffer == name)
-        g.m.framebuffer = 0;  // GL binds the default one
+    g.C().framebuffers.erase(name);
+    if (g.C().framebuffer == name)
+        g.C().framebuffer = 0;  // GL binds the default one
     return true;
 }
 
 bool DeleteRenderbuffer(CGenerator& g)
 {
     CRecorder& r = g.r;
-    GLuint name = PickWhere(g.rng, g.m.renderbuffers, [](const auto&) { return true; });
+    GLuint name = PickWhere(g.rng, g.S().renderbuffers, [](const auto&) { return true; });
     if (!name)
         return false;
     GL(glDeleteRenderbuffers)(1, Array<GLuint>{&name, 1, "renderbuffer"});
-    g.m.renderbuffers.erase(name);
-    for (auto& [fb, f] : g.m.framebuffers)
-        if ((!f.depthIsTexture && f.depth == name) || f.stencil == name)
-            f.usable = false;
+    g.S().renderbuffers.erase(name);
+    for (SContextState* c : g.Sharing())
+        for (auto& [fb, f] : c->framebuffers)
+            if ((!f.depthIsTexture && f.depth == name) || f.stencil == name)
+                f.usable = false;
     return true;
 }
 
@@ -716,8 +721,8 @@ bool DepthState(CGenerator& g)
     if (g.rng.Chance(50))
         GL(glDepthFunc)(kFuncs[1 + g.rng.Below(7)]);
     if (g.rng.Chance(40)) {
-        g.m.depthMask = g.rng.Chance(60);
-        GL(glDepthMask)(GLboolean(g.m.depthMask));
+        g.C().depthMask = g.rng.Chance(60);
+        GL(glDepthMask)(GLboolean(g.C().depthMask));
     }
     return true;
 }
@@ -739,9 +744,9 @@ bool StencilState(CGenerator& g)
         const GLuint mask = g.rng.Chance(50) ? 0xFF : g.rng.Below(256);
         GL(glStencilMaskSeparate)(face, mask);
         if (face != GL_BACK)
-            g.m.stencilMask[0] = mask;
+            g.C().stencilMask[0] = mask;
         if (face != GL_FRONT)
-            g.m.stencilMask[1] = mask;
+            g.C().stencilMask[1] = mask;
     }
     }
     return true;
@@ -751,7 +756,7 @@ bool Masks(CGenerator& g)
 {
     CRecorder& r = g.r;
     const bool all = g.rng.Chance(40);
-    bool* m = g.m.colourMask;
+    bool* m = g.C().colourMask;
     for (int c = 0; c < 4; ++c)
         m[c] = all || g.rng.Chance(70);
     GL(glColorMask)(GLboolean(m[0]), GLboolean(m[1]), GLboolean(m[2]), GLboolean(m[3]));
@@ -761,9 +766,9 @@ bool Masks(CGenerator& g)
 bool Scissor(CGenerator& g)
 {
     CRecorder& r = g.r;
-    g.m.scissorTest = !g.rng.Chance(40);
-    Switch(g, GL_SCISSOR_TEST, g.m.scissorTest);
-    if (!g.m.scissorTest)
+    g.C().scissorTest = !g.rng.Chance(40);
+    Switch(g, GL_SCISSOR_TEST, g.C().scissorTest);
+    if (!g.C().scissorTest)
         return true;
     const GLint x = GLint(g.rng.Below(24)), y = GLint(g.rng.Below(24));
     GL(glScissor)(x, y, GLsizei(4 + g.rng.Below(28)), GLsizei(4 + g.rng.Below(28)));
@@ -805,21 +810,63 @@ bool Clear(CGenerator& g)
     if (!bits)
         bits = GL_COLOR_BUFFER_BIT;
     GL(glClear)(bits);
-    MarkWritten(g, (bits & GL_DEPTH_BUFFER_BIT) && g.m.depthMask);
+    MarkWritten(g, (bits & GL_DEPTH_BUFFER_BIT) && g.C().depthMask);
     return true;
 }
 
 bool DrawAny(CGenerator& g) { return g.Draw(g.rng.Chance(50)); }
 
+// ---- contexts ----
+
+// Another ES 2.0 context made current on the surface (or none): the first, one sharing its
+// objects, or one sharing nothing; each made when first wanted.
+bool SwitchContext(CGenerator& g)
+{
+    size_t next = g.rng.Below(3);
+    if (next == g.m.now)
+        next = (next + 1 + g.rng.Below(2)) % 3;
+    g.UseContext(next);
+    return true;
+}
+
 } // namespace
 
 // ---- the helpers ----
 
+std::vector<SContextState*> CGenerator::Sharing()
+{
+    std::vector<SContextState*> out;
+    for (SContextState& c : m.contexts)
+        if (c.group == C().group)
+            out.push_back(&c);
+    return out;
+}
+
+void CGenerator::UseContext(size_t index)
+{
+    SContextState& c = m.contexts[index];
+    if (c.context == EGL_NO_CONTEXT) {
+        // Context 1 shares the first one's objects; the others share nothing.
+        const bool shares = c.group == m.contexts[0].group && index != 0;
+        c.context = r.CreateContext(true, shares ? m.contexts[0].context : EGL_NO_CONTEXT);
+    }
+    r.MakeCurrent(m.current, c.context);
+    m.now = index;
+    // What another context of the group changed is seen here once it is bound again: the draws
+    // bind their textures and program anew, and a buffer bound here may have been deleted there.
+    for (auto& unit : c.bound)
+        for (GLuint& b : unit)
+            b = 0;
+    c.program = 0;
+    if (c.arrayBuffer)
+        c.arrayBuffer = kStaleBuffer;
+}
+
 void CGenerator::ActiveUnit(int unit)
 {
-    if (m.activeUnit != GLenum(GL_TEXTURE0 + unit)) {
-        m.activeUnit = GL_TEXTURE0 + GLenum(unit);
-        GL(glActiveTexture)(m.activeUnit);
+    if (C().activeUnit != GLenum(GL_TEXTURE0 + unit)) {
+        C().activeUnit = GL_TEXTURE0 + GLenum(unit);
+        GL(glActiveTexture)(C().activeUnit);
     }
 }
 
@@ -827,61 +874,61 @@ void CGenerator::BindTexture(int unit, GLenum target, GLuint name)
 {
     ActiveUnit(unit);
     GL(glBindTexture)(target, Name{"texture", name});
-    m.bound[unit][Slot(target)] = name;
+    C().bound[unit][Slot(target)] = name;
 }
 
 GLsizei CGenerator::TargetSide() const
 {
-    auto it = m.framebuffers.find(m.framebuffer);
-    return it == m.framebuffers.end() ? SurfaceSide() : it->second.side;
+    auto it = C().framebuffers.find(C().framebuffer);
+    return it == C().framebuffers.end() ? SurfaceSide() : it->second.side;
 }
 
 bool CGenerator::TargetUsable() const
 {
-    if (m.framebuffer == 0)
+    if (C().framebuffer == 0)
         return !Surfaceless();
-    auto it = m.framebuffers.find(m.framebuffer);
-    return it != m.framebuffers.end() && it->second.usable;
+    auto it = C().framebuffers.find(C().framebuffer);
+    return it != C().framebuffers.end() && it->second.usable;
 }
 
 void CGenerator::Target(GLuint framebuffer)
 {
-    if (framebuffer != m.framebuffer) {
+    if (framebuffer != C().framebuffer) {
         GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
-        m.framebuffer = framebuffer;
+        C().framebuffer = framebuffer;
     }
     const GLsizei side = TargetSide();
-    if (m.viewport[2] != side || m.viewport[0] != 0) {
+    if (C().viewport[2] != side || C().viewport[0] != 0) {
         GL(glViewport)(0, 0, side, side);
-        m.viewport[0] = m.viewport[1] = 0;
-        m.viewport[2] = m.viewport[3] = side;
+        C().viewport[0] = C().viewport[1] = 0;
+        C().viewport[2] = C().viewport[3] = side;
     }
 }
 
 void CGenerator::UseProgram(GLuint program)
 {
-    if (program != m.program || rng.Chance(20)) {
+    if (program != C().program || rng.Chance(20)) {
         GL(glUseProgram)(Name{"program", program});
-        m.program = program;
+        C().program = program;
     }
 }
 
 void CGenerator::Quad(float x0, float y0, float x1, float y1, float z)
 {
     // From a buffer that holds quads, or from the client.
-    const GLuint buffer = PickWhere(rng, m.buffers, [](GLsizei quads) { return quads > 0; });
+    const GLuint buffer = PickWhere(rng, S().buffers, [](GLsizei quads) { return quads > 0; });
     if (buffer && rng.Chance(50)) {
         r.BindBuffer(GL_ARRAY_BUFFER, buffer);
-        m.arrayBuffer = buffer;
-        const uint32_t quad = rng.Below(uint32_t(m.buffers[buffer]));
+        C().arrayBuffer = buffer;
+        const uint32_t quad = rng.Below(uint32_t(S().buffers[buffer]));
         r.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(uintptr_t(quad * 72)));
         r.EnableVertexAttribArray(0);
         r.DrawArrays(GL_TRIANGLES, 0, 6);
         return;
     }
-    if (m.arrayBuffer) {
+    if (C().arrayBuffer) {
         r.BindBuffer(GL_ARRAY_BUFFER, 0);
-        m.arrayBuffer = 0;
+        C().arrayBuffer = 0;
     }
     const std::vector<float> flat = scene::Quad(x0, y0, x1, y1);
     static std::vector<float> v;  // the client array stays alive until the draw has read it
@@ -897,9 +944,9 @@ bool CGenerator::Draw(bool sampleGpuMade)
 {
     if (!TargetUsable())
         return false;
-    const auto it = m.framebuffers.find(m.framebuffer);
-    const GLuint own = it == m.framebuffers.end() ? 0 : it->second.colour;
-    const GLuint ownDepth = it == m.framebuffers.end() || !it->second.depthIsTexture ? 0 : it->second.depth;
+    const auto it = C().framebuffers.find(C().framebuffer);
+    const GLuint own = it == C().framebuffers.end() ? 0 : it->second.colour;
+    const GLuint ownDepth = it == C().framebuffers.end() || !it->second.depthIsTexture ? 0 : it->second.depth;
     // A texture to sample: one the GPU wrote into, or any; never the target's own.
     auto sampleable = [&](GLenum target) {
         return [&, target](const STexture& t) { return t.target == target && t.Sampleable(); };
@@ -907,12 +954,12 @@ bool CGenerator::Draw(bool sampleGpuMade)
     GLuint texture = 0;
     GLenum target = rng.Chance(70) ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
     for (int tries = 0; tries < 4 && (!texture || texture == own || texture == ownDepth); ++tries) {
-        texture = PickWhere(rng, m.textures, sampleable(target));
+        texture = PickWhere(rng, S().textures, sampleable(target));
         if (sampleGpuMade) {
             std::vector<GLuint> drawn;
-            for (const auto& [fb, f] : m.framebuffers)
+            for (const auto& [fb, f] : C().framebuffers)
                 for (GLuint t : {f.colour, f.depthIsTexture ? f.depth : 0u})
-                    if (t && m.textures.count(t) && m.textures[t].target == target && m.textures[t].Sampleable() &&
+                    if (t && S().textures.count(t) && S().textures[t].target == target && S().textures[t].Sampleable() &&
                         t != own && t != ownDepth)
                         drawn.push_back(t);
             if (!drawn.empty())
@@ -927,7 +974,7 @@ bool CGenerator::Draw(bool sampleGpuMade)
     if (!program)
         program = MakeProgram(*this, kind);
     UseProgram(program);
-    SProgram& p = m.programs[program];
+    SProgram& p = S().programs[program];
     if (p.Textured()) {
         int unit = p.samplerUnit;
         if (rng.Chance(30)) {
@@ -935,7 +982,7 @@ bool CGenerator::Draw(bool sampleGpuMade)
             GL(glUniform1i)(Loc{p.uniforms[p.kind == ESource::CubeFragment ? "u_cube" : "u_texture"]}, unit);
             p.samplerUnit = unit;
         }
-        if (m.bound[unit][Slot(target)] != texture || rng.Chance(20))
+        if (C().bound[unit][Slot(target)] != texture || rng.Chance(20))
             BindTexture(unit, target, texture);
         if (p.kind == ESource::CubeFragment && (!p.cubeSet || rng.Chance(60))) {
             // One face, seen straight.
@@ -967,33 +1014,33 @@ bool CGenerator::Draw(bool sampleGpuMade)
 void CGenerator::ClearSurface()
 {
     Target(0);
-    const bool* c = m.colourMask;
+    const bool* c = C().colourMask;
     const bool masked = !(c[0] && c[1] && c[2] && c[3]);
-    if (m.scissorTest)
+    if (C().scissorTest)
         GL(glDisable)(GLenum(GL_SCISSOR_TEST));
     if (masked)
         GL(glColorMask)(GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE));
-    if (!m.depthMask)
+    if (!C().depthMask)
         GL(glDepthMask)(GLboolean(GL_TRUE));
-    const bool stencilMasked = m.stencilMask[0] != 0xFF || m.stencilMask[1] != 0xFF;
+    const bool stencilMasked = C().stencilMask[0] != 0xFF || C().stencilMask[1] != 0xFF;
     if (stencilMasked)
         GL(glStencilMask)(GLuint(0xFF));
     GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
     if (stencilMasked) {
-        GL(glStencilMaskSeparate)(GLenum(GL_FRONT), m.stencilMask[0]);
-        GL(glStencilMaskSeparate)(GLenum(GL_BACK), m.stencilMask[1]);
+        GL(glStencilMaskSeparate)(GLenum(GL_FRONT), C().stencilMask[0]);
+        GL(glStencilMaskSeparate)(GLenum(GL_BACK), C().stencilMask[1]);
     }
-    if (!m.depthMask)
+    if (!C().depthMask)
         GL(glDepthMask)(GLboolean(GL_FALSE));
     if (masked)
         GL(glColorMask)(GLboolean(c[0]), GLboolean(c[1]), GLboolean(c[2]), GLboolean(c[3]));
-    if (m.scissorTest)
+    if (C().scissorTest)
         GL(glEnable)(GLenum(GL_SCISSOR_TEST));
 }
 
 GLuint CGenerator::ProgramOf(ESource fragment)
 {
-    return PickWhere(rng, m.programs, [&](const SProgram& p) { return p.linked && p.kind == fragment; });
+    return PickWhere(rng, S().programs, [&](const SProgram& p) { return p.linked && p.kind == fragment; });
 }
 
 const std::vector<SAction>& Actions()
@@ -1026,6 +1073,7 @@ const std::vector<SAction>& Actions()
         {"state", "cull", 1, &Cull},
         {"clears", "clear", 7, &Clear},
         {"draws", "draw", 14, &DrawAny},
+        {"contexts", "switch-context", 5, &SwitchContext},
     };
     return actions;
 }

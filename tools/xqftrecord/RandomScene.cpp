@@ -1,6 +1,8 @@
 // The random scene's frames: each starts on a surface (now and then another one, or after work done
 // current without one), runs a few weighted actions, and ends with a draw into the surface before its
-// swap. Slot 0 of frame f is its start, slots 1.. its actions, slot 99 its closing draw.
+// swap. Slot 0 of frame f is its start, slots 1.. its actions, slot 99 its closing draw. Now and then
+// a frame is drawn on an ES 1.1 context of its own into the window (kind "es1"); the frame after it
+// makes the ES 2.0 context current again.
 #include "RandomScene.h"
 
 #include <cstdlib>
@@ -24,6 +26,8 @@ bool ParseRandomWeights(const std::string& text, std::string& bad)
         const std::string kind = item.substr(0, eq);
         bool known = false;
         for (const SAction& a : Actions())
+            known = known || kind == a.kind;
+        for (const SAction& a : FixedActions())
             known = known || kind == a.kind;
         if (eq == std::string::npos || !(known || kind == "surfaces")) {
             bad = item;
@@ -59,10 +63,9 @@ bool FrameDropped(uint32_t frame)
     return false;
 }
 
-// One weighted action that runs; some tries, then none.
-void RunAction(CGenerator& g, bool (*allowed)(const SAction&))
+// One weighted action of `actions` that runs; some tries, then none.
+void RunAction(CGenerator& g, bool (*allowed)(const SAction&), const std::vector<SAction>& actions = Actions())
 {
-    const std::vector<SAction>& actions = Actions();
     uint64_t total = 0;
     for (const SAction& a : actions)
         total += allowed(a) ? uint64_t(a.weight) * KindWeight(a.kind) : 0;
@@ -85,12 +88,13 @@ bool AnyAction(const SAction&) { return true; }
 bool ObjectAction(const SAction& a)
 {
     const std::string kind = a.kind;
-    return kind == "textures" || kind == "uploads" || kind == "params" || kind == "buffers" || kind == "shaders";
+    return kind == "textures" || kind == "uploads" || kind == "params" || kind == "buffers" || kind == "shaders" ||
+           kind == "contexts";
 }
 
 void MakeCurrent(CGenerator& g, EGLSurface surface)
 {
-    g.r.MakeCurrent(surface, g.m.context);
+    g.r.MakeCurrent(surface, g.C().context);
     g.m.current = surface;
 }
 
@@ -100,7 +104,7 @@ void StartFrame(CGenerator& g)
     const uint32_t weight = KindWeight("surfaces");
     const EGLSurface surface = g.m.current;
     if (g.rng.Below(100 * 100) < 25 * weight) {
-        if (g.rng.Chance(50)) {
+        if (g.rng.Chance(50) && g.m.surfaceless) {
             MakeCurrent(g, EGL_NO_SURFACE);
             for (uint32_t i = 0, n = 1 + g.rng.Below(3); i < n; ++i)
                 RunAction(g, &ObjectAction);
@@ -118,15 +122,43 @@ void PlayRandom(CRecorder& r)
     const SRandomOptions& o = RandomOptions();
     CGenerator g(r, o.seed);
     r.Initialize();
-    g.m.context = r.CreateContext();
+    g.m.surfaceless = r.OffersSurfaceless();
+    g.m.es1 = r.OffersEs1();
+    g.m.groups.resize(2);
+    g.m.contexts.resize(3);
+    g.m.contexts[2].group = 1;
+    g.m.contexts[0].context = r.CreateContext();
     g.m.window = r.CreateWindowSurface(0x55, 32, 32);
     MakeCurrent(g, g.m.window);
     g.Target(0);
+    bool fixedCurrent = false;
     for (uint32_t f = 1; f <= o.frames; ++f) {
         if (FrameDropped(f))
             continue;
         CRng frameRng(o.seed * 31 + f);
         const uint32_t actions = 3 + frameRng.Below(7);
+        if (g.m.es1 && frameRng.Below(100 * 100) < 20 * KindWeight("es1")) {
+            // Its start, clear and swap stay when slots are left out: the actions expect them.
+            fixedCurrent = true;
+            g.StartSlot(f * 100);
+            StartFixedFrame(g);
+            for (uint32_t s = 1; s <= actions; ++s) {
+                if (Dropped(f * 100 + s))
+                    continue;
+                g.StartSlot(f * 100 + s);
+                RunAction(g, &AnyAction, FixedActions());
+            }
+            if (!Dropped(f * 100 + 99)) {
+                g.StartSlot(f * 100 + 99);
+                FixedDraw(g);
+            }
+            r.SwapBuffers(g.m.window);
+            continue;
+        }
+        if (fixedCurrent) {
+            fixedCurrent = false;
+            MakeCurrent(g, g.m.current);
+        }
         if (!Dropped(f * 100)) {
             g.StartSlot(f * 100);
             StartFrame(g);

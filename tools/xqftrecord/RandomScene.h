@@ -109,28 +109,63 @@ struct SProgram
     bool Textured() const { return kind == ESource::TextureFragment || kind == ESource::CubeFragment; }
 };
 
-// What the frames have made and the state GL holds; names as GL gave them.
-struct SModel
+// The objects a share group holds; names as GL gave them.
+struct SShareGroup
 {
-    EGLSurface window = EGL_NO_SURFACE, pbuffer = EGL_NO_SURFACE, current = EGL_NO_SURFACE;
-    EGLContext context = EGL_NO_CONTEXT;
     std::map<GLuint, STexture> textures;
     std::vector<GLuint> deletedTextures;           // names free to be made again
-    GLuint bound[2][2] = {};                       // [unit][0: 2D, 1: cube map]
-    GLenum activeUnit = GL_TEXTURE0;
     std::map<GLuint, GLsizei> buffers;             // name -> quads it holds (0: no data)
-    GLuint arrayBuffer = 0;
     std::map<GLuint, SShader> shaders;
     std::map<GLuint, SProgram> programs;
+    std::map<GLuint, std::pair<GLenum, GLsizei>> renderbuffers;  // format, side
+};
+
+// A buffer binding that may name a buffer another context deleted: never a buffer's name.
+constexpr GLuint kStaleBuffer = ~0u;
+
+// The state one ES 2.0 context holds for itself (framebuffers are not shared).
+struct SContextState
+{
+    EGLContext context = EGL_NO_CONTEXT;
+    size_t group = 0;                              // its share group
+    GLuint bound[2][2] = {};                       // [unit][0: 2D, 1: cube map]
+    GLenum activeUnit = GL_TEXTURE0;
+    GLuint arrayBuffer = 0;                        // or kStaleBuffer
     GLuint program = 0;                            // in use
     std::map<GLuint, SFramebuffer> framebuffers;
-    std::map<GLuint, std::pair<GLenum, GLsizei>> renderbuffers;  // format, side
     GLuint framebuffer = 0;                        // bound
     int viewport[4] = {-1, -1, -1, -1};
     bool depthMask = true, scissorTest = false;
     bool colourMask[4] = {true, true, true, true};
     GLuint stencilMask[2] = {0xFF, 0xFF};  // front, back
     int unpackAlignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
+};
+
+// The ES 1.1 context the fixed-function frames draw with: its objects and what its draws need.
+struct SFixedState
+{
+    EGLContext context = EGL_NO_CONTEXT;
+    std::map<GLuint, GLsizei> textures;            // name -> side (0: no storage yet)
+    std::map<GLuint, bool> buffers;                // name -> holds a quad
+    GLuint arrayBuffer = 0;
+    GLuint texture = 0;                            // bound to unit 0
+    bool textured = false;                         // GL_TEXTURE_2D enabled
+    int8_t vertexArray = 0, colourArray = 0, texCoordArray = 0;  // switched on; -1: not known
+    int pushed = 0;                                // model-view matrices pushed
+};
+
+// What the frames have made and the state GL holds. Context 0 is the first ES 2.0 context, 1 one
+// sharing its objects, 2 one sharing nothing; `now` is the one current, or the one last current
+// while an ES 1.1 frame draws.
+struct SModel
+{
+    EGLSurface window = EGL_NO_SURFACE, pbuffer = EGL_NO_SURFACE, current = EGL_NO_SURFACE;
+    std::vector<SShareGroup> groups;
+    std::vector<SContextState> contexts;
+    size_t now = 0;
+    SFixedState fixed;
+    bool surfaceless = true;  // the host makes contexts current without surfaces
+    bool es1 = true;          // the host makes ES 1.1 contexts with the config
 };
 
 class CGenerator;
@@ -143,6 +178,13 @@ struct SAction
     bool (*run)(CGenerator& g);
 };
 const std::vector<SAction>& Actions();
+// The ES 1.1 frames' actions (RandomFixed.cpp), of kind "es1".
+const std::vector<SAction>& FixedActions();
+// An ES 1.1 frame's start: its context current on the window (made the first time), what a frame
+// sets for itself (matrices, texture environment, arrays to switch), the window cleared.
+void StartFixedFrame(CGenerator& g);
+// An ES 1.1 frame's closing draw.
+void FixedDraw(CGenerator& g);
 
 class CGenerator
 {
@@ -151,6 +193,15 @@ public:
     CRecorder& r;
     SModel m;
     CRng rng;
+
+    // The current context's state and its share group's objects.
+    SContextState& C() { return m.contexts[m.now]; }
+    const SContextState& C() const { return m.contexts[m.now]; }
+    SShareGroup& S() { return m.groups[C().group]; }
+    // The contexts of the current one's share group (itself included).
+    std::vector<SContextState*> Sharing();
+    // Makes ES 2.0 context `index` current on the model's surface, made first when it does not exist.
+    void UseContext(size_t index);
 
     // The slot's own numbers.
     void StartSlot(uint64_t slot) { rng = CRng(CRng(m_seed ^ (slot << 40)).Next()); }
