@@ -37,7 +37,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_scenes import comparable, log_frames, same_file  # noqa: E402
+from check_scenes import comparable, es1_comparable, log_frames, same_file  # noqa: E402
 
 SCENE = "random"
 CLASSES = ("scene", "exit", "from-start", "alone", "state", "sequence")
@@ -146,7 +146,10 @@ class Case:
             with open(self.path(frame, "state")) as f:
                 direct_state = f.read()
             initial = "state scissor_box=0,0,0,0" in r.stdout.splitlines()
-            host, want = comparable(r.stdout, initial), comparable(direct_state, initial)
+            if "state client_active_texture" in direct_state:  # the frame starts on the ES 1.1 context
+                host, want = es1_comparable(r.stdout, SCENE), es1_comparable(direct_state, SCENE)
+            else:
+                host, want = comparable(r.stdout, initial), comparable(direct_state, initial)
             if host != want:
                 extra = [l for l in host if l not in want][:3]
                 missing = [l for l in want if l not in host][:3]

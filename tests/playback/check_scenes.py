@@ -185,8 +185,8 @@ def comparable(text, initial_scissor):
         key, _, value = line.partition("=")
         if key == "state scissor_box" and initial_scissor:
             continue  # initial scissor box
-        if key.startswith("state stencil") and ("mask" in key):
-            line = "%s=%d" % (key, int(value) & 0xFF)  # stencil mask bits
+        if key.startswith("state stencil") and ("mask" in key) and value.isdigit():
+            line = "%s=%d" % (key, int(value) & 0xFF)  # stencil mask bits (an ES 1.1 probe's are floats)
         if key == "state line_width":
             continue  # line width
         if line.startswith("texture "):

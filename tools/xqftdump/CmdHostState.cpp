@@ -1,12 +1,14 @@
 // host-state FILE --frame N: restores frame N's recorded state on the host library and prints the
-// host's OpenGL ES 2.0 or ES 1.1 state (by the frame's API) as the record-and-replay state probe
-// describes it. A trace recorded without data is not restored: one ERROR line, exit status 5.
+// host's OpenGL ES 2.0 or ES 1.1 state (by the API of the context current at the frame's start, or by
+// the frame's API where the host cannot tell) as the record-and-replay state probe describes it. A trace recorded without data is not restored: one ERROR line, exit status 5.
 // Exit status 5 (kDumpPassFailed) when the restore reported an ERROR line (something
 // of the frame could not be rebuilt: the state printed is not the frame's) or threw, or left no
 // context current (nothing is printed then).
 #include "DumpCommand.h"
 #include "FramePlayback.h"
 
+#include "apicall/EsVersion.h"
+#include "host/HostCurrent.h"
 #include "probe/StateProbe.h"
 
 #include <EGL/egl.h>
@@ -39,8 +41,11 @@ int Run(const std::vector<std::string>& args)
                             "no state to probe\n", path.c_str(), frame);
             return kDumpPassFailed;
         }
+        // A trace may draw with contexts of both APIs: the one current is the one probed.
+        NoteHostCurrentContext();
+        const int version = HostCurrentClientVersion();
         SEs1State es1;
-        if (trace.Data()->GetFrameEs1State(uint32_t(frame), &es1))
+        if (version == kEsVersion1 || (version != kEsVersion2 && trace.Data()->GetFrameEs1State(uint32_t(frame), &es1)))
             state = ProbeEs1State(SEs1Host::Instance()->entries, &HostProc);
         else
             state = ProbeEs2State(SProbeGl{SEs2Host::Instance()->entries, &HostProc});
