@@ -147,15 +147,21 @@ void CAnalysisPlayback::StartOver()
     m_nativeWindow = 0;
 }
 
+namespace {
+// The API a context was made for (0: its attributes do not say).
+int ContextApi(const SEglContext& context)
+{
+    for (uint32_t i = 0; i + 1 < context.attributes.Count() && context.attributes[i] != EGL_NONE; i += 2)
+        if (context.attributes[i] == EGL_CONTEXT_CLIENT_VERSION)
+            return context.attributes[i + 1] == 1 ? kEsVersion1 : kEsVersion2;
+    return 0;
+}
+} // namespace
+
 int CAnalysisPlayback::FrameApi(const SEglState& egl)
 {
     const SEglContext* context = egl.contexts.Get(egl.currentContext);
-    if (!context)
-        return 0;
-    for (uint32_t i = 0; i + 1 < context->attributes.Count() && context->attributes[i] != EGL_NONE; i += 2)
-        if (context->attributes[i] == EGL_CONTEXT_CLIENT_VERSION)
-            return context->attributes[i + 1] == 1 ? kEsVersion1 : kEsVersion2;
-    return 0;
+    return context ? ContextApi(*context) : 0;
 }
 
 namespace {
@@ -270,10 +276,56 @@ bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)
         m_es2 = es2;
         m_es2Dirty = 0;
     }
+    if (egl.currentDisplay != 0 && api != 0 && m_trace->HasEs1() && m_trace->HasEs2())
+        RestoreOtherApiState(frame, egl, api, call, restoreOfFrame);
     // A state the host refuses is no start of the frame: a failure, as playing the call that set
     // it from the trace's start is.
     DrainHostErrors({call, restoreOfFrame.c_str()}, true);
     return true;
+}
+
+void CAnalysisPlayback::RestoreOtherApiState(uint32_t frame, const SEglState& egl, int api, uint32_t call,
+                                              const std::string& restoreOfFrame)
+{
+    const int other = api == kEsVersion1 ? kEsVersion2 : kEsVersion1;
+    if (other == kEsVersion1 ? !m_es1Dirty : !m_es2Dirty)
+        return;
+    // The first context of the other API on the current display: the tracked state of an API is
+    // one for all its contexts.
+    uint64_t recorded = 0;
+    for (int32_t i = 0; i < egl.contexts.Count() && !recorded; ++i)
+        if (egl.contexts.At(i).display == egl.currentDisplay && ContextApi(egl.contexts.At(i)) == other)
+            recorded = egl.contexts.KeyAt(i);
+    const uint64_t hostDisplay = DisplayHandleMap::Get(egl.currentDisplay);
+    void* context = recorded ? reinterpret_cast<void*>(ContextHandleMap::Get(hostDisplay, recorded)) : nullptr;
+    if (!context)
+        return;
+    SEglHost& host = *SEglHost::Instance();
+    void* draw = XQF_HOST(host, eglGetCurrentSurface)(EGL_DRAW);
+    void* read = XQF_HOST(host, eglGetCurrentSurface)(EGL_READ);
+    void* current = XQF_HOST(host, eglGetCurrentContext)();
+    if (MakeCurrentOnHost(hostDisplay, nullptr, nullptr, context) != EGL_SUCCESS) {
+        HostMakeCurrent(reinterpret_cast<void*>(hostDisplay), draw, read, current);
+        return;
+    }
+    if (other == kEsVersion1) {
+        SEs1State es1;
+        if (m_trace->GetFrameEs1State(frame, &es1)) {
+            RestoreEs1State(es1, call, &m_es1);
+            RestoreEs1VertexArrays(es1, m_es1Extensions);
+            m_es1 = es1;
+            m_es1Dirty = 0;
+        }
+    } else {
+        SEs2State es2;
+        if (m_trace->GetFrameEs2State(frame, &es2)) {
+            RestoreEs2State(es2, call, &m_es2);
+            m_es2 = es2;
+            m_es2Dirty = 0;
+        }
+    }
+    DrainHostErrors({call, restoreOfFrame.c_str()}, true);
+    HostMakeCurrent(reinterpret_cast<void*>(hostDisplay), draw, read, current);
 }
 
 bool CAnalysisPlayback::SetOption(uint32_t key, uint32_t value)

@@ -214,6 +214,11 @@ private:
     // Restores the frame's recorded state as it stands (what RestoreFrame does for a frame whose
     // textures all come from the trace).
     bool RestoreRecordedState(uint32_t frame);
+    // In a trace with contexts of both APIs: the state of the API the frame's current context is not
+    // of, restored into a context of that API the frame's start has (made current without surfaces
+    // for it), the current one made current again after.
+    void RestoreOtherApiState(uint32_t frame, const SEglState& egl, int api, uint32_t call,
+                              const std::string& restoreOfFrame);
     // Restores a Covered frame (StartImages.h) after checking on the host that its draws cover the
     // GPU-made images they write first: the frame's start restored, the images filled with a marker,
     // the frame played up to its last such draw and each read back after its draw, then the start
