@@ -19,10 +19,12 @@ What one process keeps from one command to the next (the host libraries, their i
 the playback windows) is the difference; the checks without --fast, one fresh process a command, are
 the reference, and --shrink always uses them.
 --cases DIR checks the kept cases in DIR (each a folder holding a recorder log, its frame images and
-states) rather than seeds. --shrink makes a failing seed smaller (keeping a failure of its first
-class, or of class C) and prints the smallest log found; --keep DIR copies it into DIR as a case,
-with the seed its analyse orders were drawn from (random.order), so that the case visits the
-frames in the orders that failed.
+states) rather than seeds. A case whose fault is not mended yet holds a file "open": its first line
+lists the classes it fails with (those failures are shown, not counted), the rest says why; such a
+case that fails otherwise, or passes, counts as failing (a mended case loses its "open" file).
+--shrink makes a failing seed smaller (keeping a failure of its first class, or of class C) and
+prints the smallest log found; --keep DIR copies it into DIR as a case, with the seed its analyse
+orders were drawn from (random.order), so that the case visits the frames in the orders that failed.
 The exit status is the number of failing seeds and cases (at most 100).
 """
 import contextlib
@@ -392,6 +394,15 @@ def case_order_seed(folder):
         return int(f.read())
 
 
+def open_classes(case):
+    """The failure classes a case not mended yet is known to fail with (none for a mended one)."""
+    path = os.path.join(case, "open")
+    if not os.path.exists(path):
+        return ()
+    with open(path) as f:
+        return tuple(f.readline().split())
+
+
 def main(argv):
     bin_dir, source_dir = argv[1], argv[2]
 
@@ -407,9 +418,12 @@ def main(argv):
                 shutil.copytree(os.path.join(cases, name), folder)
                 case = (FastCase if "--fast" in argv else Case)(bin_dir, source_dir, folder)
                 failures = case.check(case_order_seed(folder))
+                expected = open_classes(os.path.join(cases, name))
                 for kind, text in failures:
-                    print("FAIL case %s: %s: %s" % (name, kind, text), flush=True)
-                failing += bool(failures)
+                    print("%s case %s: %s: %s" % ("OPEN" if kind in expected else "FAIL", name, kind, text), flush=True)
+                if expected and not failures:
+                    print("FAIL case %s: passes now: its \"open\" file goes" % name, flush=True)
+                failing += any(kind not in expected for kind, _ in failures) or bool(expected and not failures)
         else:
             frames, weights = int(option("--frames", "8")), option("--weights")
             for seed in seed_list(option("--seeds", "1-20")):
