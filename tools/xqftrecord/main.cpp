@@ -17,7 +17,8 @@
 // whose compiler took a shader the host's refuses would leave it: the scene runs and is written as
 // ever, and its trace's program does not link on the host.
 // The random scene takes --seed S, --frames N (8), --weights kind=W,... (W times a kind's base
-// weight; kinds: textures uploads params copies buffers shaders fbo state clears draws surfaces) and
+// weight; kinds: textures uploads params copies buffers shaders fbo state clears draws contexts
+// surfaces es1, the last two weighing how often a frame starts elsewhere or is an ES 1.1 one) and
 // --drop A-B,C,... (action slots left out, frame * 100 + slot; a frame's 0-99 leaves it out whole).
 // --play-only plays the scene and writes nothing (direct rendering, timed or traced by other tools).
 // --list prints the scenes.
