@@ -68,11 +68,9 @@ bool DeleteFixedTexture(CGenerator& g)
     SFixedState& s = g.m.fixed;
     if (s.textures.empty())
         return false;
-    auto it = s.textures.begin();
-    std::advance(it, g.rng.Below(uint32_t(s.textures.size())));
-    GLuint name = it->first;
+    GLuint name = g.rng.PickKey(s.textures);
     GL1(glDeleteTextures)(1, Array<GLuint>{&name, 1, "texture"});
-    s.textures.erase(it);
+    s.textures.erase(name);
     if (s.texture == name)
         s.texture = 0;
     return true;
@@ -102,11 +100,9 @@ bool DeleteFixedBuffer(CGenerator& g)
     SFixedState& s = g.m.fixed;
     if (s.buffers.empty())
         return false;
-    auto it = s.buffers.begin();
-    std::advance(it, g.rng.Below(uint32_t(s.buffers.size())));
-    const GLuint name = it->first;
+    const GLuint name = g.rng.PickKey(s.buffers);
     g.r.DeleteBuffer(name);
-    s.buffers.erase(it);
+    s.buffers.erase(name);
     if (s.arrayBuffer == name)
         s.arrayBuffer = 0;
     return true;
@@ -195,11 +191,10 @@ bool FixedQuad(CGenerator& g)
     SFixedState& s = g.m.fixed;
     const bool textured = !s.textures.empty() && g.rng.Chance(60);
     if (textured) {
-        auto it = s.textures.begin();
-        std::advance(it, g.rng.Below(uint32_t(s.textures.size())));
-        if (it->first != s.texture || g.rng.Chance(20)) {
-            GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", it->first});
-            s.texture = it->first;
+        const GLuint name = g.rng.PickKey(s.textures);
+        if (name != s.texture || g.rng.Chance(20)) {
+            GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", name});
+            s.texture = name;
         }
     }
     if (textured != s.textured) {
@@ -215,9 +210,7 @@ bool FixedQuad(CGenerator& g)
     const bool fromBuffer = !s.buffers.empty() && g.rng.Chance(50);
     const bool perCorner = !fromBuffer && g.rng.Chance(40);
     if (fromBuffer) {
-        auto it = s.buffers.begin();
-        std::advance(it, g.rng.Below(uint32_t(s.buffers.size())));
-        ArrayBuffer(g, it->first);
+        ArrayBuffer(g, g.rng.PickKey(s.buffers));
         r.VertexPointer(2, GL_FLOAT, 0, nullptr);
         if (textured)
             r.TexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(uintptr_t(48)));

@@ -7,6 +7,7 @@
 #include "Scenes.h"
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ public:
     float Unit() { return float(Next() >> 40) / float(1ull << 24); }
     template <class T>
     const T& Pick(const std::vector<T>& v) { return v[Below(uint32_t(v.size()))]; }
+    // A key of a map that is not empty.
+    template <class Map>
+    typename Map::key_type PickKey(const Map& m)
+    {
+        auto it = m.begin();
+        std::advance(it, Below(uint32_t(m.size())));
+        return it->first;
+    }
 
 private:
     uint64_t m_state;
