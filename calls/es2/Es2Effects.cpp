@@ -270,7 +270,9 @@ bool Es2Effect(const CEs2_glDeleteTextures_v1& c, SEs2State& s)
             if (s.textureCubeBinding[u] == name)
                 s.textureCubeBinding[u] = 0;
         }
-        // Its images go with it: a texture made again under the name starts empty.
+        // Its images go with it: a texture made again under the name starts empty. A framebuffer
+        // other than the bound one that holds it keeps them under an orphan key.
+        objects::DetachDeleted(s, s.textures, objects::kTexture, name);
         if (name != 0 && std::as_const(s.textures).Contains(name))
             s.textures.Erase(name);
     });
@@ -415,8 +417,11 @@ bool Es2Effect(const CEs2_glBindRenderbuffer_v1& c, SEs2State& s)
 
 bool Es2Effect(const CEs2_glDeleteRenderbuffers_v1& c, SEs2State& s)
 {
-    ForRecordedNames(c.Item<"renderbuffers">().data, INT32_MAX,
-                     [&](uint32_t name) { objects::DeleteRenderbuffer(s, name); });
+    // One a framebuffer other than the bound one holds lives on under an orphan key.
+    ForRecordedNames(c.Item<"renderbuffers">().data, INT32_MAX, [&](uint32_t name) {
+        objects::DetachDeleted(s, s.renderbuffers, objects::kRenderbuffer, name);
+        objects::DeleteRenderbuffer(s, name);
+    });
     return true;
 }
 

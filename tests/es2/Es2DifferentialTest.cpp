@@ -24,9 +24,6 @@ namespace {
 
 // Comparisons skipped on purpose, each with its reason.
 const std::map<std::string, const char*> kDeliberateDifferences = {
-    {"attachment of a deleted object",
-     "GL detaches a deleted texture or renderbuffer from the bound framebuffer; the tracker keeps "
-     "the attachment as recorded (it never follows deletes into framebuffers)"},
     {"cube face after a 2D attachment",
      "the tracker keeps an attachment's cube face when a later call attaches a 2D texture; GL reports 0"},
     {"stencil ref",
@@ -713,17 +710,19 @@ void CSequence::Compare()
         for (auto [attachment, a] :
              {std::pair{kColor0, &f.record.color}, std::pair{kDepthAttachment, &f.record.depth}}) {
             SCOPED_TRACE("framebuffer " + std::to_string(f.key) + " attachment " + std::to_string(attachment));
-            const bool deleted = a->type == 0x1702 ? m_deletedTextures.count(a->name) != 0
-                                                   : m_deletedRenderbuffers.count(a->name) != 0;
-            if (deleted && Deliberate("attachment of a deleted object"))
-                continue;
             int32_t type = 0, name = 0, face = 0;
             gl.glGetFramebufferAttachmentParameteriv(kFramebuffer, attachment, 0x8CD0, &type);
             EXPECT_EQ(uint32_t(type), a->type);
             if (type == 0)
                 continue;
             gl.glGetFramebufferAttachmentParameteriv(kFramebuffer, attachment, 0x8CD1, &name);
-            EXPECT_EQ(uint32_t(name), a->name);
+            if (objects::IsOrphanKey(a->name)) {
+                // An object deleted while this framebuffer was not bound: GL reports the name it had.
+                const auto& deleted = type == 0x1702 ? m_deletedTextures : m_deletedRenderbuffers;
+                EXPECT_EQ(deleted.count(uint32_t(name)), 1u) << "orphan " << a->name;
+            } else {
+                EXPECT_EQ(uint32_t(name), a->name);
+            }
             if (type == 0x1702) {
                 gl.glGetFramebufferAttachmentParameteriv(kFramebuffer, attachment, 0x8CD3, &face);
                 if (!(face == 0 && a->target != 0 && Deliberate("cube face after a 2D attachment"))) {

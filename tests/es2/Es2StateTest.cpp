@@ -162,6 +162,46 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.renderbuffers.Get(5)->internalFormat, 0x81A5u);
          EXPECT_EQ(s.renderbufferBinding, 5u);
      }},
+    {"a texture deleted while bound framebuffer 6 holds it leaves 6; unbound 4 and 5 keep it under one orphan key",
+     {W(kBindFramebuffer, {0x8D40, 4}), W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 7, 0}),
+      W(kBindFramebuffer, {0x8D40, 5}), W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 7, 0}),
+      W(kFramebufferTexture2D, {0x8D40, 0x8D00, kTexture2D, 7, 0}),
+      W(kBindFramebuffer, {0x8D40, 6}), W(kFramebufferTexture2D, {0x8D40, 0x8D00, kTexture2D, 7, 0}),
+      {kDeleteTextures, SPayload().U32(1).Array(0x10, {7})}},
+     true,
+     [](const SEs2State& s, const auto&) {
+         EXPECT_EQ(s.framebuffers.Get(6)->depth.type, 0u);
+         EXPECT_EQ(s.framebuffers.Get(6)->depth.name, 0u);
+         for (const SEs2Attachment& a :
+              {s.framebuffers.Get(4)->color, s.framebuffers.Get(5)->color, s.framebuffers.Get(5)->depth})
+             EXPECT_EQ(a.name, objects::kOrphanKeys);
+         EXPECT_TRUE(s.textures.Contains(objects::kOrphanKeys));
+         EXPECT_FALSE(s.textures.Contains(7));
+     }},
+    {"an orphan texture goes once the last attachment holding it does",
+     {W(kBindFramebuffer, {0x8D40, 4}), W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 7, 0}),
+      W(kBindFramebuffer, {0x8D40, 5}), W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 7, 0}),
+      W(kBindFramebuffer, {0x8D40, 0}), {kDeleteTextures, SPayload().U32(1).Array(0x10, {7})},
+      W(kBindFramebuffer, {0x8D40, 4}), W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 8, 0}),
+      {kDeleteFramebuffers, SPayload().U32(1).Array(0x10, {5})}},
+     true,
+     [](const SEs2State& s, const auto&) {
+         EXPECT_EQ(s.framebuffers.Get(4)->color.name, 8u);
+         EXPECT_FALSE(s.textures.Contains(objects::kOrphanKeys));
+     }},
+    {"a renderbuffer deleted while an unbound framebuffer holds it keeps its storage; its name is free",
+     {{kGenRenderbuffers, SPayload().U32(1).Array(0x10, {2})}, W(kBindRenderbuffer, {0x8D41, 2}),
+      W(kRenderbufferStorage, {0x8D41, 0x81A5, 64, 32}), W(kBindFramebuffer, {0x8D40, 4}),
+      W(kFramebufferRenderbuffer, {0x8D40, 0x8D00, 0x8D41, 2}), W(kBindFramebuffer, {0x8D40, 0}),
+      {kDeleteRenderbuffers, SPayload().U32(1).Array(0x10, {2})},
+      {kGenRenderbuffers, SPayload().U32(1).Array(0x10, {2})}, W(kBindRenderbuffer, {0x8D41, 2}),
+      W(kRenderbufferStorage, {0x8D41, 0x8D48, 8, 8})},
+     true,
+     [](const SEs2State& s, const auto&) {
+         EXPECT_EQ(s.framebuffers.Get(4)->depth.name, objects::kOrphanKeys);
+         EXPECT_EQ(s.renderbuffers.Get(objects::kOrphanKeys)->width, 64u);
+         EXPECT_EQ(s.renderbuffers.Get(2)->width, 8u);
+     }},
     {"an attached shader deleted is kept pending until detached",
      {Ret(kCreateShader, 3, {0x8B31}), W(kAttachShader, {1, 3}), W(kDeleteShader, {3})},
      true,

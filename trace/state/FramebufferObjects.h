@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "values/GlTokens.h"
 
@@ -118,6 +119,81 @@ void ForRecordedNames(const Names& names, int32_t n, Fn&& fn)
         fn(uint32_t(names[i].value));
 }
 
+// ---- objects held by attachments alone ----
+//
+// A texture or renderbuffer deleted while a framebuffer other than the bound one holds it lives on in
+// GL without a name until the last attachment lets it go. The state keeps it in its own table under a
+// key from kOrphanKeys up, which no name the trace makes reaches, and those attachments name that key.
+
+inline constexpr uint32_t kOrphanKeys = 0xF0000000u;
+
+inline bool IsOrphanKey(uint32_t key)
+{
+    return key >= kOrphanKeys;
+}
+
+// Attachment point i (0 colour, 1 depth, 2 stencil) of a framebuffer.
+template <class Framebuffer>
+auto& PointAt(Framebuffer& f, int point)
+{
+    return point == 0 ? f.color : point == 1 ? f.depth : f.stencil;
+}
+
+// Whether any framebuffer's attachment names the object `name` of `type`.
+template <class State>
+bool Attached(const State& s, uint32_t type, uint32_t name)
+{
+    for (const auto& entry : s.framebuffers)
+        for (int point = 0; point < 3; ++point)
+            if (PointAt(entry.record, point).type == type && PointAt(entry.record, point).name == name)
+                return true;
+    return false;
+}
+
+// The deleted object `name` of `type` (in `table`): the bound framebuffer lets it go (GL detaches it
+// there), and when another framebuffer still holds it, its record moves to a fresh orphan key that
+// those attachments now name. What else deletion does to the table is the caller's.
+template <class State, class Table>
+void DetachDeleted(State& s, Table& table, uint32_t type, uint32_t name)
+{
+    if (name == 0 || IsOrphanKey(name) || !Attached(std::as_const(s), type, name))
+        return;
+    std::vector<std::pair<uint32_t, int>> held;
+    for (const auto& entry : std::as_const(s.framebuffers))
+        for (int point = 0; point < 3; ++point)
+            if (PointAt(entry.record, point).type == type && PointAt(entry.record, point).name == name)
+                held.emplace_back(entry.key, point);
+    uint32_t orphan = 0;
+    for (const auto& [key, point] : held) {
+        SEs2Attachment& a = PointAt(s.framebuffers[key], point);
+        if (key == s.framebufferBinding) {
+            a = SEs2Attachment{};
+            continue;
+        }
+        if (orphan == 0) {
+            orphan = kOrphanKeys;
+            while (std::as_const(table).Contains(orphan))
+                ++orphan;
+            const auto* record = std::as_const(table).Get(name);
+            auto kept = record ? *record : std::remove_cvref_t<decltype(*record)>{};
+            table[orphan] = std::move(kept);
+        }
+        a.name = orphan;
+    }
+}
+
+// An orphan the attachment `old` named goes once no attachment holds it, as GL frees it then.
+template <class State>
+void LetGo(State& s, const SEs2Attachment& old)
+{
+    if (!IsOrphanKey(old.name) || Attached(std::as_const(s), old.type, old.name))
+        return;
+    if (old.type == kTexture)
+        s.textures.Erase(old.name);
+    else if (old.type == kRenderbuffer)
+        s.renderbuffers.Erase(old.name);
+}
+
 // ---- framebuffers ----
 
 template <class State>
@@ -140,7 +216,13 @@ void DeleteFramebuffer(State& s, uint32_t name)
 {
     if (s.framebufferBinding == name)
         s.framebufferBinding = 0;
+    const SEs2Framebuffer* f = std::as_const(s.framebuffers).Get(name);
+    if (!f)
+        return;
+    const SEs2Framebuffer gone = *f;
     s.framebuffers.Erase(name);
+    for (int point = 0; point < 3; ++point)
+        LetGo(s, PointAt(gone, point));
 }
 
 // Whether an attachment call of this target changes the tracked framebuffers: GL_FRAMEBUFFER alone.
@@ -163,8 +245,10 @@ bool AttachRenderbuffer(State& s, uint32_t target, uint32_t attachment, uint32_t
     if (!AttachmentOf(probe, attachment))
         return true;
     SEs2Attachment* a = AttachmentOf(s.framebuffers[s.framebufferBinding], attachment);
+    const SEs2Attachment old = *a;
     a->type = kRenderbuffer;
     a->name = renderbuffer;
+    LetGo(s, old);
     return true;
 }
 
@@ -180,11 +264,13 @@ bool AttachTexture(State& s, uint32_t target, uint32_t attachment, uint32_t text
     SEs2Framebuffer& f = s.framebuffers[s.framebufferBinding];
     f.samples = samples;
     if (SEs2Attachment* a = AttachmentOf(f, attachment)) {
+        const SEs2Attachment old = *a;
         a->type = kTexture;
         a->name = texture;
         a->level = uint32_t(level);
         if (textarget != kTexture2D)
             a->target = textarget;
+        LetGo(s, old);
     }
     return true;
 }
