@@ -326,13 +326,48 @@ private:
         XQF_HOST(t, glBindFramebuffer)(GL_FRAMEBUFFER, GLuint(m_drawFramebuffer));
     }
 
+    // An attached object whose name went (deleted while another framebuffer was bound) lives on
+    // without one: "orphan", whatever name it had.
+    static std::string AttachedId(const std::map<GLuint, std::string>& ids, GLuint name, GLboolean named)
+    {
+        return named ? IdOf(ids, name) : "orphan";
+    }
+
+    // Whether the colour image complete framebuffer `framebuffer` reads is the level of the texture
+    // now under the name its attachment reports. GL reports the name an orphan had, and a texture
+    // made since may have taken that name: one whose level is missing, unreadable or holds other
+    // pixels is another object. Leaves `framebuffer` bound.
+    bool ReadsAsNamed(GLuint framebuffer, GLuint texture, GLenum face, GLint level)
+    {
+        auto levelParameter = Resolved<decltype(&::glGetTexLevelParameteriv)>("glGetTexLevelParameteriv");
+        if (!levelParameter)
+            return true;
+        const GLenum target = face ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        XQF_HOST(t, glBindTexture)(target, texture);
+        GLint w = 0, h = 0;
+        levelParameter(face ? face : GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+        levelParameter(face ? face : GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+        bool same = false;
+        if (w > 0 && h > 0) {
+            const std::string named = LevelData(face ? face : GL_TEXTURE_2D, texture, level, w, h);
+            XQF_HOST(t, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
+            std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+            XQF_HOST(t, glReadPixels)(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            same = named == Digest(pixels.data(), pixels.size());
+        }
+        XQF_HOST(t, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
+        return same;
+    }
+
     void Framebuffers()
     {
         for (GLuint name = 1; name <= kMaxName; ++name) {
             if (name == m_scratchFramebuffer || !XQF_HOST(t, glIsFramebuffer)(name))
                 continue;
             XQF_HOST(t, glBindFramebuffer)(GL_FRAMEBUFFER, name);
-            std::string d = "status=" + Hex(XQF_HOST(t, glCheckFramebufferStatus)(GL_FRAMEBUFFER));
+            const GLenum status = XQF_HOST(t, glCheckFramebufferStatus)(GL_FRAMEBUFFER);
+            const bool complete = status == GL_FRAMEBUFFER_COMPLETE;
+            std::string d = "status=" + Hex(status);
             for (auto [label, attachment] :
                  {std::pair{"color", GL_COLOR_ATTACHMENT0}, std::pair{"depth", GL_DEPTH_ATTACHMENT},
                   std::pair{"stencil", GL_STENCIL_ATTACHMENT}}) {
@@ -346,11 +381,15 @@ private:
                     get(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &object);
                     get(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
                     get(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE, &face);
-                    d += "texture:" + IdOf(m_textures, GLuint(object)) + ":" + std::to_string(level) + ":" +
-                         Hex(GLuint(face));
+                    const bool named = XQF_HOST(t, glIsTexture)(GLuint(object)) &&
+                                       (attachment != GL_COLOR_ATTACHMENT0 || !complete ||
+                                        ReadsAsNamed(name, GLuint(object), GLenum(face), level));
+                    d += "texture:" + AttachedId(m_textures, GLuint(object), named) + ":" + std::to_string(level) +
+                         ":" + Hex(GLuint(face));
                 } else if (type == GL_RENDERBUFFER) {
                     get(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &object);
-                    d += "renderbuffer:" + IdOf(m_renderbuffers, GLuint(object));
+                    d += "renderbuffer:" + AttachedId(m_renderbuffers, GLuint(object),
+                                                      XQF_HOST(t, glIsRenderbuffer)(GLuint(object)));
                 } else {
                     d += "none";
                 }
