@@ -241,6 +241,30 @@ void Framebuffers(SEs2Host& gl, SEs2State& snapshot)
     }
 }
 
+// The textures and renderbuffers only attachments hold were made under host names to attach them:
+// those names go now, as the objects have none in the trace, and the attachments keep them alive.
+// No framebuffer is bound meanwhile: deleting would detach them from the bound one.
+void UnnameOrphans(SEs2Host& gl)
+{
+    XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
+    const auto unname = [](auto map, auto del) {
+        using Map = decltype(map);
+        std::vector<uint32_t> orphans;
+        const auto& table = std::as_const(Map::Table());
+        for (int32_t i = 0; i < table.Count(); ++i)
+            if (objects::IsOrphanKey(table.KeyAt(i)))
+                orphans.push_back(table.KeyAt(i));
+        for (uint32_t key : orphans) {
+            GLuint host = Map::Get(key);
+            if (host != Map::kAbsent && host != 0)
+                del(1, &host);
+            Map::Erase(key);
+        }
+    };
+    unname(TextureNameMap{}, XQF_HOST(gl, glDeleteTextures));
+    unname(RenderbufferNameMap{}, XQF_HOST(gl, glDeleteRenderbuffers));
+}
+
 // What one vertex-array object holds (the one bound on the host): its attribute arrays, their
 // switches and its element buffer. A switch only the host's copy knows is turned off.
 void FillVertexArray(SEs2Host& gl, const SEs2VertexArray& va, const CObjectTable<unsigned int>& enabled,
@@ -399,6 +423,7 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current)
 
     Renderbuffers(gl, snapshot, call);
     Framebuffers(gl, snapshot);
+    UnnameOrphans(gl);
 
     VertexArrays(gl, snapshot, current);
     XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, HostBuffer(gl, snapshot.arrayBufferBinding));
