@@ -499,12 +499,9 @@ bool NewProgram(CGenerator& g)
 
 // A program's fragment shader swapped for another of its family, or given another source, then
 // mostly relinked (its uniforms go back to 0); left unlinked, it runs what it was last linked with.
-bool Relink(CGenerator& g)
+void RelinkProgram(CGenerator& g, GLuint program)
 {
     CRecorder& r = g.r;
-    const GLuint program = PickWhere(g.rng, g.S().programs, [](const SProgram& p) { return p.linked; });
-    if (!program)
-        return false;
     SProgram& p = g.S().programs[program];
     const ESource vertex = g.S().shaders[p.vertex].source;
     ESource want = AnyFragment(g.rng);
@@ -523,8 +520,16 @@ bool Relink(CGenerator& g)
         ReleaseShaders(g.S());
     }
     if (g.rng.Chance(25))
-        return true;  // decided last, so that the choices above stay those of the scenes made before
+        return;  // decided last, so that the choices above stay those of the scenes made before
     Link(g, program);
+}
+
+bool Relink(CGenerator& g)
+{
+    const GLuint program = PickWhere(g.rng, g.S().programs, [](const SProgram& p) { return p.linked; });
+    if (!program)
+        return false;
+    RelinkProgram(g, program);
     return true;
 }
 
@@ -552,6 +557,42 @@ bool DeleteProgram(CGenerator& g)
     g.S().programs.erase(program);
     // One in use lives on until another is used; the draws use one before they draw.
     ReleaseShaders(g.S());
+    return true;
+}
+
+// A fragment shader two new programs share, deleted while they hold it; one program then lets it go
+// (deleted, or relinked with another), and later the other: the shader lives until the last.
+bool SharedShader(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint shader =
+        PickWhere(g.rng, g.S().shaders, [](const SShader& s) { return !s.deleted && !IsVertex(s.source); });
+    if (!shader)
+        return false;
+    const ESource source = g.S().shaders[shader].source;
+    GLuint programs[2] = {};
+    for (GLuint& program : programs) {
+        const GLuint vertex = ShaderOf(g, true, source);
+        program = REC_GL_NAMED(r, glCreateProgram, "program")();
+        SProgram made;
+        made.vertex = vertex;
+        made.fragment = shader;
+        g.S().programs[program] = made;
+        GL(glAttachShader)(Name{"program", program}, Name{"shader", vertex});
+        GL(glAttachShader)(Name{"program", program}, Name{"shader", shader});
+        Link(g, program);
+    }
+    GL(glDeleteShader)(Name{"shader", shader});
+    g.S().shaders[shader].deleted = true;
+    for (GLuint program : programs) {
+        if (g.rng.Chance(50)) {
+            RelinkProgram(g, program);  // the deleted shader is swapped out, not re-sourced
+        } else {
+            GL(glDeleteProgram)(Name{"program", program});
+            g.S().programs.erase(program);
+            ReleaseShaders(g.S());
+        }
+    }
     return true;
 }
 
@@ -1061,6 +1102,7 @@ const std::vector<SAction>& Actions()
         {"shaders", "relink", 3, &Relink},
         {"shaders", "delete-shader", 3, &DeleteShader},
         {"shaders", "delete-program", 2, &DeleteProgram},
+        {"shaders", "shared-shader", 1, &SharedShader},
         {"fbo", "make-framebuffer", 5, &MakeFramebuffer},
         {"fbo", "target", 8, &ChangeTarget},
         {"fbo", "delete-framebuffer", 2, &DeleteFramebuffer},
