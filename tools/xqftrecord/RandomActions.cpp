@@ -857,6 +857,31 @@ bool Clear(CGenerator& g)
 
 bool DrawAny(CGenerator& g) { return g.Draw(g.rng.Chance(50)); }
 
+bool HasStencil(const SFramebuffer& f) { return f.usable && (f.stencil || f.packed); }
+
+// A draw into a framebuffer with a stencil image that writes its reference where it covers, whichever
+// way the quad faces (culling off; a back face under the back write mask), for later draws to test.
+bool MarkStencil(CGenerator& g, GLuint name)
+{
+    CRecorder& r = g.r;
+    g.Target(name);
+    GL(glDisable)(GLenum(GL_CULL_FACE));
+    GL(glEnable)(GLenum(GL_STENCIL_TEST));
+    GL(glStencilFunc)(GLenum(GL_ALWAYS), GLint(1 + g.rng.Below(3)), GLuint(0xFF));
+    GL(glStencilOp)(GLenum(GL_REPLACE), GLenum(GL_REPLACE), GLenum(GL_REPLACE));
+    if (g.rng.Chance(40)) {
+        g.C().stencilMask[1] = g.rng.Below(4);
+        GL(glStencilMaskSeparate)(GLenum(GL_BACK), g.C().stencilMask[1]);
+    }
+    return g.Draw(false);
+}
+
+bool StencilMark(CGenerator& g)
+{
+    const GLuint name = PickWhere(g.rng, g.C().framebuffers, &HasStencil);
+    return name && MarkStencil(g, name);
+}
+
 // ---- contexts ----
 
 // Another ES 2.0 context made current on the surface (or none): the first, one sharing its
@@ -1115,6 +1140,7 @@ const std::vector<SAction>& Actions()
         {"state", "cull", 1, &Cull},
         {"clears", "clear", 7, &Clear},
         {"draws", "draw", 14, &DrawAny},
+        {"draws", "stencil-mark", 3, &StencilMark},
         {"contexts", "switch-context", 5, &SwitchContext},
     };
     return actions;
