@@ -150,10 +150,10 @@ void Link(CGenerator& g, GLuint program)
     AskUniforms(g, program);
 }
 
-GLuint MakeProgram(CGenerator& g, ESource fragment)
+// A new program of these two shaders, linked.
+GLuint MakeProgram(CGenerator& g, GLuint vertex, GLuint frag)
 {
     CRecorder& r = g.r;
-    const GLuint vertex = ShaderOf(g, true, fragment), frag = ShaderOf(g, false, fragment);
     const GLuint program = REC_GL_NAMED(r, glCreateProgram, "program")();
     SProgram made;
     made.vertex = vertex;
@@ -163,6 +163,12 @@ GLuint MakeProgram(CGenerator& g, ESource fragment)
     GL(glAttachShader)(Name{"program", program}, Name{"shader", frag});
     Link(g, program);
     return program;
+}
+
+GLuint MakeProgram(CGenerator& g, ESource fragment)
+{
+    const GLuint vertex = ShaderOf(g, true, fragment);
+    return MakeProgram(g, vertex, ShaderOf(g, false, fragment));
 }
 
 // Forgets a deleted shader once no program holds it.
@@ -571,17 +577,8 @@ bool SharedShader(CGenerator& g)
         return false;
     const ESource source = g.S().shaders[shader].source;
     GLuint programs[2] = {};
-    for (GLuint& program : programs) {
-        const GLuint vertex = ShaderOf(g, true, source);
-        program = REC_GL_NAMED(r, glCreateProgram, "program")();
-        SProgram made;
-        made.vertex = vertex;
-        made.fragment = shader;
-        g.S().programs[program] = made;
-        GL(glAttachShader)(Name{"program", program}, Name{"shader", vertex});
-        GL(glAttachShader)(Name{"program", program}, Name{"shader", shader});
-        Link(g, program);
-    }
+    for (GLuint& program : programs)
+        program = MakeProgram(g, ShaderOf(g, true, source), shader);
     GL(glDeleteShader)(Name{"shader", shader});
     g.S().shaders[shader].deleted = true;
     for (GLuint program : programs) {
