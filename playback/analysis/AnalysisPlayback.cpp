@@ -304,10 +304,17 @@ void CAnalysisPlayback::RestoreOtherApiState(uint32_t frame, const SEglState& eg
     void* draw = XQF_HOST(host, eglGetCurrentSurface)(EGL_DRAW);
     void* read = XQF_HOST(host, eglGetCurrentSurface)(EGL_READ);
     void* current = XQF_HOST(host, eglGetCurrentContext)();
-    if (MakeCurrentOnHost(hostDisplay, nullptr, nullptr, context) != EGL_SUCCESS) {
+    // Each make-current binds the name maps of the context's share group: the restore sends the other
+    // API's objects under its own context's names, and the frame goes on with the current one's.
+    const auto backToCurrent = [&] {
         HostMakeCurrent(reinterpret_cast<void*>(hostDisplay), draw, read, current);
+        AfterHostMakeCurrent();
+    };
+    if (MakeCurrentOnHost(hostDisplay, nullptr, nullptr, context) != EGL_SUCCESS) {
+        backToCurrent();
         return;
     }
+    AfterHostMakeCurrent();
     if (other == kEsVersion1) {
         SEs1State es1;
         if (m_trace->GetFrameEs1State(frame, &es1)) {
@@ -325,7 +332,7 @@ void CAnalysisPlayback::RestoreOtherApiState(uint32_t frame, const SEglState& eg
         }
     }
     DrainHostErrors({call, restoreOfFrame.c_str()}, true);
-    HostMakeCurrent(reinterpret_cast<void*>(hostDisplay), draw, read, current);
+    backToCurrent();
 }
 
 bool CAnalysisPlayback::SetOption(uint32_t key, uint32_t value)
