@@ -108,12 +108,8 @@ bool Es2Effect(const CEs2_glLinkProgram_v1& c, SEs2State& s)
     const uint32_t program = c.Item<"program">().Value();
     SEs2Program& p = Program(s, program);
     p.linked = 1;
-    auto sourceOf = [&s](uint32_t shader) {
-        const SEs2Shader* sh = shader != 0 ? std::as_const(s.shaders).Get(shader) : nullptr;
-        return sh ? sh->source : nullptr;
-    };
-    p.linkedVertexSource = sourceOf(p.vertexShader);
-    p.linkedFragmentSource = sourceOf(p.fragmentShader);
+    p.linkedVertexSource = ShaderSourceOf(s, p.vertexShader);
+    p.linkedFragmentSource = ShaderSourceOf(s, p.fragmentShader);
     s.linkedAttributes[program] = s.boundAttributes[program];
     // A link sets every uniform back to 0 (and may move them): the values set before it are gone.
     // The locations asked for stay known, for the calls that use them without asking again.

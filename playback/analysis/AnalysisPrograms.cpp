@@ -156,8 +156,7 @@ void CAnalysisPlayback::PatchComplexityShader(uint32_t mode)
     SLinkedWith wanted;
     wanted.valid = true;
     if (const SEs2Program* program = state.programs.Get(R)) {
-        const SEs2Shader* shader = state.shaders.Get(program->vertexShader);
-        wanted.source = shader ? shader->source : nullptr;
+        wanted.source = ShaderSourceOf(state, program->vertexShader);
         // The program runs the vertex source of its last link: its shader may hold another since.
         const char* runs = program->linkedVertexSource;
         if (program->linked && runs && !(wanted.source && std::strcmp(wanted.source, runs) == 0)) {

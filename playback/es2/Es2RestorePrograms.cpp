@@ -181,21 +181,14 @@ bool SameText(const char* a, const char* b)
     return a == b || (a && b && std::strcmp(a, b) == 0);
 }
 
-// The source the shader has in the state; null for no shader, or one without source.
-const char* SourceOf(const SEs2State& state, uint32_t shader)
-{
-    const SEs2Shader* s = shader != 0 ? std::as_const(state.shaders).Get(shader) : nullptr;
-    return s ? s->source : nullptr;
-}
-
 // Whether the program runs other sources than its shaders hold now: one was given another source,
 // or detached (and maybe deleted), or another attached, after the last link. Only a link whose
 // sources are both known can be made again from them.
 bool RunsOtherSources(const SEs2State& state, const SEs2Program& p)
 {
     return p.linked && p.linkedVertexSource && p.linkedFragmentSource &&
-           !(SameText(SourceOf(state, p.vertexShader), p.linkedVertexSource) &&
-             SameText(SourceOf(state, p.fragmentShader), p.linkedFragmentSource));
+           !(SameText(ShaderSourceOf(state, p.vertexShader), p.linkedVertexSource) &&
+             SameText(ShaderSourceOf(state, p.fragmentShader), p.linkedFragmentSource));
 }
 
 // Whether the host's copy of a held program runs what the frame's program runs and holds no
@@ -305,13 +298,13 @@ bool LinkFromLinkedSources(SEs2Host& gl, GLuint host, uint32_t name, const SEs2P
 // a later restore that finds it mapped would keep it as it is, half made.
 GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const SEs2Program& p, uint32_t call)
 {
+    const GLuint host = XQF_HOST(gl, glCreateProgram)();
+    if (host == 0) {
+        CallFailed({call, "Restore of glCreateProgram"}, "program %u: the host made no program; it is not restored",
+                   name);
+        return 0;
+    }
     if (RunsOtherSources(snapshot, p)) {
-        const GLuint host = XQF_HOST(gl, glCreateProgram)();
-        if (host == 0) {
-            CallFailed({call, "Restore of glCreateProgram"}, "program %u: the host made no program; it is not restored",
-                       name);
-            return 0;
-        }
         BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(name));
         if (!LinkFromLinkedSources(gl, host, name, p, call)) {
             XQF_HOST(gl, glDeleteProgram)(host);
@@ -322,13 +315,6 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
             if (shader != 0 && ShaderNameMap::Get(shader).host != 0)
                 XQF_HOST(gl, glAttachShader)(host, ShaderNameMap::Get(shader).host);
         return host;
-    }
-
-    const GLuint host = XQF_HOST(gl, glCreateProgram)();
-    if (host == 0) {
-        CallFailed({call, "Restore of glCreateProgram"}, "program %u: the host made no program; it is not restored",
-                   name);
-        return 0;
     }
     for (uint32_t shader : {p.fragmentShader, p.vertexShader}) {
         if (shader == 0)

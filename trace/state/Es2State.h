@@ -181,6 +181,13 @@ struct SEs2State
     CObjectTable<SEs2VertexArray> vertexArrays;
 };
 
+// The source the state holds for a shader; null for name 0, an unknown shader or one without source.
+inline const char* ShaderSourceOf(const SEs2State& s, uint32_t shader)
+{
+    const SEs2Shader* held = shader != 0 ? s.shaders.Get(shader) : nullptr;
+    return held ? held->source : nullptr;
+}
+
 // The attribute-array switches in force: the bound vertex-array object's (the default object's are
 // the state's own table); an object without a record has none switched.
 inline const CObjectTable<unsigned int>& EnabledAttribArrays(const SEs2State& s)
