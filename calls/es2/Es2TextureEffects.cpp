@@ -49,10 +49,8 @@ uint32_t ParameterTexture(const SEs2State& s, uint32_t u, uint32_t target)
 // what it was (their mark lives on the first face of level 0). Read first, as MarkGpuMade does.
 bool MarkBaseStale(SEs2State& s, uint32_t texture)
 {
-    const STexImage* base = nullptr;
-    if (const auto* levels = std::as_const(s.textures).Get(texture))
-        if (const auto* faces = levels->Get(0))
-            base = faces->Get(0);
+    const auto* levels = std::as_const(s.textures).Get(texture);
+    const STexImage* base = levels ? BaseImageOf(*levels) : nullptr;
     if (!base || base->mipmapsGenerated != kMipmapsGenerated)
         return false;
     s.textures[texture][0][0].mipmapsGenerated = kMipmapsStale;

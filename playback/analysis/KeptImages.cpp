@@ -111,9 +111,8 @@ template <class Fn>
 bool ForGpuMade(const SEs2State& s, Fn&& fn)
 {
     for (const auto& texture : s.textures) {
-        const auto* base = texture.record.Get(0);
-        const STexImage* first = base ? base->Get(0) : nullptr;
-        const bool generated = first && first->mipmapsGenerated;
+        const STexImage* base = BaseImageOf(texture.record);
+        const bool generated = base && base->mipmapsGenerated;
         for (const auto& level : texture.record)
             for (const auto& face : level.record)
                 if (HoldsGpuMadePixels(face.record) && !fn(face.record, int32_t(level.key), generated))

@@ -112,9 +112,8 @@ void CollectRenderbuffers(SPending& p, uint8_t api, const State& s)
 void Collect(SPending& p, const SEs2State& s)
 {
     for (const auto& texture : s.textures) {
-        const auto* base = texture.record.Get(0);
-        const STexImage* first = base ? base->Get(0) : nullptr;
-        const uint8_t generated = first ? first->mipmapsGenerated : 0;
+        const STexImage* base = BaseImageOf(texture.record);
+        const uint8_t generated = base ? base->mipmapsGenerated : 0;
         for (const auto& level : texture.record)
             for (const auto& face : level.record)
                 AddImage(p, kEsVersion2, texture.key, int32_t(level.key), face.key, face.record, generated);

@@ -181,6 +181,14 @@ struct SEs2State
     CObjectTable<SEs2VertexArray> vertexArrays;
 };
 
+// A texture's first face of level 0: it holds the mark of the levels generated from level 0. Null
+// when the texture has no level 0.
+inline const STexImage* BaseImageOf(const CObjectTable<CObjectTable<STexImage>>& levels)
+{
+    const CObjectTable<STexImage>* faces = levels.Get(0);
+    return faces ? faces->Get(0) : nullptr;
+}
+
 // The source the state holds for a shader; null for name 0, an unknown shader or one without source.
 inline const char* ShaderSourceOf(const SEs2State& s, uint32_t shader)
 {
