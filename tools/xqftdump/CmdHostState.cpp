@@ -1,6 +1,7 @@
 // host-state FILE --frame N: restores frame N's recorded state on the host library and prints the
 // host's OpenGL ES 2.0 or ES 1.1 state (by the API of the context current at the frame's start, or by
-// the frame's API where the host cannot tell) as the record-and-replay state probe describes it. A trace recorded without data is not restored: one ERROR line, exit status 5.
+// the frame's API where the host cannot tell) as the record-and-replay state probe describes it. A
+// trace recorded without data is not restored: one ERROR line, exit status 5.
 // Exit status 5 (kDumpPassFailed) when the restore reported an ERROR line (something
 // of the frame could not be rebuilt: the state printed is not the frame's) or threw, or left no
 // context current (nothing is printed then).
