@@ -27,7 +27,9 @@
 //     packed depth-stencil renderbuffer, the stencil cleared before each clip; 150 frames): frame 149
 //     in the dock (a rebuild from frame 1, on an analysis that has shown frame 2), then ten steps
 //     back one frame at a time on the same analysis, each against the rebuild. Goal: no step back
-//     replays from frame 1 (the slowest a small share of the rebuild), and frames are kept.
+//     replays from frame 1 (the slowest a small share of the rebuild), and frames are kept. The same
+//     again with the canvas's depth and stencil values in a packed depth-stencil texture, which it
+//     also samples (`stencil-canvas-texture`).
 //  7. `mixer` (a background drawn over a 512 x 512 framebuffer texture, two inputs blended over it;
 //     100 frames): frame 80 restored and played alone, as replay does, against --from-start.
 //     Goal: <= 0.4 x.
@@ -320,10 +322,9 @@ bool MeasureFilters(const std::string& dir)
 }
 
 // The dock's rebuild of a late frame, then ten steps back on the same analysis.
-bool MeasureStepsBack(const std::string& dir)
+bool MeasureStepsBack(const std::string& dir, const char* scene)
 {
     constexpr uint32_t kFrame = 149;
-    const char* scene = "stencil-canvas";
     return OnAnalysis(dir, scene, [&](CAnalysisPlayback& playback) {
         bool ok = DockStep(playback, 2) > 0;  // the host's setup, which no step pays again
         const double rebuild = ok ? DockStep(playback, kFrame) : 0;
@@ -366,9 +367,10 @@ bool MeasureMixer(const std::string& dir)
 bool MeasureSteps(const std::string& dir)
 {
     bool ok = true;
-    for (const char* scene : {"stencil-canvas", "mixer"})
+    for (const char* scene : {"stencil-canvas", "stencil-canvas-texture", "mixer"})
         ok = RecordSceneTrace(dir, scene) && ok;
-    return ok && MeasureStepsBack(dir) && MeasureMixer(dir);
+    return ok && MeasureStepsBack(dir, "stencil-canvas") && MeasureStepsBack(dir, "stencil-canvas-texture") &&
+           MeasureMixer(dir);
 }
 
 // The process's peak resident memory, in MiB.
