@@ -137,12 +137,15 @@ bool ForGpuMade(const SEs1State& s, Fn&& fn)
 template <class State>
 size_t SizeOf(const State& s, bool depthStencilNeeded)
 {
-    // Depths and stencil values cannot be read back: a frame that needs GPU-made ones is not kept.
+    // Depths and stencil values cannot be read back: a frame that needs GPU-made ones is not kept,
+    // and one that does not is kept without them.
     for (const auto& renderbuffer : s.renderbuffers)
         if (renderbuffer.record.gpuMade && depthStencilNeeded)
             return 0;
     size_t total = 0;
     const bool keepable = ForGpuMade(s, [&](const STexImage& image, int32_t level, bool generated) {
+        if (HoldsDepths(image) && !depthStencilNeeded)
+            return true;
         const size_t bytes = ImageBytes(image, level, generated);
         total += bytes;
         return bytes != 0;
@@ -172,6 +175,8 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
     out.api = api;
     std::vector<uint8_t> rgba;
     const bool read = ForGpuMade(s, [&](const STexImage& image, int32_t level, bool generated) {
+        if (HoldsDepths(image))
+            return true;  // left out: the size said the frame needs none
         const GLuint host = HostTextureName(api, image.texture);
         const size_t bytes = ImageBytes(image, level, generated);
         if (host == 0 || bytes == 0)

@@ -59,7 +59,8 @@ public:
     // The bytes the GPU-made images of a state take when kept; 0 when the state holds none, or one
     // that cannot be kept (a format other than RGBA or RGB of bytes, a level other than 0, levels
     // generated from it), or, when the frame needs them (`depthStencilNeeded`), depth or stencil
-    // values of a renderbuffer the GPU drew, which cannot be read back: such a frame is not kept.
+    // values the GPU drew into a renderbuffer or a depth texture, which cannot be read back: such a
+    // frame is not kept. A frame that does not need them is kept without them.
     static size_t KeptSize(const SEs2State& s, bool depthStencilNeeded);
     static size_t KeptSize(const SEs1State& s, bool depthStencilNeeded);
 

@@ -43,36 +43,55 @@ struct SPending
 {
     std::vector<SImageKey> images;
     bool read = false;
-    // A renderbuffer's values read before the frame rewrote them whole: the frame's start needs them.
+    // Depth or stencil values read before the frame rewrote them whole: the frame's start needs them.
     bool depthStencilRead = false;
+    // The images of depth and packed depth-stencil textures among `images` (they stay listed once
+    // rewritten), and the packed ones among those.
+    std::vector<SImageKey> depthImages, packedImages;
     std::vector<SCoverDraw> covers;  // the draws the host is to check
     // Images a clear wrote some channels of: a marker would survive in the others unseen.
     std::vector<SImageKey> masked;
     uint32_t number = 0;             // the call being visited
 
+    static bool Listed(const std::vector<SImageKey>& keys, const SImageKey& key)
+    {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    }
     bool Holds(uint8_t api, uint32_t texture) const
     {
         return std::any_of(images.begin(), images.end(),
                            [&](const SImageKey& k) { return k.api == api && k.texture == texture; });
     }
-    bool Holds(const SImageKey& key) const { return std::find(images.begin(), images.end(), key) != images.end(); }
+    bool Holds(const SImageKey& key) const { return Listed(images, key); }
     void ReadIf(bool held) { read = read || held; }
-    static bool IsDepthStencil(const SImageKey& k)
+    // Depth or stencil values: a renderbuffer's, or a depth texture's image.
+    bool IsDepthStencil(const SImageKey& k) const
     {
-        return k.face == kRenderbufferDepth || k.face == kRenderbufferStencil;
+        return k.face == kRenderbufferDepth || k.face == kRenderbufferStencil || Listed(depthImages, k);
     }
-    bool HoldsDepthStencil() const { return std::any_of(images.begin(), images.end(), IsDepthStencil); }
-    // Whether the frame's start needs a renderbuffer's values: one was read first, or is left for a
-    // later frame, which may read it.
+    bool IsPacked(const SImageKey& k) const { return Listed(packedImages, k); }
+    bool HoldsDepthStencil() const
+    {
+        return std::any_of(images.begin(), images.end(), [&](const SImageKey& k) { return IsDepthStencil(k); });
+    }
+    // Whether the frame's start needs depth or stencil values: some were read first, or are left for a
+    // later frame, which may read them.
     bool DepthStencilNeeded() const { return depthStencilRead || HoldsDepthStencil(); }
     // Nothing left for the walk to learn of the frame.
     bool Settled() const { return images.empty() || (read && (depthStencilRead || !HoldsDepthStencil())); }
-    void ReadDepthStencilIf(const SImageKey& key)
+    void ReadImage(const SImageKey& key)
     {
         if (Holds(key)) {
             read = true;
             depthStencilRead = depthStencilRead || IsDepthStencil(key);
         }
+    }
+    // A read of each image of the texture the frame has not rewritten.
+    void ReadTexture(uint8_t api, uint32_t texture)
+    {
+        for (const SImageKey& k : images)
+            if (k.api == api && k.texture == texture)
+                ReadImage(k);
     }
     template <class Pred>
     void Drop(Pred&& pred)
@@ -89,8 +108,13 @@ struct SPending
 void AddImage(SPending& p, uint8_t api, uint32_t texture, int32_t level, uint32_t face, const STexImage& image,
               uint8_t generated)
 {
-    if (image.gpuMade)
+    if (image.gpuMade) {
         p.images.push_back({api, texture, level, face});
+        if (HoldsDepths(image))
+            p.depthImages.push_back({api, texture, level, face});
+        if (image.format == gltoken::DEPTH_STENCIL_OES)
+            p.packedImages.push_back({api, texture, level, face});
+    }
     // Levels generated from a base image the GPU made, or from one changed since, hold pixels no
     // upload in the trace holds either.
     if (level == 0 && (generated == kMipmapsStale || (generated && image.gpuMade)))
@@ -185,21 +209,19 @@ uint32_t TargetTexture(const SEs1State& s, uint32_t target, uint32_t& face)
     return target == kTexture2D ? s.texture2DBinding[ActiveUnit(s)] : 0;
 }
 
-// Whether a draw may sample a texture the frame has not rewritten.
-bool SamplesPending(const SEs2State& s, const SPending& p)
+// A draw may sample each texture bound on a unit.
+void SampleBound(const SEs2State& s, SPending& p)
 {
     for (uint32_t u = 0; u < 32; ++u)
-        if ((s.texture2DBinding[u] && p.Holds(kEsVersion2, s.texture2DBinding[u])) ||
-            (s.textureCubeBinding[u] && p.Holds(kEsVersion2, s.textureCubeBinding[u])))
-            return true;
-    return false;
+        for (uint32_t texture : {s.texture2DBinding[u], s.textureCubeBinding[u]})
+            if (texture)
+                p.ReadTexture(kEsVersion2, texture);
 }
-bool SamplesPending(const SEs1State& s, const SPending& p)
+void SampleBound(const SEs1State& s, SPending& p)
 {
     for (uint32_t u = 0; u < kEs1Units; ++u)
-        if (s.texture2DEnabled[u] && s.texture2DBinding[u] && p.Holds(kEsVersion1, s.texture2DBinding[u]))
-            return true;
-    return false;
+        if (s.texture2DEnabled[u] && s.texture2DBinding[u])
+            p.ReadTexture(kEsVersion1, s.texture2DBinding[u]);
 }
 
 uint8_t ApiOf(const SEs2State&) { return kEsVersion2; }
@@ -233,9 +255,9 @@ void VisitDraw(const State& s, SPending& p)
         return;
     const uint8_t api = ApiOf(s);
     if (On(s, gltoken::DEPTH_TEST) && f->depth.name)
-        p.ReadDepthStencilIf(AttachedImage(api, f->depth, kRenderbufferDepth));
+        p.ReadImage(AttachedImage(api, f->depth, kRenderbufferDepth));
     if (On(s, gltoken::STENCIL_TEST) && f->stencil.name)
-        p.ReadDepthStencilIf(AttachedImage(api, f->stencil, kRenderbufferStencil));
+        p.ReadImage(AttachedImage(api, f->stencil, kRenderbufferStencil));
     if (f->color.name == 0 || p.read)
         return;
     const SImageKey color = AttachedImage(api, f->color);
@@ -266,13 +288,20 @@ void VisitClear(const State& s, SPending& p, uint32_t mask)
         p.Rewritten(AttachedImage(api, f->color));
     const bool depth = (mask & kDepthBufferBit) && s.depthMask && f->depth.name;
     const bool stencil = (mask & kStencilBufferBit) && EveryStencilBitWritten(s) && f->stencil.name;
-    // A packed depth-stencil texture is one image, rewritten when both halves are.
-    const bool packed = f->depth.name && f->depth.name == f->stencil.name && f->depth.type == objects::kTexture &&
-                        f->stencil.type == objects::kTexture;
-    if (depth && (!packed || stencil))
-        p.Rewritten(AttachedImage(api, f->depth, kRenderbufferDepth));
-    if (stencil && (!packed || depth))
-        p.Rewritten(AttachedImage(api, f->stencil, kRenderbufferStencil));
+    const SImageKey depthImage = AttachedImage(api, f->depth, kRenderbufferDepth);
+    const SImageKey stencilImage = AttachedImage(api, f->stencil, kRenderbufferStencil);
+    // A packed depth-stencil texture is one image, rewritten when both halves are: through both
+    // attachment points, for one attached at a single point leaves its other half as it was.
+    const bool both = depth && stencil && f->depth.type == objects::kTexture && f->stencil.type == objects::kTexture &&
+                      depthImage == stencilImage;
+    auto packed = [&](const SEs2Attachment& a, const SImageKey& image) {
+        return a.type == objects::kTexture &&
+               (p.IsPacked(image) || (f->depth.name == f->stencil.name && f->depth.type == f->stencil.type));
+    };
+    if (depth && (!packed(f->depth, depthImage) || both))
+        p.Rewritten(depthImage);
+    if (stencil && (!packed(f->stencil, stencilImage) || both))
+        p.Rewritten(stencilImage);
 }
 
 // One GL call with the state just before it.
@@ -283,7 +312,7 @@ void Visit(CApiCall& call, const State& s, SPending& p)
     const uint8_t api = ApiOf(s);
     const bool done = call.RecordedSuccess();
     if (IsDrawCall(id)) {
-        p.ReadIf(SamplesPending(s, p));
+        SampleBound(s, p);
         VisitDraw(s, p);
         return;
     }
@@ -302,7 +331,7 @@ void Visit(CApiCall& call, const State& s, SPending& p)
         return;
     if (copies)
         if (const SEs2Attachment* source = objects::DrawnTexture(s))
-            p.ReadIf(p.Holds(AttachedImage(api, *source)));
+            p.ReadImage(AttachedImage(api, *source));
     uint32_t face = 0;
     const uint32_t texture = TargetTexture(s, named.Item<"target">(), face);
     if (MakesMipmaps(id)) {
@@ -322,7 +351,7 @@ void Visit(CApiCall& call, const State& s, SPending& p)
         if (done)
             p.Rewritten(image);
     } else {
-        p.ReadIf(p.Holds(image));  // a sub-image update keeps the pixels around it
+        p.ReadImage(image);  // a sub-image update keeps the pixels around it
     }
 }
 

@@ -41,7 +41,8 @@ struct SCoverDraw
 // framebuffer whose depth or stencil image it is, a copy from the framebuffer it is the colour of,
 // a sub-image update, levels generated from it, and a context made current other than the frame's
 // own. The depth and stencil values of renderbuffers the GPU drew count as such images too, the
-// halves of a packed one apart.
+// halves of a packed one apart; a packed depth-stencil texture is rewritten whole by a clear of both
+// halves through both attachment points.
 EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame);
 // The same, with the draws a Covered frame leaves to the host.
 EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame, std::vector<SCoverDraw>& draws);
@@ -49,9 +50,9 @@ EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame, std::vector<
 struct SStartFacts
 {
     EStartImages start{};  // 0: not known yet
-    // The start holds depth or stencil values of a renderbuffer the GPU drew that the frame reads
-    // before it clears them whole (scissor test off, depth mask on, every stencil bit written), or
-    // leaves for a later frame. Values it clears first hold nothing the frames from it on need: a
+    // The start holds depth or stencil values the GPU drew (into a renderbuffer, or a depth or
+    // packed depth-stencil texture) that the frame reads (tests, or samples) before it clears them
+    // whole (scissor test off, depth mask on, every stencil bit written), or leaves for a later frame. Values it clears first hold nothing the frames from it on need: a
     // start without them may be kept.
     bool depthStencilNeeded = true;
 };

@@ -112,6 +112,12 @@ TEST(KeptImages, KeptSizeCountsPlainLevelZeroImagesOnly)
     depths.renderbuffers[2].gpuMade = SEs2Renderbuffer::kStencilMade;
     EXPECT_EQ(CKeptImages::KeptSize(depths, true), 0u) << "stencil values the GPU drew, which the frame needs";
     EXPECT_EQ(CKeptImages::KeptSize(depths, false), 8u * 4 * 4 + 8u * 4 * 3) << "stencil values cleared first";
+    for (uint32_t format : {0x1902u, 0x84F9u}) {  // a depth texture, a packed depth-stencil one
+        SEs2State textures = s;
+        textures.textures[7][0][0] = image(format, 0x1405, 1);
+        EXPECT_EQ(CKeptImages::KeptSize(textures, true), 0u) << "depths the GPU drew, which the frame needs";
+        EXPECT_EQ(CKeptImages::KeptSize(textures, false), 8u * 4 * 4 + 8u * 4 * 3) << "depths cleared first";
+    }
     for (const SCase& c : unkept) {
         SCOPED_TRACE(c.what);
         SEs2State with = s;

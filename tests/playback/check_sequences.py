@@ -47,9 +47,10 @@ usage: check_sequences.py BIN_DIR SOURCE_DIR BACKEND [--shard K/N]
   - a frame restored with a GPU-made image it does not read left unfilled (render-unbound's frame 2),
     then the frame after it, which samples that image: the step forward equals the frame alone and
     the direct run;
-  - the stencil canvas (stencil-canvas-8): a frame whose start holds stencil values it clears before
-    reading them is kept and later frames are rebuilt from it; the frame that reads the stencil the
-    frame before left is never kept;
+  - the stencil canvas (stencil-canvas-8), and the same in a packed depth-stencil texture whose depths
+    it also samples (stencil-canvas-texture-10): a frame whose start holds depth and stencil values it
+    clears before reading them is kept and later frames are rebuilt from it; the frames that test the
+    stencil, or sample the depths, the frame before left are never kept;
   - the mixer (mixer-8): its frames alone are checked on the host, not rebuilt, but for the one whose
     background leaves a border and the one that blends its inputs with no background first;
   - the 5-frame pipeline with its first clear narrowed (scissored, or one colour channel masked): its
@@ -627,14 +628,16 @@ def unkept(runner, scene):
             runner.fail("%s without room for kept images: frame %d differs from the direct run" % (scene, f))
 
 
-def stencil_canvas(runner, scene):
-    """The canvas clipped through the stencil of its packed depth-stencil renderbuffer, each clip
-    cleared first: the values left at a frame's start are not needed, so frame 6's start is kept and a
-    later frame is rebuilt from it, not from frame 1. Frame 5 clips by the stencil frame 4 left, before
-    its first clear: its start is never kept, and a frame after it rebuilt from an earlier start gives
-    the direct run's image."""
+def stencil_canvas(runner, scene, unkept=(5,)):
+    """The canvas clipped through the stencil of its packed depth-stencil renderbuffer or texture, each
+    clip cleared first: the values left at a frame's start are not needed, so frame 6's start is kept
+    and a later frame is rebuilt from it, not from frame 1. Frame 5 clips by the stencil frame 4 left,
+    and the texture's frame 7 samples the depths frame 6 left, before their first clear (`unkept`):
+    their starts are never kept, and a frame after one rebuilt from an earlier start gives the direct
+    run's image."""
     trace, _, _ = runner.record(scene)
-    for order, frame, start in (([6, 8], 8, (6, "kept")), ([5, 7], 7, None)):
+    cases = [([6, 8], 8, (6, "kept"))] + [([n, n + 2], n + 2, None) for n in unkept]
+    for order, frame, start in cases:
         what = "%s (%s)" % (scene, ",".join(map(str, order)))
         out = os.path.join(runner.work, "canvas")
         shutil.rmtree(out, ignore_errors=True)
@@ -643,8 +646,9 @@ def stencil_canvas(runner, scene):
         built = rebuilds(r.stdout + r.stderr)
         if start and built.get(frame) != start:
             runner.fail("%s: frame %d rebuilt as %r, expected %r" % (what, frame, built.get(frame), start))
-        if not start and built.get(frame, (0, ""))[0] == 5:
-            runner.fail("%s: frame %d rebuilt from frame 5, whose start needs the stencil" % (what, frame))
+        if not start and built.get(frame, (0, ""))[0] == order[0]:
+            runner.fail("%s: frame %d rebuilt from frame %d, whose start needs the depth and stencil values" % (
+                what, frame, order[0]))
         for f in order:
             image = os.path.join(out, "frame-%d.ppm" % f)
             if not os.path.exists(image) or not same_file(image, runner.path(scene, f, "ppm")):
@@ -717,6 +721,7 @@ def checks(runner):
     found += [(1, lambda scene=scene: options_forward(runner, scene)) for scene in ("pipeline-feedback-5", "filters-6")]
     found.append((2, lambda: filters(runner, "filters-6")))
     found.append((1, lambda: stencil_canvas(runner, "stencil-canvas-8")))
+    found.append((1, lambda: stencil_canvas(runner, "stencil-canvas-texture-10", (5, 7))))
     found.append((1, lambda: mixer(runner, "mixer-8")))
     return found
 

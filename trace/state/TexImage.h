@@ -54,6 +54,13 @@ inline bool HoldsGpuMadePixels(const STexImage& image)
     return image.gpuMade || image.mipmapsGenerated == kMipmapsStale;
 }
 
+// Whether the image holds depths (a depth texture) or depths and stencil values (a packed
+// depth-stencil one) rather than colours: no framebuffer reads such values back.
+inline bool HoldsDepths(const STexImage& image)
+{
+    return image.format == gltoken::DEPTH_COMPONENT || image.format == gltoken::DEPTH_STENCIL_OES;
+}
+
 // A sub-image update of a base level whose other levels were generated from it: they now hold what
 // the image was before.
 inline void MarkGeneratedLevelsStale(STexImage& image)
