@@ -129,7 +129,7 @@ void CAnalysisPlayback::StartOver()
     ResetNameMaps();
     ResetEs1Names(m_analysisEs1);
     ResetEs1Names(m_es1Extensions);
-    ForgetContextObjects();
+    ForgetContextObjects(true, true);
     m_egl = SEglState();
     m_eglDirty = 1;
     m_swapCall = nullptr;
@@ -166,33 +166,43 @@ int CAnalysisPlayback::FrameApi(const SEglState& egl)
 
 namespace {
 
-// Both tables hold the same contexts: the EGL restore made and destroyed none.
-bool SameContexts(const CHandleTable<SEglContext>& a, const CHandleTable<SEglContext>& b)
+// Both tables hold the same contexts of the API (a context whose attributes name no version counts
+// for both): the EGL restore made and destroyed none of them.
+bool SameContexts(const CHandleTable<SEglContext>& a, const CHandleTable<SEglContext>& b, int api)
 {
-    if (a.Count() != b.Count())
-        return false;
-    for (int32_t i = 0; i < a.Count(); ++i) {
-        const SEglContext* other = b.Get(a.KeyAt(i));
-        if (!other || other->display != a.At(i).display || other->config != a.At(i).config)
-            return false;
-    }
-    return true;
+    const auto within = [api](const CHandleTable<SEglContext>& x, const CHandleTable<SEglContext>& y) {
+        for (int32_t i = 0; i < x.Count(); ++i) {
+            if (ContextApi(x.At(i)) != 0 && ContextApi(x.At(i)) != api)
+                continue;
+            const SEglContext* other = y.Get(x.KeyAt(i));
+            if (!other || other->display != x.At(i).display || other->config != x.At(i).config ||
+                ContextApi(*other) != ContextApi(x.At(i)))
+                return false;
+        }
+        return true;
+    };
+    return within(a, b) && within(b, a);
 }
 
 } // namespace
 
-void CAnalysisPlayback::ForgetContextObjects()
+void CAnalysisPlayback::ForgetContextObjects(bool es1, bool es2)
 {
-    ResetEs1Names(m_es1Extensions);  // the ES 1.1 vertex arrays are made again under new names
-    es1play::Es1BufferContentsChanged();  // a new context may come at the old one's address
-    m_es1 = SEs1State();
-    m_es2 = SEs2State();
-    m_es1Dirty = m_es2Dirty = 1;
-    m_complexityProgram = m_complexityShader = m_highlightProgram = m_highlightShader = 0;
-    m_programsBuilt = 0;
-    m_linkedVertexShader = 0;
-    m_linkedVertexSource = nullptr;
-    m_linkedWith[0] = m_linkedWith[1] = SLinkedWith();
+    if (es1) {
+        ResetEs1Names(m_es1Extensions);  // the ES 1.1 vertex arrays are made again under new names
+        es1play::Es1BufferContentsChanged();  // a new context may come at the old one's address
+        m_es1 = SEs1State();
+        m_es1Dirty = 1;
+    }
+    if (es2) {
+        m_es2 = SEs2State();
+        m_es2Dirty = 1;
+        m_complexityProgram = m_complexityShader = m_highlightProgram = m_highlightShader = 0;
+        m_programsBuilt = 0;
+        m_linkedVertexShader = 0;
+        m_linkedVertexSource = nullptr;
+        m_linkedWith[0] = m_linkedWith[1] = SLinkedWith();
+    }
 }
 
 void CAnalysisPlayback::DrainHostErrors(SRefusedCall who, bool failing)
@@ -228,9 +238,11 @@ bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)
     // whenever the copy says it no longer is the frame's.
     const bool fetched = m_trace->GetFrameEglState(frame, &egl);
     if (m_eglDirty && fetched) {
-        // A context made or destroyed holds none of what the ES copies say the host holds: the ES
-        // state is then rebuilt whole, under new names, and the analysis programs made again.
-        const bool contextsKept = SameContexts(m_egl.contexts, egl.contexts);
+        // A context made or destroyed holds none of what its API's copy says the host holds: that
+        // API's state is then rebuilt whole, under new names (and for ES 2.0 the analysis programs
+        // made again). The other API's contexts, all kept, hold what its copy says.
+        const bool es1Kept = SameContexts(m_egl.contexts, egl.contexts, kEsVersion1);
+        const bool es2Kept = SameContexts(m_egl.contexts, egl.contexts, kEsVersion2);
         if (!RestoreEglState(egl, call, m_egl)) {
             StartOver();
             return false;
@@ -243,8 +255,7 @@ bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)
         RememberWindowSize(&width, &height, nullptr);
         m_surfaceWidth = width;
         m_surfaceHeight = height;
-        if (!contextsKept)
-            ForgetContextObjects();
+        ForgetContextObjects(!es1Kept, !es2Kept);
     }
     if (egl.currentDisplay == 0) {
         ResetNameMaps();

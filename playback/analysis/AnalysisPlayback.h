@@ -310,10 +310,10 @@ private:
     size_t KeepImagesAt(uint32_t k, bool last, const CKeepPacing& pacing, double replayed, uint32_t played,
                         const SEglState& egl, const SEs1State& es1, const SEs2State& es2);
 
-    // Forgets what the ES copies say the host contexts hold (they are made dirty), the ES 1.1
-    // vertex-array names, the analysis programs and the draws' cached index ranges. (The other name
-    // maps go with their contexts' share groups.)
-    void ForgetContextObjects();
+    // Forgets what the ES copies say the host contexts hold (they are made dirty): with `es1`, the
+    // ES 1.1 copy, its vertex-array names and the draws' cached index ranges; with `es2`, the ES 2.0
+    // copy and the analysis programs. (The other name maps go with their contexts' share groups.)
+    void ForgetContextObjects(bool es1, bool es2);
     // One pass over the current frame (Analyse's result codes); `markerLeft` when the host check it
     // made found a marker left, and the pass stopped there (result 0) to be made again.
     int32_t AnalyseFrame(uint8_t showWindow, bool& markerLeft);
