@@ -225,6 +225,24 @@ void DropProgram(SEs2Host& gl, uint32_t recorded, const char* message)
     PlaybackLine(message, host);
 }
 
+// Drops the host programs the map holds under names the frame's start does not hold, or that the
+// host's copy does not know (an earlier pass made them, and the copy was given up since): the frame's
+// own calls may make those names, and a program the frame holds is made anew. The program in use at
+// the frame's start stays, also when the trace deleted it: nothing could make it again.
+void DropUnknownPrograms(SEs2Host& gl, const SEs2State& snapshot, const SEs2State& current)
+{
+    std::vector<uint32_t> gone;
+    const auto& map = std::as_const(ProgramNameMap::Table());
+    for (int32_t i = 0; i < map.Count(); ++i) {
+        const uint32_t name = map.KeyAt(i);
+        const bool inUseDeleted = name == snapshot.currentProgram.name && !snapshot.programs.Contains(name);
+        if (name != 0 && !inUseDeleted && (!snapshot.programs.Contains(name) || !current.programs.Contains(name)))
+            gone.push_back(name);
+    }
+    for (uint32_t name : gone)
+        DropProgram(gl, name, "Deleting Old Program:%d");
+}
+
 // Drops the host's copies of the held programs the frame has with other shaders, then of those it
 // does not have. Returns the frame's programs whose host copies stay as they are: the same shaders,
 // and a copy the host still holds (one lost with the name maps is made again).
@@ -388,6 +406,7 @@ bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, co
 void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call)
 {
     SEs2Host& gl = *SEs2Host::Instance();
+    DropUnknownPrograms(gl, snapshot, current);
     const std::vector<uint32_t> kept = DropChangedPrograms(gl, snapshot, current);
     // The programs that cannot be used: not made, or not linked on the host.
     std::vector<uint32_t> failed;

@@ -23,11 +23,30 @@ void Compile(SEs2Host& gl, GLuint host, uint32_t recorded, const char* source, u
     XQF_HOST(gl, glCompileShader)(host);
 }
 
+// A shader the map holds that the frame's start does not, or that the host's copy does not know
+// (an earlier pass made it, and the copy was given up since), goes from the host and from the map:
+// the frame's own calls may make that name, and a shader the frame holds is made anew below.
+void DropUnknownShaders(SEs2Host& gl, const SEs2State& snapshot, const SEs2State& current)
+{
+    std::vector<uint32_t> gone;
+    const auto& map = std::as_const(ShaderNameMap::Table());
+    for (int32_t i = 0; i < map.Count(); ++i)
+        if (!snapshot.shaders.Contains(map.KeyAt(i)) || !current.shaders.Contains(map.KeyAt(i)))
+            gone.push_back(map.KeyAt(i));
+    for (uint32_t recorded : gone) {
+        const GLuint host = ShaderNameMap::Get(recorded).host;
+        if (host != 0 && XQF_HOST(gl, glIsShader)(host))
+            XQF_HOST(gl, glDeleteShader)(host);
+        ShaderNameMap::Erase(recorded);
+    }
+}
+
 } // namespace
 
 void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current, uint32_t call)
 {
     SEs2Host& gl = *SEs2Host::Instance();
+    DropUnknownShaders(gl, snapshot, current);
     const auto& held = std::as_const(current.shaders);
     std::vector<bool> paired(size_t(held.Count()), false);
     for (const auto& entry : std::as_const(snapshot.shaders)) {

@@ -510,4 +510,29 @@ TEST_F(Es2Restore, AProgramTheNameMapsLostIsMadeAgain)
     EXPECT_EQ(spy->Of("glUseProgram").back().args[0], ProgramNameMap::Get(4));
 }
 
+// The name maps may hold shaders and programs the held copy does not know (it was given up when
+// another context went, while this one kept its objects): they go from the host and the maps, so
+// that the frame's own creates find their names free, and a program the frame holds is made anew.
+TEST_F(Es2Restore, NamesTheHeldCopyDoesNotKnowGo)
+{
+    SEs2State s = Built(Program(4, 1, 2));
+    Restore(s, nullptr);
+    const GLuint program = ProgramNameMap::Get(4);
+    SEs2State none;
+
+    Restore(s, &none);
+    EXPECT_EQ(spy->Count("glDeleteShader"), 2);
+    EXPECT_EQ(spy->Count("glCreateShader"), 2);
+    ASSERT_EQ(spy->Count("glDeleteProgram"), 1);
+    EXPECT_EQ(spy->Of("glDeleteProgram")[0].args[0], program);
+    EXPECT_EQ(spy->Count("glCreateProgram"), 1);
+
+    Restore(SEs2State(), &none);
+    EXPECT_EQ(spy->Count("glDeleteShader"), 2);
+    EXPECT_EQ(spy->Count("glDeleteProgram"), 1);
+    EXPECT_EQ(ShaderNameMap::Get(1).host, 0u);
+    EXPECT_EQ(ShaderNameMap::Get(2).host, 0u);
+    EXPECT_EQ(ProgramNameMap::Get(4), 0u);
+}
+
 } // namespace
