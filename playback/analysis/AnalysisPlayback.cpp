@@ -321,7 +321,11 @@ void CAnalysisPlayback::RestoreOtherApiState(uint32_t frame, const SEglState& eg
         HostMakeCurrent(reinterpret_cast<void*>(hostDisplay), draw, read, current);
         AfterHostMakeCurrent();
     };
-    if (MakeCurrentOnHost(hostDisplay, nullptr, nullptr, context) != EGL_SUCCESS) {
+    // The other context is bound to the frame's surfaces where it can be: a context's first bind to
+    // a surface sets its viewport and scissor box to the surface's size, and would undo the restored
+    // ones when the frame binds it. Without surfaces (or where they do not fit it), none.
+    if ((!draw || MakeCurrentOnHost(hostDisplay, draw, read, context) != EGL_SUCCESS) &&
+        MakeCurrentOnHost(hostDisplay, nullptr, nullptr, context) != EGL_SUCCESS) {
         backToCurrent();
         return;
     }
