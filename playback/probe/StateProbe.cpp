@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -359,6 +360,26 @@ private:
         return same;
     }
 
+    // Whether the texture now under the name a depth or stencil attachment of a complete framebuffer
+    // reports can be what it holds: its level has a format of that kind. (A texture made since under
+    // an orphan's name is most often of another kind, and its pixels cannot be read to tell.)
+    bool FitsAttachment(GLenum attachment, GLuint texture, GLenum face, GLint level)
+    {
+        auto levelParameter = Resolved<decltype(&::glGetTexLevelParameteriv)>("glGetTexLevelParameteriv");
+        if (!levelParameter)
+            return true;
+        XQF_HOST(t, glBindTexture)(face ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture);
+        GLint format = 0;
+        levelParameter(face ? face : GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        static constexpr GLenum kDepth[] = {0x1902, 0x81A5, 0x81A6, 0x81A7, 0x8CAC};  // depth component
+        static constexpr GLenum kStencil[] = {0x1901, 0x8D48};                        // stencil index
+        static constexpr GLenum kBoth[] = {0x84F9, 0x88F0, 0x8CAD};                   // depth and stencil
+        const auto in = [format](const auto& formats) {
+            return std::find(std::begin(formats), std::end(formats), GLenum(format)) != std::end(formats);
+        };
+        return in(kBoth) || (attachment == GL_DEPTH_ATTACHMENT ? in(kDepth) : in(kStencil));
+    }
+
     void Framebuffers()
     {
         for (GLuint name = 1; name <= kMaxName; ++name) {
@@ -381,9 +402,11 @@ private:
                     get(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &object);
                     get(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
                     get(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE, &face);
-                    const bool named = XQF_HOST(t, glIsTexture)(GLuint(object)) &&
-                                       (attachment != GL_COLOR_ATTACHMENT0 || !complete ||
-                                        ReadsAsNamed(name, GLuint(object), GLenum(face), level));
+                    const bool named =
+                        XQF_HOST(t, glIsTexture)(GLuint(object)) &&
+                        (!complete || (attachment == GL_COLOR_ATTACHMENT0
+                                           ? ReadsAsNamed(name, GLuint(object), GLenum(face), level)
+                                           : FitsAttachment(attachment, GLuint(object), GLenum(face), level)));
                     d += "texture:" + AttachedId(m_textures, GLuint(object), named) + ":" + std::to_string(level) +
                          ":" + Hex(GLuint(face));
                 } else if (type == GL_RENDERBUFFER) {
