@@ -290,6 +290,39 @@ TEST_F(Navigation, RestoringAFrameAgainUploadsNothingAndGivesTheSameState)
     RunCommand("rm -rf '" + dir + "'");
 }
 
+// A texture deleted while attached to a framebuffer not bound lives on in the attachment, and GL
+// goes on reporting the name it had; the state shows it as an orphan also when a new texture has
+// taken that name, whichever attachment holds it.
+TEST_F(Navigation, TheStateShowsAnAttachmentWhoseNameATextureTookAgainAsAnOrphan)
+{
+    SEs2Host& host = *gl;
+    GLuint framebuffer = 0, colour = 0, depth = 0;
+    XQF_HOST(host, glGenFramebuffers)(1, &framebuffer);
+    XQF_HOST(host, glGenTextures)(1, &colour);
+    XQF_HOST(host, glGenTextures)(1, &depth);
+    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, colour);
+    XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, depth);
+    XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, 16, 16, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                               nullptr);
+    XQF_HOST(host, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
+    XQF_HOST(host, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    XQF_HOST(host, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+    ASSERT_EQ(XQF_HOST(host, glCheckFramebufferStatus)(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    XQF_HOST(host, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
+    XQF_HOST(host, glDeleteTextures)(1, &depth);
+    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, depth);  // a new texture under the name
+    XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_LUMINANCE, 16, 16, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, nullptr);
+    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, 0);
+
+    const std::string state = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
+    XQF_HOST(host, glDeleteFramebuffers)(1, &framebuffer);
+    XQF_HOST(host, glDeleteTextures)(1, &colour);
+    XQF_HOST(host, glDeleteTextures)(1, &depth);
+    EXPECT_TRUE(std::regex_search(state, std::regex(" color=texture:[0-9a-f]+:0:0x0 depth=texture:orphan:0:0x0")))
+        << state;
+}
+
 // The kept images' read-back and send find the errors the host holds and name each, as a pass's end
 // does, instead of dropping them.
 TEST_F(Navigation, KeptImagesReportEachGlErrorTheyFind)
