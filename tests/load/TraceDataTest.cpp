@@ -350,3 +350,103 @@ TEST(TraceData, DescriptionsAreMadeOnceAndStayWithTheirCalls)
     EXPECT_FALSE(entry->call);
     EXPECT_EQ(entry->GetCallInfo(), nullptr);
 }
+
+namespace {
+// An EGL call that makes, makes current or destroys a context (handle 0 current: none).
+class CContextStub : public CStubCall
+{
+public:
+    enum EAction { kCreate, kMakeCurrent, kDestroy };
+    CContextStub(EAction action, uint64_t context, uint64_t share = 0)
+        : CStubCall(kApiEgl, 1029), m_action(action), m_context(context), m_share(share)
+    {}
+    bool UpdateState(void* state, uint32_t) override
+    {
+        auto* egl = static_cast<SEglState*>(state);
+        if (m_action == kCreate) {
+            const uint32_t es2[] = {0x3098, 2, 0x3038};
+            egl->contexts[m_context] = {m_context, 1, 1, m_share, SEglAttribArray(es2, 3)};
+        } else if (m_action == kMakeCurrent) {
+            egl->currentContext = m_context;
+        } else {
+            egl->contexts.Remove(m_context);
+        }
+        return true;
+    }
+
+private:
+    EAction m_action;
+    uint64_t m_context, m_share;
+};
+CApiCall* Create(uint64_t context, uint64_t share = 0) { return new CContextStub(CContextStub::kCreate, context, share); }
+CApiCall* MakeCurrent(uint64_t context) { return new CContextStub(CContextStub::kMakeCurrent, context); }
+CApiCall* Destroy(uint64_t context) { return new CContextStub(CContextStub::kDestroy, context); }
+}  // namespace
+
+TEST(TraceData, EachContextKeepsItsStateAndSharesItsGroupsObjects)
+{
+    // Context 0xB shares 0xA's objects, 0xC shares nothing. The stand-in ES 2.0 call widens the
+    // viewport (a context's own) and writes the frame number into buffer 1 (a share group's).
+    CTraceData data;
+    const std::vector<CApiCall*> calls = {
+        Create(0xA), Create(0xB, 0xA), Create(0xC), MakeCurrent(0xA), Es2(), Swap(),  // 0-5
+        MakeCurrent(0xB), Es2(), Es2(), MakeCurrent(0xC), Es2(), MakeCurrent(0xA), Swap(),  // 6-12, frame 2
+        Destroy(0xC), MakeCurrent(0), Es2(), Swap(),  // 13-16, frame 3
+    };
+    for (CApiCall* call : calls)
+        data.AddCall(call, 0, 0);
+    EXPECT_TRUE(data.HasContextSwitches());
+
+    // Before each call: the viewport width and buffer 1's frame (-1: no buffer 1).
+    struct SAt
+    {
+        int32_t index, width, bufferFrame;
+    };
+    for (const SAt& at : {SAt{4, 0, -1}, SAt{5, 1, 1}, SAt{7, 0, 1}, SAt{9, 2, 2}, SAt{10, 0, -1}, SAt{11, 1, 2},
+                          SAt{12, 1, 2}, SAt{16, 2, 3}}) {
+        SCOPED_TRACE(at.index);
+        SEs2State s;
+        ASSERT_TRUE(data.GetEs2StateAtCall(at.index, &s));
+        EXPECT_EQ(s.viewport[2], at.width);
+        const SEs2Buffer* buffer = s.buffers.Get(1);
+        EXPECT_EQ(buffer ? int32_t(buffer->usage) : -1, at.bufferFrame);
+    }
+    std::vector<int32_t> widths;
+    data.WalkStates(6, 12, [&](uint32_t, const SEs1State&, const SEs2State& es2) { widths.push_back(es2.viewport[2]); });
+    EXPECT_EQ(widths, (std::vector<int32_t>{1, 0, 1, 2, 0, 1, 1}));
+
+    // Frame 3 starts on 0xA with the others stored; 0xB's state has the tables 0xA runs with.
+    STrackedStates start;
+    ASSERT_TRUE(data.GetFrameStates(3, &start));
+    EXPECT_EQ(start.contexts.es2Context, 0xAu);
+    SEs2State b, c;
+    ASSERT_TRUE(start.ContextEs2State(0xB, &b));
+    ASSERT_TRUE(start.ContextEs2State(0xC, &c));
+    EXPECT_EQ(b.viewport[2], 2);
+    EXPECT_EQ(c.viewport[2], 1);
+    ASSERT_NE(b.buffers.Get(1), nullptr);
+    EXPECT_EQ(b.buffers.Get(1)->usage, 2u);
+    EXPECT_EQ(c.buffers.Get(1)->usage, 2u);
+    // A destroyed context drops its state; one released from current keeps its state running.
+    ASSERT_TRUE(data.GetFrameStates(4, &start));
+    EXPECT_FALSE(start.ContextEs2State(0xC, &c));
+    EXPECT_EQ(start.contexts.stored.size(), 1u);
+    EXPECT_EQ(start.es2.viewport[2], 2);
+    EXPECT_EQ(data.RunningEs2State().viewport[2], 2);
+}
+
+TEST(TraceData, OneContextAtATimeKeepsOneRunningState)
+{
+    // A context made after the only one was destroyed goes on with its state, as before contexts
+    // were told apart: no state is stored and the states at calls replay as for one context.
+    CTraceData data;
+    for (CApiCall* call : {Create(0xA), MakeCurrent(0xA), Es2(), MakeCurrent(0), Destroy(0xA), Create(0xB),
+                           MakeCurrent(0xB), Es2(), Swap()})
+        data.AddCall(call, 0, 0);
+    EXPECT_FALSE(data.HasContextSwitches());
+    EXPECT_TRUE(data.RunningContextStates().stored.empty());
+    SEs2State s;
+    ASSERT_TRUE(data.GetEs2StateAtCall(7, &s));
+    EXPECT_EQ(s.viewport[2], 1);
+    EXPECT_EQ(data.RunningEs2State().viewport[2], 2);
+}

@@ -11,6 +11,7 @@
 #include "apicall/CallFactory.h"
 #include "stream/FileMapping.h"
 #include "apicall/CallInfo.h"
+#include "apicall/EsVersion.h"
 #include "record/XqftError.h"
 
 STraceCall::STraceCall(uint32_t f, std::unique_ptr<CApiCall> c, uint8_t fl)
@@ -57,6 +58,121 @@ bool IsEglStateKind(uint8_t kind)
     return kind == kApiEgl;
 }
 
+// What applying a call changed.
+struct STrackedChanges
+{
+    bool egl = false, es1 = false, es2 = false, contexts = false;
+};
+
+SStoredContext* FindStored(std::vector<SStoredContext>& stored, uint64_t context)
+{
+    for (SStoredContext& c : stored)
+        if (c.context == context)
+            return &c;
+    return nullptr;
+}
+
+// Hands one API's running state over to `incoming`: the outgoing context's state is stored (its
+// share group's stored members take its tables), the incoming one's loaded. A context met for the
+// first time starts afresh with its group's tables, unless the outgoing context is gone: then it
+// takes the running state over, as a trace that makes a new context after destroying its only one
+// expects. False when the running state already is the context's.
+template <class State>
+bool HandOver(const SEglState& egl, uint64_t incoming, uint64_t& owner, State& running,
+              std::shared_ptr<const State> SStoredContext::*slot, std::vector<SStoredContext>& stored)
+{
+    if (owner == incoming)
+        return false;
+    const bool ownerLive = owner != 0 && egl.contexts.Get(owner);
+    if (ownerLive) {
+        const uint64_t group = EglShareGroup(egl, owner);
+        for (SStoredContext& c : stored)
+            if (c.*slot && EglShareGroup(egl, c.context) == group) {
+                auto synced = std::make_shared<State>(*(c.*slot));
+                CopySharedObjects(running, *synced);
+                c.*slot = std::move(synced);
+            }
+        SStoredContext* out = FindStored(stored, owner);
+        if (!out) {
+            stored.push_back({owner, nullptr, nullptr});
+            out = &stored.back();
+        }
+        out->*slot = std::make_shared<const State>(running);
+    }
+    SStoredContext* in = FindStored(stored, incoming);
+    if (in && in->*slot) {
+        running = *(in->*slot);
+        in->*slot = nullptr;
+    } else if (ownerLive) {
+        State fresh;
+        const uint64_t group = EglShareGroup(egl, incoming);
+        for (const SStoredContext& c : stored)
+            if (c.*slot && EglShareGroup(egl, c.context) == group) {
+                CopySharedObjects(*(c.*slot), fresh);
+                break;
+            }
+        running = std::move(fresh);
+    }
+    std::erase_if(stored, [](const SStoredContext& c) { return !c.es1 && !c.es2; });
+    owner = incoming;
+    return true;
+}
+
+// Follows EGL after an EGL call: the running states go to the context made current, and the
+// stored states of destroyed contexts go.
+void FollowCurrentContext(const SEglState& egl, SEs1State& es1, SEs2State& es2, SContextStates& contexts,
+                          STrackedChanges& changes)
+{
+    if (!contexts.stored.empty() &&
+        std::erase_if(contexts.stored, [&](const SStoredContext& c) { return !egl.contexts.Get(c.context); }))
+        changes.contexts = true;
+    const SEglContext* current = egl.currentContext ? egl.contexts.Get(egl.currentContext) : nullptr;
+    if (!current)
+        return;
+    const int api = EglContextApi(*current);
+    if (api != kEsVersion2 && HandOver(egl, egl.currentContext, contexts.es1Context, es1, &SStoredContext::es1,
+                                       contexts.stored))
+        changes.es1 = changes.contexts = true;
+    if (api != kEsVersion1 && HandOver(egl, egl.currentContext, contexts.es2Context, es2, &SStoredContext::es2,
+                                       contexts.stored))
+        changes.es2 = changes.contexts = true;
+}
+
+// Applies a call to the state its kind takes; an EGL call may switch the running ES states.
+STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs1State& es1, SEs2State& es2,
+                             SContextStates& contexts)
+{
+    STrackedChanges changes;
+    const uint8_t kind = call.GetStateKind();
+    if (kind == kApiEgl) {
+        changes.egl = call.ApplyEffect(&egl, frame);
+        if (changes.egl)
+            FollowCurrentContext(egl, es1, es2, contexts, changes);
+    } else if (IsEs1StateKind(kind)) {
+        changes.es1 = call.ApplyEffect(&es1, frame);
+    } else if (IsEs2StateKind(kind)) {
+        changes.es2 = call.ApplyEffect(&es2, frame);
+    }
+    return changes;
+}
+
+template <class State>
+bool ContextStateOf(const STrackedStates& s, uint64_t context, uint64_t owner, const State& running,
+                    std::shared_ptr<const State> SStoredContext::*slot, State* out)
+{
+    if (context == owner && owner != 0) {
+        *out = running;
+        return true;
+    }
+    const SStoredContext* stored = s.contexts.Find(context);
+    if (!stored || !(stored->*slot))
+        return false;
+    *out = *(stored->*slot);
+    if (owner != 0 && s.egl.contexts.Get(owner) && EglShareGroup(s.egl, owner) == EglShareGroup(s.egl, context))
+        CopySharedObjects(running, *out);
+    return true;
+}
+
 int64_t OwnedBytes(const SEs1State& s)
 {
     int64_t bytes = 0;
@@ -65,6 +181,24 @@ int64_t OwnedBytes(const SEs1State& s)
     return bytes;
 }
 } // namespace
+
+const SStoredContext* SContextStates::Find(uint64_t context) const
+{
+    for (const SStoredContext& c : stored)
+        if (c.context == context)
+            return &c;
+    return nullptr;
+}
+
+bool STrackedStates::ContextEs1State(uint64_t context, SEs1State* out) const
+{
+    return ContextStateOf(*this, context, contexts.es1Context, es1, &SStoredContext::es1, out);
+}
+
+bool STrackedStates::ContextEs2State(uint64_t context, SEs2State* out) const
+{
+    return ContextStateOf(*this, context, contexts.es2Context, es2, &SStoredContext::es2, out);
+}
 
 CGenCallInfo* STraceCall::GetCallInfo()
 {
@@ -100,6 +234,7 @@ void CTraceData::Reset()
     *m_egl = SEglState();
     *m_es1 = SEs1State();
     *m_es2 = SEs2State();
+    m_contexts = SContextStates();
     STraceFrame first;
     first.number = 1;
     first.firstCall = 0;
@@ -113,7 +248,8 @@ void CTraceData::Reset()
     m_frames.push_back(first);
     m_cursorFrame = 0;
     m_currentCall = m_nextCall = m_callCount = 0;
-    m_eglChanged = m_es1Changed = m_es2Changed = false;
+    m_eglChanged = m_es1Changed = m_es2Changed = m_contextsChanged = false;
+    m_contextSwitches = false;
     m_setAt = 0;
     m_snapshotCredit = kMostSnapshotCredit;
     m_hasEs1 = m_hasEs2 = false;
@@ -161,15 +297,14 @@ void CTraceData::Apply(CApiCall& call, uint32_t frame)
     if (!m_stateTracking)
         return;
     const uint8_t kind = call.GetStateKind();
-    if (kind == kApiEgl) {
-        m_eglChanged |= call.ApplyEffect(m_egl.get(), frame);
-    } else if (IsEs1StateKind(kind)) {
-        m_hasEs1 = true;
-        m_es1Changed |= call.ApplyEffect(m_es1.get(), frame);
-    } else if (IsEs2StateKind(kind)) {
-        m_hasEs2 = true;
-        m_es2Changed |= call.ApplyEffect(m_es2.get(), frame);
-    }
+    m_hasEs1 |= IsEs1StateKind(kind);
+    m_hasEs2 |= IsEs2StateKind(kind);
+    const STrackedChanges changes = ApplyTracked(call, frame, *m_egl, *m_es1, *m_es2, m_contexts);
+    m_eglChanged |= changes.egl;
+    m_es1Changed |= changes.es1;
+    m_es2Changed |= changes.es2;
+    m_contextsChanged |= changes.contexts;
+    m_contextSwitches |= !m_contexts.stored.empty();
 }
 
 void CTraceData::NoteStateKind(uint8_t kind)
@@ -187,6 +322,9 @@ int64_t CTraceData::SnapshotBytes() const
         bytes += int64_t(sizeof(SEs1State)) + kAllocationBytes + OwnedBytes(*m_es1);
     if (m_es2Changed)
         bytes += int64_t(sizeof(SEs2State)) + kAllocationBytes;
+    if (m_contextsChanged)
+        bytes += int64_t(sizeof(SContextStates) + m_contexts.stored.size() * sizeof(SStoredContext)) +
+                 2 * kAllocationBytes;
     return bytes;
 }
 
@@ -202,7 +340,7 @@ void CTraceData::CutFrame()
     next.states = prev;
     if (m_frames.size() == m_frames.capacity())
         m_frames.reserve(m_frames.size() * 2);
-    const bool changed = m_eglChanged || m_es1Changed || m_es2Changed;
+    const bool changed = m_eglChanged || m_es1Changed || m_es2Changed || m_contextsChanged;
     const int64_t cost = changed ? SnapshotBytes() : 0;
     if (changed && m_snapshotCredit < cost && m_callCount - m_setAt < kMostCallsReplayed) {
         // Not paid for yet: the frame's states are the newest set with the calls since replayed.
@@ -215,6 +353,8 @@ void CTraceData::CutFrame()
             states->es1 = std::make_shared<const SEs1State>(*m_es1);
         if (m_es2Changed)
             states->es2 = std::make_shared<const SEs2State>(*m_es2);
+        if (m_contextsChanged)
+            states->contexts = std::make_shared<const SContextStates>(m_contexts);
         next.states = states.get();
         m_states.push_back(std::move(states));
         m_snapshotCredit -= cost;
@@ -223,7 +363,7 @@ void CTraceData::CutFrame()
     if (next.statesAt == m_callCount) {
         // The newest set holds the states at this cut (taken now, or nothing changed since).
         m_setAt = m_callCount;
-        m_eglChanged = m_es1Changed = m_es2Changed = false;
+        m_eglChanged = m_es1Changed = m_es2Changed = m_contextsChanged = false;
     }
     m_cursorFrame = m_frames.size() - 1;
 }
@@ -289,7 +429,8 @@ void CTraceData::RebuildRunningStates()
         *m_egl = *last.states->egl;
         *m_es1 = *last.states->es1;
         *m_es2 = *last.states->es2;
-        m_eglChanged = m_es1Changed = m_es2Changed = false;
+        m_contexts = last.states->contexts ? *last.states->contexts : SContextStates();
+        m_eglChanged = m_es1Changed = m_es2Changed = m_contextsChanged = false;
         for (uint32_t j = last.statesAt; j < m_callCount; ++j)
             if (CApiCall* call = m_calls[j].call.get())
                 Apply(*call, m_calls[j].frame);
@@ -299,7 +440,8 @@ void CTraceData::RebuildRunningStates()
         *m_egl = SEglState();
         *m_es1 = SEs1State();
         *m_es2 = SEs2State();
-        m_eglChanged = m_es1Changed = m_es2Changed = true;
+        m_contexts = SContextStates();
+        m_eglChanged = m_es1Changed = m_es2Changed = m_contextsChanged = true;
     }
 }
 
@@ -414,11 +556,38 @@ bool CTraceData::GetFrameEglState(uint32_t frame, SEglState* out) const
     return true;
 }
 
+void CTraceData::ReplayTracked(const STraceFrame& f, uint32_t to, STrackedStates* out) const
+{
+    out->egl = *f.states->egl;
+    out->es1 = *f.states->es1;
+    out->es2 = *f.states->es2;
+    out->contexts = f.states->contexts ? *f.states->contexts : SContextStates();
+    to = std::min<uint32_t>(to, static_cast<uint32_t>(m_calls.size()));
+    for (uint32_t j = f.statesAt; j < to; ++j)
+        if (CApiCall* call = m_calls[j].call.get())
+            ApplyTracked(*call, m_calls[j].frame, out->egl, out->es1, out->es2, out->contexts);
+}
+
+bool CTraceData::GetFrameStates(uint32_t frame, STrackedStates* out) const
+{
+    const STraceFrame* f = FrameAt(frame);
+    if (!f || !f->states || !out)
+        return false;
+    ReplayTracked(*f, f->firstCall, out);
+    return true;
+}
+
 bool CTraceData::GetFrameEs1State(uint32_t frame, SEs1State* out) const
 {
     const STraceFrame* f = FrameAt(frame);
     if (!m_hasEs1 || !f || !f->states || !out)
         return false;
+    if (m_contextSwitches) {
+        STrackedStates s;
+        ReplayTracked(*f, f->firstCall, &s);
+        *out = std::move(s.es1);
+        return true;
+    }
     *out = *f->states->es1;
     Replay(out, f->statesAt, f->firstCall, IsEs1StateKind);
     return true;
@@ -429,6 +598,12 @@ bool CTraceData::GetFrameEs2State(uint32_t frame, SEs2State* out) const
     const STraceFrame* f = FrameAt(frame);
     if (!m_hasEs2 || !f || !f->states || !out)
         return false;
+    if (m_contextSwitches) {
+        STrackedStates s;
+        ReplayTracked(*f, f->firstCall, &s);
+        *out = std::move(s.es2);
+        return true;
+    }
     *out = *f->states->es2;
     Replay(out, f->statesAt, f->firstCall, IsEs2StateKind);
     return true;
@@ -436,7 +611,8 @@ bool CTraceData::GetFrameEs2State(uint32_t frame, SEs2State* out) const
 
 template <class State>
 bool CTraceData::StateAtCall(int32_t index, State* out, bool hasApi, bool (*applies)(uint8_t kind),
-                             std::shared_ptr<const State> SFrameStates::*snapshot)
+                             std::shared_ptr<const State> SFrameStates::*snapshot,
+                             State STrackedStates::*tracked)
 {
     if (!hasApi || !out || index < 0 || static_cast<uint64_t>(index) >= m_calls.size())
         return false;
@@ -444,6 +620,13 @@ bool CTraceData::StateAtCall(int32_t index, State* out, bool hasApi, bool (*appl
     const STraceFrame* f = FrameAt(frame);
     if (!f || !f->states || !(f->states->*snapshot))
         return false;
+    if (m_contextSwitches) {
+        // The state of the context current at the call.
+        STrackedStates s;
+        ReplayTracked(*f, static_cast<uint32_t>(index), &s);
+        *out = std::move(s.*tracked);
+        return true;
+    }
     // Replays from the frame's set without moving the cursor.
     *out = *(f->states->*snapshot);
     Replay(out, f->statesAt, static_cast<uint32_t>(index), applies);
@@ -452,14 +635,14 @@ bool CTraceData::StateAtCall(int32_t index, State* out, bool hasApi, bool (*appl
 
 bool CTraceData::GetEs1StateAtCall(int32_t index, SEs1State* out)
 {
-    return StateAtCall(index, out, m_hasEs1, IsEs1StateKind, &SFrameStates::es1);
+    return StateAtCall(index, out, m_hasEs1, IsEs1StateKind, &SFrameStates::es1, &STrackedStates::es1);
 }
 
 bool CTraceData::GetEs2StateAtCall(int32_t index, SEs2State* out)
 {
     // Extension calls made on ES 2.0 are replayed too: the loader applied them to the running
     // state, so the state at a call must show them as the next frame's snapshot does.
-    return StateAtCall(index, out, m_hasEs2, IsEs2StateKind, &SFrameStates::es2);
+    return StateAtCall(index, out, m_hasEs2, IsEs2StateKind, &SFrameStates::es2, &STrackedStates::es2);
 }
 
 void CTraceData::WalkStates(uint32_t first, uint32_t end, const TStatesVisit& visit)
@@ -469,6 +652,18 @@ void CTraceData::WalkStates(uint32_t first, uint32_t end, const TStatesVisit& vi
         return;
     const STraceFrame* f = FrameAt(m_calls[first].frame);
     const SFrameStates* states = f ? f->states : nullptr;
+    if (m_contextSwitches && states) {
+        // The states follow the context switches: each call sees its context's.
+        STrackedStates s;
+        ReplayTracked(*f, first, &s);
+        for (uint32_t j = first; j < end; ++j) {
+            visit(j, s.es1, s.es2);
+            if (CApiCall* call = m_calls[j].call.get())
+                ApplyTracked(*call, m_calls[j].frame, s.egl, s.es1, s.es2, s.contexts);
+        }
+        visit(end, s.es1, s.es2);
+        return;
+    }
     SEs1State es1 = states && states->es1 ? *states->es1 : SEs1State();
     SEs2State es2 = states && states->es2 ? *states->es2 : SEs2State();
     // By state kind, as the loader applies them: an extension call made on ES 2.0 changes the ES

@@ -20,13 +20,49 @@ class CApiCall;
 class CFileMapping;
 class CGenCallInfo;
 
-// The three states at a frame cut. A snapshot is immutable once taken; one that did not change
-// since the previous set is shared with it.
+// The ES states of a context while another context runs its API's calls.
+struct SStoredContext
+{
+    uint64_t context = 0;
+    std::shared_ptr<const SEs1State> es1;  // null: the running ES 1.1 state is its own, or it has none
+    std::shared_ptr<const SEs2State> es2;
+};
+
+// Which context each API's running state belongs to, and the states of the other live contexts.
+// A stored state's object tables are its share group's as they stood when it was stored: when
+// its group is the running state's, the running state's tables are the ones in force.
+struct SContextStates
+{
+    uint64_t es1Context = 0;
+    uint64_t es2Context = 0;
+    std::vector<SStoredContext> stored;
+
+    const SStoredContext* Find(uint64_t context) const;
+};
+
+// The state sets at a frame cut. A snapshot is immutable once taken; one that did not change
+// since the previous set is shared with it. `contexts` is null until a context is made current.
 struct SFrameStates
 {
     std::shared_ptr<const SEglState> egl;
     std::shared_ptr<const SEs1State> es1;
     std::shared_ptr<const SEs2State> es2;
+    std::shared_ptr<const SContextStates> contexts;
+};
+
+// Every tracked state at one point of the trace: EGL, the running ES states and the other
+// contexts' states.
+struct STrackedStates
+{
+    SEglState egl;
+    SEs1State es1;
+    SEs2State es2;
+    SContextStates contexts;
+
+    // The whole state of a live context of the API (its share group's tables included), for the
+    // running context as for a stored one; false when the context holds none of that API.
+    bool ContextEs1State(uint64_t context, SEs1State* out) const;
+    bool ContextEs2State(uint64_t context, SEs2State* out) const;
 };
 
 struct STraceFrame
@@ -137,6 +173,9 @@ public:
     bool GetEs1StateAtCall(int32_t index, SEs1State* out);
     bool GetEs2StateAtCall(int32_t index, SEs2State* out);
 
+    // Every state at a frame's start, the other live contexts' included.
+    bool GetFrameStates(uint32_t frame, STrackedStates* out) const;
+
     // Replays the ES 1.1 and ES 2.0 states over the calls [first, end) (0-based indexes, end at
     // most the call count), from the states of the frame that holds `first`: visit(index, es1,
     // es2) sees each call of the range with the states just before it, then index `end` with the
@@ -151,6 +190,10 @@ public:
     const SEglState& RunningEglState() const { return *m_egl; }
     const SEs1State& RunningEs1State() const { return *m_es1; }
     const SEs2State& RunningEs2State() const { return *m_es2; }
+    const SContextStates& RunningContextStates() const { return m_contexts; }
+    // Whether a context other than the first ran an API's calls: the states at a call then follow
+    // the context switches.
+    bool HasContextSwitches() const { return m_contextSwitches; }
 
 private:
     void Apply(CApiCall& call, uint32_t frame);
@@ -161,10 +204,12 @@ private:
     template <class State>
     void Replay(State* state, uint32_t from, uint32_t to, bool (*applies)(uint8_t kind)) const;
     void RebuildRunningStates();
+    // The tracked states at a frame's start with the calls [statesAt, to) of its set applied.
+    void ReplayTracked(const STraceFrame& f, uint32_t to, STrackedStates* out) const;
     const STraceFrame* FrameAt(uint32_t frame) const;
     template <class State>
     bool StateAtCall(int32_t index, State* out, bool hasApi, bool (*applies)(uint8_t kind),
-                     std::shared_ptr<const State> SFrameStates::*snapshot);
+                     std::shared_ptr<const State> SFrameStates::*snapshot, State STrackedStates::*tracked);
 
     // Declared first: destroyed after the calls that point into it.
     std::shared_ptr<CFileMapping> m_capturedBytes;
@@ -181,11 +226,14 @@ private:
     std::unique_ptr<SEglState> m_egl;
     std::unique_ptr<SEs1State> m_es1;
     std::unique_ptr<SEs2State> m_es2;
+    SContextStates m_contexts;
     // Whether a call changed each running state since the newest set: a set copies only the
     // states that changed and shares the rest.
     bool m_eglChanged = false;
     bool m_es1Changed = false;
     bool m_es2Changed = false;
+    bool m_contextsChanged = false;
+    bool m_contextSwitches = false;
     // The newest set holds the states before this call (0-based).
     uint32_t m_setAt = 0;
     // Bytes a set may still take: it grows with every call added (up to a cap) and pays for the

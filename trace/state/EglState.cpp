@@ -15,3 +15,25 @@ SEglAttribArray::SEglAttribArray(const uint32_t* list, size_t available)
     }
     m_values.assign(list, list + count);
 }
+
+int EglContextApi(const SEglContext& context)
+{
+    constexpr uint32_t kEglNone = 0x3038, kEglContextClientVersion = 0x3098;
+    const SEglAttribArray& a = context.attributes;
+    for (uint32_t i = 0; i + 1 < a.Count() && a[i] != kEglNone; i += 2)
+        if (a[i] == kEglContextClientVersion)
+            return a[i + 1] == 1 ? 1 : 2;
+    return 0;
+}
+
+uint64_t EglShareGroup(const SEglState& egl, uint64_t context)
+{
+    // A handle reused for a later context may close a loop: a chain is never longer than the table.
+    for (int32_t step = 0; step <= egl.contexts.Count(); ++step) {
+        const SEglContext* c = egl.contexts.Get(context);
+        if (!c || c->shareContext == 0)
+            break;
+        context = c->shareContext;
+    }
+    return context;
+}

@@ -79,3 +79,10 @@ struct SEglState
     uint64_t currentReadSurface = 0;
     uint32_t currentApi = 0;
 };
+
+// The OpenGL ES version a context was made for (EGL_CONTEXT_CLIENT_VERSION: 1 or 2); 0 when its
+// attributes do not say.
+int EglContextApi(const SEglContext& context);
+// The share group of a context: the context at the root of its chain of share contexts (the
+// handle the chain ends at when that context is gone). A context sharing nothing is its own group.
+uint64_t EglShareGroup(const SEglState& egl, uint64_t context);

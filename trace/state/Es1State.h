@@ -200,3 +200,15 @@ struct SEs1State
     uint32_t paletteStackBase = 1;
     uint32_t currentPaletteMatrix = 0;
 };
+
+// Gives `to` the objects of `from`'s share group (buffers, textures, framebuffer objects and
+// renderbuffers) with their change stamps; the rest is a context's own.
+inline void CopySharedObjects(const SEs1State& from, SEs1State& to)
+{
+    to.buffers = from.buffers;
+    to.textures = from.textures;
+    to.framebuffers = from.framebuffers;
+    to.renderbuffers = from.renderbuffers;
+    to.textureImageStamp = from.textureImageStamp;
+    to.bufferStamp = from.bufferStamp;
+}

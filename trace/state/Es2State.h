@@ -206,3 +206,19 @@ inline const CObjectTable<unsigned int>& EnabledAttribArrays(const SEs2State& s)
     const SEs2VertexArray* bound = s.vertexArrays.Get(s.vertexArrayBinding);
     return bound ? bound->enabled : kNone;
 }
+
+// Gives `to` the objects of `from`'s share group: the tables contexts sharing objects hold in
+// common. Everything else (bindings, switches, the program in use, attribute arrays and values,
+// vertex-array objects) is a context's own. The tables are shared until either side changes them.
+inline void CopySharedObjects(const SEs2State& from, SEs2State& to)
+{
+    to.buffers = from.buffers;
+    to.framebuffers = from.framebuffers;
+    to.programs = from.programs;
+    to.renderbuffers = from.renderbuffers;
+    to.shaders = from.shaders;
+    to.textures = from.textures;
+    to.uniforms = from.uniforms;
+    to.boundAttributes = from.boundAttributes;
+    to.linkedAttributes = from.linkedAttributes;
+}
