@@ -267,12 +267,8 @@ bool CAnalysisPlayback::PlayAnalysedCall(STraceCall* call, bool isDraw)
     RestoreAfterDraw(call, isDraw);
     if (result && !skip) {
         // The loader's rule: the copy of the call's API, never for a call that recorded an error.
-        if (kind == kApiEgl)
-            call->call->ApplyEffect(&m_egl, call->frame);
-        else if (IsEs1StateKind(kind))
-            call->call->ApplyEffect(&m_es1, call->frame);
-        else if (IsEs2StateKind(kind))
-            call->call->ApplyEffect(&m_es2, call->frame);
+        // A context switch stores the outgoing context's copy and loads the incoming one's.
+        ApplyTrackedCall(*call->call, call->frame, m_egl, m_es1, m_es2, m_heldContexts);
         markDirty();
     }
     return result;

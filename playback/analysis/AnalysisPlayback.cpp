@@ -203,6 +203,9 @@ void CAnalysisPlayback::ForgetContextObjects(bool es1, bool es2)
         m_linkedVertexSource = nullptr;
         m_linkedWith[0] = m_linkedWith[1] = SLinkedWith();
     }
+    // The other contexts' copies go with either: the next restore sends their states whole.
+    if (es1 || es2)
+        m_heldContexts = SContextStates();
 }
 
 void CAnalysisPlayback::DrainHostErrors(SRefusedCall who, bool failing)
@@ -274,6 +277,11 @@ bool CAnalysisPlayback::RestoreRecordedState(uint32_t frame)
         CallFailed({call, restoreOfFrame.c_str()},
                    "its context was made for OpenGL ES 1.1, and the trace holds OpenGL ES 2.0 calls only; nothing "
                    "of them is restored");
+    if (egl.currentDisplay != 0 && m_trace->HasContextSwitches()) {
+        RestoreContextStates(frame, call, restoreOfFrame);
+        DrainHostErrors({call, restoreOfFrame.c_str()}, true);
+        return true;
+    }
     if (m_es1Dirty && api != kEsVersion2 && m_trace->GetFrameEs1State(frame, &es1)) {
         if (egl.currentDisplay != 0) {
             RestoreEs1State(es1, call, &m_es1);
@@ -348,6 +356,88 @@ void CAnalysisPlayback::RestoreOtherApiState(uint32_t frame, const SEglState& eg
     }
     DrainHostErrors({call, restoreOfFrame.c_str()}, true);
     backToCurrent();
+}
+
+void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, const std::string& restoreOfFrame)
+{
+    STrackedStates tracked;
+    if ((!m_es1Dirty && !m_es2Dirty) || !m_trace->GetFrameStates(frame, &tracked))
+        return;
+    const SEglState& egl = tracked.egl;
+    SEglHost& host = *SEglHost::Instance();
+    void* draw = XQF_HOST(host, eglGetCurrentSurface)(EGL_DRAW);
+    void* read = XQF_HOST(host, eglGetCurrentSurface)(EGL_READ);
+    void* current = XQF_HOST(host, eglGetCurrentContext)();
+    const uint64_t currentDisplay = DisplayHandleMap::Get(egl.currentDisplay);
+    // The state a share group's objects were last sent with: the group's next context holds them
+    // already, whatever its own copy says.
+    std::vector<std::pair<uint64_t, SEs1State>> sentEs1;
+    std::vector<std::pair<uint64_t, SEs2State>> sentEs2;
+    auto sentFor = [](auto& sent, uint64_t group) {
+        for (auto& entry : sent)
+            if (entry.first == group)
+                return &entry.second;
+        return static_cast<decltype(&sent.front().second)>(nullptr);
+    };
+    // One context's state, the context current on the host; each make-current binds the name maps
+    // of the context's share group.
+    auto restore = [&](uint64_t recorded) {
+        const SEglContext* context = egl.contexts.Get(recorded);
+        const int api = context ? EglContextApi(*context) : 0;
+        const uint64_t group = EglShareGroup(egl, recorded);
+        SEs1State es1, heldEs1;
+        if (api != kEsVersion2 && tracked.ContextEs1State(recorded, &es1)) {
+            bool held = ContextEs1StateOf(m_egl, m_heldContexts, m_es1, recorded, &heldEs1);
+            if (const SEs1State* sent = sentFor(sentEs1, group)) {
+                CopySharedObjects(*sent, heldEs1);
+                held = true;
+            }
+            RestoreEs1State(es1, call, held ? &heldEs1 : nullptr);
+            RestoreEs1VertexArrays(es1, m_es1Extensions);
+            if (SEs1State* sent = sentFor(sentEs1, group))
+                *sent = es1;
+            else
+                sentEs1.emplace_back(group, es1);
+        }
+        SEs2State es2, heldEs2;
+        if (api != kEsVersion1 && tracked.ContextEs2State(recorded, &es2)) {
+            bool held = ContextEs2StateOf(m_egl, m_heldContexts, m_es2, recorded, &heldEs2);
+            if (const SEs2State* sent = sentFor(sentEs2, group)) {
+                CopySharedObjects(*sent, heldEs2);
+                held = true;
+            }
+            RestoreEs2State(es2, call, held ? &heldEs2 : nullptr);
+            if (SEs2State* sent = sentFor(sentEs2, group))
+                *sent = es2;
+            else
+                sentEs2.emplace_back(group, es2);
+        }
+        DrainHostErrors({call, restoreOfFrame.c_str()}, true);
+    };
+    for (int32_t i = 0; i < egl.contexts.Count(); ++i) {
+        const uint64_t recorded = egl.contexts.KeyAt(i);
+        const uint64_t hostDisplay = DisplayHandleMap::Get(egl.contexts.At(i).display);
+        void* context = hostDisplay ? reinterpret_cast<void*>(ContextHandleMap::Get(hostDisplay, recorded)) : nullptr;
+        if (recorded == egl.currentContext || !context)
+            continue;
+        // Bound to the frame's surfaces where it can be, as the other API's context is: a first bind
+        // to a surface would undo the restored viewport and scissor box when the frame binds it.
+        const bool frameSurfaces = hostDisplay == currentDisplay && draw;
+        if ((frameSurfaces && MakeCurrentOnHost(hostDisplay, draw, read, context) == EGL_SUCCESS) ||
+            MakeCurrentOnHost(hostDisplay, nullptr, nullptr, context) == EGL_SUCCESS) {
+            AfterHostMakeCurrent();
+            restore(recorded);
+        }
+    }
+    HostMakeCurrent(reinterpret_cast<void*>(currentDisplay), draw, read, current);
+    AfterHostMakeCurrent();
+    if (egl.currentContext != 0)
+        restore(egl.currentContext);
+    // The host now holds the frame's states, each context's own.
+    m_es1 = std::move(tracked.es1);
+    m_es2 = std::move(tracked.es2);
+    m_heldContexts = std::move(tracked.contexts);
+    m_es1Dirty = m_es2Dirty = 0;
 }
 
 bool CAnalysisPlayback::SetOption(uint32_t key, uint32_t value)

@@ -11,6 +11,7 @@
 #include "Refusal.h"
 #include "StartImages.h"
 #include "StartPlan.h"
+#include "data/TraceData.h"
 #include "state/EglState.h"
 #include "state/Es1State.h"
 #include "state/Es2State.h"
@@ -147,6 +148,8 @@ private:
     SEglState m_egl;
     SEs1State m_es1;
     SEs2State m_es2;
+    // The other contexts' copies and which context m_es1 and m_es2 are of, as the trace tracks them.
+    SContextStates m_heldContexts;
     uint32_t m_complexityProgram = 0, m_complexityShader = 0, m_highlightProgram = 0, m_highlightShader = 0;
     uint8_t m_programsBuilt = 0;
     // A vertex shader of the source the application's program was last linked with, for the
@@ -219,6 +222,10 @@ private:
     // for it), the current one made current again after.
     void RestoreOtherApiState(uint32_t frame, const SEglState& egl, int api, uint32_t call,
                               const std::string& restoreOfFrame);
+    // In a trace whose contexts switch: every live context's state restored into its host context
+    // (made current without surfaces), each share group's objects sent once, the frame's current
+    // context last and current again after.
+    void RestoreContextStates(uint32_t frame, uint32_t call, const std::string& restoreOfFrame);
     // Restores a Covered frame (StartImages.h) after checking on the host that its draws cover the
     // GPU-made images they write first: the frame's start restored, the images filled with a marker,
     // the frame played up to its last such draw and each read back after its draw, then the start
@@ -288,7 +295,7 @@ private:
     // and after(n, call) after it.
     template <class Before, class After>
     EReplay ReplayCalls(uint32_t first, uint32_t last, SEglState& egl, SEs1State& es1, SEs2State& es2,
-                        Before&& before, After&& after);
+                        SContextStates& contexts, Before&& before, After&& after);
     // Brings the host to `frame` by restoring frame `from` and playing every call from there up to
     // `frame`'s first: in a fresh analysis, or (fromKept) over what the host holds with the images
     // kept at `from` sent (Refused, and they are dropped, when the host refuses them). Keeps the

@@ -28,18 +28,6 @@ bool HoldsCurrentSurfaces(const SEglState& egl)
     return true;
 }
 
-// Applies a played call's effect to the running copy of its state kind.
-void ApplyToCopies(STraceCall* call, SEglState& egl, SEs1State& es1, SEs2State& es2)
-{
-    const uint8_t kind = call->call->GetStateKind();
-    if (kind == kApiEgl)
-        call->call->ApplyEffect(&egl, call->frame);
-    else if (IsEs1StateKind(kind))
-        call->call->ApplyEffect(&es1, call->frame);
-    else if (IsEs2StateKind(kind))
-        call->call->ApplyEffect(&es2, call->frame);
-}
-
 bool Replays(EStartWay way)
 {
     return way == EStartWay::Rebuilt || way == EStartWay::FromKept;
@@ -238,8 +226,8 @@ bool CAnalysisPlayback::PassDrawsAsRecorded(uint32_t frame, const SPassOptions& 
 
 template <class Before, class After>
 CAnalysisPlayback::EReplay CAnalysisPlayback::ReplayCalls(uint32_t first, uint32_t last, SEglState& egl,
-                                                          SEs1State& es1, SEs2State& es2, Before&& before,
-                                                          After&& after)
+                                                          SEs1State& es1, SEs2State& es2, SContextStates& contexts,
+                                                          Before&& before, After&& after)
 {
     for (uint32_t n = first; n <= last; ++n) {
         STraceCall* call = m_trace->GetCall(n);
@@ -247,7 +235,8 @@ CAnalysisPlayback::EReplay CAnalysisPlayback::ReplayCalls(uint32_t first, uint32
             return EReplay::Stopped;
         if (!call || !PlayCall(call, m_analysisCheckErrors))
             return EReplay::Failed;
-        ApplyToCopies(call, egl, es1, es2);
+        // The played call's effect on the copies, context switches followed.
+        ApplyTrackedCall(*call->call, call->frame, egl, es1, es2, contexts);
         if (!after(n, call))
             return EReplay::Stopped;
     }
@@ -273,7 +262,7 @@ bool CAnalysisPlayback::RestoreCovered(uint32_t frame)
         return covered = check.CoveredAfter(n, frame);
     };
     if (covered &&
-        ReplayCalls(f->firstCall + 1, check.LastCall(), m_egl, m_es1, m_es2, nothing, checkAfter) == EReplay::Failed) {
+        ReplayCalls(f->firstCall + 1, check.LastCall(), m_egl, m_es1, m_es2, m_heldContexts, nothing, checkAfter) == EReplay::Failed) {
         StartOver();  // the copies no longer say what the host holds
         return false;
     }
@@ -355,12 +344,11 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
         }
     }
     // The tracked states as the replay goes: at each frame start they say which images to read back.
-    SEglState egl;
-    SEs1State es1;
-    SEs2State es2;
-    m_trace->GetFrameEglState(from, &egl);
-    m_trace->GetFrameEs1State(from, &es1);
-    m_trace->GetFrameEs2State(from, &es2);
+    STrackedStates tracked;
+    m_trace->GetFrameStates(from, &tracked);
+    SEglState& egl = tracked.egl;
+    SEs1State& es1 = tracked.es1;
+    SEs2State& es2 = tracked.es2;
     uint32_t current = from;
     const uint32_t total = end->firstCall - start->firstCall;
     CKeepPacing pacing(m_keptSecondsPerByte, total);
@@ -384,7 +372,8 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
         return true;
     };
     const EReplay replayed =
-        ReplayCalls(start->firstCall + 1, end->firstCall, egl, es1, es2, before, [](uint32_t, STraceCall*) {
+        ReplayCalls(start->firstCall + 1, end->firstCall, egl, es1, es2, tracked.contexts, before,
+                    [](uint32_t, STraceCall*) {
             return true;
         });
     if (replayed != EReplay::Done) {
@@ -402,6 +391,7 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     m_trace->GetFrameEglState(frame, &m_egl);
     m_es1 = std::move(es1);
     m_es2 = std::move(es2);
+    m_heldContexts = std::move(tracked.contexts);
     m_eglDirty = m_es1Dirty = m_es2Dirty = 0;
     return EBrought::Brought;
 }
@@ -414,7 +404,7 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::ContinueFromPass(uint32_t frame, 
     // As a rebuild from the frame before would end: the rest of that frame played, the copies
     // following the host, then the frame's own.
     auto nothing = [](uint32_t, STraceCall*) { return true; };
-    if (ReplayCalls(passEnd, f->firstCall, m_egl, m_es1, m_es2, nothing, nothing) != EReplay::Done) {
+    if (ReplayCalls(passEnd, f->firstCall, m_egl, m_es1, m_es2, m_heldContexts, nothing, nothing) != EReplay::Done) {
         PlaybackError("Frame %u could not be rebuilt by replaying from frame %u\n", frame, frame - 1);
         StartOver();
         return EBrought::Refused;

@@ -157,18 +157,18 @@ STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs
 }
 
 template <class State>
-bool ContextStateOf(const STrackedStates& s, uint64_t context, uint64_t owner, const State& running,
-                    std::shared_ptr<const State> SStoredContext::*slot, State* out)
+bool ContextStateOf(const SEglState& egl, const SContextStates& contexts, uint64_t owner, const State& running,
+                    std::shared_ptr<const State> SStoredContext::*slot, uint64_t context, State* out)
 {
     if (context == owner && owner != 0) {
         *out = running;
         return true;
     }
-    const SStoredContext* stored = s.contexts.Find(context);
+    const SStoredContext* stored = contexts.Find(context);
     if (!stored || !(stored->*slot))
         return false;
     *out = *(stored->*slot);
-    if (owner != 0 && s.egl.contexts.Get(owner) && EglShareGroup(s.egl, owner) == EglShareGroup(s.egl, context))
+    if (owner != 0 && egl.contexts.Get(owner) && EglShareGroup(egl, owner) == EglShareGroup(egl, context))
         CopySharedObjects(running, *out);
     return true;
 }
@@ -190,14 +190,32 @@ const SStoredContext* SContextStates::Find(uint64_t context) const
     return nullptr;
 }
 
+void ApplyTrackedCall(CApiCall& call, uint32_t frame, SEglState& egl, SEs1State& es1, SEs2State& es2,
+                      SContextStates& contexts)
+{
+    ApplyTracked(call, frame, egl, es1, es2, contexts);
+}
+
+bool ContextEs1StateOf(const SEglState& egl, const SContextStates& contexts, const SEs1State& running,
+                       uint64_t context, SEs1State* out)
+{
+    return ContextStateOf(egl, contexts, contexts.es1Context, running, &SStoredContext::es1, context, out);
+}
+
+bool ContextEs2StateOf(const SEglState& egl, const SContextStates& contexts, const SEs2State& running,
+                       uint64_t context, SEs2State* out)
+{
+    return ContextStateOf(egl, contexts, contexts.es2Context, running, &SStoredContext::es2, context, out);
+}
+
 bool STrackedStates::ContextEs1State(uint64_t context, SEs1State* out) const
 {
-    return ContextStateOf(*this, context, contexts.es1Context, es1, &SStoredContext::es1, out);
+    return ContextEs1StateOf(egl, contexts, es1, context, out);
 }
 
 bool STrackedStates::ContextEs2State(uint64_t context, SEs2State* out) const
 {
-    return ContextStateOf(*this, context, contexts.es2Context, es2, &SStoredContext::es2, out);
+    return ContextEs2StateOf(egl, contexts, es2, context, out);
 }
 
 CGenCallInfo* STraceCall::GetCallInfo()

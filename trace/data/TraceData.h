@@ -65,6 +65,17 @@ struct STrackedStates
     bool ContextEs2State(uint64_t context, SEs2State* out) const;
 };
 
+// Applies a call's effect to the states as the load does: an EGL call that changes an API's
+// current context stores that API's running state and loads the incoming context's.
+void ApplyTrackedCall(CApiCall& call, uint32_t frame, SEglState& egl, SEs1State& es1, SEs2State& es2,
+                      SContextStates& contexts);
+// The whole state of a live context (its share group's tables included) from the running states
+// and the stored ones; false when the context holds none of that API.
+bool ContextEs1StateOf(const SEglState& egl, const SContextStates& contexts, const SEs1State& running,
+                       uint64_t context, SEs1State* out);
+bool ContextEs2StateOf(const SEglState& egl, const SContextStates& contexts, const SEs2State& running,
+                       uint64_t context, SEs2State* out);
+
 struct STraceFrame
 {
     static constexpr uint32_t kOpenEnd = 0xFFFFFFFFu;
