@@ -60,6 +60,7 @@ int BytesOf(GLenum format, GLenum type)
 }
 
 GLenum Face(GLenum target, int face) { return target == GL_TEXTURE_2D ? target : GL_TEXTURE_CUBE_MAP_POSITIVE_X + face; }
+int FaceIndex(GLenum face) { return face == GL_TEXTURE_2D ? 0 : int(face - GL_TEXTURE_CUBE_MAP_POSITIVE_X); }
 int Slot(GLenum target) { return target == GL_TEXTURE_2D ? 0 : 1; }
 
 // A random pick of the keys of `objects` whose values pass `wanted`; 0 when none does.
@@ -188,6 +189,8 @@ void MarkWritten(CGenerator& g, bool depth)
     if (it == g.C().framebuffers.end())
         return;
     g.S().textures[it->second.colour].written = true;
+    if (it->second.colour)
+        g.S().textures[it->second.colour].drawnFaces |= uint8_t(1u << FaceIndex(it->second.face));
     if (it->second.colour && g.S().textures[it->second.colour].levelsMade)
         g.S().textures[it->second.colour].levelsMade = false;  // level 0 changed under its levels
     if (depth && it->second.depthIsTexture)
@@ -291,6 +294,7 @@ bool Upload(CGenerator& g)
     const GLsizei side = t.target == GL_TEXTURE_2D && g.rng.Chance(30) ? GLsizei(4) << g.rng.Below(3) : t.side;
     const std::vector<uint8_t> pixels = Pattern(UnpackBytes(g, side, side, f.bytes), int(g.rng.Below(1000)));
     r.TexImage2D(Face(t.target, face), 0, f.format, side, side, f.type, pixels.data());
+    t.drawnFaces &= uint8_t(~(1u << face));
     if (side != t.side || f.format != t.format)
         t.levelsMade = false;
     t.side = side;
@@ -399,6 +403,7 @@ bool CopyTexture(CGenerator& g)
     t.format = format;
     t.type = GL_UNSIGNED_BYTE;
     t.written = true;
+    t.drawnFaces = 1;
     Respecified(g, name);
     return true;
 }
@@ -426,6 +431,7 @@ bool CopySubTexture(CGenerator& g)
                             GLint(g.rng.Below(uint32_t(t.side - h + 1))),
                             GLint(g.rng.Below(uint32_t(g.TargetSide() - w + 1))),
                             GLint(g.rng.Below(uint32_t(g.TargetSide() - h + 1))), w, h);
+    t.drawnFaces |= uint8_t(1u << face);
     t.levelsMade = false;
     return true;
 }
@@ -606,27 +612,23 @@ GLuint MakeRenderbuffer(CGenerator& g, GLenum format, GLsizei side)
     return name;
 }
 
-bool MakeFramebuffer(CGenerator& g)
+// A framebuffer of the colour texture's face (GL_TEXTURE_2D, or a cube map face) and the depth and
+// stencil images of `kind`: 0 none, 1 a depth renderbuffer, 2 a stencil one, 3 a packed one, else a
+// depth texture (packed or not), bound, its viewport set.
+GLuint Framebuffer(CGenerator& g, GLuint colour, GLenum face, uint32_t kind)
 {
     CRecorder& r = g.r;
-    const GLuint colour = PickWhere(g.rng, g.S().textures, [](const STexture& t) {
-        return (t.ColourRenderable() || (t.target == GL_TEXTURE_CUBE_MAP && t.side && t.facesDefined == 6 &&
-                                         (t.format == GL_RGBA || t.format == GL_RGB) && t.type == GL_UNSIGNED_BYTE));
-    });
-    if (!colour)
-        return false;
-    const STexture& t = g.S().textures[colour];
     SFramebuffer f;
     f.colour = colour;
-    f.side = t.side;
-    f.face = t.target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP_POSITIVE_X + g.rng.Below(6);
+    f.side = g.S().textures[colour].side;
+    f.face = face;
     GLuint name = 0;
     GL(glGenFramebuffers)(1, Array<GLuint>{&name, 1, "framebuffer"});
     GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", name});
     g.C().framebuffer = name;
     GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), f.face, Name{"texture", colour},
                                0);
-    switch (g.rng.Below(6)) {
+    switch (kind) {
     case 0: break;  // colour only
     case 1:
         f.depth = MakeRenderbuffer(g, GL_DEPTH_COMPONENT16, f.side);
@@ -676,6 +678,20 @@ bool MakeFramebuffer(CGenerator& g)
     g.C().framebuffers[name] = f;
     g.C().viewport[0] = -1;  // the next target sets its viewport
     g.Target(name);
+    return name;
+}
+
+bool MakeFramebuffer(CGenerator& g)
+{
+    const GLuint colour = PickWhere(g.rng, g.S().textures, [](const STexture& t) {
+        return (t.ColourRenderable() || (t.target == GL_TEXTURE_CUBE_MAP && t.side && t.facesDefined == 6 &&
+                                         (t.format == GL_RGBA || t.format == GL_RGB) && t.type == GL_UNSIGNED_BYTE));
+    });
+    if (!colour)
+        return false;
+    const GLenum target = g.S().textures[colour].target;
+    const GLenum face = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP_POSITIVE_X + g.rng.Below(6);
+    Framebuffer(g, colour, face, g.rng.Below(6));
     return true;
 }
 
@@ -854,6 +870,20 @@ bool Clear(CGenerator& g)
 
 bool DrawAny(CGenerator& g) { return g.Draw(g.rng.Chance(50)); }
 
+// The cube program set to show one face, seen straight.
+void AimCube(CGenerator& g, SProgram& p, int face)
+{
+    CRecorder& r = g.r;
+    static const float faces[6][9] = {
+        {1, 0, 0, 0, 0, -1, 0, -1, 0}, {-1, 0, 0, 0, 0, 1, 0, -1, 0}, {0, 1, 0, 1, 0, 0, 0, 0, 1},
+        {0, -1, 0, 1, 0, 0, 0, 0, -1}, {0, 0, 1, 1, 0, 0, 0, -1, 0},  {0, 0, -1, -1, 0, 0, 0, -1, 0}};
+    const float* f = faces[face];
+    GL(glUniform3f)(Loc{p.uniforms["u_axis"]}, f[0], f[1], f[2]);
+    GL(glUniform3f)(Loc{p.uniforms["u_right"]}, f[3], f[4], f[5]);
+    GL(glUniform3f)(Loc{p.uniforms["u_up"]}, f[6], f[7], f[8]);
+    p.cubeSet = true;
+}
+
 bool HasStencil(const SFramebuffer& f) { return f.usable && (f.stencil || f.packed); }
 
 // A draw into a framebuffer with a stencil image that writes its reference where it covers, whichever
@@ -976,11 +1006,11 @@ void CGenerator::UseProgram(GLuint program)
     }
 }
 
-void CGenerator::Quad(float x0, float y0, float x1, float y1, float z)
+void CGenerator::Quad(float x0, float y0, float x1, float y1, float z, bool client)
 {
     // From a buffer that holds quads, or from the client.
     const GLuint buffer = PickWhere(rng, S().buffers, [](GLsizei quads) { return quads > 0; });
-    if (buffer && rng.Chance(50)) {
+    if (buffer && !client && rng.Chance(50)) {
         r.BindBuffer(GL_ARRAY_BUFFER, buffer);
         C().arrayBuffer = buffer;
         const uint32_t quad = rng.Below(uint32_t(S().buffers[buffer]));
@@ -1048,15 +1078,7 @@ bool CGenerator::Draw(bool sampleGpuMade)
         if (C().bound[unit][Slot(target)] != texture || rng.Chance(20))
             BindTexture(unit, target, texture);
         if (p.kind == ESource::CubeFragment && (!p.cubeSet || rng.Chance(60))) {
-            // One face, seen straight.
-            static const float faces[6][9] = {
-                {1, 0, 0, 0, 0, -1, 0, -1, 0}, {-1, 0, 0, 0, 0, 1, 0, -1, 0}, {0, 1, 0, 1, 0, 0, 0, 0, 1},
-                {0, -1, 0, 1, 0, 0, 0, 0, -1}, {0, 0, 1, 1, 0, 0, 0, -1, 0},  {0, 0, -1, -1, 0, 0, 0, -1, 0}};
-            const float* f = faces[rng.Below(6)];
-            GL(glUniform3f)(Loc{p.uniforms["u_axis"]}, f[0], f[1], f[2]);
-            GL(glUniform3f)(Loc{p.uniforms["u_right"]}, f[3], f[4], f[5]);
-            GL(glUniform3f)(Loc{p.uniforms["u_up"]}, f[6], f[7], f[8]);
-            p.cubeSet = true;
+            AimCube(*this, p, int(rng.Below(6)));
         } else if (p.kind == ESource::TextureFragment && rng.Chance(50)) {
             GL(glUniform4f)(Loc{p.uniforms["u_tint"]}, rng.Unit(), rng.Unit(), rng.Unit(), rng.Unit());
         }
@@ -1077,6 +1099,11 @@ bool CGenerator::Draw(bool sampleGpuMade)
 void CGenerator::ClearSurface()
 {
     Target(0);
+    ClearTarget();
+}
+
+void CGenerator::ClearTarget()
+{
     const bool* c = C().colourMask;
     const bool masked = !(c[0] && c[1] && c[2] && c[3]);
     if (C().scissorTest)
@@ -1099,6 +1126,187 @@ void CGenerator::ClearSurface()
         GL(glColorMask)(GLboolean(c[0]), GLboolean(c[1]), GLboolean(c[2]), GLboolean(c[3]));
     if (C().scissorTest)
         GL(glEnable)(GLenum(GL_SCISSOR_TEST));
+}
+
+namespace {
+
+// No texture bound to either target of either unit (a name deleted while bound on another unit may
+// still be bound there), blending, culling, the scissor, depth and stencil tests off, every colour
+// written: the draws that follow read nothing but what they are set to.
+void Plain(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    for (int unit = 0; unit < 2; ++unit)
+        for (GLenum target : {GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_CUBE_MAP)})
+            g.BindTexture(unit, target, 0);
+    for (GLenum capability : {GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST})
+        GL(glDisable)(capability);
+    g.C().scissorTest = false;
+    bool* m = g.C().colourMask;
+    m[0] = m[1] = m[2] = m[3] = true;
+    GL(glColorMask)(GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE));
+}
+
+// A quad of one colour over the whole target through a colour program, from the client.
+void FullQuad(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    GLuint program = g.ProgramOf(ESource::ColourFragment);
+    if (!program)
+        program = MakeProgram(g, ESource::ColourFragment);
+    g.UseProgram(program);
+    GL(glVertexAttrib4f)(GLuint(1), g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f);
+    g.Quad(-1.0f, -1.0f, 1.0f, 1.0f, 0.0f, true);
+}
+
+// The stencil values earlier frames drew, tested with the depth test off; a packed depth-stencil
+// image has its depth values cleared first, its stencil values kept.
+bool StencilRead(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint name = PickWhere(g.rng, g.C().framebuffers, [&](const SFramebuffer& f) {
+        return HasStencil(f) && f.face == GL_TEXTURE_2D && g.S().textures.count(f.colour);
+    });
+    if (!name)
+        return false;
+    const SFramebuffer& f = g.C().framebuffers[name];
+    Plain(g);
+    g.Target(name);
+    GLbitfield bits = GL_COLOR_BUFFER_BIT;
+    if (f.packed && g.rng.Chance(70)) {
+        bits |= GL_DEPTH_BUFFER_BIT;
+        if (!g.C().depthMask)
+            GL(glDepthMask)(GLboolean(GL_TRUE));
+        g.C().depthMask = true;
+    }
+    GL(glClearColor)(g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f);
+    GL(glClear)(bits);
+    MarkWritten(g, bits & GL_DEPTH_BUFFER_BIT);
+    GL(glEnable)(GLenum(GL_STENCIL_TEST));
+    static const GLenum tests[] = {GL_EQUAL, GL_NOTEQUAL, GL_LESS, GL_GEQUAL};
+    GL(glStencilFunc)(tests[g.rng.Below(4)], GLint(g.rng.Below(4)), GLuint(0xFF));
+    GL(glStencilOp)(GLenum(GL_KEEP), GLenum(GL_KEEP), GLenum(GL_KEEP));
+    FullQuad(g);
+    MarkWritten(g, false);
+    g.shown = f.colour;
+    g.shownFace = 0;
+    return true;
+}
+
+// A framebuffer's colour image earlier frames drew, drawn over whole.
+bool Cover(CGenerator& g)
+{
+    const GLuint name = PickWhere(g.rng, g.C().framebuffers, [&](const SFramebuffer& f) {
+        const auto t = g.S().textures.find(f.colour);
+        return f.usable && f.face == GL_TEXTURE_2D && t != g.S().textures.end() && (t->second.drawnFaces & 1);
+    });
+    if (!name)
+        return false;
+    Plain(g);
+    g.Target(name);
+    FullQuad(g);
+    MarkWritten(g, false);
+    g.shown = g.C().framebuffers[name].colour;
+    g.shownFace = 0;
+    return true;
+}
+
+// A cube map whose first face earlier frames drew: another face cleared through a framebuffer made
+// for it, then the first face shown.
+bool CubeFace(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint cube = PickWhere(g.rng, g.S().textures, [](const STexture& t) {
+        return t.target == GL_TEXTURE_CUBE_MAP && t.facesDefined == 6 && t.written && (t.drawnFaces & 1) &&
+               (t.format == GL_RGBA || t.format == GL_RGB) && t.type == GL_UNSIGNED_BYTE;
+    });
+    if (!cube)
+        return false;
+    Plain(g);
+    const GLuint name = Framebuffer(g, cube, GL_TEXTURE_CUBE_MAP_POSITIVE_X + 1 + g.rng.Below(5), 0);
+    if (g.C().framebuffers[name].usable) {
+        GL(glClearColor)(g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f);
+        GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+        MarkWritten(g, false);
+    }
+    g.shown = cube;
+    g.shownFace = 0;
+    return true;
+}
+
+// What a later lone frame uses, made where nothing fits: a texture of one colour drawn into through a
+// framebuffer with stencil values marked, or a cube map's first face drawn into.
+void Prepare(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const bool cube = g.rng.Chance(30);
+    GLuint texture = 0;
+    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+    STexture t;
+    t.target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    t.side = 16;
+    t.facesDefined = cube ? 6 : 1;
+    t.minFilter = GL_NEAREST;
+    g.BindTexture(int(g.rng.Below(2)), t.target, texture);
+    for (int face = 0; face < t.facesDefined; ++face) {
+        const std::vector<uint8_t> pixels = Pattern(UnpackBytes(g, t.side, t.side, 4), int(g.rng.Below(1000)));
+        r.TexImage2D(Face(t.target, face), 0, GL_RGBA, t.side, t.side, GL_UNSIGNED_BYTE,
+                     cube ? pixels.data() : nullptr);
+    }
+    t.written = cube;
+    GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
+    g.S().textures[texture] = t;
+    static const uint32_t stencilKinds[] = {2, 3, 4};
+    const GLuint name = Framebuffer(g, texture, cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D,
+                                    cube ? 0 : stencilKinds[g.rng.Below(3)]);
+    if (!g.C().framebuffers[name].usable)
+        return;
+    g.ClearTarget();
+    MarkWritten(g, true);
+    if (!cube)
+        MarkStencil(g, name);
+    g.Draw(false);
+}
+
+} // namespace
+
+bool CGenerator::LoneWork()
+{
+    bool (*const works[])(CGenerator&) = {&StencilRead, &Cover, &CubeFace};
+    const uint32_t first = rng.Below(3);
+    for (uint32_t i = 0; i < 3; ++i)
+        if (works[(first + i) % 3](*this))
+            return true;
+    Prepare(*this);
+    return false;
+}
+
+void CGenerator::Show(GLuint texture, int face)
+{
+    STexture& t = S().textures[texture];
+    const bool cube = t.target == GL_TEXTURE_CUBE_MAP;
+    const ESource kind = cube ? ESource::CubeFragment : ESource::TextureFragment;
+    GLuint program = ProgramOf(kind);
+    if (!program)
+        program = MakeProgram(*this, kind);
+    UseProgram(program);
+    SProgram& p = S().programs[program];
+    if (p.samplerUnit != 0) {
+        GL(glUniform1i)(Loc{p.uniforms[cube ? "u_cube" : "u_texture"]}, 0);
+        p.samplerUnit = 0;
+    }
+    BindTexture(0, t.target, texture);
+    if (t.minFilter != GL_NEAREST && t.minFilter != GL_LINEAR && !t.levelsMade) {
+        t.minFilter = GL_NEAREST;
+        GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
+    }
+    if (cube)
+        AimCube(*this, p, face);
+    for (GLenum capability : {GL_DEPTH_TEST, GL_STENCIL_TEST})
+        GL(glDisable)(capability);
+    // Most of the surface: the colour it was cleared to shows around it.
+    Quad(-1.0f + 0.5f * rng.Unit(), -1.0f + 0.5f * rng.Unit(), 0.5f + 0.5f * rng.Unit(), 0.5f + 0.5f * rng.Unit(), 0.0f,
+         true);
 }
 
 GLuint CGenerator::ProgramOf(ESource fragment)

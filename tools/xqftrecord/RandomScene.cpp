@@ -3,6 +3,8 @@
 // swap. Slot 0 of frame f is its start, slots 1.. its actions, slot 99 its closing draw. Now and then
 // a frame is drawn on an ES 1.1 context of its own into the window (kind "es1"); the frame after it
 // makes the ES 2.0 context current again.
+// Now and then an ES 2.0 frame is a lone one: its one piece of work uses what earlier frames drew,
+// and its closing draw shows the result (see CGenerator::LoneWork).
 #include "RandomScene.h"
 
 #include <cstdlib>
@@ -29,7 +31,7 @@ bool ParseRandomWeights(const std::string& text, std::string& bad)
             known = known || kind == a.kind;
         for (const SAction& a : FixedActions())
             known = known || kind == a.kind;
-        if (eq == std::string::npos || !(known || kind == "surfaces")) {
+        if (eq == std::string::npos || !(known || kind == "surfaces" || kind == "lone")) {
             bad = item;
             return false;
         }
@@ -98,12 +100,16 @@ void MakeCurrent(CGenerator& g, EGLSurface surface)
     g.m.current = surface;
 }
 
-// A frame's start: now and then the other surface, or work done current without a surface first.
-void StartFrame(CGenerator& g)
+// A frame's start: now and then the other surface, or work done current without a surface first;
+// the window before a lone frame.
+void StartFrame(CGenerator& g, bool loneNext)
 {
     const uint32_t weight = KindWeight("surfaces");
     const EGLSurface surface = g.m.current;
-    if (g.rng.Below(100 * 100) < 25 * weight) {
+    if (loneNext) {
+        if (surface != g.m.window)
+            MakeCurrent(g, g.m.window);
+    } else if (g.rng.Below(100 * 100) < 25 * weight) {
         if (g.rng.Chance(50) && g.m.surfaceless) {
             MakeCurrent(g, EGL_NO_SURFACE);
             for (uint32_t i = 0, n = 1 + g.rng.Below(3); i < n; ++i)
@@ -115,6 +121,15 @@ void StartFrame(CGenerator& g)
             MakeCurrent(g, surface == g.m.window ? g.m.pbuffer : g.m.window);
         }
     }
+}
+
+// Whether frame f is a lone one (its own numbers, after its count of actions and its ES 1.1 pick).
+bool Lone(uint64_t seed, uint32_t f)
+{
+    CRng frameRng(seed * 31 + f);
+    frameRng.Below(7);
+    const bool fixed = frameRng.Below(100 * 100) < 20 * KindWeight("es1");
+    return f > 1 && !fixed && frameRng.Below(100 * 100) < 25 * KindWeight("lone");
 }
 
 void PlayRandom(CRecorder& r)
@@ -159,12 +174,20 @@ void PlayRandom(CRecorder& r)
             fixedCurrent = false;
             MakeCurrent(g, g.m.current);
         }
+        const bool lone = Lone(o.seed, f);
         if (!Dropped(f * 100)) {
             g.StartSlot(f * 100);
-            StartFrame(g);
+            if (!lone)
+                StartFrame(g, Lone(o.seed, f + 1));
         }
         g.ClearSurface();  // kept when the start is left out: the frame must not read the last one's pixels
-        for (uint32_t s = 1; s <= actions; ++s) {
+        g.shown = 0;
+        // On the window: a frame that starts on a pbuffer an earlier frame made is always rebuilt.
+        if (lone && g.m.current == g.m.window && !Dropped(f * 100 + 1)) {
+            g.StartSlot(f * 100 + 1);
+            g.LoneWork();
+        }
+        for (uint32_t s = 1; s <= actions && !(lone && g.shown); ++s) {
             if (Dropped(f * 100 + s))
                 continue;
             g.StartSlot(f * 100 + s);
@@ -173,7 +196,10 @@ void PlayRandom(CRecorder& r)
         if (!Dropped(f * 100 + 99)) {
             g.StartSlot(f * 100 + 99);
             g.Target(0);
-            g.Draw(g.rng.Chance(70));
+            if (g.shown && g.S().textures.count(g.shown))
+                g.Show(g.shown, g.shownFace);
+            else
+                g.Draw(g.rng.Chance(70));
         }
         g.Target(0);  // the frame's image is the surface's
         r.SwapBuffers(g.m.current);

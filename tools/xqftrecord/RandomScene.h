@@ -54,6 +54,7 @@ struct STexture
     bool written = false;    // level 0 holds pixels (uploaded, copied or drawn), not storage alone
     bool levelsMade = false; // the levels below 0 match level 0 (generated since it last changed size)
     GLenum minFilter = GL_NEAREST_MIPMAP_LINEAR;  // GL's initial value: levels needed
+    uint8_t drawnFaces = 0;  // the faces of level 0 the GPU wrote into (bit f: face f; a 2D texture's is bit 0)
     bool Depth() const { return format == GL_DEPTH_COMPONENT || format == 0x84F9 /* GL_DEPTH_STENCIL_OES */; }
     bool Sampleable() const
     {
@@ -226,11 +227,22 @@ public:
     GLuint TextureWhere(bool (*wanted)(const STexture&));
     GLuint ProgramOf(ESource fragment);
     void UseProgram(GLuint program);
-    void Quad(float x0, float y0, float x1, float y1, float z);  // attribute 0 from a buffer or the client
+    // Attribute 0 from a buffer's quad or (always when `client`) the client's rectangle.
+    void Quad(float x0, float y0, float x1, float y1, float z, bool client = false);
     bool Draw(bool sampleGpuMade);  // a quad through a program that exists, into the bound target
     // The surface cleared whole (a frame's start: a surface keeps nothing between frames), the
     // masks and scissor test put back after.
     void ClearSurface();
+    void ClearTarget();  // the same for the bound target
+    // A lone frame's work (slot 1): one short use of what earlier frames drew, in a frame that reads
+    // nothing else they drew, so that whether its start needs their images rests on that use alone.
+    // True with `shown` set to what the frame's closing draw shows; false when nothing fits, having
+    // made what a later lone frame can use (the frame then goes on as any other).
+    bool LoneWork();
+    // A lone frame's closing draw: face `face` of texture `texture` over most of the surface.
+    void Show(GLuint texture, int face);
+    GLuint shown = 0;
+    int shownFace = 0;
 
 private:
     uint64_t m_seed;
