@@ -253,7 +253,8 @@ bool MakeTexture(CGenerator& g)
         t.minFilter = g.rng.Chance(50) ? GL_NEAREST : GL_LINEAR;
         GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
     }
-    GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MAG_FILTER), GLint(g.rng.Chance(50) ? GL_NEAREST : GL_LINEAR));
+    t.magFilter = g.rng.Chance(50) ? GL_NEAREST : GL_LINEAR;
+    GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MAG_FILTER), GLint(t.magFilter));
     g.S().textures[name] = t;
     return true;
 }
@@ -339,7 +340,8 @@ bool Parameters(CGenerator& g)
         break;
     }
     case 1:
-        GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MAG_FILTER), GLint(g.rng.Chance(50) ? GL_NEAREST : GL_LINEAR));
+        t.magFilter = g.rng.Chance(50) ? GL_NEAREST : GL_LINEAR;
+        GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MAG_FILTER), GLint(t.magFilter));
         break;
     default: {
         static const GLenum wraps[] = {GL_REPEAT, GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT};
@@ -662,7 +664,7 @@ GLuint Framebuffer(CGenerator& g, GLuint colour, GLenum face, uint32_t kind)
         d.format = packed ? kDepthStencil : GL_DEPTH_COMPONENT;
         d.type = packed ? GL_UNSIGNED_INT_24_8_OES : GL_UNSIGNED_INT;
         d.facesDefined = 1;
-        d.minFilter = GL_NEAREST;
+        d.minFilter = d.magFilter = GL_NEAREST;
         g.S().textures[depth] = d;
         f.depth = depth;
         f.depthIsTexture = true;
@@ -1234,6 +1236,23 @@ bool CubeFace(CGenerator& g)
     return true;
 }
 
+// A texture the application uploaded, which no GPU wrote into: shown, then magnified otherwise
+// (CGenerator::refilter), so that a frame that shows it again starts with another filter than the
+// last pass left.
+bool Uploaded(CGenerator& g)
+{
+    const GLuint name = PickWhere(g.rng, g.S().textures, [](const STexture& t) {
+        return t.target == GL_TEXTURE_2D && t.Sampleable() && !t.drawnFaces && !t.Depth();
+    });
+    if (!name)
+        return false;
+    Plain(g);
+    g.shown = name;
+    g.shownFace = 0;
+    g.refilter = true;
+    return true;
+}
+
 // What a later lone frame uses, made where nothing fits: a texture of one colour drawn into through a
 // framebuffer with stencil values marked, or a cube map's first face drawn into.
 void Prepare(CGenerator& g)
@@ -1277,6 +1296,8 @@ bool CGenerator::LoneWork()
     for (uint32_t i = 0; i < 3; ++i)
         if (works[(first + i) % 3](*this))
             return true;
+    if (rng.Chance(50) && Uploaded(*this))
+        return true;
     Prepare(*this);
     return false;
 }
@@ -1307,6 +1328,11 @@ void CGenerator::Show(GLuint texture, int face)
     // Most of the surface: the colour it was cleared to shows around it.
     Quad(-1.0f + 0.5f * rng.Unit(), -1.0f + 0.5f * rng.Unit(), 0.5f + 0.5f * rng.Unit(), 0.5f + 0.5f * rng.Unit(), 0.0f,
          true);
+    if (refilter) {
+        t.magFilter = t.magFilter == GL_NEAREST ? GL_LINEAR : GL_NEAREST;
+        GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MAG_FILTER), GLint(t.magFilter));
+        refilter = false;
+    }
 }
 
 GLuint CGenerator::ProgramOf(ESource fragment)

@@ -182,6 +182,7 @@ void PlayRandom(CRecorder& r)
         }
         g.ClearSurface();  // kept when the start is left out: the frame must not read the last one's pixels
         g.shown = 0;
+        g.refilter = false;
         // On the window: a frame that starts on a pbuffer an earlier frame made is always rebuilt.
         if (lone && g.m.current == g.m.window && !Dropped(f * 100 + 1)) {
             g.StartSlot(f * 100 + 1);

@@ -54,6 +54,7 @@ struct STexture
     bool written = false;    // level 0 holds pixels (uploaded, copied or drawn), not storage alone
     bool levelsMade = false; // the levels below 0 match level 0 (generated since it last changed size)
     GLenum minFilter = GL_NEAREST_MIPMAP_LINEAR;  // GL's initial value: levels needed
+    GLenum magFilter = GL_LINEAR;
     uint8_t drawnFaces = 0;  // the faces of level 0 the GPU wrote into (bit f: face f; a 2D texture's is bit 0)
     bool Depth() const { return format == GL_DEPTH_COMPONENT || format == 0x84F9 /* GL_DEPTH_STENCIL_OES */; }
     bool Sampleable() const
@@ -243,6 +244,7 @@ public:
     void Show(GLuint texture, int face);
     GLuint shown = 0;
     int shownFace = 0;
+    bool refilter = false;  // the shown texture magnified otherwise after it is shown
 
 private:
     uint64_t m_seed;
