@@ -615,8 +615,8 @@ GLuint MakeRenderbuffer(CGenerator& g, GLenum format, GLsizei side)
 }
 
 // A framebuffer of the colour texture's face (GL_TEXTURE_2D, or a cube map face) and the depth and
-// stencil images of `kind`: 0 none, 1 a depth renderbuffer, 2 a stencil one, 3 a packed one, else a
-// depth texture (packed or not), bound, its viewport set.
+// stencil images of `kind`: 0 none, 1 a depth renderbuffer, 2 a stencil one, 3 a packed one, 6 a packed
+// depth-stencil texture, else a depth texture (packed or not), bound, its viewport set.
 GLuint Framebuffer(CGenerator& g, GLuint colour, GLenum face, uint32_t kind)
 {
     CRecorder& r = g.r;
@@ -651,7 +651,7 @@ GLuint Framebuffer(CGenerator& g, GLuint colour, GLenum face, uint32_t kind)
         break;
     default: {
         // A depth texture, or a packed depth-stencil one, which later draws may sample.
-        const bool packed = g.rng.Chance(50);
+        const bool packed = kind == 6 || g.rng.Chance(50);
         GLuint depth = 0;
         GL(glGenTextures)(1, Array<GLuint>{&depth, 1, "texture"});
         g.BindTexture(int(g.rng.Below(2)), GL_TEXTURE_2D, depth);
@@ -1275,7 +1275,7 @@ void Prepare(CGenerator& g)
     t.written = cube;
     GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
     g.S().textures[texture] = t;
-    static const uint32_t stencilKinds[] = {2, 3, 4};
+    static const uint32_t stencilKinds[] = {2, 3, 6};
     const GLuint name = Framebuffer(g, texture, cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D,
                                     cube ? 0 : stencilKinds[g.rng.Below(3)]);
     if (!g.C().framebuffers[name].usable)
