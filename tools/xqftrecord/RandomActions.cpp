@@ -1162,13 +1162,17 @@ void FullQuad(CGenerator& g)
 }
 
 // The stencil values earlier frames drew, tested with the depth test off; a packed depth-stencil
-// image has its depth values cleared first, its stencil values kept.
+// image has its depth values cleared first, its stencil values kept. One texture holding both is
+// taken first more often than not: its halves are one image.
 bool StencilRead(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint name = PickWhere(g.rng, g.C().framebuffers, [&](const SFramebuffer& f) {
+    auto fits = [&](const SFramebuffer& f) {
         return HasStencil(f) && f.face == GL_TEXTURE_2D && g.S().textures.count(f.colour);
-    });
+    };
+    const GLuint packedTexture =
+        PickWhere(g.rng, g.C().framebuffers, [&](const SFramebuffer& f) { return fits(f) && f.depthIsTexture; });
+    const GLuint name = packedTexture && g.rng.Chance(60) ? packedTexture : PickWhere(g.rng, g.C().framebuffers, fits);
     if (!name)
         return false;
     const SFramebuffer& f = g.C().framebuffers[name];
