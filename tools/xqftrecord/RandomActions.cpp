@@ -1339,6 +1339,72 @@ void CGenerator::Show(GLuint texture, int face)
     }
 }
 
+void CGenerator::MoveStart()
+{
+    GLuint names[2] = {};
+    GL(glGenTextures)(2, Array<GLuint>{names, 2, "texture"});
+    STexture t;
+    t.minFilter = GL_NEAREST;
+    const int unit = int(rng.Below(2));
+    t.side = 16;
+    t.facesDefined = 1;
+    // The second of a format no framebuffer takes: a restore that kept it would leave the clear of a
+    // later frame nowhere to go.
+    for (GLuint name : names) {
+        t.format = name == names[0] ? GL_RGBA : GL_LUMINANCE;
+        BindTexture(unit, GL_TEXTURE_2D, name);
+        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
+        r.TexImage2D(GL_TEXTURE_2D, 0, t.format, t.side, t.side, GL_UNSIGNED_BYTE, nullptr);
+        S().textures[name] = t;
+    }
+    BindTexture(unit, GL_TEXTURE_2D, 0);  // nothing draws from storage without data
+    move = {names[0], names[1], C().group, 1};
+}
+
+void CGenerator::MoveSwap()
+{
+    auto& textures = S().textures;
+    const auto gone = textures.find(move.gone), moved = textures.find(move.moved);
+    // The frames between may have changed either (they run on other contexts' groups meanwhile).
+    if (gone == textures.end() || moved == textures.end() || gone->second.format != GL_RGBA ||
+        gone->second.side != 16 || gone->second.written || gone->second.drawnFaces ||
+        moved->second.format != GL_LUMINANCE || moved->second.side != 16 || moved->second.written) {
+        move.step = 0;
+        return;
+    }
+    GL(glDeleteTextures)(1, Array<GLuint>{&move.gone, 1, "texture"});
+    textures.erase(gone);
+    S().deletedTextures.push_back(move.gone);
+    for (SContextState* c : Sharing())
+        for (auto& unit : c->bound)
+            for (GLuint& b : unit)
+                b = b == move.gone ? 0 : b;
+    BindTexture(int(rng.Below(2)), GL_TEXTURE_2D, move.moved);
+    r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
+    moved->second.format = GL_RGBA;
+    move.step = 2;
+}
+
+bool CGenerator::MoveShow()
+{
+    const auto it = S().textures.find(move.moved);
+    move.step = 0;
+    if (it == S().textures.end() || !it->second.ColourRenderable())
+        return false;
+    Plain(*this);
+    const GLuint name = Framebuffer(*this, move.moved, GL_TEXTURE_2D, 0);
+    if (!C().framebuffers[name].usable) {
+        Target(0);
+        return false;
+    }
+    GL(glClearColor)(rng.Unit(), rng.Unit(), rng.Unit(), 1.0f);
+    ClearTarget();
+    MarkWritten(*this, false);
+    shown = move.moved;
+    shownFace = 0;
+    return true;
+}
+
 GLuint CGenerator::ProgramOf(ESource fragment)
 {
     return PickWhere(rng, S().programs, [&](const SProgram& p) { return p.linked && p.kind == fragment; });

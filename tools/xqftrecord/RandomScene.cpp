@@ -31,7 +31,7 @@ bool ParseRandomWeights(const std::string& text, std::string& bad)
             known = known || kind == a.kind;
         for (const SAction& a : FixedActions())
             known = known || kind == a.kind;
-        if (eq == std::string::npos || !(known || kind == "surfaces" || kind == "lone")) {
+        if (eq == std::string::npos || !(known || kind == "surfaces" || kind == "lone" || kind == "moves")) {
             bad = item;
             return false;
         }
@@ -177,6 +177,8 @@ void PlayRandom(CRecorder& r)
         const bool lone = Lone(o.seed, f);
         if (!Dropped(f * 100)) {
             g.StartSlot(f * 100);
+            if (g.move.step == 1 && g.move.group == g.C().group)
+                g.MoveSwap();
             if (!lone)
                 StartFrame(g, Lone(o.seed, f + 1));
         }
@@ -186,13 +188,24 @@ void PlayRandom(CRecorder& r)
         // On the window: a frame that starts on a pbuffer an earlier frame made is always rebuilt.
         if (lone && g.m.current == g.m.window && !Dropped(f * 100 + 1)) {
             g.StartSlot(f * 100 + 1);
-            g.LoneWork();
+            if (g.move.step != 2 || g.move.group != g.C().group || !g.MoveShow())
+                g.LoneWork();
         }
         for (uint32_t s = 1; s <= actions && !(lone && g.shown); ++s) {
             if (Dropped(f * 100 + s))
                 continue;
             g.StartSlot(f * 100 + s);
             RunAction(g, &AnyAction);
+        }
+        // Before the closing draw, with which a pass that analyses the frame ends; shown by a lone frame
+        // after the next, which reads nothing else earlier frames drew.
+        bool loneLater = false;
+        for (uint32_t later = f + 2; later <= o.frames; ++later)
+            loneLater = loneLater || Lone(o.seed, later);
+        if (g.move.step == 0 && loneLater && !Dropped(f * 100 + 98)) {
+            g.StartSlot(f * 100 + 98);
+            if (g.rng.Below(100 * 100) < 60 * KindWeight("moves"))
+                g.MoveStart();
         }
         if (!Dropped(f * 100 + 99)) {
             g.StartSlot(f * 100 + 99);

@@ -246,6 +246,22 @@ public:
     int shownFace = 0;
     bool refilter = false;  // the shown texture magnified otherwise after it is shown
 
+    // A texture moved into a deleted one's place (kind "moves"): a tracked table moves its last entry
+    // into the place of one erased, so a frame's start that compares the objects a restore left with
+    // its own by place, not by name, takes one for the other. Before a frame's closing draw (slot
+    // 98) two new textures get storage without data, the second of a format no framebuffer takes;
+    // at the next frame's start the first goes and the second gets the first's storage; a lone frame
+    // after it clears the second through a framebuffer and shows it.
+    void MoveStart();
+    void MoveSwap();
+    bool MoveShow();  // a lone frame's work: true with `shown` set to the moved texture
+    struct SMove
+    {
+        GLuint gone = 0, moved = 0;
+        size_t group = 0;
+        int step = 0;  // 0 none, 1 made, 2 swapped
+    } move;
+
 private:
     uint64_t m_seed;
 };

@@ -18,7 +18,8 @@
 // ever, and its trace's program does not link on the host.
 // The random scene takes --seed S, --frames N (8), --weights kind=W,... (W times a kind's base
 // weight; kinds: textures uploads params copies buffers shaders fbo state clears draws contexts
-// surfaces es1, the last two weighing how often a frame starts elsewhere or is an ES 1.1 one) and
+// surfaces es1 lone moves, the last four weighing how often a frame starts elsewhere, is an ES 1.1
+// one, is a lone one, or starts a texture moved into a deleted one's place) and
 // --drop A-B,C,... (action slots left out, frame * 100 + slot; a frame's 0-99 leaves it out whole).
 // --play-only plays the scene and writes nothing (direct rendering, timed or traced by other tools).
 // --list prints the scenes.
