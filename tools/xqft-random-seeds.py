@@ -3,15 +3,21 @@
 and prints the seeds run, the frames checked, the failing seeds by class and the seeds per second.
 
 usage: xqft-random-seeds.py BIN_DIR [--seeds A-B,C,...] [--frames N] [--weights W] [--jobs J] [--list]
-                             [--reference] [--stop-after SECONDS]
+                             [--reference] [--stop-after SECONDS] [--save FILE] [--compare-to FILE]
 --list prints each failing seed with its classes as it is found. A seed is checked the fast way
 (check_random.py --fast: one xqft-dump process for its commands); --reference checks it the
 reference way, one process a command. Shrink a failing seed with check_random.py --shrink.
 --stop-after SECONDS stops taking seeds once that long has passed: the seeds checked by then are
 reported.
+--save FILE writes each seed's failures (class, text) to FILE as JSON. --compare-to FILE, of a run
+saved so, checks the seeds in order and stops at the first whose failures differ from the saved ones
+(another class, text or frame): it tells whether a change to the playback code (a fault made on
+purpose, say) is caught, and by which seed, while other faults still fail some seeds.
 """
+import json
 import multiprocessing
 import os
+import re
 import sys
 import tempfile
 import time
@@ -27,7 +33,19 @@ def one(job):
     notes = []
     with tempfile.TemporaryDirectory(prefix="xqft-seed-") as work:
         failures, _ = check_random.check_seed(bin_dir, SOURCE, work, seed, frames, weights, fast=fast, notes=notes)
-    return seed, sorted({kind for kind, _ in failures}), failures[:3], notes
+    # The seed's folder is a temporary one: its path is no part of what failed.
+    failures = [(kind, text.replace(work, "WORK")) for kind, text in failures]
+    return seed, sorted({kind for kind, _ in failures}), failures, notes
+
+
+def differ(saved, failures):
+    """What a seed's failures have that the saved ones lack, or the other way round. Numbers of seven
+    digits or more are addresses of the recording process (a client array read as a buffer offset),
+    which differ from run to run: they are no part of the comparison."""
+    def plain(items):
+        return {(kind, re.sub(r"\d{7,}", "N", text)) for kind, text in items}
+    old, new = plain(saved), plain(failures)
+    return sorted(new - old), sorted(old - new)
 
 
 def main(argv):
@@ -42,10 +60,28 @@ def main(argv):
     started = time.monotonic()
     stop_after = float(option("--stop-after", "inf"))
     classes, failing, by_class, checked = Counter(), [], {}, 0
+    saved, caught = {}, None
+    if "--compare-to" in argv:
+        with open(option("--compare-to")) as f:
+            base = {int(k): v for k, v in json.load(f).items()}
+        seeds = [s for s in seeds if s in base]
     with multiprocessing.Pool(jobs) as pool:
         jobs_list = [(bin_dir, s, frames, weights, "--reference" not in argv) for s in seeds]
-        for seed, kinds, sample, notes in pool.imap_unordered(one, jobs_list):
+        # In seed order when comparing, so that the first seed that differs is the first found.
+        run = pool.imap if "--compare-to" in argv else pool.imap_unordered
+        for seed, kinds, sample, notes in run(one, jobs_list):
             checked += 1
+            saved[seed] = sample
+            if "--compare-to" in argv:
+                gained, lost = differ(base[seed], sample)
+                if gained or lost:
+                    caught = seed
+                    for kind, text in gained:
+                        print("seed %d now: %s: %s" % (seed, kind, text), flush=True)
+                    for kind, text in lost:
+                        print("seed %d no longer: %s: %s" % (seed, kind, text), flush=True)
+                    pool.terminate()
+                    break
             for note in notes:
                 print("note seed %d: %s" % (seed, note), flush=True)
             for kind in kinds:
@@ -59,6 +95,11 @@ def main(argv):
                 pool.terminate()  # the seeds under way are not counted
                 break
     seconds = time.monotonic() - started
+    if "--save" in argv:
+        with open(option("--save"), "w") as f:
+            json.dump({str(k): v for k, v in sorted(saved.items())}, f, indent=0)
+    if "--compare-to" in argv:
+        print("first seed that differs: %s" % (caught if caught is not None else "none"))
     print("seeds=%d frames=%d failing=%d seconds=%.0f seeds-per-second=%.2f" % (
         checked, checked * frames, len(failing), seconds, checked / seconds))
     for kind in check_random.CLASSES:
