@@ -3,7 +3,8 @@
 and prints the seeds run, the frames checked, the failing seeds by class and the seeds per second.
 
 usage: xqft-random-seeds.py BIN_DIR [--seeds A-B,C,...] [--frames N] [--weights W] [--jobs J] [--list]
-                             [--reference] [--stop-after SECONDS] [--save FILE] [--compare-to FILE]
+                             [--reference] [--stop-after SECONDS] [--save FILE]
+                             [--compare-to FILE [--gained]]
 --list prints each failing seed with its classes as it is found. A seed is checked the fast way
 (check_random.py --fast: one xqft-dump process for its commands); --reference checks it the
 reference way, one process a command. Shrink a failing seed with check_random.py --shrink.
@@ -12,7 +13,9 @@ reported.
 --save FILE writes each seed's failures (class, text) to FILE as JSON. --compare-to FILE, of a run
 saved so, checks the seeds in order and stops at the first whose failures differ from the saved ones
 (another class, text or frame): it tells whether a change to the playback code (a fault made on
-purpose, say) is caught, and by which seed, while other faults still fail some seeds.
+purpose, say) is caught, and by which seed, while other faults still fail some seeds. With --gained
+only a seed that fails in a way the saved run did not counts (a change that takes a failure away,
+by sending a frame another way past an open fault, is passed over).
 """
 import json
 import multiprocessing
@@ -74,7 +77,7 @@ def main(argv):
             saved[seed] = sample
             if "--compare-to" in argv:
                 gained, lost = differ(base[seed], sample)
-                if gained or lost:
+                if gained or (lost and "--gained" not in argv):
                     caught = seed
                     for kind, text in gained:
                         print("seed %d now: %s: %s" % (seed, kind, text), flush=True)
