@@ -128,9 +128,12 @@ bool Es2Effect(const CEs2_glLinkProgram_v1& c, SEs2State& s)
 bool Es2Effect(const CEs2_glUseProgram_v1& c, SEs2State& s)
 {
     const uint32_t program = c.Item<"program">().Value();
-    // A program deleted while in use goes now that another takes its place, and its shaders with it.
-    if (s.deleteUsedProgram && s.currentProgram.name != program)
+    // A program deleted while in use goes now that another takes its place, and its shaders and
+    // attribute locations with it.
+    if (s.deleteUsedProgram && s.currentProgram.name != program) {
         ReleaseShaders(s, s.currentProgram);
+        s.linkedAttributes.Erase(s.currentProgram.name);
+    }
     s.deleteUsedProgram = 0;
     s.currentProgram = program != 0 ? Program(s, program) : s.programs[0];
     return true;
@@ -148,10 +151,13 @@ bool Es2Effect(const CEs2_glDeleteProgram_v1& c, SEs2State& s)
             ReleaseShaders(s, *p);
         }
     }
+    // A program in use keeps the attribute locations of its last link, which it runs with, until
+    // it goes.
     if (s.currentProgram.name == program)
         s.deleteUsedProgram = 1;
+    else
+        s.linkedAttributes.Erase(program);
     s.programs.Erase(program);
-    s.linkedAttributes.Erase(program);
     return true;
 }
 

@@ -310,6 +310,15 @@ bool LinkFromLinkedSources(SEs2Host& gl, GLuint host, uint32_t name, const SEs2P
     return allowed;
 }
 
+// Attaches the program's shaders that are on the host, after a link from other sources: what a link in
+// the frame would link.
+void AttachMappedShaders(SEs2Host& gl, GLuint host, const SEs2Program& p)
+{
+    for (uint32_t shader : {p.fragmentShader, p.vertexShader})
+        if (shader != 0 && ShaderNameMap::Get(shader).host != 0)
+            XQF_HOST(gl, glAttachShader)(host, ShaderNameMap::Get(shader).host);
+}
+
 // Makes the host's copy of a recorded program: its shaders attached, its attributes bound as at its
 // last link, and linked when the trace linked it, from the sources of that link. The host's name, or
 // 0 with an ERROR line. A program whose shaders cannot all be attached is deleted again, not mapped:
@@ -329,9 +338,7 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
             return 0;
         }
         ProgramNameMap::Set(name, host);
-        for (uint32_t shader : {p.fragmentShader, p.vertexShader})
-            if (shader != 0 && ShaderNameMap::Get(shader).host != 0)
-                XQF_HOST(gl, glAttachShader)(host, ShaderNameMap::Get(shader).host);
+        AttachMappedShaders(gl, host, p);
         return host;
     }
     for (uint32_t shader : {p.fragmentShader, p.vertexShader}) {
@@ -355,6 +362,28 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
             return 0;
         XQF_HOST(gl, glLinkProgram)(host);
     }
+    return host;
+}
+
+// The host's copy of a program the trace deleted while in use, which runs on until another is used:
+// made from the sources of its last link (its shaders may be gone) with the attribute locations of
+// that link, and mapped for the uniforms' lookups. 0, with an ERROR line, when it cannot be made.
+GLuint MakeDeletedInUse(SEs2Host& gl, const SEs2State& snapshot, const SEs2Program& p, uint32_t call)
+{
+    const GLuint host = p.linked ? XQF_HOST(gl, glCreateProgram)() : 0;
+    if (host == 0) {
+        CallFailed({call, "Restore of glUseProgram"},
+                   "program %u, in use at the frame's start, was deleted %s; no program is in use", p.name,
+                   p.linked ? "and the host made no program for it" : "before it was ever linked");
+        return 0;
+    }
+    BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(p.name));
+    if (!LinkFromLinkedSources(gl, host, p.name, p, call)) {
+        XQF_HOST(gl, glDeleteProgram)(host);
+        return 0;
+    }
+    ProgramNameMap::Set(p.name, host);
+    AttachMappedShaders(gl, host, p);
     return host;
 }
 
@@ -432,19 +461,24 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call)
     // first call would be charged): none is in use.
     const SEs2Program& inUse = snapshot.currentProgram;
     GLuint host = ProgramNameMap::Get(inUse.name);
+    bool madeDeleted = false;
     if (inUse.name != 0 && !programs.Get(inUse.name)) {
         if (host == 0) {
-            CallFailed({call, "Restore of glUseProgram"},
-                       "program %u, in use at the frame's start, was deleted and is not on the host; no program is "
-                       "in use",
-                       inUse.name);
-        } else if (!SendProgramState(gl, snapshot, inUse.name, inUse, host, call)) {
-            host = 0;
+            host = MakeDeletedInUse(gl, snapshot, inUse, call);
+            madeDeleted = host != 0;
         }
+        if (host != 0 && !SendProgramState(gl, snapshot, inUse.name, inUse, host, call))
+            host = 0;
     }
     if (std::find(failed.begin(), failed.end(), inUse.name) != failed.end())
         host = 0;
     XQF_HOST(gl, glUseProgram)(host);
     UniformLocationMap::SetCurrentProgram(host);
+    if (madeDeleted) {
+        // Deleted and unmapped as the player deletes it: the host lets it go when the frame uses
+        // another.
+        XQF_HOST(gl, glDeleteProgram)(host);
+        ProgramNameMap::Erase(inUse.name);
+    }
     GenericValues(gl, snapshot, current);
 }

@@ -444,6 +444,34 @@ TEST_F(Es2Restore, TheFramesProgramIsInUseAfterTheRestoreAlsoWhenItIsNone)
     EXPECT_EQ(spy->Of("glUseProgram").back().args[0], 0u);
 }
 
+// A program the trace deleted while in use, its shaders with it, runs on until another is used: the
+// restore makes it from its last link, with its attribute locations and uniforms, uses it, and deletes
+// it as the trace did, leaving its name free.
+TEST_F(Es2Restore, TheFramesProgramDeletedWhileInUseIsMadeUsedAndDeleted)
+{
+    std::vector<SCall> calls = Program(4, 1, 2);
+    calls.insert(calls.end() - 1, {kBindAttribLocation, SPayload().U32(4).U32(3).String(0x10, "p")});
+    calls.push_back(W(kUseProgram, {4}));
+    calls.push_back({kGetUniformLocation, SPayload().U32(8).U32(4).String(0x410, "u_c")});
+    calls.push_back({kUniform4f, SPayload().U32(8).Raw(SPayload().F(1).F(0).F(0).F(1).bytes)});
+    calls.push_back(W(kDeleteProgram, {4}));
+    for (uint32_t name : {1u, 2u})
+        calls.push_back(W(kDeleteShader, {name}));
+    const SEs2State s = Built(calls);
+    const unsigned errors = PlaybackErrorCount();
+    Restore(s, nullptr);
+    EXPECT_EQ(PlaybackErrorCount(), errors);
+    ASSERT_FALSE(spy->Of("glUseProgram").empty());
+    const GLuint made = GLuint(spy->Of("glUseProgram").back().args[0]);
+    EXPECT_NE(made, 0u) << "the deleted program is in use";
+    ASSERT_FALSE(spy->Of("glDeleteProgram").empty());
+    EXPECT_EQ(spy->Of("glDeleteProgram").back().args[0], made) << "and deleted again";
+    EXPECT_EQ(ProgramNameMap::Get(4), 0u) << "its name is free, as after the trace's delete";
+    EXPECT_EQ(spy->Count("glUniform4f"), 1) << "its uniform is sent";
+    EXPECT_EQ(XQF_HOST(*SEs2Host::Instance(), glGetAttribLocation)(made, "p"), 3)
+        << "its attribute locations are those of its link";
+}
+
 // What cannot be restored of a program is said with an ERROR line naming it, and the rest of the
 // frame's programs are restored all the same: the frame's program (4) is made and in use.
 TEST_F(Es2Restore, AProgramThatCannotBeRestoredIsSaidAndTheOthersAreRestored)
@@ -461,8 +489,12 @@ TEST_F(Es2Restore, AProgramThatCannotBeRestoredIsSaidAndTheOthersAreRestored)
          true, 3},
         {"a uniform recorded with fewer values than one element (a cut capture)",
          [](SEs2State& s) { s.uniforms[4][8].floats = {1, 0}; }, "program 4: uniform u_c holds 2 values", true},
-        {"the frame's program deleted while in use, with no copy on the host",
-         [](SEs2State& s) { s.programs.Erase(4); }, "program 4, in use at the frame's start, was deleted", false},
+        {"the frame's program deleted while in use, never linked, with no copy on the host",
+         [](SEs2State& s) {
+             s.programs.Erase(4);
+             s.currentProgram.linked = 0;
+         },
+         "program 4, in use at the frame's start, was deleted before it was ever linked", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
