@@ -442,9 +442,21 @@ const SStateCase kCases[] = {
      [](const SEs2State& s, const auto&) {
          EXPECT_EQ(s.deleteUsedProgram, 1);
          EXPECT_FALSE(s.programs.Contains(5));
-         EXPECT_FALSE(s.linkedAttributes.Contains(5));
+         EXPECT_TRUE(s.linkedAttributes.Contains(5)) << "it runs on with the locations of its link";
          EXPECT_TRUE(s.boundAttributes.Contains(5));
          EXPECT_EQ(s.currentProgram.name, 5u);
+     }},
+    {"a program deleted while in use goes, its attribute locations with it, when another is used",
+     {{kBindAttribLocation, SPayload().U32(5).U32(3).String(0x10, "a")},
+      W(kLinkProgram, {5}),
+      W(kUseProgram, {5}),
+      W(kDeleteProgram, {5}),
+      W(kUseProgram, {0})},
+     true,
+     [](const SEs2State& s, const auto&) {
+         EXPECT_EQ(s.deleteUsedProgram, 0);
+         EXPECT_FALSE(s.linkedAttributes.Contains(5));
+         EXPECT_EQ(s.currentProgram.name, 0u);
      }},
     {"binding a texture creates its default level-0 image once",
      {W(kBindTexture, {kTexture2D, 5}), W(kBindTexture, {kTexture2D, 5})},
