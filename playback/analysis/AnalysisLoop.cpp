@@ -100,6 +100,11 @@ bool CAnalysisPlayback::PlayFrameCalls(uint32_t& n)
             break;
         if (PlayCall(call, 1) == 0)
             return false;
+        // While the host check of the frame's images runs, a failing check restores the frame's
+        // start over what the frame played so far: the copies follow the calls until then, so that
+        // the restore takes back what they made (a shader made, a texture changed).
+        if (m_passCheck)
+            FollowPlayedCall(call);
         if (m_passCheck && !PassCheckAfter(n)) {
             RestoreAfterPassCheck();
             if (m_restoreFailed)
@@ -238,14 +243,7 @@ bool CAnalysisPlayback::PlayAnalysedCall(STraceCall* call, bool isDraw)
     bool skip = false;
     bool result = true;
     const uint8_t kind = call->call->GetStateKind();
-    auto markDirty = [&] {
-        if (kind == kApiEgl)
-            m_eglDirty = 1;
-        else if (IsEs1StateKind(kind))
-            m_es1Dirty = 1;
-        else if (IsEs2StateKind(kind))
-            m_es2Dirty = 1;
-    };
+    auto markDirty = [&] { MarkCopyDirty(kind); };
     // A player that throws stopped half-way: the host's state is no longer known to equal the copy,
     // so the next restore rebuilds it; the analysis set-up is put back first.
     auto failed = [&](const char* text) {
@@ -265,13 +263,25 @@ bool CAnalysisPlayback::PlayAnalysedCall(STraceCall* call, bool isDraw)
         return failed(e.what());
     }
     RestoreAfterDraw(call, isDraw);
-    if (result && !skip) {
-        // The loader's rule: the copy of the call's API, never for a call that recorded an error.
-        // A context switch stores the outgoing context's copy and loads the incoming one's.
-        ApplyTrackedCall(*call->call, call->frame, m_egl, m_es1, m_es2, m_heldContexts);
-        markDirty();
-    }
+    if (result && !skip)
+        FollowPlayedCall(call);
     return result;
+}
+
+void CAnalysisPlayback::MarkCopyDirty(uint8_t kind)
+{
+    if (kind == kApiEgl)
+        m_eglDirty = 1;
+    else if (IsEs1StateKind(kind))
+        m_es1Dirty = 1;
+    else if (IsEs2StateKind(kind))
+        m_es2Dirty = 1;
+}
+
+void CAnalysisPlayback::FollowPlayedCall(const STraceCall* call)
+{
+    ApplyTrackedCall(*call->call, call->frame, m_egl, m_es1, m_es2, m_heldContexts);
+    MarkCopyDirty(call->call->GetStateKind());
 }
 
 bool CAnalysisPlayback::SetUpAnalysedDraw(STraceCall* call, bool isDraw)

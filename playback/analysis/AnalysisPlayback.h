@@ -200,6 +200,12 @@ private:
     // Plays one call with the analysis set-up around a draw and applies its state update to the
     // copy of its API; false on failure (an exception from the player included).
     bool PlayAnalysedCall(STraceCall* call, bool isDraw);
+    // Applies a played call's effect to the copy of its API (the loader's rule: never for a call
+    // that recorded an error; a context switch stores the outgoing context's copy and loads the
+    // incoming one's) and marks that copy as changed since the last restore.
+    void FollowPlayedCall(const STraceCall* call);
+    // Marks the copy of the API of a call of state kind `kind` as changed since the last restore.
+    void MarkCopyDirty(uint8_t kind);
     // Sets the host up for an analysed draw; true when the call is not to be played (a glClear
     // while highlighting).
     bool SetUpAnalysedDraw(STraceCall* call, bool isDraw);
