@@ -414,6 +414,12 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         }
         DrainHostErrors({call, restoreOfFrame.c_str()}, true);
     };
+    // The frame's context first: the share groups' objects are settled before another context binds
+    // them. A context that binds a texture another then specifies anew draws from what it bound
+    // before (the host library's sampling of it faulted so), where a real one would bind it again.
+    AfterHostMakeCurrent();
+    if (egl.currentContext != 0)
+        restore(egl.currentContext);
     for (int32_t i = 0; i < egl.contexts.Count(); ++i) {
         const uint64_t recorded = egl.contexts.KeyAt(i);
         const uint64_t hostDisplay = DisplayHandleMap::Get(egl.contexts.At(i).display);
@@ -431,8 +437,6 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
     }
     HostMakeCurrent(reinterpret_cast<void*>(currentDisplay), draw, read, current);
     AfterHostMakeCurrent();
-    if (egl.currentContext != 0)
-        restore(egl.currentContext);
     // The host now holds the frame's states, each context's own.
     m_es1 = std::move(tracked.es1);
     m_es2 = std::move(tracked.es2);
