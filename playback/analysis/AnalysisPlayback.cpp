@@ -417,6 +417,7 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
     // The frame's context first: the share groups' objects are settled before another context binds
     // them. A context that binds a texture another then specifies anew draws from what it bound
     // before (the host library's sampling of it faulted so), where a real one would bind it again.
+    // It comes again last, to put back what the others' restores changed of what it uses.
     AfterHostMakeCurrent();
     if (egl.currentContext != 0)
         restore(egl.currentContext);
@@ -437,6 +438,8 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
     }
     HostMakeCurrent(reinterpret_cast<void*>(currentDisplay), draw, read, current);
     AfterHostMakeCurrent();
+    if (egl.currentContext != 0)
+        restore(egl.currentContext);
     // The host now holds the frame's states, each context's own.
     m_es1 = std::move(tracked.es1);
     m_es2 = std::move(tracked.es2);
