@@ -50,11 +50,14 @@ bool EglEffect(const CEgl_eglSwapInterval_v1& c, SEglState& s)
 bool EglEffect(const CEgl_eglCreateContext_v1& c, SEglState& s)
 {
     const uint64_t ctx = Handle(c.Item<"return">().Value());
+    const uint64_t share = Handle(c.Item<"share_context">().Value());
+    const uint64_t group = EglNewContextGroup(s, ctx, share);
     SEglContext& r = s.contexts[ctx];
     r.context = ctx;
     r.display = Handle(c.Item<"dpy">().Value());
     r.config = Handle(c.Item<"config">().Value());
-    r.shareContext = Handle(c.Item<"share_context">().Value());
+    r.shareContext = share;
+    r.shareGroup = group;
     r.attributes = CopyAttribs(c.Item<"attrib_list_contex">().data);
     return true;
 }

@@ -159,7 +159,19 @@ void RestoreContexts(SEglHost& egl, SEglState& snapshot, const SEglState& curren
         void* config = HostContextConfig({&snapshot, nullptr, 0}, host, snapContexts.KeyAt(i), c.config,
                                          c.attributes.Values(), c.attributes.Count(), ClientVersion(c.attributes));
         const std::vector<EGLint> attribs = Terminated(c.attributes);
-        EGLContext share = reinterpret_cast<EGLContext>(ContextHandleMap::Get(host, c.shareContext));
+        // A share context gone since leaves its group behind: the context shares with a member
+        // of the group the host has already.
+        uint64_t shareWith = c.shareContext;
+        if (shareWith && !snapContexts.Get(shareWith)) {
+            const uint64_t group = EglShareGroup(snapshot, snapContexts.KeyAt(i));
+            for (int32_t j = 0; j < snapContexts.Count(); ++j)
+                if (j != i && EglShareGroup(snapshot, snapContexts.KeyAt(j)) == group &&
+                    ContextHandleMap::Get(host, snapContexts.KeyAt(j))) {
+                    shareWith = snapContexts.KeyAt(j);
+                    break;
+                }
+        }
+        EGLContext share = reinterpret_cast<EGLContext>(ContextHandleMap::Get(host, shareWith));
         EGLContext context = XQF_HOST(egl, eglCreateContext)(reinterpret_cast<EGLDisplay>(host), config, share,
                                                              attribs.data());
         ContextHandleMap::Set(host, snapContexts.KeyAt(i), reinterpret_cast<uint64_t>(context));

@@ -365,7 +365,8 @@ public:
         auto* egl = static_cast<SEglState*>(state);
         if (m_action == kCreate) {
             const uint32_t es2[] = {0x3098, 2, 0x3038};
-            egl->contexts[m_context] = {m_context, 1, 1, m_share, SEglAttribArray(es2, 3)};
+            const uint64_t group = EglNewContextGroup(*egl, m_context, m_share);
+            egl->contexts[m_context] = {m_context, 1, 1, m_share, SEglAttribArray(es2, 3), group};
         } else if (m_action == kMakeCurrent) {
             egl->currentContext = m_context;
         } else {
@@ -433,6 +434,45 @@ TEST(TraceData, EachContextKeepsItsStateAndSharesItsGroupsObjects)
     EXPECT_EQ(start.contexts.stored.size(), 1u);
     EXPECT_EQ(start.es2.viewport[2], 2);
     EXPECT_EQ(data.RunningEs2State().viewport[2], 2);
+}
+
+TEST(TraceData, ContextsOfOneGroupSeeEachOthersObjectsInAnyOrder)
+{
+    // 0xB shares 0xA, 0xC shares 0xB: one group, which outlives 0xB. Each ES 2.0 stub call writes
+    // its frame into buffer 1; whichever member runs next, alone or after a detour through 0xD
+    // (sharing nothing), sees the newest write, as does a stored member asked for its state.
+    CTraceData data;
+    const std::vector<CApiCall*> calls = {
+        Create(0xA), Create(0xB, 0xA), Create(0xC, 0xB), Create(0xD), Destroy(0xB),  // 0-4
+        MakeCurrent(0xA), Es2(), Swap(),                                             // 5-7
+        MakeCurrent(0xC), Es2(), MakeCurrent(0xD), Es2(), Swap(),                    // 8-12, frame 2
+        MakeCurrent(0xA), Es2(), MakeCurrent(0xC), Swap(),                           // 13-16, frame 3
+        Es2(), MakeCurrent(0xD), Swap(),                                             // 17-19, frame 4
+    };
+    for (CApiCall* call : calls)
+        data.AddCall(call, 0, 0);
+    // Buffer 1's frame before each call (-1: none).
+    for (const auto& [index, bufferFrame] : std::vector<std::pair<int32_t, int32_t>>{
+             {9, 1}, {11, -1}, {12, 2}, {14, 2}, {16, 3}}) {
+        SCOPED_TRACE(index);
+        SEs2State s;
+        ASSERT_TRUE(data.GetEs2StateAtCall(index, &s));
+        const SEs2Buffer* buffer = s.buffers.Get(1);
+        EXPECT_EQ(buffer ? int32_t(buffer->usage) : -1, bufferFrame);
+    }
+    // Frame 4 starts on 0xC; frame 5 on 0xD with both members of the group stored, 0xA's state
+    // from before 0xC's last write.
+    for (uint32_t frame : {4u, 5u}) {
+        STrackedStates start;
+        ASSERT_TRUE(data.GetFrameStates(frame, &start));
+        for (uint64_t member : {0xAull, 0xCull}) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " context " << member);
+            SEs2State s;
+            ASSERT_TRUE(start.ContextEs2State(member, &s));
+            ASSERT_NE(s.buffers.Get(1), nullptr);
+            EXPECT_EQ(s.buffers.Get(1)->usage, frame - 1);
+        }
+    }
 }
 
 TEST(TraceData, OneContextAtATimeKeepsOneRunningState)

@@ -96,6 +96,37 @@ void ParametersChange(CRecorder& r)
     }
 }
 
+// Context c shares b, which shares the window's context a; b is destroyed before c is first made
+// current, and the three contexts' group lives on in a and c. Frame 2 draws a's texture from c and
+// changes it there; frames 1 and 3 draw it from a.
+void ShareChainMiddleGone(CRecorder& r)
+{
+    const SWindow w = Open(r, kW, kH);
+    const GLuint program = TextureProgram(r);
+    GLuint texture = 0;
+    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    const std::vector<uint8_t> pixels = Pattern(size_t(kSide) * kSide * 4, 7);
+    r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, pixels.data());
+    Nearest(r);
+    const EGLContext b = r.CreateContext(true, w.context);
+    const EGLContext c = r.CreateContext(true, b);
+    r.DestroyContext(b);
+    for (int f = 1; f <= 3; ++f) {
+        if (f > 1)
+            r.MakeCurrent(w.surface, f == 2 ? c : w.context);
+        GL(glClearColor)(0.1f * float(f), 0.2f, 0.3f, 1.0f);
+        GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+        if (f == 2) {
+            GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+            const std::vector<uint8_t> patch = Pattern(8 * 8 * 4, 11);
+            r.TexSubImage2D(GL_TEXTURE_2D, 0, 4, 4, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, patch.data());
+        }
+        DrawTexture(r, program, texture, Quad(-0.8f, -0.8f, 0.2f * float(f), 0.8f));
+        r.SwapBuffers(w.surface);
+    }
+}
+
 } // namespace
 
 const std::vector<SScene>& HeldScenes()
@@ -107,6 +138,10 @@ const std::vector<SScene>& HeldScenes()
          &DeletedReorders},
         {"held-parameters", "a 2 x 2 texture drawn magnified, nearest, switched to linear in frame 3",
          &ParametersChange},
+        {"share-chain-middle-gone",
+         "a context sharing one that shares the window's context, the middle one destroyed: the three share "
+         "one texture",
+         &ShareChainMiddleGone},
     };
     return scenes;
 }

@@ -64,77 +64,110 @@ struct STrackedChanges
     bool egl = false, es1 = false, es2 = false, contexts = false;
 };
 
-SStoredContext* FindStored(std::vector<SStoredContext>& stored, uint64_t context)
+template <class List>
+auto FindIn(List& list, uint64_t key, uint64_t std::remove_cvref_t<decltype(list.front())>::*field)
+    -> decltype(&list.front())
 {
-    for (SStoredContext& c : stored)
-        if (c.context == context)
-            return &c;
+    for (auto& entry : list)
+        if (entry.*field == key)
+            return &entry;
     return nullptr;
 }
 
-// Hands one API's running state over to `incoming`: the outgoing context's state is stored (its
-// share group's stored members take its tables), the incoming one's loaded. A context met for the
-// first time starts afresh with its group's tables, unless the outgoing context is gone: then it
-// takes the running state over, as a trace that makes a new context after destroying its only one
-// expects. False when the running state already is the context's.
+// The tables `state` should hold for a context of `group`: those its group left last, unless
+// `state` is that very set.
+template <class State>
+void TakeGroupTables(const SContextStates& contexts, uint64_t group, std::shared_ptr<const State> SStoredGroup::*slot,
+                     const State* own, State& state)
+{
+    const SStoredGroup* g = contexts.FindGroup(group);
+    if (g && g->*slot && (g->*slot).get() != own)
+        CopySharedObjects(*(g->*slot), state);
+}
+
+// Hands one API's running state over to `incoming`: the outgoing context's state is stored (and
+// becomes its group's tables), the incoming one's loaded with its group's tables. A context met for
+// the first time starts afresh with its group's tables, unless the outgoing context is gone: then
+// it takes the running state over, as a trace that makes a new context after destroying its only
+// one expects. False when the running state already is the context's.
 template <class State>
 bool HandOver(const SEglState& egl, uint64_t incoming, uint64_t& owner, State& running,
-              std::shared_ptr<const State> SStoredContext::*slot, std::vector<SStoredContext>& stored)
+              std::shared_ptr<const State> SStoredContext::*slot, std::shared_ptr<const State> SStoredGroup::*groupSlot,
+              SContextStates& contexts)
 {
     if (owner == incoming)
         return false;
+    std::vector<SStoredContext>& stored = contexts.stored;
     const bool ownerLive = owner != 0 && egl.contexts.Get(owner);
     if (ownerLive) {
-        const uint64_t group = EglShareGroup(egl, owner);
-        for (SStoredContext& c : stored)
-            if (c.*slot && EglShareGroup(egl, c.context) == group) {
-                auto synced = std::make_shared<State>(*(c.*slot));
-                CopySharedObjects(running, *synced);
-                c.*slot = std::move(synced);
-            }
-        SStoredContext* out = FindStored(stored, owner);
+        auto left = std::make_shared<const State>(running);
+        SStoredContext* out = FindIn(stored, owner, &SStoredContext::context);
         if (!out) {
             stored.push_back({owner, nullptr, nullptr});
             out = &stored.back();
         }
-        out->*slot = std::make_shared<const State>(running);
+        out->*slot = left;
+        const uint64_t group = EglShareGroup(egl, owner);
+        SStoredGroup* g = FindIn(contexts.groups, group, &SStoredGroup::group);
+        if (!g) {
+            contexts.groups.push_back({group, nullptr, nullptr});
+            g = &contexts.groups.back();
+        }
+        g->*groupSlot = std::move(left);
     }
-    SStoredContext* in = FindStored(stored, incoming);
+    SStoredContext* in = FindIn(stored, incoming, &SStoredContext::context);
     if (in && in->*slot) {
         running = *(in->*slot);
+        TakeGroupTables(contexts, EglShareGroup(egl, incoming), groupSlot, (in->*slot).get(), running);
         in->*slot = nullptr;
+        if (!in->es1 && !in->es2) {
+            *in = std::move(stored.back());
+            stored.pop_back();
+        }
     } else if (ownerLive) {
         State fresh;
-        const uint64_t group = EglShareGroup(egl, incoming);
-        for (const SStoredContext& c : stored)
-            if (c.*slot && EglShareGroup(egl, c.context) == group) {
-                CopySharedObjects(*(c.*slot), fresh);
-                break;
-            }
+        TakeGroupTables(contexts, EglShareGroup(egl, incoming), groupSlot, static_cast<const State*>(nullptr), fresh);
         running = std::move(fresh);
     }
-    std::erase_if(stored, [](const SStoredContext& c) { return !c.es1 && !c.es2; });
     owner = incoming;
     return true;
 }
 
 // Follows EGL after an EGL call: the running states go to the context made current, and the
-// stored states of destroyed contexts go.
+// stored states of destroyed contexts go, with the tables of groups no live context is in.
 void FollowCurrentContext(const SEglState& egl, SEs1State& es1, SEs2State& es2, SContextStates& contexts,
                           STrackedChanges& changes)
 {
-    if (!contexts.stored.empty() &&
-        std::erase_if(contexts.stored, [&](const SStoredContext& c) { return !egl.contexts.Get(c.context); }))
+    // Only a call that destroys contexts lowers the count: the stored states are pruned then, not
+    // at every EGL call.
+    const int32_t live = egl.contexts.Count();
+    if ((live < contexts.liveContexts || contexts.liveContexts < 0) &&
+        !(contexts.stored.empty() && contexts.groups.empty())) {
+        if (std::erase_if(contexts.stored, [&](const SStoredContext& c) { return !egl.contexts.Get(c.context); }))
+            changes.contexts = true;
+        std::vector<uint64_t> liveGroups;
+        liveGroups.reserve(size_t(live));
+        for (int32_t i = 0; i < live; ++i)
+            liveGroups.push_back(EglShareGroup(egl, egl.contexts.KeyAt(i)));
+        std::sort(liveGroups.begin(), liveGroups.end());
+        if (std::erase_if(contexts.groups, [&](const SStoredGroup& g) {
+                return !std::binary_search(liveGroups.begin(), liveGroups.end(), g.group);
+            }))
+            changes.contexts = true;
+    }
+    if (live != contexts.liveContexts) {
+        contexts.liveContexts = live;
         changes.contexts = true;
+    }
     const SEglContext* current = egl.currentContext ? egl.contexts.Get(egl.currentContext) : nullptr;
     if (!current)
         return;
     const int api = EglContextApi(*current);
     if (api != kEsVersion2 && HandOver(egl, egl.currentContext, contexts.es1Context, es1, &SStoredContext::es1,
-                                       contexts.stored))
+                                       &SStoredGroup::es1, contexts))
         changes.es1 = changes.contexts = true;
     if (api != kEsVersion1 && HandOver(egl, egl.currentContext, contexts.es2Context, es2, &SStoredContext::es2,
-                                       contexts.stored))
+                                       &SStoredGroup::es2, contexts))
         changes.es2 = changes.contexts = true;
 }
 
@@ -158,7 +191,8 @@ STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs
 
 template <class State>
 bool ContextStateOf(const SEglState& egl, const SContextStates& contexts, uint64_t owner, const State& running,
-                    std::shared_ptr<const State> SStoredContext::*slot, uint64_t context, State* out)
+                    std::shared_ptr<const State> SStoredContext::*slot, std::shared_ptr<const State> SStoredGroup::*groupSlot,
+                    uint64_t context, State* out)
 {
     if (context == owner && owner != 0) {
         *out = running;
@@ -168,8 +202,11 @@ bool ContextStateOf(const SEglState& egl, const SContextStates& contexts, uint64
     if (!stored || !(stored->*slot))
         return false;
     *out = *(stored->*slot);
-    if (owner != 0 && egl.contexts.Get(owner) && EglShareGroup(egl, owner) == EglShareGroup(egl, context))
+    const uint64_t group = EglShareGroup(egl, context);
+    if (owner != 0 && egl.contexts.Get(owner) && EglShareGroup(egl, owner) == group)
         CopySharedObjects(running, *out);
+    else
+        TakeGroupTables(contexts, group, groupSlot, (stored->*slot).get(), *out);
     return true;
 }
 
@@ -184,10 +221,12 @@ int64_t OwnedBytes(const SEs1State& s)
 
 const SStoredContext* SContextStates::Find(uint64_t context) const
 {
-    for (const SStoredContext& c : stored)
-        if (c.context == context)
-            return &c;
-    return nullptr;
+    return FindIn(stored, context, &SStoredContext::context);
+}
+
+const SStoredGroup* SContextStates::FindGroup(uint64_t group) const
+{
+    return FindIn(groups, group, &SStoredGroup::group);
 }
 
 void ApplyTrackedCall(CApiCall& call, uint32_t frame, SEglState& egl, SEs1State& es1, SEs2State& es2,
@@ -199,13 +238,15 @@ void ApplyTrackedCall(CApiCall& call, uint32_t frame, SEglState& egl, SEs1State&
 bool ContextEs1StateOf(const SEglState& egl, const SContextStates& contexts, const SEs1State& running,
                        uint64_t context, SEs1State* out)
 {
-    return ContextStateOf(egl, contexts, contexts.es1Context, running, &SStoredContext::es1, context, out);
+    return ContextStateOf(egl, contexts, contexts.es1Context, running, &SStoredContext::es1, &SStoredGroup::es1,
+                          context, out);
 }
 
 bool ContextEs2StateOf(const SEglState& egl, const SContextStates& contexts, const SEs2State& running,
                        uint64_t context, SEs2State* out)
 {
-    return ContextStateOf(egl, contexts, contexts.es2Context, running, &SStoredContext::es2, context, out);
+    return ContextStateOf(egl, contexts, contexts.es2Context, running, &SStoredContext::es2, &SStoredGroup::es2,
+                          context, out);
 }
 
 bool STrackedStates::ContextEs1State(uint64_t context, SEs1State* out) const
@@ -341,7 +382,8 @@ int64_t CTraceData::SnapshotBytes() const
     if (m_es2Changed)
         bytes += int64_t(sizeof(SEs2State)) + kAllocationBytes;
     if (m_contextsChanged)
-        bytes += int64_t(sizeof(SContextStates) + m_contexts.stored.size() * sizeof(SStoredContext)) +
+        bytes += int64_t(sizeof(SContextStates) + m_contexts.stored.size() * sizeof(SStoredContext) +
+                         m_contexts.groups.size() * sizeof(SStoredGroup)) +
                  2 * kAllocationBytes;
     return bytes;
 }

@@ -28,16 +28,32 @@ struct SStoredContext
     std::shared_ptr<const SEs2State> es2;
 };
 
+// A share group's object tables as its last member to leave the running state left them: the
+// state stored for that member, shared.
+struct SStoredGroup
+{
+    uint64_t group = 0;
+    std::shared_ptr<const SEs1State> es1;
+    std::shared_ptr<const SEs2State> es2;
+};
+
 // Which context each API's running state belongs to, and the states of the other live contexts.
-// A stored state's object tables are its share group's as they stood when it was stored: when
-// its group is the running state's, the running state's tables are the ones in force.
+// A stored state's object tables are its share group's as they stood when it was stored; the
+// tables in force are the running state's when its group is the context's, else the group's
+// stored ones. (Kept per group rather than copied into every member at each switch: a trace
+// switching among many contexts of one group would copy every table to every member.)
 struct SContextStates
 {
     uint64_t es1Context = 0;
     uint64_t es2Context = 0;
     std::vector<SStoredContext> stored;
+    std::vector<SStoredGroup> groups;
+    // The EGL contexts alive when the stored states were last pruned (-1: not known, as in a set
+    // made without following the calls).
+    int32_t liveContexts = -1;
 
     const SStoredContext* Find(uint64_t context) const;
+    const SStoredGroup* FindGroup(uint64_t group) const;
 };
 
 // The state sets at a frame cut. A snapshot is immutable once taken; one that did not change

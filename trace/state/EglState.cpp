@@ -28,7 +28,9 @@ int EglContextApi(const SEglContext& context)
 
 uint64_t EglShareGroup(const SEglState& egl, uint64_t context)
 {
-    // A handle reused for a later context may close a loop: a chain is never longer than the table.
+    if (const SEglContext* c = egl.contexts.Get(context); c && c->shareGroup)
+        return c->shareGroup;
+    // A record made without its group: walked. A handle reused for a later context may close a loop: a chain is never longer than the table.
     for (int32_t step = 0; step <= egl.contexts.Count(); ++step) {
         const SEglContext* c = egl.contexts.Get(context);
         if (!c || c->shareContext == 0)
@@ -36,4 +38,11 @@ uint64_t EglShareGroup(const SEglState& egl, uint64_t context)
         context = c->shareContext;
     }
     return context;
+}
+
+uint64_t EglNewContextGroup(const SEglState& egl, uint64_t context, uint64_t share)
+{
+    // Found once, as the context is made: a chain of contexts each sharing the one before would
+    // otherwise be walked at every context switch.
+    return share && share != context ? EglShareGroup(egl, share) : context;
 }

@@ -41,6 +41,8 @@ struct SEglContext
     uint64_t config = 0;
     uint64_t shareContext = 0;
     SEglAttribArray attributes;
+    // Its share group, fixed when it was made (0: not known, found from the share chain).
+    uint64_t shareGroup = 0;
 };
 
 // The native window a surface was created on.
@@ -83,6 +85,9 @@ struct SEglState
 // The OpenGL ES version a context was made for (EGL_CONTEXT_CLIENT_VERSION: 1 or 2); 0 when its
 // attributes do not say.
 int EglContextApi(const SEglContext& context);
-// The share group of a context: the context at the root of its chain of share contexts (the
-// handle the chain ends at when that context is gone). A context sharing nothing is its own group.
+// The share group of a context: the context at the root of its chain of share contexts when it was
+// made (the handle the chain ended at when that context was gone). A context sharing nothing is its
+// own group. A group outlives the context that began it, as its objects do.
 uint64_t EglShareGroup(const SEglState& egl, uint64_t context);
+// The share group of a context being made with `share` as its share context (0: none).
+uint64_t EglNewContextGroup(const SEglState& egl, uint64_t context, uint64_t share);
