@@ -8,7 +8,8 @@ Mesa; its trace must give every frame as the direct run drew it, whichever way t
   sequence    analyse --frames over the frames in a random order with repeats and jumps gives each
               frame the direct run's image (a frame whose last draw is not what its surface shows
               at the swap, drawn into a framebuffer object or cleared after, is visited uncompared)
-  exit        a command that should succeed failed, or printed an ERROR line
+  exit        a command that should succeed failed, or printed an ERROR line or an EGL error the host
+              answered with (a call the direct run made without one)
   scene       the direct run recorded a GL error (the generator made an invalid call)
 
 usage: check_random.py BIN_DIR SOURCE_DIR [--seeds A-B,C,...] [--frames N] [--weights W] [--fast]
@@ -45,6 +46,8 @@ SCENE = "random"
 CLASSES = ("scene", "exit", "from-start", "alone", "state", "sequence")
 GL_ERROR_WARNING = re.compile(r"^(?:WARNING|ERROR): (?:call \d+ )?Restore of frame \d+: GL error .*$", re.M)
 ERROR_LINE = re.compile(r"^ERROR: .*$", re.M)
+# What the player prints of an EGL error it read and went on past.
+EGL_ERROR_LINE = re.compile(r"^EGL Error Code: 0x[0-9a-fA-F]+.*$", re.M)
 ENV = dict(os.environ, XQFT_PLAYBACK_WINDOWS="headless", LIBGL_ALWAYS_SOFTWARE="1", GALLIUM_DRIVER="llvmpipe")
 
 
@@ -73,7 +76,7 @@ class Case:
         return len([f for f in os.listdir(self.folder) if re.fullmatch(r"%s\.f\d+\.ppm" % SCENE, f)])
 
     def expect_ok(self, r, what):
-        errors = ERROR_LINE.findall(r.stderr)
+        errors = ERROR_LINE.findall(r.stderr) + EGL_ERROR_LINE.findall(r.stdout + r.stderr)
         if r.returncode != 0 or errors:
             self.fail("exit", "%s: exit %d %s" % (what, r.returncode, "; ".join(errors[:2])))
             return False
