@@ -1,4 +1,5 @@
 #include "StartImages.h"
+#include "ImageRules.h"
 
 #include "PlayArgs.h"
 #include "TraitItems.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-// Bits of glClear's mask, not enums of the name table.
-constexpr uint32_t kColorBufferBit = 0x4000, kDepthBufferBit = 0x0100, kStencilBufferBit = 0x0400;
-constexpr uint32_t kTexture2D = gltoken::TEXTURE_2D, kTextureCubeMap = gltoken::TEXTURE_CUBE_MAP,
-                   kCubePositiveX = gltoken::TEXTURE_CUBE_MAP_POSITIVE_X,
-                   kCubeNegativeZ = gltoken::TEXTURE_CUBE_MAP_NEGATIVE_Z, kScissorTest = gltoken::SCISSOR_TEST;
+using namespace imagerules;
 // The levels above 0 generated from level 0 (their images may not be in the state's tables).
 constexpr int32_t kGeneratedLevels = -1;
 // The faces of keys naming a renderbuffer's depth or stencil values (its `texture` then holds the
@@ -153,62 +150,6 @@ void Collect(SPending& p, const SEs1State& s)
     CollectRenderbuffers(p, kEsVersion1, s);
 }
 
-// The per-API facts the rules ask of a state.
-bool On(const SEs2State& s, uint32_t cap)
-{
-    const int at = Es2CapabilityIndex(cap);
-    return at >= 0 && s.capabilities[at] != 0;
-}
-bool On(const SEs1State& s, uint32_t cap)
-{
-    const auto at = std::find(std::begin(kEs1Capabilities), std::end(kEs1Capabilities), cap);
-    return at != std::end(kEs1Capabilities) && s.capabilities[at - std::begin(kEs1Capabilities)] != 0;
-}
-template <class State>
-bool ScissorOn(const State& s)
-{
-    return On(s, kScissorTest);
-}
-template <class State>
-bool EveryColourWritten(const State& s)
-{
-    return s.colorMask[0] && s.colorMask[1] && s.colorMask[2] && s.colorMask[3];
-}
-// Whether a draw's colours depend on what the target held: blending, or ES 1.1's logic operation.
-bool MixesColours(const SEs2State& s) { return On(s, gltoken::BLEND); }
-bool MixesColours(const SEs1State& s) { return On(s, gltoken::BLEND) || On(s, gltoken::COLOR_LOGIC_OP); }
-// Whether a clear writes every bit of an 8-bit stencil buffer.
-bool EveryStencilBitWritten(const SEs2State& s)
-{
-    return (s.stencilWriteMask[0] & 0xFF) == 0xFF && (s.stencilWriteMask[1] & 0xFF) == 0xFF;
-}
-bool EveryStencilBitWritten(const SEs1State& s) { return (s.stencilWriteMask & 0xFF) == 0xFF; }
-
-uint32_t ActiveUnit(const SEs2State& s) { return std::min<uint32_t>(s.activeTexture - gltoken::TEXTURE0, 31); }
-uint32_t ActiveUnit(const SEs1State& s)
-{
-    return std::min<uint32_t>(s.activeTexture - gltoken::TEXTURE0, kEs1Units - 1);
-}
-
-// The texture `target` names on the active unit, and the face of a cube face target.
-uint32_t TargetTexture(const SEs2State& s, uint32_t target, uint32_t& face)
-{
-    const uint32_t u = ActiveUnit(s);
-    face = 0;
-    if (target == kTexture2D)
-        return s.texture2DBinding[u];
-    if (target >= kCubePositiveX && target <= kCubeNegativeZ) {
-        face = target - kCubePositiveX;
-        return s.textureCubeBinding[u];
-    }
-    return target == kTextureCubeMap ? s.textureCubeBinding[u] : 0;
-}
-uint32_t TargetTexture(const SEs1State& s, uint32_t target, uint32_t& face)
-{
-    face = 0;
-    return target == kTexture2D ? s.texture2DBinding[ActiveUnit(s)] : 0;
-}
-
 // A draw may sample each texture bound on a unit.
 void SampleBound(const SEs2State& s, SPending& p)
 {
@@ -233,15 +174,7 @@ SImageKey AttachedImage(uint8_t api, const SEs2Attachment& a, uint32_t half = 0)
 {
     if (a.type == objects::kRenderbuffer)
         return {api, a.name, 0, half};
-    const uint32_t face = a.target >= kCubePositiveX && a.target <= kCubeNegativeZ ? a.target - kCubePositiveX : 0;
-    return {api, a.name, int32_t(a.level), face};
-}
-
-// The bound framebuffer object; null for the window's.
-template <class State>
-const SEs2Framebuffer* BoundFramebuffer(const State& s)
-{
-    return s.framebufferBinding ? std::as_const(s.framebuffers).Get(s.framebufferBinding) : nullptr;
+    return {api, a.name, int32_t(a.level), AttachedFace(a)};
 }
 
 // A draw into the bound framebuffer: the depth and stencil tests read those images; the colour image
