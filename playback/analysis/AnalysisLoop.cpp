@@ -98,6 +98,11 @@ bool CAnalysisPlayback::PlayFrameCalls(uint32_t& n)
         STraceCall* call = m_trace->GetCall(n);
         if (!call || (n > m_firstCall && IsFrameEnd(uint16_t(call->call->GetId()))))
             break;
+        if (n < m_unsent.size() && m_unsent[n]) {
+            if (m_passCheck)
+                FollowPlayedCall(call);
+            continue;
+        }
         if (PlayCall(call, 1) == 0)
             return false;
         // While the host check of the frame's images runs, a failing check restores the frame's

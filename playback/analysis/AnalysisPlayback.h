@@ -96,6 +96,10 @@ public:
     // rebuilds the frame and plays it again. False when a call failed (`n` is then that call) or
     // the rebuild's restore failed (m_restoreFailed).
     bool PlayFrameCalls(uint32_t& n);
+    // Calls PlayFrameCalls is not to send to the host, by call number (1-based; FindDeadWork): the
+    // replay from the trace's start leaves out the work nothing it reads back needs. Their effects
+    // on the copies are followed as if played. Empty: every call is sent.
+    void SetUnsentCalls(std::vector<bool> unsent) { m_unsent = std::move(unsent); }
     // Reads every GL error the host holds, each reported as "[call N ]WHAT: GL error 0x..", so that
     // none is charged to a later call: as ERROR lines when `failing`, else as warnings.
     void DrainHostErrors(SRefusedCall who, bool failing = false);
@@ -189,6 +193,7 @@ private:
     // The last restore's rebuild was cancelled (by the progress hook, or a quit in a playback window).
     bool m_restoreCancelled = false;
 
+    std::vector<bool> m_unsent;  // see SetUnsentCalls
     // See SetCheckCoverInPass and SetWholeStarts.
     bool m_checkCoverInPass = false;
     bool m_wholeStarts = false;

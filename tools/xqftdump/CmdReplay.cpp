@@ -5,11 +5,13 @@
 // call played and the frame was read from a surface of its size (0 otherwise; the image is written
 // all the same once the pass is in frame N), width= and height=. A pass that stopped before frame N
 // (a failed restore, or a call of an earlier frame) writes no image: it prints image=none and the
-// call it stopped at.
+// call it stopped at. Draws and clears of earlier frames whose pixels nothing read up to frame N takes
+// are not sent (FindDeadWork): the image is the same, the host's work less.
 // Exit status 0 only when every call played and neither the restore nor a call reported an ERROR
 // line; 5 (kDumpPassFailed) otherwise, and for a trace recorded without data, which is not played.
 #include "DumpCommand.h"
 #include "FramePlayback.h"
+#include "analysis/DeadWork.h"
 
 #include <cstdio>
 #include <string>
@@ -48,10 +50,15 @@ int Run(const std::vector<std::string>& args)
         if (playback.RestoreFailed())
             result = 0;  // nothing is played on a host the restore could not bring to the frame
         uint32_t n = fromStart ? 1 : playback.FirstCall() + 1;
+        // Only frame N is read back: from the start, draws and clears whose pixels nothing up to it
+        // reads are left out.
+        if (fromStart && result == 1 && trace.Data())
+            playback.SetUnsentCalls(FindDeadWork(*trace.Data(), uint32_t(frame)).unsent);
         bool played = false;
         if (result == 1)
             RunCaught([&] { played = playback.PlayFrameCalls(n); });
         playback.SetCheckCoverInPass(false);
+        playback.SetUnsentCalls({});
         if (!played) {
             result = 0;
             stoppedAt = playback.RestoreFailed() ? 0 : n;

@@ -1,0 +1,539 @@
+#include "DeadWork.h"
+#include "ImageRules.h"
+
+#include "PlayArgs.h"
+#include "TraitItems.h"
+
+#include "CallQueries.h"
+#include "apicall/ApiCall.h"
+#include "data/TraceData.h"
+#include "state/EglState.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using namespace imagerules;
+
+// The calls that make one image show under two names (or a native one): the walk, keyed by names,
+// cannot follow them.
+constexpr uint16_t kAliasing[] = {
+    CallIdOf(ECallFamily::Egl, "eglBindTexImage"),
+    CallIdOf(ECallFamily::Egl, "eglReleaseTexImage"),
+    CallIdOf(ECallFamily::Egl, "eglCreateImageKHR"),
+    CallIdOf(ECallFamily::Egl, "eglCreatePbufferFromClientBuffer"),
+    CallIdOf(ECallFamily::Egl, "eglCreatePixmapSurface"),
+    CallIdOf(ECallFamily::Egl, "eglLockSurfaceKHR"),
+    CallIdOf(ECallFamily::Egl, "eglUnlockSurfaceKHR"),
+    CallIdOf(ECallFamily::Egl, "eglGetRenderBufferANDROID"),
+    CallIdOf(ECallFamily::Ext, "glEGLImageTargetTexture2DOES"),
+    CallIdOf(ECallFamily::Ext, "glEGLImageTargetRenderbufferStorageOES"),
+    CallIdOf(ECallFamily::Ext, "glTexBindStreamWZQ"),
+};
+// The EGL calls that read no image (beside the queries, which are not replayed).
+constexpr uint16_t kEglReadsNothing[] = {
+    CallIdOf(ECallFamily::Egl, "eglChooseConfig"),
+    CallIdOf(ECallFamily::Egl, "eglCreateContext"),
+    CallIdOf(ECallFamily::Egl, "eglCreatePbufferSurface"),
+    CallIdOf(ECallFamily::Egl, "eglCreateWindowSurface"),
+    CallIdOf(ECallFamily::Egl, "eglDestroyContext"),
+    CallIdOf(ECallFamily::Egl, "eglDestroySurface"),
+    CallIdOf(ECallFamily::Egl, "eglGetDisplay"),
+    CallIdOf(ECallFamily::Egl, "eglInitialize"),
+    CallIdOf(ECallFamily::Egl, "eglMakeCurrent"),
+    CallIdOf(ECallFamily::Egl, "eglSwapBuffers"),
+    CallIdOf(ECallFamily::Egl, "eglTerminate"),
+    CallIdOf(ECallFamily::Egl, "eglWaitGL"),
+    CallIdOf(ECallFamily::Egl, "eglWaitNative"),
+    CallIdOf(ECallFamily::Egl, "eglSurfaceAttrib"),
+    CallIdOf(ECallFamily::Egl, "eglSwapInterval"),
+    CallIdOf(ECallFamily::Egl, "eglBindAPI"),
+    CallIdOf(ECallFamily::Egl, "eglReleaseThread"),
+    CallIdOf(ECallFamily::Egl, "eglWaitClient"),
+    CallIdOf(ECallFamily::Egl, "eglSetSwapRectangleANDROID"),
+    CallIdOf(ECallFamily::Egl, "eglDestroyImageKHR"),
+};
+// The extension calls that draw: what they read is not followed.
+constexpr uint16_t kUnfollowedDraws[] = {
+    CallIdOf(ECallFamily::Ext, "glMultiDrawArraysEXT"),
+    CallIdOf(ECallFamily::Ext, "glMultiDrawElementsEXT"),
+};
+constexpr uint16_t kEs1ReadPixels = CallIdOf(ECallFamily::Es1, "glReadPixels"),
+                   kEs2ReadPixels = CallIdOf(ECallFamily::Es2, "glReadPixels");
+
+template <size_t N>
+constexpr bool Among(const uint16_t (&ids)[N], uint16_t id)
+{
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+// How the walk takes each call id, looked up once a call.
+enum class EClass : uint8_t
+{
+    Unknown,     // no row: a read of every image
+    Aliasing,    // the walk gives up
+    ReadsAll,    // a read of every image
+    Egl,         // an EGL call that reads no image
+    Gl,          // a GL call the rules below take
+    LeavesDraws, // a GL call that changes nothing a draw writes or reads
+};
+constexpr bool LeavesDraws(std::string_view category)
+{
+    return category == "Vertex Attributes" || category == "Uniforms" || category == "Matrix" ||
+           category == "Lighting" || category == "Material" || category == "Getters";
+}
+constexpr auto kClasses = [] {
+    std::array<EClass, kCallIdLimit> classes{};
+    for (const callrows::SFamilyRows& f : callrows::kFamilies)
+        for (const SCallRow& r : f.rows) {
+            const uint16_t id = r.id;
+            if (Among(kAliasing, id))
+                classes[id] = EClass::Aliasing;
+            else if (f.family == ECallFamily::Egl)
+                classes[id] =
+                    Among(kEglReadsNothing, id) || (r.traits & trait::NotReplayed) ? EClass::Egl : EClass::ReadsAll;
+            else if (Among(kUnfollowedDraws, id))
+                classes[id] = EClass::ReadsAll;
+            else
+                classes[id] = LeavesDraws(r.category) && !(r.traits & trait::Draw) ? EClass::LeavesDraws : EClass::Gl;
+        }
+    return classes;
+}();
+constexpr EClass ClassOf(uint16_t id) { return id < kCallIdLimit ? kClasses[id] : EClass::Unknown; }
+
+// The calls that write one level of the bound texture, and those that name the bound texture.
+constexpr uint16_t kWritesLevel = trait::TextureUpload | trait::CopiesImage | trait::CopiesSubImage;
+constexpr uint16_t kNamesTexture = kWritesLevel | trait::MakesMipmaps;
+
+enum class EKind : uint8_t
+{
+    Surface,
+    Texture,
+    Renderbuffer
+};
+enum EHalf : uint8_t
+{
+    kColour,
+    kDepth,
+    kStencil
+};
+
+// One image: a surface's (owner: its handle), or a texture's or renderbuffer's of a share group
+// (owner: the group's context). The API is no part of it: contexts of both APIs in one share group
+// would see the same objects under a name.
+struct SImage
+{
+    uint64_t owner = 0;
+    uint32_t name = 0;
+    int32_t level = 0;
+    uint32_t face = 0;
+    EKind kind = EKind::Surface;
+    uint8_t half = kColour;
+    bool operator==(const SImage&) const = default;
+};
+struct SImageHash
+{
+    size_t operator()(const SImage& i) const
+    {
+        uint64_t h = i.owner * 0x9E3779B97F4A7C15ull;
+        h ^= (uint64_t(i.name) << 32 | uint32_t(i.level)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+        h ^= (uint64_t(i.face) << 16 | uint64_t(i.kind) << 8 | i.half) + (h << 6) + (h >> 2);
+        return size_t(h);
+    }
+};
+
+enum class EStep : uint8_t
+{
+    Draw,
+    Clear,
+    Other,
+    ReadAll
+};
+
+// What one call does to the images, noted on the walk forward. Reads are entries of the walk's read
+// list [readsFrom, readsTo): an image, or (kTextureRead set) every image of a texture.
+struct SStep
+{
+    uint32_t call = 0; // 1-based
+    EStep type = EStep::Other;
+    bool skippable = false; // a draw or clear that may be left out
+    uint8_t writes = 0;     // written[0..writes)
+    uint8_t kills = 0;      // bit i: written[i] is rewritten whole
+    uint32_t written[3] = {};
+    uint32_t readsFrom = 0, readsTo = 0;
+};
+constexpr uint32_t kTextureRead = 0x80000000u;
+
+class CWalk
+{
+public:
+    explicit CWalk(CTraceData& trace) : m_trace(trace) {}
+
+    // False when the walk cannot judge the calls.
+    bool Forward(uint32_t end);
+    // The calls before `end` (0-based: the frame's first) not to send.
+    SDeadWork Back(uint32_t end) const;
+
+private:
+    uint32_t Image(const SImage& image)
+    {
+        const auto [at, made] = m_images.try_emplace(image, uint32_t(m_imageList.size()));
+        if (made) {
+            m_imageList.push_back(image);
+            m_textureOf.push_back(image.kind == EKind::Texture ? Texture(image.owner, image.name) : ~0u);
+        }
+        return at->second;
+    }
+    uint32_t Texture(uint64_t owner, uint32_t name)
+    {
+        const SImage key{owner, name, 0, 0, EKind::Texture, kColour};
+        return m_textures.try_emplace(key, uint32_t(m_textures.size())).first->second;
+    }
+    void Read(uint32_t image) { m_reads.push_back(image); }
+    void ReadTexture(uint64_t owner, uint32_t name) { m_reads.push_back(Texture(owner, name) | kTextureRead); }
+
+    template <class State>
+    void Visit(CApiCall& call, uint32_t number, const State& s, EClass c);
+    template <class State>
+    bool Target(const State& s, EHalf half, uint32_t& image);
+    template <class State>
+    void VisitDraw(const State& s, SStep& step);
+    template <class State>
+    void VisitClear(const State& s, SStep& step, uint32_t mask);
+    template <class State>
+    bool ReadFramebufferColour(const State& s);
+    void NoteEgl();
+
+    CTraceData& m_trace;
+    STrackedStates m_states;
+    uint64_t m_group = 0;   // the share group of the current context
+    bool m_sharing = false; // a context was made sharing another's objects
+    std::unordered_map<SImage, uint32_t, SImageHash> m_images, m_textures;
+    std::vector<SImage> m_imageList;
+    std::vector<uint32_t> m_textureOf; // by image: its texture's number, or ~0u
+    std::vector<uint32_t> m_reads;
+    std::vector<SStep> m_steps;
+    // The draw noted last and whether a call since may have changed what a draw writes or reads: a
+    // draw after nothing but vertex, uniform, matrix and lighting calls does what the last did.
+    SStep m_lastDraw;
+    bool m_drawChanged = true;
+};
+
+void CWalk::NoteEgl()
+{
+    const SEglState& egl = m_states.egl;
+    m_group = egl.currentContext && egl.contexts.Get(egl.currentContext) ? EglShareGroup(egl, egl.currentContext)
+                                                                         : egl.currentContext;
+    for (const auto& context : egl.contexts)
+        m_sharing = m_sharing || context.record.shareContext != 0;
+}
+
+// The image of the bound framebuffer's attachment point `half` (a surface's when none is bound);
+// false when there is none.
+template <class State>
+bool CWalk::Target(const State& s, EHalf half, uint32_t& image)
+{
+    if (s.framebufferBinding == 0) {
+        const uint64_t surface = m_states.egl.currentDrawSurface;
+        if (surface == 0)
+            return false;
+        image = Image({surface, 0, 0, 0, EKind::Surface, half});
+        return true;
+    }
+    const SEs2Framebuffer* f = BoundFramebuffer(s);
+    if (!f)
+        return false;
+    const SEs2Attachment& a = half == kColour ? f->color : half == kDepth ? f->depth : f->stencil;
+    if (a.name == 0)
+        return false;
+    if (a.type == objects::kTexture)
+        image = Image({m_group, a.name, int32_t(a.level), AttachedFace(a), EKind::Texture, half});
+    else
+        image = Image({m_group, a.name, 0, 0, EKind::Renderbuffer, half});
+    return true;
+}
+
+// The colour image a copy or a read of pixels takes: the bound framebuffer's, or the read surface's.
+template <class State>
+bool CWalk::ReadFramebufferColour(const State& s)
+{
+    if (s.framebufferBinding == 0) {
+        const uint64_t surface = m_states.egl.currentReadSurface;
+        if (surface == 0)
+            return false;
+        Read(Image({surface, 0, 0, 0, EKind::Surface, kColour}));
+        return true;
+    }
+    const SEs2Framebuffer* f = BoundFramebuffer(s);
+    if (!f || f->color.name == 0)
+        return false;
+    const SEs2Attachment& a = f->color;
+    if (a.type == objects::kTexture)
+        Read(Image({m_group, a.name, int32_t(a.level), AttachedFace(a), EKind::Texture, kColour}));
+    else
+        Read(Image({m_group, a.name, 0, 0, EKind::Renderbuffer, kColour}));
+    return true;
+}
+
+// Every texture bound on a unit, sampled or not (on ES 1.1 whether or not its unit has texturing on).
+void BoundTextures(const SEs2State& s, std::vector<uint32_t>& out)
+{
+    for (uint32_t u = 0; u < 32; ++u)
+        for (uint32_t texture : {s.texture2DBinding[u], s.textureCubeBinding[u]})
+            if (texture)
+                out.push_back(texture);
+}
+void BoundTextures(const SEs1State& s, std::vector<uint32_t>& out)
+{
+    for (uint32_t u = 0; u < kEs1Units; ++u)
+        if (s.texture2DBinding[u])
+            out.push_back(s.texture2DBinding[u]);
+}
+
+// A draw writes its target's colours unless every channel is masked, its depths under the depth
+// test with the depth mask on, its stencil values under the stencil test; it reads every bound
+// texture, the depths and stencil values its tests take, and the colours it blends with.
+template <class State>
+void CWalk::VisitDraw(const State& s, SStep& step)
+{
+    bool known = true;
+    uint32_t image = 0;
+    auto write = [&](EHalf half) {
+        if (Target(s, half, image))
+            step.written[step.writes++] = image;
+        else if (half == kColour)
+            known = false; // a colour target the walk does not know: the draw stays
+    };
+    if (SomeColourWritten(s))
+        write(kColour);
+    const bool depthTest = On(s, gltoken::DEPTH_TEST), stencilTest = On(s, gltoken::STENCIL_TEST);
+    if (depthTest && s.depthMask)
+        write(kDepth);
+    if (stencilTest)
+        write(kStencil);
+    step.skippable = known && step.writes > 0;
+    step.readsFrom = uint32_t(m_reads.size());
+    std::vector<uint32_t> textures;
+    BoundTextures(s, textures);
+    for (uint32_t texture : textures)
+        ReadTexture(m_group, texture);
+    if (depthTest && Target(s, kDepth, image))
+        Read(image);
+    if (stencilTest && Target(s, kStencil, image))
+        Read(image);
+    if (MixesColours(s) && Target(s, kColour, image))
+        Read(image);
+    step.readsTo = uint32_t(m_reads.size());
+}
+
+// A clear writes the images its mask and write masks let it; with the scissor test off it rewrites
+// whole a colour image it writes every channel of, a depth image, a stencil image it writes every
+// bit of.
+template <class State>
+void CWalk::VisitClear(const State& s, SStep& step, uint32_t mask)
+{
+    const bool whole = !ScissorOn(s);
+    uint32_t image = 0;
+    auto write = [&](EHalf half, bool all) {
+        if (!Target(s, half, image))
+            return;
+        if (whole && all)
+            step.kills |= uint8_t(1u << step.writes);
+        step.written[step.writes++] = image;
+    };
+    if ((mask & kColorBufferBit) && SomeColourWritten(s))
+        write(kColour, EveryColourWritten(s));
+    if ((mask & kDepthBufferBit) && s.depthMask)
+        write(kDepth, true);
+    if ((mask & kStencilBufferBit) && SomeStencilBitWritten(s))
+        write(kStencil, EveryStencilBitWritten(s));
+    step.skippable = step.writes > 0;
+}
+
+// One GL call with the state just before it.
+template <class State>
+void CWalk::Visit(CApiCall& call, uint32_t number, const State& s, EClass c)
+{
+    const uint16_t id = uint16_t(call.GetId());
+    const bool done = call.RecordedSuccess();
+    SStep step;
+    step.call = number;
+    step.readsFrom = step.readsTo = uint32_t(m_reads.size());
+    if (IsDrawCall(id)) {
+        if (m_drawChanged) {
+            m_lastDraw = step;
+            m_lastDraw.type = EStep::Draw;
+            VisitDraw(s, m_lastDraw);
+            m_drawChanged = false;
+        }
+        step = m_lastDraw;
+        step.call = number;
+        step.skippable = step.skippable && done;
+        m_steps.push_back(step);
+        return;
+    }
+    // What a draw does follows the render state, the bindings and the framebuffers.
+    if (c == EClass::LeavesDraws)
+        return;
+    m_drawChanged = true;
+    if (id == kEs1ReadPixels || id == kEs2ReadPixels) {
+        step.type = ReadFramebufferColour(s) ? EStep::Other : EStep::ReadAll;
+        step.readsTo = uint32_t(m_reads.size());
+        m_steps.push_back(step);
+        return;
+    }
+    const bool copies = CopiesImage(id) || CopiesSubImage(id);
+    if (IsClear(id)) {
+        const CPlayArgs args(call);
+        const playrows::TTraitArgs<trait::Clear> clear{args};
+        step.type = EStep::Clear;
+        if (clear.Listed<"mask">())
+            VisitClear(s, step, clear.Item<"mask">());
+        step.skippable = step.skippable && done;
+        if (!done)
+            step.kills = 0;
+        m_steps.push_back(step);
+        return;
+    }
+    if (!copies && !IsTextureUpload(id) && !MakesMipmaps(id))
+        return;
+    const CPlayArgs args(call);
+    const playrows::TTraitArgs<kNamesTexture> named{args};
+    if (!named.Listed<"target">()) {
+        step.type = EStep::ReadAll;
+        m_steps.push_back(step);
+        return;
+    }
+    uint32_t face = 0;
+    const uint32_t texture = TargetTexture(s, named.Item<"target">(), face);
+    if (copies && !ReadFramebufferColour(s))
+        step.type = EStep::ReadAll;
+    if (MakesMipmaps(id)) {
+        // Level 0 is read; the levels made from it are left as they were: reads of the texture keep them.
+        if (texture)
+            ReadTexture(m_group, texture);
+        else
+            step.type = EStep::ReadAll;
+    } else if ((IsImageUpload(id) || CopiesImage(id)) && done && texture) {
+        // An upload or a copy of a whole level rewrites that level.
+        const playrows::TTraitArgs<kWritesLevel> written{args};
+        if (written.Listed<"level">()) {
+            step.kills = 1;
+            step.writes = 1;
+            step.written[0] = Image({m_group, texture, written.Item<"level">(), face, EKind::Texture, kColour});
+        }
+    }
+    step.readsTo = uint32_t(m_reads.size());
+    m_steps.push_back(step);
+}
+
+bool CWalk::Forward(uint32_t end)
+{
+    const STraceFrame* first = m_trace.GetFrame(1);
+    if (!first || !m_trace.GetFrameStates(1, &m_states))
+        return false;
+    NoteEgl();
+    for (uint32_t index = first->firstCall; index < end; ++index) {
+        STraceCall* entry = m_trace.GetCall(index + 1);
+        if (!entry || !entry->call)
+            return false;
+        CApiCall& call = *entry->call;
+        const uint16_t id = uint16_t(call.GetId());
+        const uint8_t kind = call.GetStateKind();
+        const EClass c = ClassOf(id);
+        if (c == EClass::Aliasing)
+            return false;
+        if (c == EClass::Unknown || c == EClass::ReadsAll ||
+            (c != EClass::Egl && !IsEs1StateKind(kind) && !IsEs2StateKind(kind))) {
+            SStep step;
+            step.call = index + 1;
+            step.type = EStep::ReadAll;
+            step.readsFrom = step.readsTo = uint32_t(m_reads.size());
+            m_steps.push_back(step);
+            m_drawChanged = true;
+        } else if (c == EClass::Egl) {
+            m_drawChanged = true;
+        } else if (IsEs1StateKind(kind)) {
+            Visit(call, index + 1, m_states.es1, c);
+        } else {
+            Visit(call, index + 1, m_states.es2, c);
+        }
+        ApplyTrackedCall(call, entry->frame, m_states.egl, m_states.es1, m_states.es2, m_states.contexts);
+        if (kind == kApiEgl)
+            NoteEgl();
+        // When a context shares another's objects, when the host finishes work one context queued
+        // decides what the other sees: a draw left out would move that. No verdict then.
+        if (m_sharing)
+            return false;
+    }
+    return true;
+}
+
+SDeadWork CWalk::Back(uint32_t end) const
+{
+    SDeadWork out;
+    // The images of each texture, for the reads of a whole texture.
+    std::vector<std::vector<uint32_t>> textureImages(m_textures.size());
+    for (uint32_t i = 0; i < m_textureOf.size(); ++i)
+        if (m_textureOf[i] != ~0u)
+            textureImages[m_textureOf[i]].push_back(i);
+    // Everything is read at the frame's start: nothing is dead there.
+    std::vector<uint8_t> dead(m_imageList.size(), 0);
+    uint32_t deadCount = 0;
+    for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
+        if (step->type == EStep::ReadAll) {
+            std::fill(dead.begin(), dead.end(), 0);
+            deadCount = 0;
+            continue;
+        }
+        bool skip = step->skippable && deadCount > 0 && step->call <= end;
+        for (uint8_t i = 0; skip && i < step->writes; ++i)
+            skip = dead[step->written[i]] != 0;
+        if (skip) {
+            if (out.unsent.empty())
+                out.unsent.resize(size_t(end) + 1, false);
+            out.unsent[step->call] = true;
+            (step->type == EStep::Draw ? out.draws : out.clears) += 1;
+        }
+        for (uint8_t i = 0; i < step->writes; ++i)
+            if ((step->kills >> i) & 1) {
+                deadCount += dead[step->written[i]] == 0;
+                dead[step->written[i]] = 1;
+            }
+        if (skip || deadCount == 0)
+            continue;
+        auto live = [&](uint32_t image) {
+            deadCount -= dead[image];
+            dead[image] = 0;
+        };
+        for (uint32_t r = step->readsFrom; r < step->readsTo; ++r) {
+            if (m_reads[r] & kTextureRead) {
+                for (uint32_t image : textureImages[m_reads[r] & ~kTextureRead])
+                    live(image);
+            } else {
+                live(m_reads[r]);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame)
+{
+    const STraceFrame* f = trace.GetFrame(frame);
+    if (frame < 2 || !f)
+        return {};
+    // The frame's own calls are walked too, all of them sent: a clear there rewrites what the frame
+    // before drew. Everything is read at the frame's end.
+    const uint32_t end = f->endCall == STraceFrame::kOpenEnd ? trace.GetCallCount() : f->endCall;
+    CWalk walk(trace);
+    if (!walk.Forward(std::min(end, trace.GetCallCount())))
+        return {};
+    return walk.Back(f->firstCall);
+}

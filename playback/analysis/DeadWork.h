@@ -1,0 +1,40 @@
+#pragma once
+// The draws and clears a replay from the trace's first call up to one frame need not send: those
+// whose every written image is rewritten whole, or left unread, before anything that frame or the
+// calls up to it read takes its pixels. Only the frame itself is read back, so the host's work on
+// them is lost.
+//
+// One walk forward over the calls up to the frame's end notes what each draw, clear, copy and upload
+// writes and reads, under the tracked states; one walk back keeps the images whose pixels something
+// later reads (everything at the frame's end). The frame's own calls are all sent: they only tell
+// what the frame rewrites before it reads. An image: a surface's colour, depth or stencil
+// values, a texture's level and face (the depth and stencil halves of a packed one apart), a
+// renderbuffer's colour, depth or stencil values. A draw reads every texture bound on a unit, its
+// target's depth and stencil values under their tests and its colours when it blends; it rewrites
+// nothing whole. A clear with the scissor test off rewrites whole each image it writes in full
+// (the rules of ImageRules.h). What the walk cannot follow counts as a read of every image: a call
+// no rule names, a draw of the multi-draw extension; reads of the read framebuffer (copies,
+// glReadPixels) and levels generated from a texture read those images. Calls that make two names
+// show one image (EGL images, pbuffers bound as textures, texture streams, pixmap surfaces) leave
+// the walk without a verdict: nothing is skipped. So does a context made to share another's objects:
+// what one context sees of the work another queued depends on when the host carries it out, which
+// a draw left out moves (a later frame sampled a texture cleared in time only because a draw of the
+// same context read it first).
+//
+// Skipped are only draws and clears the trace recorded without an error, into a framebuffer the
+// tracked state knows: a call that failed when recorded still plays, so a replay reports it as
+// before.
+#include <cstdint>
+#include <vector>
+
+class CTraceData;
+
+struct SDeadWork
+{
+    // By call number (1-based): true for a call not to send. Empty when none is.
+    std::vector<bool> unsent;
+    uint32_t draws = 0, clears = 0; // how many of each are left out
+};
+
+// The calls before `frame` (1-based) a replay from the trace's first call need not send.
+SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame);

@@ -1,0 +1,204 @@
+// The draws and clears a replay from the trace's start leaves out: the render-later scene (a texture
+// cleared and drawn into through a framebuffer in frame 1, sampled by each frame's window draw after
+// a window clear) as recorded and edited, so that a later frame reads what an earlier one drew
+// through a blend, a copy, a clear that keeps pixels, or leaves nothing sampling the texture.
+#include "LogTrace.h"
+#include "analysis/DeadWork.h"
+
+#include "CallQueries.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kBindTexture = CallIdOf(ECallFamily::Es2, "glBindTexture"),
+                   kEnable = CallIdOf(ECallFamily::Es2, "glEnable"),
+                   kColorMask = CallIdOf(ECallFamily::Es2, "glColorMask"),
+                   kCopyTexSubImage = CallIdOf(ECallFamily::Es2, "glCopyTexSubImage2D");
+
+std::string Es2Line(uint16_t id, const std::string& values)
+{
+    return "{\"id\":" + std::to_string(id) + ",\"err\":0,\"v\":[" + values + "]}";
+}
+
+// Where the scene is recorded: its frame images stay beside the log, which the edits rewrite.
+const std::string& SceneDir()
+{
+    static const std::string dir = TestTemp("dead-work");
+    return dir;
+}
+
+// The scene's log lines (empty, with a test failure, when it could not be recorded).
+std::vector<std::string> RenderLater()
+{
+    std::vector<std::string> lines;
+    if (RunCommand("mkdir -p '" + SceneDir() + "' && " + BinaryDir() + "/bin/xqft-record --scene render-later --out '" +
+                   SceneDir() + "'")
+            .status != 0) {
+        ADD_FAILURE() << "xqft-record --scene render-later";
+        return lines;
+    }
+    std::ifstream in(SceneDir() + "/render-later.log");
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines as the scene's log, turned into a trace and loaded; null (with a test failure) when that fails.
+CTraceData* Load(const std::vector<std::string>& lines)
+{
+    const std::string log = SceneDir() + "/render-later.log", trace = SceneDir() + "/render-later.xqft";
+    {
+        std::ofstream out(log);
+        for (const std::string& line : lines)
+            out << line << "\n";
+    }
+    const SRunResult r =
+        RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + log + "' '" + trace + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    CTraceReader& reader = CTraceReader::Instance();
+    const int result = reader.LoadTrace(CXQFTString(trace.c_str()), 1);
+    EXPECT_EQ(result, 0);
+    return result == 0 ? reader.GetTraceData() : nullptr;
+}
+
+// The scene's draws and clears, by the names the rows below use: the nth line of the function.
+struct SWork
+{
+    const char* name;
+    const char* function;
+    int nth;
+};
+constexpr SWork kWork[] = {
+    {"texture clear", "glClear", 0}, {"texture draw", "glDrawArrays", 0}, {"clear 1", "glClear", 1},
+    {"draw 1", "glDrawArrays", 1},   {"clear 2", "glClear", 2},           {"draw 2", "glDrawArrays", 2},
+    {"clear 3", "glClear", 3},       {"draw 3", "glDrawArrays", 3},
+};
+
+// The index of the line of a draw or clear of kWork; -1 when the lines lack it.
+int Find(const std::vector<std::string>& lines, const std::string& name)
+{
+    const SWork* work =
+        std::find_if(std::begin(kWork), std::end(kWork), [&](const SWork& w) { return w.name == name; });
+    const std::string function = std::string("\"f\":\"") + work->function + "\"";
+    int seen = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(function) != std::string::npos && seen++ == work->nth)
+            return int(i);
+    return -1;
+}
+
+struct SRow
+{
+    const char* what;
+    std::function<void(std::vector<std::string>&)> edit;
+    uint32_t frame;
+    std::set<std::string> unsent;
+};
+
+TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
+{
+    const std::vector<std::string> recorded = RenderLater();
+    ASSERT_FALSE(recorded.empty());
+    auto before = [](const char* name, std::vector<std::string> added) {
+        return [=](std::vector<std::string>& lines) {
+            lines.insert(lines.begin() + Find(lines, name), added.begin(), added.end());
+        };
+    };
+    const SRow rows[] = {
+        {"as recorded: each window clear rewrites the frame before; the texture is sampled",
+         nullptr,
+         3,
+         {"clear 1", "draw 1", "clear 2", "draw 2"}},
+        {"as recorded, frame 2", nullptr, 2, {"clear 1", "draw 1"}},
+        {"the texture unbound after frame 1, specified again in frame 3: nothing samples what was drawn",
+         [](std::vector<std::string>& lines) {
+             const std::string upload = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                 return line.find("\"f\":\"glTexImage2D\"") != std::string::npos;
+             });
+             lines.insert(lines.begin() + Find(lines, "draw 1") + 1, Es2Line(kBindTexture, "3553,0"));
+             const std::string bind = Es2Line(kBindTexture, "3553,{\"o\":\"texture\",\"v\":1}");
+             lines.insert(lines.begin() + Find(lines, "clear 3"), {bind, upload});
+         },
+         3,
+         {"texture clear", "texture draw", "clear 1", "draw 1", "clear 2", "draw 2"}},
+        {"the texture specified again in frame 3 after the frame's draw sampled it",
+         [](std::vector<std::string>& lines) {
+             const std::string upload = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                 return line.find("\"f\":\"glTexImage2D\"") != std::string::npos;
+             });
+             lines.insert(lines.begin() + Find(lines, "draw 3") + 1, upload);
+         },
+         3,
+         {"clear 1", "draw 1", "clear 2", "draw 2"}},
+        {"the texture unbound after frame 1 and left as drawn: the frame's end counts as reading it",
+         [](std::vector<std::string>& lines) {
+             lines.insert(lines.begin() + Find(lines, "draw 1") + 1, Es2Line(kBindTexture, "3553,0"));
+         },
+         3,
+         {"clear 1", "draw 1", "clear 2", "draw 2"}},
+        {"frame 3 blends over frame 2 without a clear",
+         [](std::vector<std::string>& lines) { lines[Find(lines, "clear 3")] = Es2Line(kEnable, "3042"); },
+         3,
+         {"clear 1", "draw 1"}},
+        {"frame 3 clears inside a scissor box",
+         before("clear 3", {Es2Line(kEnable, "3089")}),
+         3,
+         {"clear 1", "draw 1"}},
+        {"frame 3 clears without green", before("clear 3", {Es2Line(kColorMask, "1,0,1,1")}), 3, {"clear 1", "draw 1"}},
+        {"frame 3 copies from the window before its clear",
+         before("clear 3", {Es2Line(kCopyTexSubImage, "3553,0,0,0,0,0,8,8")}),
+         3,
+         {"clear 1", "draw 1"}},
+        {"a context made in frame 3 sharing the first's objects: no verdict",
+         [](std::vector<std::string>& lines) {
+             std::string shared = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                 return line.find("\"f\":\"eglCreateContext\"") != std::string::npos;
+             });
+             const size_t made = shared.find("\"v\":", shared.find("\"return\"")) + 4;
+             const std::string first = shared.substr(made, shared.find('}', made) - made);
+             shared.replace(made, first.size(), "7");
+             const size_t share = shared.find("\"v\":", shared.find("\"share_context\"")) + 4;
+             shared.replace(share, 1, first);
+             lines.insert(lines.begin() + Find(lines, "clear 3"), shared);
+         },
+         3,
+         {}},
+        {"frame 2's draw recorded with an error still plays",
+         [](std::vector<std::string>& lines) {
+             std::string& line = lines[Find(lines, "draw 2")];
+             line.replace(line.find("\"err\":0"), 7, "\"err\":1282");
+         },
+         3,
+         {"clear 1", "draw 1", "clear 2"}},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::string> lines = recorded;
+        if (row.edit)
+            row.edit(lines);
+        CTraceData* data = Load(lines);
+        ASSERT_NE(data, nullptr);
+        const SDeadWork dead = FindDeadWork(*data, row.frame);
+        std::set<std::string> unsent;
+        for (const SWork& work : kWork) {
+            const int at = Find(lines, work.name);
+            if (at < 0)
+                continue;                         // edited out
+            const size_t number = size_t(at) + 1; // one call a line
+            if (number < dead.unsent.size() && dead.unsent[number])
+                unsent.insert(work.name);
+        }
+        EXPECT_EQ(unsent, row.unsent);
+        EXPECT_EQ(size_t(dead.draws + dead.clears), unsent.size()) << "only the scene's draws and clears";
+        CTraceReader::Instance().Close();
+    }
+    RunCommand("rm -rf '" + SceneDir() + "'");
+}
+
+} // namespace
