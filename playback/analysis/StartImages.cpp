@@ -310,6 +310,9 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
     uint64_t context = egl.currentContext, frameContext = context;
     SPending p;
     bool held = false;
+    // A context other than the frame's was made current: the images its share group holds are
+    // looked at with the first state that is its.
+    bool switched = false;
     uint32_t frame = 0;
     auto finish = [&] {
         if (frame < first || frame > last)
@@ -337,6 +340,20 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             Collect(p, es2);
             held = !p.images.empty();
             frameContext = context;
+            switched = false;
+        }
+        if (switched) {
+            // The frame may read any image the GPU made that the other context sees, its own start's
+            // or one of a group it shares with (made current first within the frame).
+            switched = false;
+            SPending other;
+            Collect(other, es1);
+            Collect(other, es2);
+            if (!other.images.empty()) {
+                held = true;
+                p.read = true;
+                p.depthStencilRead = p.depthStencilRead || other.HoldsDepthStencil();
+            }
         }
         if (!entry->call)
             return;
@@ -351,8 +368,10 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
                 p.read = true;
                 p.depthStencilRead = p.depthStencilRead || p.HoldsDepthStencil();
             }
-            if (call.RecordedSuccess())
+            if (call.RecordedSuccess()) {
                 context = made;
+                switched = made != frameContext;
+            }
             return;
         }
         // A frame that reads a colour image is walked on while it holds depth or stencil values: whether
