@@ -203,9 +203,26 @@ void CAnalysisPlayback::ForgetContextObjects(bool es1, bool es2)
         m_linkedVertexSource = nullptr;
         m_linkedWith[0] = m_linkedWith[1] = SLinkedWith();
     }
-    // The other contexts' copies go with either: the next restore sends their states whole.
-    if (es1 || es2)
-        m_heldContexts = SContextStates();
+    // The other contexts' copies of that API go too: the next restore sends their states whole. The
+    // kept API's copies still say what its contexts hold, the running one's owner included.
+    if (es1)
+        m_heldContexts.es1Context = 0;
+    if (es2)
+        m_heldContexts.es2Context = 0;
+    for (SStoredContext& c : m_heldContexts.stored) {
+        if (es1)
+            c.es1 = nullptr;
+        if (es2)
+            c.es2 = nullptr;
+    }
+    std::erase_if(m_heldContexts.stored, [](const SStoredContext& c) { return !c.es1 && !c.es2; });
+    for (SStoredGroup& g : m_heldContexts.groups) {
+        if (es1)
+            g.es1 = nullptr;
+        if (es2)
+            g.es2 = nullptr;
+    }
+    std::erase_if(m_heldContexts.groups, [](const SStoredGroup& g) { return !g.es1 && !g.es2; });
 }
 
 void CAnalysisPlayback::DrainHostErrors(SRefusedCall who, bool failing)
