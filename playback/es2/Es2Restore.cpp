@@ -275,10 +275,18 @@ void FillVertexArray(SEs2Host& gl, const SEs2VertexArray& va, const CObjectTable
             XQF_HOST(gl, glEnableVertexAttribArray)(entry.key);
         else
             XQF_HOST(gl, glDisableVertexAttribArray)(entry.key);
-    if (held)
+    if (held) {
         for (const auto& entry : *held)
             if (!enabled.Contains(entry.key))
                 XQF_HOST(gl, glDisableVertexAttribArray)(entry.key);
+    } else {
+        // What the host's object holds is not known (an earlier pass may have enabled any array).
+        GLint count = 0;
+        XQF_HOST(gl, glGetIntegerv)(GL_MAX_VERTEX_ATTRIBS, &count);
+        for (GLint index = 0; index < count; ++index)
+            if (!enabled.Contains(uint32_t(index)))
+                XQF_HOST(gl, glDisableVertexAttribArray)(GLuint(index));
+    }
     for (const auto& entry : std::as_const(va.pointers)) {
         const SEs2VertexAttribPointer& ptr = entry.record;
         XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, HostBuffer(gl, ptr.buffer));
@@ -432,6 +440,6 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current)
 
     SEs2State none;
     RestoreEs2Shaders(snapshot, current ? *current : none, call);
-    RestoreEs2Programs(snapshot, current ? *current : none, call);
+    RestoreEs2Programs(snapshot, current ? *current : none, call, current != nullptr);
     DeleteEs2PendingShaders(snapshot);
 }

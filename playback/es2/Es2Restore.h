@@ -11,5 +11,6 @@
 
 void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current);
 void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current, uint32_t call);
-void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call);
+// `heldKnown` false: `current` is empty for want of knowing what the host's context holds.
+void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, bool heldKnown = true);
 void DeleteEs2PendingShaders(const SEs2State& snapshot);

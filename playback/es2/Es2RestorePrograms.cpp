@@ -99,18 +99,25 @@ void GenericValue(SEs2Host& gl, GLuint index, const SEs2Attribute* a)
 
 // The context's generic attribute values: the frame's, and the default (0,0,0,1) where the host
 // holds one the frame has not. An index past the host's attributes was refused when recorded.
-void GenericValues(SEs2Host& gl, const SEs2State& snapshot, const SEs2State& current)
+// `current` null: what the host's context holds is not known (an earlier pass may have set any
+// value in it), and every index the frame has no value for gets the default.
+void GenericValues(SEs2Host& gl, const SEs2State& snapshot, const SEs2State* current)
 {
     const CObjectTable<SEs2Attribute>& wanted = snapshot.genericValues;
-    const CObjectTable<SEs2Attribute>& held = current.genericValues;
-    if (wanted.Count() == 0 && held.Count() == 0)
+    if (current && wanted.Count() == 0 && current->genericValues.Count() == 0)
         return;
     GLint count = 0;
     XQF_HOST(gl, glGetIntegerv)(GL_MAX_VERTEX_ATTRIBS, &count);
     for (const auto& entry : wanted)
         if (entry.key < uint32_t(count))
             GenericValue(gl, entry.key, &entry.record);
-    for (const auto& entry : held)
+    if (!current) {
+        for (GLint index = 0; index < count; ++index)
+            if (!wanted.Get(uint32_t(index)))
+                GenericValue(gl, GLuint(index), nullptr);
+        return;
+    }
+    for (const auto& entry : current->genericValues)
         if (entry.key < uint32_t(count) && !wanted.Get(entry.key))
             GenericValue(gl, entry.key, nullptr);
 }
@@ -432,7 +439,7 @@ bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, co
 
 } // namespace
 
-void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call)
+void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, bool heldKnown)
 {
     SEs2Host& gl = *SEs2Host::Instance();
     DropUnknownPrograms(gl, snapshot, current);
@@ -480,5 +487,5 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call)
         XQF_HOST(gl, glDeleteProgram)(host);
         ProgramNameMap::Erase(inUse.name);
     }
-    GenericValues(gl, snapshot, current);
+    GenericValues(gl, snapshot, heldKnown ? &current : nullptr);
 }
