@@ -419,11 +419,13 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         SEs2State es2, heldEs2;
         if (api != kEsVersion1 && tracked.ContextEs2State(recorded, &es2)) {
             bool held = ContextEs2StateOf(m_egl, m_heldContexts, m_es2, recorded, &heldEs2);
+            // The group's objects sent say nothing of what the context itself holds.
+            const bool contextHeld = held;
             if (const SEs2State* sent = sentFor(sentEs2, group)) {
                 CopySharedObjects(*sent, heldEs2);
                 held = true;
             }
-            RestoreEs2State(es2, call, held ? &heldEs2 : nullptr);
+            RestoreEs2State(es2, call, held ? &heldEs2 : nullptr, contextHeld);
             if (SEs2State* sent = sentFor(sentEs2, group))
                 *sent = es2;
             else

@@ -364,7 +364,7 @@ void DropUnheldObjects(SEs2Host& gl, const SEs2State& snapshot)
 
 } // namespace
 
-void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current)
+void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, bool contextHeld)
 {
     SEs2Host& gl = *SEs2Host::Instance();
     DropUnheldObjects(gl, snapshot);
@@ -433,13 +433,13 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current)
     Framebuffers(gl, snapshot);
     UnnameOrphans(gl);
 
-    VertexArrays(gl, snapshot, current);
+    VertexArrays(gl, snapshot, contextHeld ? current : nullptr);
     XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, HostBuffer(gl, snapshot.arrayBufferBinding));
     XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, FramebufferNameMap::Get(snapshot.framebufferBinding));
     XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, RenderbufferNameMap::Get(snapshot.renderbufferBinding));
 
     SEs2State none;
     RestoreEs2Shaders(snapshot, current ? *current : none, call);
-    RestoreEs2Programs(snapshot, current ? *current : none, call, current != nullptr);
+    RestoreEs2Programs(snapshot, current ? *current : none, call, current && contextHeld);
     DeleteEs2PendingShaders(snapshot);
 }

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current);
+// `contextHeld` false: `current` tells the share group's objects only (another context of the group
+// sent them); what is the context's own (its vertex arrays, generic values) is not known.
+void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, bool contextHeld = true);
 void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current, uint32_t call);
 // `heldKnown` false: `current` is empty for want of knowing what the host's context holds.
 void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, bool heldKnown = true);
