@@ -313,6 +313,8 @@ size_t CAnalysisPlayback::KeepImagesAt(uint32_t k, bool last, const CKeepPacing&
         return 0;  // (a restore from a frame drawn into a pbuffer cannot make the pbuffer)
     const int api = FrameApi(egl);
     const bool depthStencil = DepthStencilNeeded(k);
+    if (m_startImages.size() > k && m_startImages[k].othersHeld)
+        return 0;
     const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2, depthStencil)
                          : api == kEsVersion1 ? CKeptImages::KeptSize(es1, depthStencil)
                                               : 0;

@@ -150,6 +150,35 @@ void Collect(SPending& p, const SEs1State& s)
     CollectRenderbuffers(p, kEsVersion1, s);
 }
 
+// Whether a live context whose state the walk does not follow (it follows each API's running one)
+// holds an image the GPU made at the frame's start: the restore leaves it unfilled, and the frame
+// leaves it so for the frames after it.
+bool OthersHold(CTraceData& trace, uint32_t frame)
+{
+    if (!trace.HasContextSwitches())
+        return false;
+    STrackedStates s;
+    if (!trace.GetFrameStates(frame, &s))
+        return false;
+    // A context of the running one's share group holds the images the walk follows.
+    const auto followed = [&](uint64_t context, uint64_t running) {
+        return running != 0 && s.egl.contexts.Get(running) &&
+               EglShareGroup(s.egl, context) == EglShareGroup(s.egl, running);
+    };
+    for (const SStoredContext& c : s.contexts.stored) {
+        SPending other;
+        SEs1State es1;
+        SEs2State es2;
+        if (c.es1 && !followed(c.context, s.contexts.es1Context) && s.ContextEs1State(c.context, &es1))
+            Collect(other, es1);
+        if (c.es2 && !followed(c.context, s.contexts.es2Context) && s.ContextEs2State(c.context, &es2))
+            Collect(other, es2);
+        if (!other.images.empty())
+            return true;
+    }
+    return false;
+}
+
 // A draw may sample each texture bound on a unit.
 void SampleBound(const SEs2State& s, SPending& p)
 {
@@ -309,7 +338,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
     trace.GetFrameEglState(first, &egl);
     uint64_t context = egl.currentContext, frameContext = context;
     SPending p;
-    bool held = false;
+    bool held = false, others = false;
     // A context other than the frame's was made current: the images its share group holds are
     // looked at with the first state that is its.
     bool switched = false;
@@ -317,12 +346,14 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
     auto finish = [&] {
         if (frame < first || frame > last)
             return;
+        // Another context's images stay unfilled: no start the host check makes whole, nor one whole
+        // at the frame's end.
         const EStartImages c = !held ? EStartImages::None
-                               : p.read ? EStartImages::Read
+                               : p.read || (others && !p.covers.empty()) ? EStartImages::Read
                                : !p.covers.empty() ? EStartImages::Covered
-                               : p.images.empty() ? EStartImages::Rewritten
-                                                  : EStartImages::Unread;
-        out[frame] = {c, held && p.DepthStencilNeeded()};
+                               : p.images.empty() && !others ? EStartImages::Rewritten
+                                                             : EStartImages::Unread;
+        out[frame] = {c, held && p.DepthStencilNeeded(), others};
         if (draws && frame == last && c == EStartImages::Covered)
             *draws = std::move(p.covers);
     };
@@ -338,7 +369,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             p = SPending();
             Collect(p, es1);
             Collect(p, es2);
-            held = !p.images.empty();
+            others = OthersHold(trace, frame);
+            held = !p.images.empty() || others;
             frameContext = context;
             switched = false;
         }

@@ -55,6 +55,9 @@ struct SStartFacts
     // whole (scissor test off, depth mask on, every stencil bit written), or leaves for a later frame. Values it clears first hold nothing the frames from it on need: a
     // start without them may be kept.
     bool depthStencilNeeded = true;
+    // A context other than those the frame's own images were followed in holds GPU-made images: the
+    // images kept of the frame's context alone do not make its start whole.
+    bool othersHeld = false;
 };
 // Frames first to last in one walk over their calls (out grows to hold last + 1 entries).
 void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out);
