@@ -346,10 +346,11 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
     auto finish = [&] {
         if (frame < first || frame > last)
             return;
-        // Another context's images stay unfilled: no start the host check makes whole, nor one whole
-        // at the frame's end.
+        // Images left as they are (another context's among them) stay unfilled after a restore: the
+        // host check of the covering draws would not make the start whole, nor the frame's end.
+        const bool left = others || !p.images.empty();
         const EStartImages c = !held ? EStartImages::None
-                               : p.read || (others && !p.covers.empty()) ? EStartImages::Read
+                               : p.read || (left && !p.covers.empty()) ? EStartImages::Read
                                : !p.covers.empty() ? EStartImages::Covered
                                : p.images.empty() && !others ? EStartImages::Rewritten
                                                              : EStartImages::Unread;

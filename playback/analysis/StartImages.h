@@ -16,7 +16,8 @@ enum class EStartImages : uint8_t
     Read,       // one is read, or may be, before it is rewritten whole
     // Nothing reads one before it is rewritten whole if the draws that write some of them first
     // (blending off, every colour written, reading neither them nor a GPU-made depth or stencil
-    // buffer) cover what they draw into: the host decides (SCoverDraw).
+    // buffer) cover what they draw into: the host decides (SCoverDraw). The frame rewrites every
+    // other such image whole (one it leaves as it is makes it Read: no check makes its start whole).
     Covered,
 };
 
