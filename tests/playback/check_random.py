@@ -28,6 +28,7 @@ prints the smallest log found; --keep DIR copies it into DIR as a case, with the
 orders were drawn from (random.order), so that the case visits the frames in the orders that failed.
 The exit status is the number of failing seeds and cases (at most 100).
 """
+import collections
 import contextlib
 import io
 import json
@@ -156,9 +157,7 @@ class Case:
             else:
                 host, want = comparable(r.stdout, initial), comparable(direct_state, initial)
             if host != want:
-                extra = [l for l in host if l not in want][:3]
-                missing = [l for l in want if l not in host][:3]
-                self.fail("state", "frame %d: host has %s; direct has %s" % (frame, extra, missing))
+                self.fail("state", "frame %d: %s" % (frame, state_difference(host, want)))
 
     def judge_sequence(self, r, order, out, listed):
         self.expect_ok(r, "analyse --frames %s" % listed)
@@ -166,6 +165,20 @@ class Case:
             image = os.path.join(out, "frame-%d.ppm" % frame)
             if not same_file(image, self.path(frame, "ppm")):
                 self.fail("sequence", "analyse --frames %s: frame %d differs from the direct run" % (listed, frame))
+
+
+def state_difference(host, want):
+    """What tells two probed states apart: the lines one side has more often than the other, each
+    with how many times either side has it (a line listed twice on one side and once on the other
+    is a difference too)."""
+    host_count, want_count = collections.Counter(host), collections.Counter(want)
+    extra = sorted(l for l in host_count if host_count[l] > want_count[l])
+    missing = sorted(l for l in want_count if want_count[l] > host_count[l])
+
+    def shown(lines, ours, theirs):
+        return [l if (ours[l], theirs[l]) == (1, 0) else "%s (%dx, other side %dx)" % (l, ours[l], theirs[l])
+                for l in lines[:3]] + (["... %d more" % (len(lines) - 3)] if len(lines) > 3 else [])
+    return "host has %s; direct has %s" % (shown(extra, host_count, want_count), shown(missing, want_count, host_count))
 
 
 class Result:
