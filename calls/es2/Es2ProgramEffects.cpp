@@ -99,6 +99,14 @@ bool SetArrayUniform(const Call& c, const Values& v, SEs2State& s, uint32_t kind
     return true;
 }
 
+// One context fewer has the program in use.
+void LeaveProgram(SEs2State& s, uint32_t program)
+{
+    unsigned int* users = s.programUsers.Get(program);
+    if (users && --*users == 0)
+        s.programUsers.Erase(program);
+}
+
 } // namespace
 
 // ---- programs ---------------------------------------------------------------------------------
@@ -128,11 +136,18 @@ bool Es2Effect(const CEs2_glLinkProgram_v1& c, SEs2State& s)
 bool Es2Effect(const CEs2_glUseProgram_v1& c, SEs2State& s)
 {
     const uint32_t program = c.Item<"program">().Value();
-    // A program deleted while in use goes now that another takes its place, and its shaders and
-    // attribute locations with it.
-    if (s.deleteUsedProgram && s.currentProgram.name != program) {
-        ReleaseShaders(s, s.currentProgram);
-        s.linkedAttributes.Erase(s.currentProgram.name);
+    const uint32_t old = s.currentProgram.name;
+    if (old != program) {
+        if (old != 0)
+            LeaveProgram(s, old);
+        if (program != 0)
+            ++s.programUsers[program];
+        // A program deleted while in use (here, or by another context) goes once no context uses it,
+        // and its shaders and attribute locations with it.
+        if (old != 0 && (s.deleteUsedProgram || !s.programs.Contains(old)) && !s.programUsers.Contains(old)) {
+            ReleaseShaders(s, s.currentProgram);
+            s.linkedAttributes.Erase(old);
+        }
     }
     s.deleteUsedProgram = 0;
     s.currentProgram = program != 0 ? Program(s, program) : s.programs[0];
@@ -147,15 +162,15 @@ bool Es2Effect(const CEs2_glDeleteProgram_v1& c, SEs2State& s)
             // It stays in use, holding the shaders it has now and running its last link, until
             // another program is used.
             s.currentProgram = *p;
-        } else {
+        } else if (!s.programUsers.Contains(program)) {
             ReleaseShaders(s, *p);
         }
     }
     // A program in use keeps the attribute locations of its last link, which it runs with, until
-    // it goes.
+    // it goes; so does one another context of the share group uses.
     if (s.currentProgram.name == program)
         s.deleteUsedProgram = 1;
-    else
+    else if (!s.programUsers.Contains(program))
         s.linkedAttributes.Erase(program);
     s.programs.Erase(program);
     return true;

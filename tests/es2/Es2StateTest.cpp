@@ -688,4 +688,51 @@ TEST_P(Es2State, SequenceGivesFields)
 INSTANTIATE_TEST_SUITE_P(Cases, Es2State, testing::ValuesIn(kCases),
                          [](const auto& info) { return CaseName(info.param.what); });
 
+// Two contexts of one share group, each with its own state over the group's objects (handed over
+// as the trace's context switches do): a program one deletes while the other uses it lives on with
+// its shaders and attribute locations until no context uses it.
+TEST(Es2SharedState, AProgramAnotherContextUsesGoesWithTheLastUser)
+{
+    struct SStep
+    {
+        int context;
+        std::vector<SCall> calls;
+        bool shaderHeld;  // the delete-pending vertex shader 3 afterwards
+    };
+    const std::vector<SCall> made = {Ret(kCreateShader, 3, {0x8B31}), Ret(kCreateShader, 4, {0x8B30}),
+                                     W(kAttachShader, {1, 3}), W(kAttachShader, {1, 4}), W(kLinkProgram, {1})};
+    const struct
+    {
+        const char* what;
+        std::vector<SStep> steps;
+    } cases[] = {
+        {"deleted by the context not using it",
+         {{0, made, true}, {0, {W(kUseProgram, {1})}, true},
+          {1, {W(kDeleteProgram, {1}), W(kDeleteShader, {3})}, true}, {0, {W(kUseProgram, {0})}, false}}},
+        {"deleted in use by one of the two using it",
+         {{0, made, true}, {0, {W(kUseProgram, {1})}, true}, {1, {W(kUseProgram, {1})}, true},
+          {0, {W(kDeleteProgram, {1}), W(kDeleteShader, {3}), W(kUseProgram, {0})}, true},
+          {1, {W(kUseProgram, {0})}, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SEs2State states[2];
+        std::vector<SApplied> kept;
+        int running = 0;
+        for (const SStep& step : c.steps) {
+            if (step.context != running)
+                CopySharedObjects(states[running], states[step.context]);
+            running = step.context;
+            kept.push_back(Apply(step.calls, &states[running]));
+            const SEs2State& s = states[running];
+            EXPECT_EQ(s.shaders.Contains(3), step.shaderHeld);
+            EXPECT_EQ(s.linkedAttributes.Contains(1), step.shaderHeld) << "its attribute locations";
+        }
+        const SEs2State& s = states[running];
+        ASSERT_TRUE(s.shaders.Contains(4));
+        EXPECT_EQ(s.shaders.Get(4)->attached, 0u);
+        EXPECT_EQ(s.programUsers.Count(), 0);
+    }
+}
+
 } // namespace

@@ -174,6 +174,9 @@ struct SEs2State
     CObjectTable<CObjectTable<SEs2Attribute>> boundAttributes;
     // program name -> attribute index: bindings in force since the last link
     CObjectTable<CObjectTable<SEs2Attribute>> linkedAttributes;
+    // program name -> how many contexts of the share group have it in use: one deleted while another
+    // context uses it lives on, holding its shaders, until the last lets it go
+    CObjectTable<unsigned int> programUsers;
     // attribute index -> generic value (glVertexAttrib*): the context's, whichever program is in use
     CObjectTable<SEs2Attribute> genericValues;
     int32_t viewport[4] = {0, 0, 0, 0};
@@ -221,4 +224,5 @@ inline void CopySharedObjects(const SEs2State& from, SEs2State& to)
     to.uniforms = from.uniforms;
     to.boundAttributes = from.boundAttributes;
     to.linkedAttributes = from.linkedAttributes;
+    to.programUsers = from.programUsers;
 }
