@@ -28,7 +28,6 @@ prints the smallest log found; --keep DIR copies it into DIR as a case, with the
 orders were drawn from (random.order), so that the case visits the frames in the orders that failed.
 The exit status is the number of failing seeds and cases (at most 100).
 """
-import collections
 import contextlib
 import io
 import json
@@ -41,7 +40,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_scenes import comparable, es1_comparable, log_frames, same_file  # noqa: E402
+from check_scenes import comparable, differing_lines, es1_comparable, log_frames, same_file  # noqa: E402
 
 SCENE = "random"
 CLASSES = ("scene", "exit", "from-start", "alone", "state", "sequence")
@@ -168,17 +167,12 @@ class Case:
 
 
 def state_difference(host, want):
-    """What tells two probed states apart: the lines one side has more often than the other, each
-    with how many times either side has it (a line listed twice on one side and once on the other
-    is a difference too)."""
-    host_count, want_count = collections.Counter(host), collections.Counter(want)
-    extra = sorted(l for l in host_count if host_count[l] > want_count[l])
-    missing = sorted(l for l in want_count if want_count[l] > host_count[l])
+    """What tells two probed states apart, a few lines of either side."""
+    extra, missing = differing_lines(host, want)
 
-    def shown(lines, ours, theirs):
-        return [l if (ours[l], theirs[l]) == (1, 0) else "%s (%dx, other side %dx)" % (l, ours[l], theirs[l])
-                for l in lines[:3]] + (["... %d more" % (len(lines) - 3)] if len(lines) > 3 else [])
-    return "host has %s; direct has %s" % (shown(extra, host_count, want_count), shown(missing, want_count, host_count))
+    def shown(lines):
+        return lines[:3] + (["... %d more" % (len(lines) - 3)] if len(lines) > 3 else [])
+    return "host has %s; direct has %s" % (shown(extra), shown(missing))
 
 
 class Result:

@@ -34,6 +34,7 @@ BACKEND is the playback window back end in use (headless or x11). Checks:
 the scenes between them. Each failure is printed; the exit status is the number of failures (at most
 100).
 """
+import collections
 import json
 import os
 import re
@@ -162,6 +163,18 @@ def es1_comparable(text, scene):
             line = "texture %s: %s" % (renamed[old], desc)
         out.append(line)
     return sorted(replace_all(line, renamed) for line in out)
+
+
+def differing_lines(host, direct):
+    """The lines one probed state lists more often than the other: (the host's, the direct run's),
+    sorted, a line either side lists more than once, or both sides list, with how many times each
+    does (a line listed twice on one side and once on the other is a difference too)."""
+    host_count, direct_count = collections.Counter(host), collections.Counter(direct)
+
+    def more(ours, theirs, label):
+        return ["%s (%s %dx, %s %dx)" % (l, label[0], ours[l], label[1], theirs[l]) if (ours[l], theirs[l]) != (1, 0) else l
+                for l in sorted(ours) if ours[l] > theirs[l]]
+    return more(host_count, direct_count, ("host", "direct")), more(direct_count, host_count, ("direct", "host"))
 
 
 def fnv(text):
@@ -321,8 +334,7 @@ def check_state(runner, scene, trace, frames):
             host = comparable(text, initial)
             direct = comparable(read(runner.path(scene, frame, "state")), initial)
         if host != direct:
-            only_host = [l for l in host if l not in direct]
-            only_direct = [l for l in direct if l not in host]
+            only_host, only_direct = differing_lines(host, direct)
             runner.fail("%s frame %d: host state differs:\n  replay: %s\n  direct: %s" % (
                 scene, frame, "\n          ".join(only_host[:6]), "\n          ".join(only_direct[:6])))
 
