@@ -396,6 +396,17 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
                 return &entry.second;
         return static_cast<decltype(&sent.front().second)>(nullptr);
     };
+    // Whether another context of the share group is on the host: only then can shaders compiled in
+    // one context be left to it by another (see SettleEs2HostShaders).
+    auto sharedOnHost = [&](uint64_t group) {
+        int32_t count = 0;
+        for (int32_t i = 0; i < egl.contexts.Count() && count < 2; ++i) {
+            const uint64_t hostDisplay = DisplayHandleMap::Get(egl.contexts.At(i).display);
+            count += hostDisplay && ContextHandleMap::Get(hostDisplay, egl.contexts.KeyAt(i)) &&
+                     EglShareGroup(egl, egl.contexts.KeyAt(i)) == group;
+        }
+        return count > 1;
+    };
     // One context's state, the context current on the host; each make-current binds the name maps
     // of the context's share group.
     auto restore = [&](uint64_t recorded) {
@@ -418,6 +429,8 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         }
         SEs2State es2, heldEs2;
         if (api != kEsVersion1 && tracked.ContextEs2State(recorded, &es2)) {
+            if (sharedOnHost(group))
+                SettleEs2HostShaders();
             bool held = ContextEs2StateOf(m_egl, m_heldContexts, m_es2, recorded, &heldEs2);
             // The group's objects sent say nothing of what the context itself holds.
             const bool contextHeld = held;
