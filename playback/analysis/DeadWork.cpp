@@ -484,9 +484,14 @@ SDeadWork CWalk::Back(uint32_t end) const
     // Everything is read at the frame's start: nothing is dead there.
     std::vector<uint8_t> dead(m_imageList.size(), 0);
     uint32_t deadCount = 0;
+    // The images marked dead since the last read of everything: that read clears these alone, not
+    // the whole list (a trace of many images and many such reads would pay their product).
+    std::vector<uint32_t> marked;
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         if (step->type == EStep::ReadAll) {
-            std::fill(dead.begin(), dead.end(), 0);
+            for (uint32_t image : marked)
+                dead[image] = 0;
+            marked.clear();
             deadCount = 0;
             continue;
         }
@@ -500,9 +505,10 @@ SDeadWork CWalk::Back(uint32_t end) const
             (step->type == EStep::Draw ? out.draws : out.clears) += 1;
         }
         for (uint8_t i = 0; i < step->writes; ++i)
-            if ((step->kills >> i) & 1) {
-                deadCount += dead[step->written[i]] == 0;
+            if (((step->kills >> i) & 1) && !dead[step->written[i]]) {
+                ++deadCount;
                 dead[step->written[i]] = 1;
+                marked.push_back(step->written[i]);
             }
         if (skip || deadCount == 0)
             continue;
