@@ -219,24 +219,37 @@ bool SameLinkAndUniforms(const SEs2State& snapshot, const SEs2State& current, ui
     return true;
 }
 
-// Deletes the host's copy of a recorded program, if it has one (nothing is in use afterwards).
-void DropProgram(SEs2Host& gl, uint32_t recorded, const char* message)
+// The host programs the restore dropped, deleted once the frame's programs are made: a shader the
+// frame has delete pending may be held by nothing else, and would go with them before the programs
+// made anew could attach it.
+using DroppedPrograms = std::vector<GLuint>;
+
+// Unmaps the host's copy of a recorded program, if it has one, for deleting later (nothing is in use
+// afterwards).
+void DropProgram(SEs2Host& gl, uint32_t recorded, const char* message, DroppedPrograms& dropped)
 {
     XQF_HOST(gl, glUseProgram)(0);
     const GLuint host = ProgramNameMap::Get(recorded);
     if (host == 0)
         return;
+    // One the host let go already is not asked about again: its name may be made anew meanwhile.
     if (XQF_HOST(gl, glIsProgram)(host))
-        XQF_HOST(gl, glDeleteProgram)(host);
+        dropped.push_back(host);
     ProgramNameMap::Erase(recorded);
     PlaybackLine(message, host);
+}
+
+void DeleteDroppedPrograms(SEs2Host& gl, const DroppedPrograms& dropped)
+{
+    for (GLuint host : dropped)
+        XQF_HOST(gl, glDeleteProgram)(host);
 }
 
 // Drops the host programs the map holds under names the frame's start does not hold, or that the
 // host's copy does not know (an earlier pass made them, and the copy was given up since): the frame's
 // own calls may make those names, and a program the frame holds is made anew. The program in use at
 // the frame's start stays, also when the trace deleted it: nothing could make it again.
-void DropUnknownPrograms(SEs2Host& gl, const SEs2State& snapshot, const SEs2State& current)
+void DropUnknownPrograms(SEs2Host& gl, const SEs2State& snapshot, const SEs2State& current, DroppedPrograms& dropped)
 {
     std::vector<uint32_t> gone;
     const auto& map = std::as_const(ProgramNameMap::Table());
@@ -247,13 +260,14 @@ void DropUnknownPrograms(SEs2Host& gl, const SEs2State& snapshot, const SEs2Stat
             gone.push_back(name);
     }
     for (uint32_t name : gone)
-        DropProgram(gl, name, "Deleting Old Program:%d");
+        DropProgram(gl, name, "Deleting Old Program:%d", dropped);
 }
 
 // Drops the host's copies of the held programs the frame has with other shaders, then of those it
 // does not have. Returns the frame's programs whose host copies stay as they are: the same shaders,
 // and a copy the host still holds (one lost with the name maps is made again).
-std::vector<uint32_t> DropChangedPrograms(SEs2Host& gl, const SEs2State& snapshot, const SEs2State& current)
+std::vector<uint32_t> DropChangedPrograms(SEs2Host& gl, const SEs2State& snapshot, const SEs2State& current,
+                                          DroppedPrograms& dropped)
 {
     const auto& programs = std::as_const(snapshot.programs);
     const auto& held = std::as_const(current.programs);
@@ -275,15 +289,15 @@ std::vector<uint32_t> DropChangedPrograms(SEs2Host& gl, const SEs2State& snapsho
             if (HoldsMappedShaders(gl, host, p))
                 kept.push_back(name);
             else
-                DropProgram(gl, name, "Deleting Old Program (shader Dif):%d");
+                DropProgram(gl, name, "Deleting Old Program (shader Dif):%d", dropped);
         } else {
-            DropProgram(gl, name, "Deleting Old Program (shader Dif):%d");
+            DropProgram(gl, name, "Deleting Old Program (shader Dif):%d", dropped);
         }
     }
     for (int32_t c = 0; c < held.Count(); ++c) {
         const uint32_t name = held.KeyAt(c);
         if (name != 0 && !programs.Get(name) && ProgramNameMap::Get(name) != 0)
-            DropProgram(gl, name, "Deleting Old Program:%d");
+            DropProgram(gl, name, "Deleting Old Program:%d", dropped);
     }
     return kept;
 }
@@ -442,8 +456,9 @@ bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, co
 void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, bool heldKnown)
 {
     SEs2Host& gl = *SEs2Host::Instance();
-    DropUnknownPrograms(gl, snapshot, current);
-    const std::vector<uint32_t> kept = DropChangedPrograms(gl, snapshot, current);
+    DroppedPrograms dropped;
+    DropUnknownPrograms(gl, snapshot, current, dropped);
+    const std::vector<uint32_t> kept = DropChangedPrograms(gl, snapshot, current, dropped);
     // The programs that cannot be used: not made, or not linked on the host.
     std::vector<uint32_t> failed;
     const auto& programs = std::as_const(snapshot.programs);
@@ -487,5 +502,6 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, 
         XQF_HOST(gl, glDeleteProgram)(host);
         ProgramNameMap::Erase(inUse.name);
     }
+    DeleteDroppedPrograms(gl, dropped);
     GenericValues(gl, snapshot, heldKnown ? &current : nullptr);
 }

@@ -65,12 +65,15 @@ void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current, uint32_t call)
             const GLuint host = ShaderNameMap::Get(entry.key).host;
             // A shader the last pass deleted is gone from the host once its programs let it go: it is
             // made again below rather than asked about (an error the next call would be charged). One
-            // still held but deleted goes with the programs the restore drops: it is made again too,
-            // and the old one left to its programs.
+            // still held but deleted is the frame's own when the frame has it delete pending too: it
+            // stays, so that the programs holding it stay (one dropped while another context uses it
+            // would live on beside its new copy), and the programs made anew attach it before the
+            // dropped ones are deleted. Where the frame has it not deleted, it is made again, and the
+            // old one left to its programs.
             GLint deleted = GL_FALSE;
             if (XQF_HOST(gl, glIsShader)(host))
                 XQF_HOST(gl, glGetShaderiv)(host, GL_DELETE_STATUS, &deleted);
-            if (XQF_HOST(gl, glIsShader)(host) && deleted != GL_TRUE) {
+            if (XQF_HOST(gl, glIsShader)(host) && (deleted != GL_TRUE || s.deletePending)) {
                 GLint compiled = 0;
                 XQF_HOST(gl, glGetShaderiv)(host, GL_COMPILE_STATUS, &compiled);
                 if (s.compiled == 1 && compiled == 0 && s.source)

@@ -355,6 +355,46 @@ TEST_F(Es2Restore, AHeldProgramWithAUniformTheFrameHasNotSetIsMadeAgain)
     EXPECT_EQ(spy->Count("glUniform4f"), 1);
 }
 
+// A shader the frame has deleted while a program holds it is the host's delete-pending one: a restore
+// over the same shared objects keeps it and its program (another context may use that program, and
+// a copy made anew would live on beside it). A program made again attaches the kept shader before
+// the old program, its last holder, lets it go.
+TEST_F(Es2Restore, ADeletePendingShaderIsKeptWithItsPrograms)
+{
+    std::vector<SCall> calls = Program(4, 1, 2);
+    calls.push_back(W(kUseProgram, {4}));
+    calls.push_back({kGetUniformLocation, SPayload().U32(8).U32(4).String(0x410, "u_c")});
+    calls.push_back(W(kDeleteShader, {2}));
+    const SEs2State unset = Built(calls);
+    SEs2State withValue = unset;
+    kept.push_back(Apply({{kUniform4f, SPayload().U32(8).F(1).F(0).F(0).F(1)}}, &withValue));
+    Restore(withValue, nullptr);
+    const GLuint shader = ShaderNameMap::Get(2).host, program = ProgramNameMap::Get(4);
+    GLint deleted = GL_FALSE;
+    XQF_HOST(*gl, glGetShaderiv)(shader, GL_DELETE_STATUS, &deleted);
+    ASSERT_EQ(deleted, GL_TRUE);
+
+    SEs2State held = withValue;
+    Restore(withValue, &held);
+    EXPECT_EQ(spy->Count("glCreateShader") + spy->Count("glCreateProgram") + spy->Count("glDeleteProgram"), 0);
+    EXPECT_EQ(ShaderNameMap::Get(2).host, shader);
+    EXPECT_EQ(ProgramNameMap::Get(4), program);
+
+    const unsigned errors = PlaybackErrorCount();
+    held = withValue;
+    Restore(unset, &held);
+    EXPECT_EQ(PlaybackErrorCount(), errors);
+    EXPECT_EQ(spy->Count("glCreateProgram"), 1) << "the held program has a uniform value the frame has not";
+    EXPECT_EQ(spy->Count("glCreateShader"), 0);
+    const GLuint made = ProgramNameMap::Get(4);
+    GLint linked = 0;
+    XQF_HOST(*gl, glGetProgramiv)(made, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+    EXPECT_FALSE(XQF_HOST(*gl, glIsProgram)(program)) << "the old program went";
+    EXPECT_TRUE(XQF_HOST(*gl, glIsShader)(shader)) << "the new program holds the shader";
+    EXPECT_EQ(XQF_HOST(*gl, glGetError)(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(Es2Restore, ShadersPairBySourceOrNameAndAReSourcedOneReplacesTheOld)
 {
     // Two shaders without source pair by name: restoring twice makes and deletes nothing.
