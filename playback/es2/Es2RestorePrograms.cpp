@@ -331,13 +331,36 @@ bool LinkFromLinkedSources(SEs2Host& gl, GLuint host, uint32_t name, const SEs2P
     return allowed;
 }
 
+// The host shader a program is to be given for a recorded one (0: none on the host). A shader kept
+// delete pending goes with the last program that holds it, and the restore may let that one go
+// before (a program deleted while in use goes once the restore uses another): the shader is then
+// made again from the frame's record.
+GLuint LiveShader(SEs2Host& gl, const SEs2State& snapshot, uint32_t recorded, uint32_t call)
+{
+    const GLuint held = ShaderNameMap::Get(recorded).host;
+    if (held == 0 || XQF_HOST(gl, glIsShader)(held))
+        return held;
+    ShaderNameMap::Erase(recorded);
+    const SEs2Shader* s = std::as_const(snapshot.shaders).Get(recorded);
+    if (!s)
+        return 0;
+    const GLuint host = XQF_HOST(gl, glCreateShader)(s->type);
+    ShaderNameMap::Set(recorded, host, s->attached, s->deletePending);
+    if (s->source && ShaderSourceAllowed({call, "Restore of glShaderSource"}, recorded, s->source)) {
+        XQF_HOST(gl, glShaderSource)(host, 1, &s->source, nullptr);
+        XQF_HOST(gl, glCompileShader)(host);
+    }
+    return host;
+}
+
 // Attaches the program's shaders that are on the host, after a link from other sources: what a link in
 // the frame would link.
-void AttachMappedShaders(SEs2Host& gl, GLuint host, const SEs2Program& p)
+void AttachMappedShaders(SEs2Host& gl, const SEs2State& snapshot, GLuint host, const SEs2Program& p, uint32_t call)
 {
     for (uint32_t shader : {p.fragmentShader, p.vertexShader})
-        if (shader != 0 && ShaderNameMap::Get(shader).host != 0)
-            XQF_HOST(gl, glAttachShader)(host, ShaderNameMap::Get(shader).host);
+        if (shader != 0)
+            if (const GLuint s = LiveShader(gl, snapshot, shader, call))
+                XQF_HOST(gl, glAttachShader)(host, s);
 }
 
 // Makes the host's copy of a recorded program: its shaders attached, its attributes bound as at its
@@ -359,13 +382,13 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
             return 0;
         }
         ProgramNameMap::Set(name, host);
-        AttachMappedShaders(gl, host, p);
+        AttachMappedShaders(gl, snapshot, host, p, call);
         return host;
     }
     for (uint32_t shader : {p.fragmentShader, p.vertexShader}) {
         if (shader == 0)
             continue;
-        const GLuint s = ShaderNameMap::Get(shader).host;
+        const GLuint s = LiveShader(gl, snapshot, shader, call);
         if (s == 0) {
             CallFailed({call, "Restore of glAttachShader"},
                        "program %u: its shader %u is not on the host (the frame's state has no such shader); the "
@@ -404,7 +427,7 @@ GLuint MakeDeletedInUse(SEs2Host& gl, const SEs2State& snapshot, const SEs2Progr
         return 0;
     }
     ProgramNameMap::Set(p.name, host);
-    AttachMappedShaders(gl, host, p);
+    AttachMappedShaders(gl, snapshot, host, p, call);
     return host;
 }
 
