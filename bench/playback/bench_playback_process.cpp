@@ -9,6 +9,10 @@
 // on every core; the medians of wall time, CPU time (user + system) and minor page faults are shown
 // (from wait4). Goals: wall and CPU at most 0.8x the peer's, faults at most 1.5x. Without apitrace
 // on PATH our figures are shown alone.
+// Both sides compile their shaders anew: xqft-dump leaves Mesa's on-disk shader cache off (see
+// HostLib.cpp), and apitrace would otherwise find every program of the workload in it, put there
+// by the recording made just before, and skip the compiles and the software rasteriser's code
+// generation that ours pays for.
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -127,6 +132,7 @@ bool Measure(const std::string& name, int core)
 
 int main(int argc, char** argv)
 {
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // for every child: the recordings and both replays
     std::vector<std::string> workloads(argv + 1, argv + argc);
     if (workloads.empty())
         workloads = {"sprites", "es1-sprites", "pipeline"};
