@@ -138,6 +138,7 @@ void DestroyNow(uint64_t display, uint64_t recorded, uint64_t host)
         ContextHandleMap::Erase(display, recorded);
     if (host == 0)
         return;
+    UniformLocationMap::ForgetContext(reinterpret_cast<const void*>(host));
     const uint64_t group = GroupOf(host);
     c.groupOf.erase(host);
     const auto size = c.groupSizes.find(group);

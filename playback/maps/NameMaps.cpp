@@ -2,12 +2,15 @@
 
 #include "host/HostUnpack.h"
 
+#include "host/HostCurrent.h"
 #include "host/HostExtensions.h"
 
 #include <map>
 
 namespace {
-uint32_t g_currentUniformProgram = 0;
+// The program of the latest glUseProgram played, per host context: GL keeps the program in use per
+// context, so two contexts of one share group look their locations up in programs of their own.
+std::map<const void*, uint32_t> g_currentUniformPrograms;
 // The ES 2.0 token: points at its one byte once the entry points were loaded.
 uint8_t g_es2TokenValue = 2;
 uint8_t* g_es2Token = nullptr;
@@ -69,9 +72,18 @@ CObjectTable<CObjectTable<uint32_t>>& UniformLocationMap::Table()
     return table;
 }
 
-void UniformLocationMap::SetCurrentProgram(uint32_t hostProgram) { g_currentUniformProgram = hostProgram; }
+void UniformLocationMap::SetCurrentProgram(uint32_t hostProgram)
+{
+    g_currentUniformPrograms[HostCurrentContext()] = hostProgram;
+}
 
-uint32_t UniformLocationMap::CurrentProgram() { return g_currentUniformProgram; }
+uint32_t UniformLocationMap::CurrentProgram()
+{
+    const auto it = g_currentUniformPrograms.find(HostCurrentContext());
+    return it == g_currentUniformPrograms.end() ? 0 : it->second;
+}
+
+void UniformLocationMap::ForgetContext(const void* hostContext) { g_currentUniformPrograms.erase(hostContext); }
 
 void UniformLocationMap::Set(uint32_t hostProgram, uint32_t recordedLocation, int32_t hostLocation)
 {
@@ -80,7 +92,7 @@ void UniformLocationMap::Set(uint32_t hostProgram, uint32_t recordedLocation, in
 
 int32_t UniformLocationMap::Get(uint32_t recordedLocation)
 {
-    const CObjectTable<uint32_t>* program = std::as_const(Table()).Get(g_currentUniformProgram);
+    const CObjectTable<uint32_t>* program = std::as_const(Table()).Get(CurrentProgram());
     const uint32_t* location = program ? program->Get(recordedLocation) : nullptr;
     return location ? int32_t(*location) : -1;
 }
@@ -117,7 +129,6 @@ struct SNameMapSet
     CObjectTable<uint32_t> es1Buffers, es1Textures;
     CObjectTable<SHostShader> shaders;
     CObjectTable<CObjectTable<uint32_t>> uniforms;
-    uint32_t currentUniformProgram = 0;
 };
 
 std::map<uint64_t, SNameMapSet> g_keptGroups;
@@ -135,7 +146,6 @@ void SwapWithLive(SNameMapSet& set)
     std::swap(set.es1Textures, Es1TextureNameMap::Table());
     std::swap(set.shaders, ShaderNameMap::Table());
     std::swap(set.uniforms, UniformLocationMap::Table());
-    std::swap(set.currentUniformProgram, g_currentUniformProgram);
 }
 
 // Empties the live maps (the ES 1.1 buffers' and textures' only with es1Buffers set), then 0 -> 0 in those where
@@ -154,7 +164,6 @@ void EmptyLiveMaps(bool es1Buffers)
         Es1BufferNameMap::Reset();
         Es1TextureNameMap::Reset();
     }
-    g_currentUniformProgram = 0;
     VertexArrayNameMap::Set(0, 0);
     FramebufferNameMap::Set(0, 0);
     RenderbufferNameMap::Set(0, 0);
@@ -196,6 +205,7 @@ void ResetNameMaps()
     g_es2Token = nullptr;
     g_keptGroups.clear();
     g_boundGroup = 0;
+    g_currentUniformPrograms.clear();
     EmptyLiveMaps(false);
     Es1UnpackRowsNote() = SUnpackRows();
 }

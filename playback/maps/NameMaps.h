@@ -86,12 +86,15 @@ struct ShaderNameMap
 };
 
 // Uniform locations per host program: host program -> recorded location -> host location. Lookups
-// consult the current uniform program (the program of the latest glUseProgram played).
+// consult the current uniform program: the program of the latest glUseProgram played in the host
+// context current now.
 struct UniformLocationMap
 {
     static CObjectTable<CObjectTable<uint32_t>>& Table();
     static void SetCurrentProgram(uint32_t hostProgram);
     static uint32_t CurrentProgram();
+    // Drops what is kept of a host context that went.
+    static void ForgetContext(const void* hostContext);
     static void Set(uint32_t hostProgram, uint32_t recordedLocation, int32_t hostLocation);
     // -1 when the current program or the location is not in the map.
     static int32_t Get(uint32_t recordedLocation);

@@ -1,5 +1,6 @@
 // The recorded-to-host name maps, the playback-window maps and the extension-word test: plain
 // tables, no host library.
+#include "host/HostCurrent.h"
 #include "host/HostExtensions.h"
 #include "maps/NameMaps.h"
 #include "windows/PlaybackWindows.h"
@@ -55,14 +56,12 @@ TEST(NameMaps, EachShareGroupKeepsItsNamesWhileAnotherIsBound)
     BindNameMapGroup(0xA);
     ShaderNameMap::Set(6001, 61, 1, 0);
     Es1BufferNameMap::Set(3, 30);
-    UniformLocationMap::SetCurrentProgram(7);
 
     BindNameMapGroup(0xB);
     EXPECT_EQ(BufferNameMap::Get(5), kNoHostName) << "a new group starts empty";
     EXPECT_EQ(BufferNameMap::Get(0), 0u) << "with 0 -> 0";
     EXPECT_EQ(ShaderNameMap::Get(6001).host, 0u);
     EXPECT_EQ(Es1BufferNameMap::Get(3), 0u);
-    EXPECT_EQ(UniformLocationMap::CurrentProgram(), 0u);
     ShaderNameMap::Set(6001, 62, 0, 0);
 
     BindNameMapGroup(0xA);
@@ -70,7 +69,6 @@ TEST(NameMaps, EachShareGroupKeepsItsNamesWhileAnotherIsBound)
     EXPECT_EQ(ShaderNameMap::Get(6001).host, 61u);
     EXPECT_EQ(ShaderNameMap::Get(6001).attached, 1u);
     EXPECT_EQ(Es1BufferNameMap::Get(3), 30u);
-    EXPECT_EQ(UniformLocationMap::CurrentProgram(), 7u);
 
     DropNameMapGroup(0xB);  // kept aside: forgotten
     BindNameMapGroup(0xB);
@@ -162,6 +160,29 @@ TEST(NameMaps, UniformLocationsAreLookedUpInTheCurrentProgramOnly)
     EXPECT_EQ(UniformLocationMap::CurrentProgram(), 0u);
     UniformLocationMap::SetCurrentProgram(10);
     EXPECT_EQ(UniformLocationMap::Get(2), -1) << "a reset frees every program's table";
+}
+
+// GL keeps the program in use per context: two contexts of one share group, each with its own in use,
+// look a location up in their own program, whichever used one last.
+TEST(NameMaps, UniformLocationsFollowTheProgramOfTheCurrentContext)
+{
+    ResetNameMaps();
+    int first = 0, second = 0;
+    UniformLocationMap::Set(10, 1, 11);
+    UniformLocationMap::Set(20, 1, 21);
+    hostcurrent::t_current = &first;
+    UniformLocationMap::SetCurrentProgram(10);
+    hostcurrent::t_current = &second;
+    EXPECT_EQ(UniformLocationMap::Get(1), -1) << "a context that used no program";
+    UniformLocationMap::SetCurrentProgram(20);
+    hostcurrent::t_current = &first;
+    EXPECT_EQ(UniformLocationMap::Get(1), 11);
+    hostcurrent::t_current = &second;
+    EXPECT_EQ(UniformLocationMap::Get(1), 21);
+    UniformLocationMap::ForgetContext(&second);
+    EXPECT_EQ(UniformLocationMap::CurrentProgram(), 0u) << "a context that went keeps nothing";
+    hostcurrent::t_current = nullptr;
+    ResetNameMaps();
 }
 
 TEST(NameMaps, Es1VertexArrayLookupEntersUnknownNamesAsZero)
