@@ -129,6 +129,7 @@ void AskUniforms(CGenerator& g, GLuint program)
     p.uniforms.clear();
     p.samplerUnit = 0;
     p.cubeSet = false;
+    p.tintSet = false;
     if (!p.linked || !p.Textured())
         return;
     const std::vector<const char*> names = p.kind == ESource::CubeFragment
@@ -145,7 +146,9 @@ void Link(CGenerator& g, GLuint program)
     GL(glBindAttribLocation)(Name{"program", program}, GLuint(0), Text{"a_position"});
     if (g.S().shaders[p.vertex].source == ESource::ColourVertex)
         GL(glBindAttribLocation)(Name{"program", program}, GLuint(1), Text{"a_color"});
+    g.ProgramReleased(program, false);
     GL(glLinkProgram)(Name{"program", program});
+    g.C().shaderCopies.insert(program);
     p.kind = g.S().shaders[p.fragment].source;
     p.linked = Pairs(g.S().shaders[p.vertex].source, p.kind);
     AskUniforms(g, program);
@@ -195,6 +198,9 @@ void MarkWritten(CGenerator& g, bool depth)
         g.S().textures[it->second.colour].levelsMade = false;  // level 0 changed under its levels
     if (depth && it->second.depthIsTexture)
         g.S().textures[it->second.depth].written = true;
+    g.TextureChanged(it->second.colour);
+    if (depth && it->second.depthIsTexture)
+        g.TextureChanged(it->second.depth);
 }
 
 // A texture given another size or format: the framebuffers it is the colour of follow it, or become
@@ -303,6 +309,7 @@ bool Upload(CGenerator& g)
     t.type = f.type;
     t.written = true;
     Respecified(g, name);
+    g.TextureChanged(name);
     return true;
 }
 
@@ -321,6 +328,7 @@ bool SubUpload(CGenerator& g)
         Pattern(UnpackBytes(g, w, h, BytesOf(t.format, t.type)), int(g.rng.Below(1000)));
     r.TexSubImage2D(Face(t.target, face), 0, x, y, w, h, t.format, t.type, pixels.data());
     t.levelsMade = false;
+    g.TextureChanged(name);
     return true;
 }
 
@@ -349,6 +357,7 @@ bool Parameters(CGenerator& g)
                             GLint(wraps[g.rng.Below(3)]));
     }
     }
+    g.TextureChanged(name);
     return true;
 }
 
@@ -368,6 +377,7 @@ bool Mipmap(CGenerator& g)
         t.minFilter = g.rng.Chance(50) ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
         GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
     }
+    g.TextureChanged(name);
     return true;
 }
 
@@ -407,6 +417,7 @@ bool CopyTexture(CGenerator& g)
     t.written = true;
     t.drawnFaces = 1;
     Respecified(g, name);
+    g.TextureChanged(name);
     return true;
 }
 
@@ -435,6 +446,7 @@ bool CopySubTexture(CGenerator& g)
                             GLint(g.rng.Below(uint32_t(g.TargetSide() - h + 1))), w, h);
     t.drawnFaces |= uint8_t(1u << face);
     t.levelsMade = false;
+    g.TextureChanged(name);
     return true;
 }
 
@@ -567,6 +579,7 @@ bool DeleteProgram(CGenerator& g)
         return false;
     if (program == g.C().program && g.rng.Chance(50))
         g.UseProgram(0);
+    g.ProgramReleased(program, true);
     GL(glDeleteProgram)(Name{"program", program});
     g.S().programs.erase(program);
     // One in use lives on until another is used; the draws use one before they draw.
@@ -593,6 +606,7 @@ bool SharedShader(CGenerator& g)
         if (g.rng.Chance(50)) {
             RelinkProgram(g, program);  // the deleted shader is swapped out, not re-sourced
         } else {
+            g.ProgramReleased(program, true);
             GL(glDeleteProgram)(Name{"program", program});
             g.S().programs.erase(program);
             ReleaseShaders(g.S());
@@ -884,6 +898,7 @@ void AimCube(CGenerator& g, SProgram& p, int face)
     GL(glUniform3f)(Loc{p.uniforms["u_right"]}, f[3], f[4], f[5]);
     GL(glUniform3f)(Loc{p.uniforms["u_up"]}, f[6], f[7], f[8]);
     p.cubeSet = true;
+    p.cubeFace = face;
 }
 
 bool HasStencil(const SFramebuffer& f) { return f.usable && (f.stencil || f.packed); }
@@ -924,6 +939,25 @@ bool SwitchContext(CGenerator& g)
     return true;
 }
 
+// The bound framebuffer's textures attached again when another context changed one of them since.
+void Reattach(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const auto it = g.C().framebuffers.find(g.C().framebuffer);
+    if (it == g.C().framebuffers.end() || !it->second.stale)
+        return;
+    SFramebuffer& f = it->second;
+    f.stale = false;
+    if (!f.usable)
+        return;  // an attachment gone or no longer renderable: it is not drawn into
+    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), f.face, Name{"texture", f.colour},
+                               0);
+    if (f.depthIsTexture)
+        for (GLenum a : {GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_STENCIL_ATTACHMENT)})
+            if (a == GL_DEPTH_ATTACHMENT || f.packed)
+                GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), a, GLenum(GL_TEXTURE_2D), Name{"texture", f.depth}, 0);
+}
+
 } // namespace
 
 // ---- the helpers ----
@@ -955,6 +989,7 @@ void CGenerator::UseContext(size_t index)
     c.program = 0;
     if (c.arrayBuffer)
         c.arrayBuffer = kStaleBuffer;
+    MadeCurrent();
 }
 
 void CGenerator::ActiveUnit(int unit)
@@ -991,6 +1026,7 @@ void CGenerator::Target(GLuint framebuffer)
     if (framebuffer != C().framebuffer) {
         GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
         C().framebuffer = framebuffer;
+        Reattach(*this);
     }
     const GLsizei side = TargetSide();
     if (C().viewport[2] != side || C().viewport[0] != 0) {
@@ -1002,14 +1038,123 @@ void CGenerator::Target(GLuint framebuffer)
 
 void CGenerator::UseProgram(GLuint program)
 {
-    if (program != C().program || rng.Chance(20)) {
-        GL(glUseProgram)(Name{"program", program});
-        C().program = program;
+    const bool bind = program != C().program || rng.Chance(20);
+    const bool again = program && C().uniformsElsewhere == program && TargetUsable();
+    if (again)
+        DrawNothing(program);  // the driver takes the program's uniforms up anew when it changes back
+    if (bind || again)
+        BindProgram(program);
+}
+
+void CGenerator::BindProgram(GLuint program)
+{
+    GL(glUseProgram)(Name{"program", program});
+    C().program = C().inUse = program;
+    if (C().dropsShared) {
+        C().dropsShared = false;
+        for (SContextState* c : Sharing())
+            c->settle = c->settle || (c != &C() && c->lastDrawn);
+    }
+}
+
+void CGenerator::TextureChanged(GLuint name)
+{
+    for (SContextState* c : Sharing())
+        for (auto& [fb, f] : c->framebuffers)
+            f.stale = f.stale || (c != &C() && (f.colour == name || (f.depthIsTexture && f.depth == name)));
+}
+
+void CGenerator::UniformsSet(GLuint program)
+{
+    for (SContextState* c : Sharing())
+        if (c != &C() && c->lastDrawn == program)
+            c->uniformsElsewhere = program;
+}
+
+void CGenerator::ProgramReleased(GLuint program, bool deleted)
+{
+    for (SContextState* c : Sharing()) {
+        const bool other = c != &C();
+        if (other && c->shaderCopies.erase(program))
+            c->settle = true;
+        // Still in use there (or here, deleted): it goes when that context lets go of it.
+        if (c->inUse == program && (other || deleted))
+            c->dropsShared = true;
+    }
+}
+
+void CGenerator::MadeCurrent()
+{
+    SContextState& c = C();
+    Reattach(*this);
+    if (!c.settle || Surfaceless())
+        return;
+    c.settle = false;
+    if (!c.lastDrawn)
+        return;  // no shaders of its own bound
+    GL(glFlush)();  // the copies let go now, before any draw
+    const GLuint was = c.program, target = c.framebuffer;
+    if (!TargetUsable())
+        Target(0);
+    DrawNothing(c.lastDrawn);
+    Target(target);  // an incomplete one bound again: what the actions may do stays as it was
+    // The program the draws took as in use stays so; none taken as in use stays none.
+    const auto it = S().programs.find(was);
+    if (it != S().programs.end() && it->second.linked)
+        BindProgram(was);
+    else
+        c.program = 0;
+}
+
+void CGenerator::DrawNothing(GLuint avoid)
+{
+    SContextState& c = C();
+    c.uniformsElsewhere = 0;
+    // Another linked program, or one made for the purpose and deleted after.
+    GLuint other = 0;
+    for (const auto& [name, p] : S().programs)
+        other = !other && p.linked && name != avoid ? name : other;
+    GLuint made[2] = {};
+    if (!other) {
+        const ESource sources[2] = {ESource::ColourVertex, ESource::ColourFragment};
+        other = REC_GL_NAMED(r, glCreateProgram, "program")();
+        for (int i = 0; i < 2; ++i) {
+            made[i] = REC_GL_NAMED(r, glCreateShader, "shader")(GLenum(i ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER));
+            r.ShaderSource(made[i], {kSources[int(sources[i])]});
+            GL(glCompileShader)(Name{"shader", made[i]});
+            GL(glAttachShader)(Name{"program", other}, Name{"shader", made[i]});
+        }
+        GL(glBindAttribLocation)(Name{"program", other}, GLuint(0), Text{"a_position"});
+        GL(glLinkProgram)(Name{"program", other});
+    }
+    BindProgram(other);
+    if (c.arrayBuffer) {
+        r.BindBuffer(GL_ARRAY_BUFFER, 0);
+        c.arrayBuffer = 0;
+    }
+    // One triangle of no area: no fragment is drawn, whatever the state.
+    static const float point[9] = {};
+    r.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, point);
+    r.EnableVertexAttribArray(0);
+    r.DrawArrays(GL_TRIANGLES, 0, 3);
+    c.lastDrawn = other;
+    if (made[0]) {
+        BindProgram(0);
+        GL(glDeleteProgram)(Name{"program", other});
+        for (GLuint shader : made)
+            GL(glDeleteShader)(Name{"shader", shader});
+        c.lastDrawn = 0;
+    } else {
+        c.shaderCopies.insert(other);
     }
 }
 
 void CGenerator::Quad(float x0, float y0, float x1, float y1, float z, bool client)
 {
+    C().shaderCopies.insert(C().program);
+    C().lastDrawn = C().program;
+    if (C().uniformsElsewhere != C().program)
+        C().uniformsElsewhere = 0;  // drawn with another since: the next draw with it takes it up anew
     // From a buffer that holds quads, or from the client.
     const GLuint buffer = PickWhere(rng, S().buffers, [](GLsizei quads) { return quads > 0; });
     if (buffer && !client && rng.Chance(50)) {
@@ -1076,13 +1221,19 @@ bool CGenerator::Draw(bool sampleGpuMade)
             unit = int(rng.Below(2));
             GL(glUniform1i)(Loc{p.uniforms[p.kind == ESource::CubeFragment ? "u_cube" : "u_texture"]}, unit);
             p.samplerUnit = unit;
+            UniformsSet(program);
         }
         if (C().bound[unit][Slot(target)] != texture || rng.Chance(20))
             BindTexture(unit, target, texture);
         if (p.kind == ESource::CubeFragment && (!p.cubeSet || rng.Chance(60))) {
             AimCube(*this, p, int(rng.Below(6)));
+            UniformsSet(program);
         } else if (p.kind == ESource::TextureFragment && rng.Chance(50)) {
-            GL(glUniform4f)(Loc{p.uniforms["u_tint"]}, rng.Unit(), rng.Unit(), rng.Unit(), rng.Unit());
+            // Each value kept where it is passed, in whatever order the arguments are drawn.
+            auto next = [&](int i) { return p.tint[i] = rng.Unit(); };
+            GL(glUniform4f)(Loc{p.uniforms["u_tint"]}, next(0), next(1), next(2), next(3));
+            p.tintSet = true;
+            UniformsSet(program);
         }
     } else if (rng.Chance(60)) {
         GL(glVertexAttrib4f)(GLuint(1), rng.Unit(), rng.Unit(), rng.Unit(), 0.3f + 0.7f * rng.Unit());
@@ -1319,14 +1470,18 @@ void CGenerator::Show(GLuint texture, int face)
     if (p.samplerUnit != 0) {
         GL(glUniform1i)(Loc{p.uniforms[cube ? "u_cube" : "u_texture"]}, 0);
         p.samplerUnit = 0;
+        UniformsSet(program);
     }
     BindTexture(0, t.target, texture);
     if (t.minFilter != GL_NEAREST && t.minFilter != GL_LINEAR && !t.levelsMade) {
         t.minFilter = GL_NEAREST;
         GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MIN_FILTER), GLint(t.minFilter));
+        TextureChanged(texture);
     }
-    if (cube)
+    if (cube) {
         AimCube(*this, p, face);
+        UniformsSet(program);
+    }
     for (GLenum capability : {GL_DEPTH_TEST, GL_STENCIL_TEST})
         GL(glDisable)(capability);
     // Most of the surface: the colour it was cleared to shows around it.
@@ -1335,6 +1490,7 @@ void CGenerator::Show(GLuint texture, int face)
     if (refilter) {
         t.magFilter = t.magFilter == GL_NEAREST ? GL_LINEAR : GL_NEAREST;
         GL(glTexParameteri)(t.target, GLenum(GL_TEXTURE_MAG_FILTER), GLint(t.magFilter));
+        TextureChanged(texture);
         refilter = false;
     }
 }
@@ -1382,6 +1538,7 @@ void CGenerator::MoveSwap()
     BindTexture(int(rng.Below(2)), GL_TEXTURE_2D, move.moved);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
     moved->second.format = GL_RGBA;
+    TextureChanged(move.moved);
     move.step = 2;
 }
 

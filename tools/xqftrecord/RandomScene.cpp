@@ -98,6 +98,7 @@ void MakeCurrent(CGenerator& g, EGLSurface surface)
 {
     g.r.MakeCurrent(surface, g.C().context);
     g.m.current = surface;
+    g.MadeCurrent();
 }
 
 // A frame's start: now and then the other surface, or work done current without a surface first;

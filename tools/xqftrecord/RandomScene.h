@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ struct SFramebuffer
     bool packed = false;    // the depth image also holds the stencil
     GLuint stencil = 0;     // a stencil renderbuffer of its own
     bool usable = false;    // complete when last checked, its attachments alive
+    bool stale = false;     // a texture attached changed in another context since it was attached
 };
 
 // Shader sources the programs are built from; a program pairs a vertex source with a fragment
@@ -117,6 +119,9 @@ struct SProgram
     std::map<std::string, GLint> uniforms;   // locations asked since the last link
     int samplerUnit = 0;                     // what the sampler uniform holds
     bool cubeSet = false;                    // the cube program's direction uniforms were set
+    int cubeFace = 0;                        // the face they aim at
+    bool tintSet = false;                    // the tint was set since the last link
+    float tint[4] = {};
     bool Textured() const { return kind == ESource::TextureFragment || kind == ESource::CubeFragment; }
 };
 
@@ -142,7 +147,29 @@ struct SContextState
     GLuint bound[2][2] = {};                       // [unit][0: 2D, 1: cube map]
     GLenum activeUnit = GL_TEXTURE0;
     GLuint arrayBuffer = 0;                        // or kStaleBuffer
-    GLuint program = 0;                            // in use
+    GLuint program = 0;                            // in use, as far as the draws may take it
+    // What the share group's other contexts changed, seen here only once this context takes it up
+    // anew. GL guarantees another context's change to a shared object only after it is bound again
+    // here; a driver may go on with what it took up last, and with copies of its own:
+    // - inUse: the program GL has current here (kept while another context is current; `program`
+    //   is cleared at a switch, so that the draws use one anew).
+    // - uniformsElsewhere: a program whose uniforms another context set while it was the one drawn
+    //   with last here. The driver takes a program's uniforms up anew when the program changes,
+    //   not when the same one is used again: this context draws nothing with another program, then
+    //   uses it, before it draws with it.
+    // - shaderCopies, lastDrawn, settle: the programs this context linked or drew with hold
+    //   compiled copies of this context, which another context's relink or delete leaves to be let
+    //   go at this context's next flush; the driver then unbinds the shaders it has bound behind
+    //   its own cache, and a draw with the program drawn last would find none. Such a context, once
+    //   current with a surface, flushes and draws nothing with another program before its draws.
+    // - dropsShared: the program in use here was relinked or deleted elsewhere (or deleted here):
+    //   when this context lets go of it (uses any program), the others' copies of it go too.
+    GLuint inUse = 0;
+    GLuint uniformsElsewhere = 0;
+    std::set<GLuint> shaderCopies;
+    GLuint lastDrawn = 0;
+    bool settle = false;
+    bool dropsShared = false;
     std::map<GLuint, SFramebuffer> framebuffers;
     GLuint framebuffer = 0;                        // bound
     int viewport[4] = {-1, -1, -1, -1};
@@ -228,6 +255,21 @@ public:
     GLuint TextureWhere(bool (*wanted)(const STexture&));
     GLuint ProgramOf(ESource fragment);
     void UseProgram(GLuint program);
+    // glUseProgram without a draw's chance of using the one in use again.
+    void BindProgram(GLuint program);
+    // The share rule's bookkeeping (see SContextState): a program's uniforms set in the current
+    // context; a program relinked or deleted in it (before the call); the current context made
+    // current (after the call), which settles its shaders when it must.
+    void UniformsSet(GLuint program);
+    void ProgramReleased(GLuint program, bool deleted);
+    void MadeCurrent();
+    // A texture's image or parameters changed in the current context: the other contexts' framebuffers
+    // attaching it attach it again before they are drawn into or read (the bound one when its
+    // context is made current, any other when it is bound).
+    void TextureChanged(GLuint name);
+    // A draw of nothing (a triangle of no area) with a linked program other than `avoid`, so that the
+    // driver binds that program's shaders and takes up the next one's anew.
+    void DrawNothing(GLuint avoid);
     // Attribute 0 from a buffer's quad or (always when `client`) the client's rectangle.
     void Quad(float x0, float y0, float x1, float y1, float z, bool client = false);
     bool Draw(bool sampleGpuMade);  // a quad through a program that exists, into the bound target
