@@ -4,6 +4,7 @@
 #include "Diagnostics.h"
 #include "egl/EglCurrent.h"
 #include "egl/EglMaps.h"
+#include "host/HostShaderSettle.h"
 #include "egl/EglRestore.h"
 #include "es1/Es1Play.h"
 #include "es1/Es1Restore.h"
@@ -430,7 +431,7 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         SEs2State es2, heldEs2;
         if (api != kEsVersion1 && tracked.ContextEs2State(recorded, &es2)) {
             if (sharedOnHost(group))
-                SettleEs2HostShaders();
+                SettleEs2HostShaders(false);
             bool held = ContextEs2StateOf(m_egl, m_heldContexts, m_es2, recorded, &heldEs2);
             // The group's objects sent say nothing of what the context itself holds.
             const bool contextHeld = held;

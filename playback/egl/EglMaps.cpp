@@ -4,6 +4,7 @@
 #include "Playback.h"
 #include "host/HostChecks.h"
 #include "host/HostCurrent.h"
+#include "host/HostShaderSettle.h"
 #include "host/HostTables.h"
 #include "maps/NameMaps.h"
 
@@ -139,6 +140,7 @@ void DestroyNow(uint64_t display, uint64_t recorded, uint64_t host)
     if (host == 0)
         return;
     UniformLocationMap::ForgetContext(reinterpret_cast<const void*>(host));
+    ForgetEs2ProgramChangesOf(reinterpret_cast<const void*>(host));
     const uint64_t group = GroupOf(host);
     c.groupOf.erase(host);
     const auto size = c.groupSizes.find(group);
@@ -163,6 +165,8 @@ void NoteHostContext(uint64_t hostContext, uint64_t hostShare)
     c.groupOf[hostContext] = group;
     ++c.groupSizes[group];
     ForgetArrayStrides(reinterpret_cast<void*>(hostContext));
+    ForgetEs2ProgramChangesOf(reinterpret_cast<const void*>(hostContext));
+    NoteEs2ShareGroup(reinterpret_cast<const void*>(hostContext), reinterpret_cast<const void*>(hostShare));
 }
 
 void DestroyHostContext(uint64_t hostDisplay, uint64_t recordedContext)
@@ -193,6 +197,7 @@ void AfterHostMakeCurrent()
     c.waiting.insert(c.waiting.end(), still.begin(), still.end());
     if (current != 0)
         BindNameMapGroup(GroupOf(current));
+    SettleEs2IfProgramsChanged();
 }
 
 void ForgetContextsWaitingOn(uint64_t hostDisplay)

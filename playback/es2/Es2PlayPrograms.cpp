@@ -2,6 +2,7 @@
 // (a shader deleted while attached lives on until no program holds it), sources joined into one string, and the
 // host's compile and link failures said where they happen.
 #include "Es2Play.h"
+#include "host/HostShaderSettle.h"
 #include "host/ShaderSourceCheck.h"
 #include "values/DataHolders.h"
 
@@ -208,6 +209,7 @@ XQF_CASE(glLinkProgram)
 {
     const GLuint host = ProgramNameMap::Get(p.Item<"program">());
     XQF_HOST(p.gl, glLinkProgram)(host);
+    NoteEs2HostProgramChanged();
     ReportLink(p, host);
     return EEnd::CheckHostError;
 }
@@ -234,6 +236,7 @@ XQF_CASE(glDeleteProgram)
     const GLuint host = ProgramNameMap::Get(p.Item<"program">());
     const std::vector<GLuint> shaders = HostShadersOf(p.gl, host);
     XQF_HOST(p.gl, glDeleteProgram)(host);
+    NoteEs2HostProgramChanged();
     if (host == 0 || HostProgramInUse(p.gl) != host)
         ReleaseShaders(shaders);
     ProgramNameMap::Erase(p.Item<"program">());

@@ -364,46 +364,6 @@ void DropUnheldObjects(SEs2Host& gl, const SEs2State& snapshot)
 
 } // namespace
 
-void SettleEs2HostShaders()
-{
-    SEs2Host& gl = *SEs2Host::Instance();
-    XQF_HOST(gl, glFlush)();
-    // A framebuffer of its own: the context's may be incomplete, or the context have no surface.
-    GLuint renderbuffer = 0, framebuffer = 0;
-    XQF_HOST(gl, glGenRenderbuffers)(1, &renderbuffer);
-    XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, renderbuffer);
-    XQF_HOST(gl, glRenderbufferStorage)(GL_RENDERBUFFER, GL_RGBA4, 1, 1);
-    XQF_HOST(gl, glGenFramebuffers)(1, &framebuffer);
-    XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
-    XQF_HOST(gl, glFramebufferRenderbuffer)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    // A point beyond the far plane: clipped, nothing is drawn.
-    const char* sources[] = {"void main() { gl_Position = vec4(0.0, 0.0, 2.0, 1.0); gl_PointSize = 1.0; }",
-                             "precision mediump float; void main() { gl_FragColor = vec4(0.0); }"};
-    const GLenum types[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    const GLuint program = XQF_HOST(gl, glCreateProgram)();
-    GLuint shaders[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        shaders[i] = XQF_HOST(gl, glCreateShader)(types[i]);
-        XQF_HOST(gl, glShaderSource)(shaders[i], 1, &sources[i], nullptr);
-        XQF_HOST(gl, glCompileShader)(shaders[i]);
-        XQF_HOST(gl, glAttachShader)(program, shaders[i]);
-    }
-    XQF_HOST(gl, glLinkProgram)(program);
-    XQF_HOST(gl, glUseProgram)(program);
-    XQF_HOST(gl, glDrawArrays)(GL_POINTS, 0, 1);
-    XQF_HOST(gl, glUseProgram)(0);
-    XQF_HOST(gl, glDeleteProgram)(program);
-    for (GLuint shader : shaders)
-        XQF_HOST(gl, glDeleteShader)(shader);
-    XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
-    XQF_HOST(gl, glDeleteFramebuffers)(1, &framebuffer);
-    XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, 0);
-    XQF_HOST(gl, glDeleteRenderbuffers)(1, &renderbuffer);
-    // What this left of errors is its own, not the restore's.
-    for (int i = 0; i < 8 && XQF_HOST(gl, glGetError)() != GL_NO_ERROR; ++i) {
-    }
-}
-
 void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, bool contextHeld)
 {
     SEs2Host& gl = *SEs2Host::Instance();

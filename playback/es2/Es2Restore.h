@@ -17,11 +17,3 @@ void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current, uint32_t call);
 void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, bool heldKnown = true);
 void DeleteEs2PendingShaders(const SEs2State& snapshot);
 
-// Brings the current context's shader bindings in the host library in line with its own record of
-// them, before a restore of several contexts of one share group. Mesa compiles a program's shaders
-// per context; a program deleted or linked anew from another context leaves this context's copies
-// to it, and it lets them go at its next flush, unbinding its vertex shader behind its own state
-// cache: its next draw with the program it drew with last then has no vertex shader (SIGSEGV at
-// address 0x130). The flush lets those shaders go now, and a point drawn out of view with a program
-// of the restore's own, deleted after, leaves bindings both agree on.
-void SettleEs2HostShaders();

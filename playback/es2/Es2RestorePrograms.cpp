@@ -6,6 +6,7 @@
 #include "Es2Restore.h"
 
 #include "Refusal.h"
+#include "host/HostShaderSettle.h"
 #include "host/HostTables.h"
 #include "maps/NameMaps.h"
 
@@ -241,8 +242,10 @@ void DropProgram(SEs2Host& gl, uint32_t recorded, const char* message, DroppedPr
 
 void DeleteDroppedPrograms(SEs2Host& gl, const DroppedPrograms& dropped)
 {
-    for (GLuint host : dropped)
+    for (GLuint host : dropped) {
         XQF_HOST(gl, glDeleteProgram)(host);
+        NoteEs2HostProgramChanged();
+    }
 }
 
 // Drops the host programs the map holds under names the frame's start does not hold, or that the
@@ -321,8 +324,10 @@ bool LinkFromLinkedSources(SEs2Host& gl, GLuint host, uint32_t name, const SEs2P
         XQF_HOST(gl, glCompileShader)(made[i]);
         XQF_HOST(gl, glAttachShader)(host, made[i]);
     }
-    if (allowed && LinkReady(gl, host, name, call))
+    if (allowed && LinkReady(gl, host, name, call)) {
         XQF_HOST(gl, glLinkProgram)(host);
+        NoteEs2HostProgramChanged();
+    }
     for (GLuint shader : made)
         if (shader != 0) {
             XQF_HOST(gl, glDetachShader)(host, shader);
@@ -379,6 +384,7 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
         BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(name));
         if (!LinkFromLinkedSources(gl, host, name, p, call)) {
             XQF_HOST(gl, glDeleteProgram)(host);
+            NoteEs2HostProgramChanged();
             return 0;
         }
         ProgramNameMap::Set(name, host);
@@ -395,6 +401,7 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
                        "program is not restored",
                        name, shader);
             XQF_HOST(gl, glDeleteProgram)(host);
+            NoteEs2HostProgramChanged();
             return 0;
         }
         XQF_HOST(gl, glAttachShader)(host, s);
@@ -405,6 +412,7 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
         if (!LinkReady(gl, host, name, call))
             return 0;
         XQF_HOST(gl, glLinkProgram)(host);
+        NoteEs2HostProgramChanged();
     }
     return host;
 }
@@ -424,6 +432,7 @@ GLuint MakeDeletedInUse(SEs2Host& gl, const SEs2State& snapshot, const SEs2Progr
     BindAttributes(gl, host, std::as_const(snapshot.linkedAttributes).Get(p.name));
     if (!LinkFromLinkedSources(gl, host, p.name, p, call)) {
         XQF_HOST(gl, glDeleteProgram)(host);
+        NoteEs2HostProgramChanged();
         return 0;
     }
     ProgramNameMap::Set(p.name, host);
@@ -523,6 +532,7 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, 
         // Deleted and unmapped as the player deletes it: the host lets it go when the frame uses
         // another.
         XQF_HOST(gl, glDeleteProgram)(host);
+        NoteEs2HostProgramChanged();
         ProgramNameMap::Erase(inUse.name);
     }
     DeleteDroppedPrograms(gl, dropped);
