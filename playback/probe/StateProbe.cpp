@@ -336,8 +336,10 @@ private:
 
     // Whether the colour image complete framebuffer `framebuffer` reads is the level of the texture
     // now under the name its attachment reports. GL reports the name an orphan had, and a texture
-    // made since may have taken that name: one whose level is missing, unreadable or holds other
-    // pixels is another object. Leaves `framebuffer` bound.
+    // made since may have taken that name: one whose level is missing, unreadable, of another size
+    // or holds other pixels is another object. The framebuffer's size shows in two reads one pixel
+    // wider and taller than the level over buffers filled apart: a pixel inside the framebuffer
+    // reads alike in both, one outside keeps each buffer's fill. Leaves `framebuffer` bound.
     bool ReadsAsNamed(GLuint framebuffer, GLuint texture, GLenum face, GLint level)
     {
         auto levelParameter = Resolved<decltype(&::glGetTexLevelParameteriv)>("glGetTexLevelParameteriv");
@@ -352,9 +354,24 @@ private:
         if (w > 0 && h > 0) {
             const std::string named = LevelData(face ? face : GL_TEXTURE_2D, texture, level, w, h);
             XQF_HOST(t, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
-            std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-            XQF_HOST(t, glReadPixels)(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            same = named == Digest(pixels.data(), pixels.size());
+            const size_t wide = size_t(w) + 1, high = size_t(h) + 1;
+            const size_t alignment = size_t(std::max(Int(GL_PACK_ALIGNMENT), 1));
+            const size_t row = (wide * 4 + alignment - 1) / alignment * alignment;
+            std::vector<uint8_t> clear(row * high, 0x00), filled(row * high, 0xFF);
+            XQF_HOST(t, glReadPixels)(0, 0, GLsizei(wide), GLsizei(high), GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+            XQF_HOST(t, glReadPixels)(0, 0, GLsizei(wide), GLsizei(high), GL_RGBA, GL_UNSIGNED_BYTE, filled.data());
+            std::vector<uint8_t> read(size_t(w) * size_t(h) * 4);
+            same = true;
+            for (size_t y = 0; y < high; ++y) {
+                for (size_t x = 0; x < wide; ++x) {
+                    const uint8_t* a = &clear[y * row + x * 4];
+                    const bool inside = x < size_t(w) && y < size_t(h);
+                    same = same && inside == std::equal(a, a + 4, &filled[y * row + x * 4]);
+                    if (inside)
+                        std::copy(a, a + 4, &read[(y * size_t(w) + x) * 4]);
+                }
+            }
+            same = same && named == Digest(read.data(), read.size());
         }
         XQF_HOST(t, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
         return same;

@@ -323,6 +323,39 @@ TEST_F(Navigation, TheStateShowsAnAttachmentWhoseNameATextureTookAgainAsAnOrphan
         << state;
 }
 
+// A colour attachment's orphan and the texture that took its name, both of zeros, read alike where
+// they overlap: the sizes tell them apart, whichever is the larger.
+TEST_F(Navigation, TheStateShowsAColourOrphanOfAnotherSizeThanItsNamesakeAsAnOrphan)
+{
+    SEs2Host& host = *gl;
+    const struct
+    {
+        GLsizei orphan, taker;
+    } cases[] = {{4, 16}, {16, 4}};
+    for (const auto& c : cases) {
+        GLuint framebuffer = 0, texture = 0;
+        XQF_HOST(host, glGenFramebuffers)(1, &framebuffer);
+        XQF_HOST(host, glGenTextures)(1, &texture);
+        XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, texture);
+        XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, c.orphan, c.orphan, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                                     nullptr);
+        XQF_HOST(host, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
+        XQF_HOST(host, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        ASSERT_EQ(XQF_HOST(host, glCheckFramebufferStatus)(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        XQF_HOST(host, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
+        XQF_HOST(host, glDeleteTextures)(1, &texture);
+        XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, texture);
+        XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, c.taker, c.taker, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                                     nullptr);
+        XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, 0);
+
+        const std::string state = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
+        XQF_HOST(host, glDeleteFramebuffers)(1, &framebuffer);
+        XQF_HOST(host, glDeleteTextures)(1, &texture);
+        EXPECT_NE(state.find(" color=texture:orphan:0:0x0"), std::string::npos) << c.orphan << " " << state;
+    }
+}
+
 // The kept images' read-back and send find the errors the host holds and name each, as a pass's end
 // does, instead of dropping them.
 TEST_F(Navigation, KeptImagesReportEachGlErrorTheyFind)
