@@ -72,8 +72,8 @@ public:
 
     std::string Run()
     {
-        SaveBindings();
         Scalars();
+        SaveBindings();
         Shaders();
         Programs();
         Buffers();
@@ -88,14 +88,30 @@ public:
 
 private:
 
+    // The probe binds textures on a unit of its own: one with nothing bound, so that it never lets
+    // go of a texture the program left bound without a name (deleted from another context), which
+    // no name could bind again. The active unit when no unit is free.
     void SaveBindings()
     {
         m_readFramebuffer = Int(GL_READ_FRAMEBUFFER_BINDING);
         m_drawFramebuffer = Int(GL_DRAW_FRAMEBUFFER_BINDING);
         m_renderbuffer = Int(GL_RENDERBUFFER_BINDING);
+        m_copyRead = Int(GL_COPY_READ_BUFFER_BINDING);
+        m_activeTexture = Int(GL_ACTIVE_TEXTURE);
+        m_probeUnit = GLenum(m_activeTexture);
+        m_unitFree = false;
+        const GLint units = std::min(Int(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
+        for (GLint u = -1; u < units && !m_unitFree; ++u) {
+            const GLenum unit = u < 0 ? GLenum(m_activeTexture) : GL_TEXTURE0 + GLenum(u);
+            XQF_HOST(t, glActiveTexture)(unit);
+            if (Int(GL_TEXTURE_BINDING_2D) == 0 && Int(GL_TEXTURE_BINDING_CUBE_MAP) == 0) {
+                m_probeUnit = unit;
+                m_unitFree = true;
+            }
+        }
+        XQF_HOST(t, glActiveTexture)(m_probeUnit);
         m_texture2D = Int(GL_TEXTURE_BINDING_2D);
         m_textureCube = Int(GL_TEXTURE_BINDING_CUBE_MAP);
-        m_copyRead = Int(GL_COPY_READ_BUFFER_BINDING);
     }
 
     void RestoreBindings()
@@ -105,6 +121,7 @@ private:
         XQF_HOST(t, glBindRenderbuffer)(GL_RENDERBUFFER, GLuint(m_renderbuffer));
         XQF_HOST(t, glBindTexture)(GL_TEXTURE_2D, GLuint(m_texture2D));
         XQF_HOST(t, glBindTexture)(GL_TEXTURE_CUBE_MAP, GLuint(m_textureCube));
+        XQF_HOST(t, glActiveTexture)(GLenum(m_activeTexture));
         XQF_HOST(t, glBindBuffer)(GL_COPY_READ_BUFFER, GLuint(m_copyRead));
         if (m_scratchFramebuffer)
             XQF_HOST(t, glDeleteFramebuffers)(1, &m_scratchFramebuffer);
@@ -438,6 +455,37 @@ private:
         }
     }
 
+    // How the active unit `unit`'s binding of `target` names the texture bound there. A texture
+    // deleted from another context while bound here stays bound without a name ("orphan"), GL goes
+    // on reporting the name it had, and a texture made since may have taken that name: the bound
+    // texture is the named one if a parameter changed through the binding shows on the named one,
+    // bound on the probe's own unit. The parameter is put back.
+    std::string BoundId(GLenum unit, GLenum target, GLuint name)
+    {
+        if (name == 0)
+            return "none";
+        if (!XQF_HOST(t, glIsTexture)(name))
+            return "orphan";
+        if (!m_unitFree)
+            return IdOf(m_textures, name);
+        GLint wrap = 0;
+        XQF_HOST(t, glGetTexParameteriv)(target, GL_TEXTURE_WRAP_S, &wrap);
+        const GLint marked = wrap == GL_REPEAT ? GL_MIRRORED_REPEAT : GL_REPEAT;
+        XQF_HOST(t, glTexParameteri)(target, GL_TEXTURE_WRAP_S, marked);
+        XQF_HOST(t, glActiveTexture)(m_probeUnit);
+        while (XQF_HOST(t, glGetError)() != GL_NO_ERROR) {
+        }
+        XQF_HOST(t, glBindTexture)(target, name);
+        GLint seen = 0;
+        const bool bound = XQF_HOST(t, glGetError)() == GL_NO_ERROR;  // not one of another target
+        if (bound)
+            XQF_HOST(t, glGetTexParameteriv)(target, GL_TEXTURE_WRAP_S, &seen);
+        XQF_HOST(t, glBindTexture)(target, 0);
+        XQF_HOST(t, glActiveTexture)(unit);
+        XQF_HOST(t, glTexParameteri)(target, GL_TEXTURE_WRAP_S, wrap);
+        return bound && seen == marked ? IdOf(m_textures, name) : "orphan";
+    }
+
     void Bindings()
     {
         m_state.push_back("binding array_buffer=" + IdOf(m_buffers, GLuint(Int(GL_ARRAY_BUFFER_BINDING))));
@@ -453,8 +501,9 @@ private:
             XQF_HOST(t, glActiveTexture)(GL_TEXTURE0 + GLenum(u));
             const GLint t2d = Int(GL_TEXTURE_BINDING_2D), cube = Int(GL_TEXTURE_BINDING_CUBE_MAP);
             if (t2d || cube)
-                m_state.push_back("binding unit" + std::to_string(u) + " 2d=" + IdOf(m_textures, GLuint(t2d)) +
-                                  " cube=" + IdOf(m_textures, GLuint(cube)));
+                m_state.push_back("binding unit" + std::to_string(u) + " 2d=" +
+                                  BoundId(GL_TEXTURE0 + GLenum(u), GL_TEXTURE_2D, GLuint(t2d)) +
+                                  " cube=" + BoundId(GL_TEXTURE0 + GLenum(u), GL_TEXTURE_CUBE_MAP, GLuint(cube)));
         }
         XQF_HOST(t, glActiveTexture)(GLenum(active));
     }
@@ -488,6 +537,9 @@ private:
     std::map<GLuint, std::string> m_shaders, m_programs, m_buffers, m_renderbuffers, m_textures, m_framebuffers;
     GLint m_readFramebuffer = 0, m_drawFramebuffer = 0, m_renderbuffer = 0, m_texture2D = 0, m_textureCube = 0,
           m_copyRead = 0;
+    GLint m_activeTexture = GL_TEXTURE0;
+    GLenum m_probeUnit = GL_TEXTURE0;
+    bool m_unitFree = false;
     GLuint m_scratchFramebuffer = 0;
 };
 

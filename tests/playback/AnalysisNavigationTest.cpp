@@ -356,6 +356,48 @@ TEST_F(Navigation, TheStateShowsAColourOrphanOfAnotherSizeThanItsNamesakeAsAnOrp
     }
 }
 
+// A texture another context of the share group deletes stays bound here without a name, and a new
+// texture may take the name GL goes on reporting. The state shows the binding as an orphan, and
+// the probe, binding textures of its own, leaves it bound (on the active unit too).
+TEST_F(Navigation, TheStateShowsATextureBoundWhoseNameAnotherContextDeletedAsAnOrphan)
+{
+    SEs2Host& host = *gl;
+    SEglHost& egl = *SEglHost::Instance();
+    void* display = XQF_HOST(egl, eglGetCurrentDisplay)();
+    void* surface = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
+    void* context = XQF_HOST(egl, eglGetCurrentContext)();
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    EGLint id = 0;
+    XQF_HOST(egl, eglQueryContext)(display, context, EGL_CONFIG_ID, &id);
+    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    ASSERT_TRUE(XQF_HOST(egl, eglChooseConfig)(display, byId, &config, 1, &configs) && configs == 1);
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    void* other = XQF_HOST(egl, eglCreateContext)(display, config, context, attributes);
+    ASSERT_NE(other, nullptr);
+
+    GLuint texture = 0;
+    XQF_HOST(host, glGenTextures)(1, &texture);
+    XQF_HOST(host, glActiveTexture)(GL_TEXTURE1);
+    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, texture);
+    XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    HostMakeCurrent(display, surface, surface, other);
+    XQF_HOST(host, glDeleteTextures)(1, &texture);
+    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, texture);  // a new texture under the name
+    XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, 0);
+    HostMakeCurrent(display, surface, surface, context);
+    XQF_HOST(egl, eglDestroyContext)(display, other);
+
+    const std::string first = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
+    const std::string again = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
+    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, 0);
+    XQF_HOST(host, glActiveTexture)(GL_TEXTURE0);
+    XQF_HOST(host, glDeleteTextures)(1, &texture);
+    EXPECT_NE(first.find("binding unit1 2d=orphan cube=none"), std::string::npos) << first;
+    EXPECT_EQ(again, first);
+}
+
 // The kept images' read-back and send find the errors the host holds and name each, as a pass's end
 // does, instead of dropping them.
 TEST_F(Navigation, KeptImagesReportEachGlErrorTheyFind)
