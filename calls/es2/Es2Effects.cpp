@@ -264,15 +264,26 @@ bool Es2Effect(const CEs2_glDeleteTextures_v1& c, SEs2State& s)
         return false;
     const uint32_t units = std::min(s.textureUnitCount, kTextureUnits);
     ForRecordedNames(c.Item<"textures">().data, c.Item<"n">().Value(), [&](uint32_t name) {
+        if (name == 0)
+            return;
         for (uint32_t u = 0; u < units; ++u) {
-            if (s.texture2DBinding[u] == name)
-                s.texture2DBinding[u] = 0;
-            if (s.textureCubeBinding[u] == name)
-                s.textureCubeBinding[u] = 0;
+            for (uint32_t* binding : {&s.texture2DBinding[u], &s.textureCubeBinding[u]})
+                if (*binding == name) {
+                    MoveTextureBinding(s, name, 0);
+                    *binding = 0;
+                }
         }
-        // Its images go with it: a texture made again under the name starts empty. A framebuffer
-        // other than the bound one that holds it keeps them under an orphan key.
-        objects::DetachDeleted(s, s.textures, objects::kTexture, name);
+        // Its images go with it: a texture made again under the name starts empty. Units of other
+        // contexts that bind it, and framebuffers other than the bound one that hold it, keep them
+        // under an orphan key.
+        uint32_t kept = 0;
+        if (const unsigned int* others = std::as_const(s.textureBinders).Get(name)) {
+            kept = objects::KeepOrphan(s.textures, name);
+            s.textureBinders[kept] = *others;
+            s.textureBinders.Erase(name);
+            s.orphanedTextures[kept] = name;
+        }
+        objects::DetachDeleted(s, s.textures, objects::kTexture, name, kept);
         if (name != 0 && std::as_const(s.textures).Contains(name))
             s.textures.Erase(name);
     });

@@ -157,10 +157,13 @@ bool Es2Effect(const CEs2_glBindTexture_v1& c, SEs2State& s)
     if (u == kTextureUnits)
         return false;
     const uint32_t target = c.Item<"target">().Value(), texture = c.Item<"texture">().Value();
-    if (target == kTexture2D)
-        s.texture2DBinding[u] = texture;
-    else if (target == kTextureCubeMap)
-        s.textureCubeBinding[u] = texture;
+    uint32_t* binding = target == kTexture2D        ? &s.texture2DBinding[u]
+                        : target == kTextureCubeMap ? &s.textureCubeBinding[u]
+                                                    : nullptr;
+    if (binding) {
+        MoveTextureBinding(s, *binding, texture);
+        *binding = texture;
+    }
     // A texture seen before is left alone: a write access would copy tables a snapshot shares.
     const auto* levels = std::as_const(s.textures).Get(texture);
     const auto* level0 = levels ? levels->Get(0) : nullptr;

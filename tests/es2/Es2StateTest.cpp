@@ -735,4 +735,69 @@ TEST(Es2SharedState, AProgramAnotherContextUsesGoesWithTheLastUser)
     }
 }
 
+// A texture one context deletes while a unit of the other binds it lives on there under an orphan
+// key (the one an unbound framebuffer holding it names too); the name is free for a new texture.
+// The other context's binding follows it when that context runs again, and it goes with the last
+// unit and attachment holding it.
+TEST(Es2SharedState, ATextureAnotherContextDeletesLivesOnInTheUnitsBindingIt)
+{
+    const std::vector<uint8_t> small(2 * 2 * 4, 9), large(4 * 4 * 4, 5);
+    const SCall bindOnUnit1[] = {W(kActiveTexture, {0x84C1}), W(kBindTexture, {kTexture2D, 7})};
+    const struct
+    {
+        const char* what;
+        bool attached;        // an unbound framebuffer holds 7 as well
+        bool deleterBinds;    // context 1 binds 7 too when it deletes it
+    } cases[] = {{"bound in the other context", false, false},
+                 {"bound and attached", true, false},
+                 {"bound in both", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SEs2State states[2];
+        std::vector<SApplied> kept;
+        const auto runOn = [&](int from, int to) {
+            AdoptOrphanedBindings(states[from], states[to]);
+            CopySharedObjects(states[from], states[to]);
+        };
+        std::vector<SCall> first(std::begin(bindOnUnit1), std::end(bindOnUnit1));
+        first.push_back(TexImage(kTexture2D, 0, 0x1908, 2, 2, 0x1401, small));
+        if (c.attached) {
+            for (const SCall& call : {W(kBindFramebuffer, {0x8D40, 4}),
+                                      W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 7, 0}),
+                                      W(kBindFramebuffer, {0x8D40, 0})})
+                first.push_back(call);
+        }
+        kept.push_back(Apply(first, &states[0]));
+        runOn(0, 1);
+        std::vector<SCall> second;
+        if (c.deleterBinds)
+            second.push_back(W(kBindTexture, {kTexture2D, 7}));
+        for (const SCall& call : {SCall{kDeleteTextures, SPayload().U32(1).Array(0x10, {7})},
+                                  W(kBindTexture, {kTexture2D, 7}),
+                                  TexImage(kTexture2D, 0, 0x1908, 4, 4, 0x1401, large)})
+            second.push_back(call);
+        kept.push_back(Apply(second, &states[1]));
+        EXPECT_EQ(states[1].texture2DBinding[0], 7u);
+        runOn(1, 0);
+
+        const SEs2State& s = states[0];
+        const uint32_t orphan = objects::kOrphanKeys;
+        EXPECT_EQ(s.texture2DBinding[1], orphan);
+        ASSERT_NE(Image(s, orphan, 0, 0), nullptr);
+        EXPECT_EQ(Image(s, orphan, 0, 0)->width, 2);
+        EXPECT_EQ(Image(s, 7, 0, 0)->width, 4);
+        if (c.attached) {
+            EXPECT_EQ(s.framebuffers.Get(4)->color.name, orphan);
+        }
+
+        kept.push_back(Apply({W(kBindTexture, {kTexture2D, 0})}, &states[0]));
+        EXPECT_EQ(states[0].textures.Contains(orphan), c.attached);
+        EXPECT_EQ(states[0].orphanedTextures.Contains(orphan), c.attached);
+        EXPECT_FALSE(states[0].textureBinders.Contains(orphan));
+        // Context 1 comes back with its own binding of the new texture.
+        runOn(0, 1);
+        EXPECT_EQ(states[1].texture2DBinding[0], 7u);
+    }
+}
+
 } // namespace

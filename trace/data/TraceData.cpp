@@ -74,6 +74,18 @@ auto FindIn(List& list, uint64_t key, uint64_t std::remove_cvref_t<decltype(list
     return nullptr;
 }
 
+// ES 1.1 contexts keep no count of the units binding a texture (AdoptOrphanedBindings for ES 2.0).
+void AdoptOrphanedBindings(const SEs1State&, SEs1State&) {}
+
+// A context's stored state takes its group's tables, its bindings of textures deleted since
+// following them to the orphans they hold.
+template <class State>
+void JoinGroup(const State& group, State& state)
+{
+    AdoptOrphanedBindings(group, state);
+    CopySharedObjects(group, state);
+}
+
 // The tables `state` should hold for a context of `group`: those its group left last, unless
 // `state` is that very set.
 template <class State>
@@ -82,7 +94,7 @@ void TakeGroupTables(const SContextStates& contexts, uint64_t group, std::shared
 {
     const SStoredGroup* g = contexts.FindGroup(group);
     if (g && g->*slot && (g->*slot).get() != own)
-        CopySharedObjects(*(g->*slot), state);
+        JoinGroup(*(g->*slot), state);
 }
 
 // Hands one API's running state over to `incoming`: the outgoing context's state is stored (and
@@ -204,7 +216,7 @@ bool ContextStateOf(const SEglState& egl, const SContextStates& contexts, uint64
     *out = *(stored->*slot);
     const uint64_t group = EglShareGroup(egl, context);
     if (owner != 0 && egl.contexts.Get(owner) && EglShareGroup(egl, owner) == group)
-        CopySharedObjects(running, *out);
+        JoinGroup(running, *out);
     else
         TakeGroupTables(contexts, group, groupSlot, (stored->*slot).get(), *out);
     return true;

@@ -177,6 +177,12 @@ struct SEs2State
     // program name -> how many contexts of the share group have it in use: one deleted while another
     // context uses it lives on, holding its shaders, until the last lets it go
     CObjectTable<unsigned int> programUsers;
+    // texture name or orphan key -> how many texture-unit bindings of the share group's contexts
+    // name it: a texture deleted while a unit of another context binds it lives on there
+    CObjectTable<unsigned int> textureBinders;
+    // orphan key -> the name its texture had when a context deleted it while units of other contexts
+    // bound it: those contexts' bindings of the name hold the orphan (AdoptOrphanedBindings)
+    CObjectTable<unsigned int> orphanedTextures;
     // attribute index -> generic value (glVertexAttrib*): the context's, whichever program is in use
     CObjectTable<SEs2Attribute> genericValues;
     int32_t viewport[4] = {0, 0, 0, 0};
@@ -225,4 +231,14 @@ inline void CopySharedObjects(const SEs2State& from, SEs2State& to)
     to.boundAttributes = from.boundAttributes;
     to.linkedAttributes = from.linkedAttributes;
     to.programUsers = from.programUsers;
+    to.textureBinders = from.textureBinders;
+    to.orphanedTextures = from.orphanedTextures;
 }
+
+// Before `context` (a context's state as it was stored) takes `group`'s tables: a unit binding a
+// name that another context deleted since then binds the texture that lives on under an orphan key.
+void AdoptOrphanedBindings(const SEs2State& group, SEs2State& context);
+
+// A unit's binding moves from texture `old` to `texture` (names or orphan keys): the share group's
+// count of bindings follows, and an orphan no unit or attachment holds any more goes.
+void MoveTextureBinding(SEs2State& s, uint32_t old, uint32_t texture);

@@ -150,11 +150,25 @@ bool Attached(const State& s, uint32_t type, uint32_t name)
     return false;
 }
 
+// A copy of the record of `name` (in `table`) under a fresh orphan key, which it returns.
+template <class Table>
+uint32_t KeepOrphan(Table& table, uint32_t name)
+{
+    uint32_t orphan = kOrphanKeys;
+    while (std::as_const(table).Contains(orphan))
+        ++orphan;
+    const auto* record = std::as_const(table).Get(name);
+    auto kept = record ? *record : std::remove_cvref_t<decltype(*record)>{};
+    table[orphan] = std::move(kept);
+    return orphan;
+}
+
 // The deleted object `name` of `type` (in `table`): the bound framebuffer lets it go (GL detaches it
 // there), and when another framebuffer still holds it, its record moves to a fresh orphan key that
 // those attachments now name. What else deletion does to the table is the caller's.
+// `kept`: the orphan key the record already moved to (units of other contexts bind it), or 0.
 template <class State, class Table>
-void DetachDeleted(State& s, Table& table, uint32_t type, uint32_t name)
+void DetachDeleted(State& s, Table& table, uint32_t type, uint32_t name, uint32_t kept = 0)
 {
     if (name == 0 || IsOrphanKey(name) || !Attached(std::as_const(s), type, name))
         return;
@@ -163,21 +177,15 @@ void DetachDeleted(State& s, Table& table, uint32_t type, uint32_t name)
         for (int point = 0; point < 3; ++point)
             if (PointAt(entry.record, point).type == type && PointAt(entry.record, point).name == name)
                 held.emplace_back(entry.key, point);
-    uint32_t orphan = 0;
+    uint32_t orphan = kept;
     for (const auto& [key, point] : held) {
         SEs2Attachment& a = PointAt(s.framebuffers[key], point);
         if (key == s.framebufferBinding) {
             a = SEs2Attachment{};
             continue;
         }
-        if (orphan == 0) {
-            orphan = kOrphanKeys;
-            while (std::as_const(table).Contains(orphan))
-                ++orphan;
-            const auto* record = std::as_const(table).Get(name);
-            auto kept = record ? *record : std::remove_cvref_t<decltype(*record)>{};
-            table[orphan] = std::move(kept);
-        }
+        if (orphan == 0)
+            orphan = KeepOrphan(table, name);
         a.name = orphan;
     }
 }
@@ -188,6 +196,13 @@ void LetGo(State& s, const SEs2Attachment& old)
 {
     if (!IsOrphanKey(old.name) || Attached(std::as_const(s), old.type, old.name))
         return;
+    // A texture unit of a context may hold it too (a state that counts those).
+    if constexpr (requires { s.textureBinders; }) {
+        if (old.type == kTexture && s.textureBinders.Contains(old.name))
+            return;
+        if (old.type == kTexture)
+            s.orphanedTextures.Erase(old.name);
+    }
     if (old.type == kTexture)
         s.textures.Erase(old.name);
     else if (old.type == kRenderbuffer)
