@@ -408,6 +408,18 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         }
         return count > 1;
     };
+    // Textures the units of a context bind under orphan keys (another context deleted them): they
+    // keep their host names until every context is restored, then lose them where no unit binds
+    // them.
+    std::vector<uint32_t> boundOrphans;
+    for (int32_t i = 0; i < egl.contexts.Count(); ++i) {
+        SEs2State es2;
+        if (EglContextApi(egl.contexts.At(i)) != kEsVersion1 && tracked.ContextEs2State(egl.contexts.KeyAt(i), &es2))
+            for (uint32_t u = 0; u < 32; ++u)
+                for (uint32_t key : {es2.texture2DBinding[u], es2.textureCubeBinding[u]})
+                    if (objects::IsOrphanKey(key))
+                        boundOrphans.push_back(key);
+    }
     // One context's state, the context current on the host; each make-current binds the name maps
     // of the context's share group.
     auto restore = [&](uint64_t recorded) {
@@ -439,7 +451,7 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
                 CopySharedObjects(*sent, heldEs2);
                 held = true;
             }
-            RestoreEs2State(es2, call, held ? &heldEs2 : nullptr, contextHeld);
+            RestoreEs2State(es2, call, held ? &heldEs2 : nullptr, contextHeld, &boundOrphans);
             if (SEs2State* sent = sentFor(sentEs2, group))
                 *sent = es2;
             else
@@ -454,25 +466,43 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
     AfterHostMakeCurrent();
     if (egl.currentContext != 0)
         restore(egl.currentContext);
-    for (int32_t i = 0; i < egl.contexts.Count(); ++i) {
-        const uint64_t recorded = egl.contexts.KeyAt(i);
-        const uint64_t hostDisplay = DisplayHandleMap::Get(egl.contexts.At(i).display);
-        void* context = hostDisplay ? reinterpret_cast<void*>(ContextHandleMap::Get(hostDisplay, recorded)) : nullptr;
-        if (recorded == egl.currentContext || !context)
-            continue;
-        // Bound to the frame's surfaces where it can be, as the other API's context is: a first bind
-        // to a surface would undo the restored viewport and scissor box when the frame binds it.
-        const bool frameSurfaces = hostDisplay == currentDisplay && draw;
-        if ((frameSurfaces && MakeCurrentOnHost(hostDisplay, draw, read, context) == EGL_SUCCESS) ||
-            MakeCurrentOnHost(hostDisplay, nullptr, nullptr, context) == EGL_SUCCESS) {
-            AfterHostMakeCurrent();
-            restore(recorded);
+    // Each other context made current in turn, `each` then run.
+    const auto forOthers = [&](const auto& each) {
+        for (int32_t i = 0; i < egl.contexts.Count(); ++i) {
+            const uint64_t recorded = egl.contexts.KeyAt(i);
+            const uint64_t hostDisplay = DisplayHandleMap::Get(egl.contexts.At(i).display);
+            void* context =
+                hostDisplay ? reinterpret_cast<void*>(ContextHandleMap::Get(hostDisplay, recorded)) : nullptr;
+            if (recorded == egl.currentContext || !context)
+                continue;
+            // Bound to the frame's surfaces where it can be, as the other API's context is: a first
+            // bind to a surface would undo the restored viewport and scissor box when the frame binds
+            // it.
+            const bool frameSurfaces = hostDisplay == currentDisplay && draw;
+            if ((frameSurfaces && MakeCurrentOnHost(hostDisplay, draw, read, context) == EGL_SUCCESS) ||
+                MakeCurrentOnHost(hostDisplay, nullptr, nullptr, context) == EGL_SUCCESS) {
+                AfterHostMakeCurrent();
+                each(recorded);
+            }
         }
-    }
-    HostMakeCurrent(reinterpret_cast<void*>(currentDisplay), draw, read, current);
-    AfterHostMakeCurrent();
+        HostMakeCurrent(reinterpret_cast<void*>(currentDisplay), draw, read, current);
+        AfterHostMakeCurrent();
+    };
+    forOthers(restore);
     if (egl.currentContext != 0)
         restore(egl.currentContext);
+    if (!boundOrphans.empty()) {
+        const auto unname = [&](uint64_t recorded) {
+            const SEglContext* context = egl.contexts.Get(recorded);
+            SEs2State es2;
+            if (context && EglContextApi(*context) != kEsVersion1 && tracked.ContextEs2State(recorded, &es2))
+                UnnameEs2Orphans(es2);
+        };
+        forOthers(unname);
+        if (egl.currentContext != 0)
+            unname(egl.currentContext);
+        DrainHostErrors({call, restoreOfFrame.c_str()}, true);
+    }
     // The host now holds the frame's states, each context's own.
     m_es1 = std::move(tracked.es1);
     m_es2 = std::move(tracked.es2);

@@ -243,16 +243,19 @@ void Framebuffers(SEs2Host& gl, SEs2State& snapshot)
 
 // The textures and renderbuffers only attachments hold were made under host names to attach them:
 // those names go now, as the objects have none in the trace, and the attachments keep them alive.
-// No framebuffer is bound meanwhile: deleting would detach them from the bound one.
-void UnnameOrphans(SEs2Host& gl)
+// No framebuffer is bound meanwhile: deleting would detach them from the bound one. A texture a unit
+// of a context binds keeps its name while `kept` says so: deleting it would unbind it here, and it
+// goes from a context that does not bind it (UnnameEs2Orphans).
+template <class Kept>
+void UnnameOrphans(SEs2Host& gl, Kept&& kept)
 {
     XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
-    const auto unname = [](auto map, auto del) {
+    const auto unname = [](auto map, auto del, const auto& keep) {
         using Map = decltype(map);
         std::vector<uint32_t> orphans;
         const auto& table = std::as_const(Map::Table());
         for (int32_t i = 0; i < table.Count(); ++i)
-            if (objects::IsOrphanKey(table.KeyAt(i)))
+            if (objects::IsOrphanKey(table.KeyAt(i)) && !keep(table.KeyAt(i)))
                 orphans.push_back(table.KeyAt(i));
         for (uint32_t key : orphans) {
             GLuint host = Map::Get(key);
@@ -261,8 +264,17 @@ void UnnameOrphans(SEs2Host& gl)
             Map::Erase(key);
         }
     };
-    unname(TextureNameMap{}, XQF_HOST(gl, glDeleteTextures));
-    unname(RenderbufferNameMap{}, XQF_HOST(gl, glDeleteRenderbuffers));
+    unname(TextureNameMap{}, XQF_HOST(gl, glDeleteTextures), kept);
+    unname(RenderbufferNameMap{}, XQF_HOST(gl, glDeleteRenderbuffers), [](uint32_t) { return false; });
+}
+
+// Whether a unit of the state binds the texture `key`.
+bool UnitsBind(const SEs2State& s, uint32_t key)
+{
+    for (uint32_t u = 0; u < 32; ++u)
+        if (s.texture2DBinding[u] == key || s.textureCubeBinding[u] == key)
+            return true;
+    return false;
 }
 
 // What one vertex-array object holds (the one bound on the host): its attribute arrays, their
@@ -364,16 +376,31 @@ void DropUnheldObjects(SEs2Host& gl, const SEs2State& snapshot)
 
 } // namespace
 
-void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, bool contextHeld)
+void UnnameEs2Orphans(const SEs2State& snapshot)
+{
+    SEs2Host& gl = *SEs2Host::Instance();
+    UnnameOrphans(gl, [&](uint32_t key) { return UnitsBind(snapshot, key); });
+    XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, FramebufferNameMap::Get(snapshot.framebufferBinding));
+}
+
+void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, bool contextHeld,
+                     const std::vector<uint32_t>* boundOrphans)
 {
     SEs2Host& gl = *SEs2Host::Instance();
     DropUnheldObjects(gl, snapshot);
     Textures(gl, snapshot, current, call);
 
+    // A unit binding an orphan without images still holds a texture object of its own.
+    const auto bind = [&gl](GLenum target, uint32_t recorded) {
+        if (objects::IsOrphanKey(recorded) && TextureNameMap::Get(recorded) == 0)
+            BindHostTexture(gl, recorded, target);
+        else
+            XQF_HOST(gl, glBindTexture)(target, TextureNameMap::Get(recorded));
+    };
     for (uint32_t u = 0; u < snapshot.textureUnitCount && u < 32; ++u) {
         XQF_HOST(gl, glActiveTexture)(GL_TEXTURE0 + u);
-        XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, TextureNameMap::Get(snapshot.texture2DBinding[u]));
-        XQF_HOST(gl, glBindTexture)(GL_TEXTURE_CUBE_MAP, TextureNameMap::Get(snapshot.textureCubeBinding[u]));
+        bind(GL_TEXTURE_2D, snapshot.texture2DBinding[u]);
+        bind(GL_TEXTURE_CUBE_MAP, snapshot.textureCubeBinding[u]);
     }
     XQF_HOST(gl, glActiveTexture)(snapshot.activeTexture);
 
@@ -431,7 +458,10 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
 
     Renderbuffers(gl, snapshot, call);
     Framebuffers(gl, snapshot);
-    UnnameOrphans(gl);
+    UnnameOrphans(gl, [&](uint32_t key) {
+        return UnitsBind(snapshot, key) ||
+               (boundOrphans && std::find(boundOrphans->begin(), boundOrphans->end(), key) != boundOrphans->end());
+    });
 
     VertexArrays(gl, snapshot, contextHeld ? current : nullptr);
     XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, HostBuffer(gl, snapshot.arrayBufferBinding));

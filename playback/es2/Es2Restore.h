@@ -8,10 +8,18 @@
 #include "state/Es2State.h"
 
 #include <cstdint>
+#include <vector>
 
 // `contextHeld` false: `current` tells the share group's objects only (another context of the group
 // sent them); what is the context's own (its vertex arrays, generic values) is not known.
-void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, bool contextHeld = true);
+// `boundOrphans`: the orphan keys units of the group's other contexts bind; their textures keep
+// their host names until UnnameEs2Orphans.
+void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, bool contextHeld = true,
+                     const std::vector<uint32_t>* boundOrphans = nullptr);
+// After every context of a share group is restored, in each: the textures orphan keys name that no
+// unit of this context binds lose their host names here (a context deleting a texture lets go of
+// it in its own units alone), as they have none in the trace.
+void UnnameEs2Orphans(const SEs2State& snapshot);
 void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current, uint32_t call);
 // `heldKnown` false: `current` is empty for want of knowing what the host's context holds.
 void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, bool heldKnown = true);

@@ -127,6 +127,43 @@ void ShareChainMiddleGone(CRecorder& r)
     }
 }
 
+// The window's context a draws texture t in frame 1. In frame 2 context b, sharing a's objects,
+// deletes t, makes a new texture under its name and draws that. a still holds the first texture
+// bound without a name: frame 3 draws from a without binding anything and shows it again.
+void OrphanSampled(CRecorder& r)
+{
+    const SWindow w = Open(r, kW, kH);
+    const GLuint program = TextureProgram(r);
+    GLuint texture = 0;
+    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    const std::vector<uint8_t> pixels = Pattern(size_t(kSide) * kSide * 4, 7);
+    r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, pixels.data());
+    Nearest(r);
+    const EGLContext b = r.CreateContext(true, w.context);
+    const std::vector<float> quad = Quad(-0.8f, -0.8f, 0.8f, 0.8f);
+    for (int f = 1; f <= 3; ++f) {
+        if (f > 1)
+            r.MakeCurrent(w.surface, f == 2 ? b : w.context);
+        GL(glClearColor)(0.1f * float(f), 0.2f, 0.3f, 1.0f);
+        GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+        if (f == 2) {
+            GL(glDeleteTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+            GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});  // a new texture
+            const std::vector<uint8_t> other = Pattern(size_t(kSide) * kSide * 4, 11);
+            r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, other.data());
+            Nearest(r);
+        }
+        if (f == 3) {
+            r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
+            r.DrawArrays(GL_TRIANGLES, 0, 6);
+        } else {
+            DrawTexture(r, program, texture, quad);
+        }
+        r.SwapBuffers(w.surface);
+    }
+}
+
 } // namespace
 
 const std::vector<SScene>& HeldScenes()
@@ -142,6 +179,10 @@ const std::vector<SScene>& HeldScenes()
          "a context sharing one that shares the window's context, the middle one destroyed: the three share "
          "one texture",
          &ShareChainMiddleGone},
+        {"orphan-sampled",
+         "a texture deleted from a sharing context while the window's context holds it bound, drawn from there "
+         "after",
+         &OrphanSampled},
     };
     return scenes;
 }
