@@ -96,6 +96,9 @@ private:
         m_readFramebuffer = Int(GL_READ_FRAMEBUFFER_BINDING);
         m_drawFramebuffer = Int(GL_DRAW_FRAMEBUFFER_BINDING);
         m_renderbuffer = Int(GL_RENDERBUFFER_BINDING);
+        // One bound without a name (deleted from another context) goes with any other bind, and a
+        // bind of its old name would make a new renderbuffer: the binding is left as it is.
+        m_renderbufferOrphan = m_renderbuffer != 0 && !XQF_HOST(t, glIsRenderbuffer)(GLuint(m_renderbuffer));
         m_copyRead = Int(GL_COPY_READ_BUFFER_BINDING);
         m_activeTexture = Int(GL_ACTIVE_TEXTURE);
         m_probeUnit = GLenum(m_activeTexture);
@@ -118,7 +121,8 @@ private:
     {
         XQF_HOST(t, glBindFramebuffer)(GL_READ_FRAMEBUFFER, GLuint(m_readFramebuffer));
         XQF_HOST(t, glBindFramebuffer)(GL_DRAW_FRAMEBUFFER, GLuint(m_drawFramebuffer));
-        XQF_HOST(t, glBindRenderbuffer)(GL_RENDERBUFFER, GLuint(m_renderbuffer));
+        if (!m_renderbufferOrphan)
+            XQF_HOST(t, glBindRenderbuffer)(GL_RENDERBUFFER, GLuint(m_renderbuffer));
         XQF_HOST(t, glBindTexture)(GL_TEXTURE_2D, GLuint(m_texture2D));
         XQF_HOST(t, glBindTexture)(GL_TEXTURE_CUBE_MAP, GLuint(m_textureCube));
         XQF_HOST(t, glActiveTexture)(GLenum(m_activeTexture));
@@ -271,6 +275,11 @@ private:
         for (GLuint name = 1; name <= kMaxName; ++name) {
             if (!XQF_HOST(t, glIsRenderbuffer)(name))
                 continue;
+            // Sizes are read through the binding, which a nameless renderbuffer holds.
+            if (m_renderbufferOrphan) {
+                m_renderbuffers[name] = Object("renderbuffer", "size unread");
+                continue;
+            }
             XQF_HOST(t, glBindRenderbuffer)(GL_RENDERBUFFER, name);
             GLint w = 0, h = 0, format = 0;
             XQF_HOST(t, glGetRenderbufferParameteriv)(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &w);
@@ -493,7 +502,8 @@ private:
                           IdOf(m_buffers, GLuint(Int(GL_ELEMENT_ARRAY_BUFFER_BINDING))));
         m_state.push_back("binding framebuffer=" +
                           (m_drawFramebuffer ? IdOf(m_framebuffers, GLuint(m_drawFramebuffer)) : "default"));
-        m_state.push_back("binding renderbuffer=" + IdOf(m_renderbuffers, GLuint(Int(GL_RENDERBUFFER_BINDING))));
+        m_state.push_back("binding renderbuffer=" + (m_renderbufferOrphan ? std::string("orphan")
+                                                                       : IdOf(m_renderbuffers, GLuint(m_renderbuffer))));
         m_state.push_back("binding program=" + IdOf(m_programs, GLuint(Int(GL_CURRENT_PROGRAM))));
         const GLint active = Int(GL_ACTIVE_TEXTURE);
         const GLint units = std::min(Int(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
@@ -535,6 +545,7 @@ private:
     }
 
     std::map<GLuint, std::string> m_shaders, m_programs, m_buffers, m_renderbuffers, m_textures, m_framebuffers;
+    bool m_renderbufferOrphan = false;
     GLint m_readFramebuffer = 0, m_drawFramebuffer = 0, m_renderbuffer = 0, m_texture2D = 0, m_textureCube = 0,
           m_copyRead = 0;
     GLint m_activeTexture = GL_TEXTURE0;

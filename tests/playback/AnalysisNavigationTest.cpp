@@ -398,6 +398,43 @@ TEST_F(Navigation, TheStateShowsATextureBoundWhoseNameAnotherContextDeletedAsAnO
     EXPECT_EQ(again, first);
 }
 
+// A renderbuffer bound here that another context deleted keeps the binding without a name: probing must
+// not bind its old name again, which would make a new renderbuffer in its place.
+TEST_F(Navigation, TheStateLeavesARenderbufferBoundWhoseNameAnotherContextDeletedAsAnOrphan)
+{
+    SEs2Host& host = *gl;
+    SEglHost& egl = *SEglHost::Instance();
+    void* display = XQF_HOST(egl, eglGetCurrentDisplay)();
+    void* surface = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
+    void* context = XQF_HOST(egl, eglGetCurrentContext)();
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    EGLint id = 0;
+    XQF_HOST(egl, eglQueryContext)(display, context, EGL_CONFIG_ID, &id);
+    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    ASSERT_TRUE(XQF_HOST(egl, eglChooseConfig)(display, byId, &config, 1, &configs) && configs == 1);
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    void* other = XQF_HOST(egl, eglCreateContext)(display, config, context, attributes);
+    ASSERT_NE(other, nullptr);
+
+    GLuint renderbuffer = 0;
+    XQF_HOST(host, glGenRenderbuffers)(1, &renderbuffer);
+    XQF_HOST(host, glBindRenderbuffer)(GL_RENDERBUFFER, renderbuffer);
+    XQF_HOST(host, glRenderbufferStorage)(GL_RENDERBUFFER, GL_STENCIL_INDEX8, 4, 4);
+    HostMakeCurrent(display, surface, surface, other);
+    XQF_HOST(host, glDeleteRenderbuffers)(1, &renderbuffer);
+    HostMakeCurrent(display, surface, surface, context);
+    XQF_HOST(egl, eglDestroyContext)(display, other);
+
+    const std::string first = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
+    const std::string again = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
+    const GLboolean named = XQF_HOST(host, glIsRenderbuffer)(renderbuffer);
+    XQF_HOST(host, glBindRenderbuffer)(GL_RENDERBUFFER, 0);
+    EXPECT_NE(first.find("binding renderbuffer=orphan"), std::string::npos) << first;
+    EXPECT_EQ(again, first);
+    EXPECT_FALSE(named) << "the probe made a renderbuffer under the deleted name";
+}
+
 // The kept images' read-back and send find the errors the host holds and name each, as a pass's end
 // does, instead of dropping them.
 TEST_F(Navigation, KeptImagesReportEachGlErrorTheyFind)
