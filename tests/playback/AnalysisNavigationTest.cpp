@@ -29,6 +29,33 @@ protected:
     void TearDown() override { CTraceReader::Instance().Close(); }
 };
 
+// A second host context sharing the current one's objects, on its surface.
+struct SSharingContext
+{
+    SEglHost* egl = SEglHost::Instance();
+    void* display = nullptr;
+    void* surface = nullptr;
+    void* context = nullptr;
+    void* other = nullptr;
+
+    void Make()
+    {
+        SEglHost& e = *egl;
+        display = XQF_HOST(e, eglGetCurrentDisplay)();
+        surface = XQF_HOST(e, eglGetCurrentSurface)(EGL_DRAW);
+        context = XQF_HOST(e, eglGetCurrentContext)();
+        EGLConfig config = nullptr;
+        EGLint configs = 0;
+        EGLint id = 0;
+        XQF_HOST(e, eglQueryContext)(display, context, EGL_CONFIG_ID, &id);
+        const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+        ASSERT_TRUE(XQF_HOST(e, eglChooseConfig)(display, byId, &config, 1, &configs) && configs == 1);
+        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        other = XQF_HOST(e, eglCreateContext)(display, config, context, attributes);
+        ASSERT_NE(other, nullptr);
+    }
+};
+
 std::string Es2Line(int id, const std::string& values)
 {
     return "{\"id\":" + std::to_string(id) + ",\"err\":0,\"v\":[" + values + "]}";
@@ -362,19 +389,9 @@ TEST_F(Navigation, TheStateShowsAColourOrphanOfAnotherSizeThanItsNamesakeAsAnOrp
 TEST_F(Navigation, TheStateShowsATextureBoundWhoseNameAnotherContextDeletedAsAnOrphan)
 {
     SEs2Host& host = *gl;
-    SEglHost& egl = *SEglHost::Instance();
-    void* display = XQF_HOST(egl, eglGetCurrentDisplay)();
-    void* surface = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
-    void* context = XQF_HOST(egl, eglGetCurrentContext)();
-    EGLConfig config = nullptr;
-    EGLint configs = 0;
-    EGLint id = 0;
-    XQF_HOST(egl, eglQueryContext)(display, context, EGL_CONFIG_ID, &id);
-    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
-    ASSERT_TRUE(XQF_HOST(egl, eglChooseConfig)(display, byId, &config, 1, &configs) && configs == 1);
-    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    void* other = XQF_HOST(egl, eglCreateContext)(display, config, context, attributes);
-    ASSERT_NE(other, nullptr);
+    SSharingContext shared;
+    ASSERT_NO_FATAL_FAILURE(shared.Make());
+    auto [egl, display, surface, context, other] = shared;
 
     GLuint texture = 0;
     XQF_HOST(host, glGenTextures)(1, &texture);
@@ -387,7 +404,7 @@ TEST_F(Navigation, TheStateShowsATextureBoundWhoseNameAnotherContextDeletedAsAnO
     XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, 0);
     HostMakeCurrent(display, surface, surface, context);
-    XQF_HOST(egl, eglDestroyContext)(display, other);
+    XQF_HOST(*egl, eglDestroyContext)(display, other);
 
     const std::string first = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
     const std::string again = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
@@ -403,19 +420,9 @@ TEST_F(Navigation, TheStateShowsATextureBoundWhoseNameAnotherContextDeletedAsAnO
 TEST_F(Navigation, TheStateLeavesARenderbufferBoundWhoseNameAnotherContextDeletedAsAnOrphan)
 {
     SEs2Host& host = *gl;
-    SEglHost& egl = *SEglHost::Instance();
-    void* display = XQF_HOST(egl, eglGetCurrentDisplay)();
-    void* surface = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
-    void* context = XQF_HOST(egl, eglGetCurrentContext)();
-    EGLConfig config = nullptr;
-    EGLint configs = 0;
-    EGLint id = 0;
-    XQF_HOST(egl, eglQueryContext)(display, context, EGL_CONFIG_ID, &id);
-    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
-    ASSERT_TRUE(XQF_HOST(egl, eglChooseConfig)(display, byId, &config, 1, &configs) && configs == 1);
-    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    void* other = XQF_HOST(egl, eglCreateContext)(display, config, context, attributes);
-    ASSERT_NE(other, nullptr);
+    SSharingContext shared;
+    ASSERT_NO_FATAL_FAILURE(shared.Make());
+    auto [egl, display, surface, context, other] = shared;
 
     GLuint renderbuffer = 0;
     XQF_HOST(host, glGenRenderbuffers)(1, &renderbuffer);
@@ -424,7 +431,7 @@ TEST_F(Navigation, TheStateLeavesARenderbufferBoundWhoseNameAnotherContextDelete
     HostMakeCurrent(display, surface, surface, other);
     XQF_HOST(host, glDeleteRenderbuffers)(1, &renderbuffer);
     HostMakeCurrent(display, surface, surface, context);
-    XQF_HOST(egl, eglDestroyContext)(display, other);
+    XQF_HOST(*egl, eglDestroyContext)(display, other);
 
     const std::string first = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
     const std::string again = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
