@@ -96,6 +96,18 @@ void ParametersChange(CRecorder& r)
     }
 }
 
+// A new kSide x kSide RGBA texture of a pattern, sampled nearest, left bound.
+GLuint PatternTexture(CRecorder& r)
+{
+    GLuint texture = 0;
+    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    const std::vector<uint8_t> pixels = Pattern(size_t(kSide) * kSide * 4, 7);
+    r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, pixels.data());
+    Nearest(r);
+    return texture;
+}
+
 // Context c shares b, which shares the window's context a; b is destroyed before c is first made
 // current, and the three contexts' group lives on in a and c. Frame 2 draws a's texture from c and
 // changes it there; frames 1 and 3 draw it from a.
@@ -103,12 +115,7 @@ void ShareChainMiddleGone(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
     const GLuint program = TextureProgram(r);
-    GLuint texture = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
-    const std::vector<uint8_t> pixels = Pattern(size_t(kSide) * kSide * 4, 7);
-    r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, pixels.data());
-    Nearest(r);
+    const GLuint texture = PatternTexture(r);
     const EGLContext b = r.CreateContext(true, w.context);
     const EGLContext c = r.CreateContext(true, b);
     r.DestroyContext(b);
@@ -134,12 +141,7 @@ void OrphanSampled(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
     const GLuint program = TextureProgram(r);
-    GLuint texture = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
-    const std::vector<uint8_t> pixels = Pattern(size_t(kSide) * kSide * 4, 7);
-    r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, pixels.data());
-    Nearest(r);
+    const GLuint texture = PatternTexture(r);
     const EGLContext b = r.CreateContext(true, w.context);
     const std::vector<float> quad = Quad(-0.8f, -0.8f, 0.8f, 0.8f);
     for (int f = 1; f <= 3; ++f) {
