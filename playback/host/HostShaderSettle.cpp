@@ -25,13 +25,32 @@ bool SettleEs2HostShaders(bool keepBindings)
     }
     XQF_HOST(gl, glFlush)();
     // A framebuffer of its own: the context's may be incomplete, or the context have no surface.
-    GLuint renderbuffer = 0, framebuffer = 0;
-    XQF_HOST(gl, glGenRenderbuffers)(1, &renderbuffer);
-    XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, renderbuffer);
-    XQF_HOST(gl, glRenderbufferStorage)(GL_RENDERBUFFER, GL_RGBA4, 1, 1);
+    // Its colour image is a texture on a unit that binds no 2D texture, so the binding is put back
+    // as it was: a renderbuffer (or texture) bound here that another context deleted lives on
+    // without a name, and binding its old name again would make a new object in its place.
+    GLint activeWas = GL_TEXTURE0, units = 0, unit = 0, bound = 1;
+    XQF_HOST(gl, glGetIntegerv)(GL_ACTIVE_TEXTURE, &activeWas);
+    XQF_HOST(gl, glGetIntegerv)(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    for (unit = 0; unit < units; ++unit) {
+        XQF_HOST(gl, glActiveTexture)(GLenum(GL_TEXTURE0 + unit));
+        XQF_HOST(gl, glGetIntegerv)(GL_TEXTURE_BINDING_2D, &bound);
+        if (bound == 0)
+            break;
+    }
+    GLuint renderbuffer = 0, texture = 0, framebuffer = 0;
     XQF_HOST(gl, glGenFramebuffers)(1, &framebuffer);
     XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
-    XQF_HOST(gl, glFramebufferRenderbuffer)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    if (bound == 0) {
+        XQF_HOST(gl, glGenTextures)(1, &texture);
+        XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, texture);
+        XQF_HOST(gl, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        XQF_HOST(gl, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    } else {  // every unit binds one: a renderbuffer then
+        XQF_HOST(gl, glGenRenderbuffers)(1, &renderbuffer);
+        XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, renderbuffer);
+        XQF_HOST(gl, glRenderbufferStorage)(GL_RENDERBUFFER, GL_RGBA4, 1, 1);
+        XQF_HOST(gl, glFramebufferRenderbuffer)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    }
     // A point beyond the far plane: clipped, nothing is drawn.
     const char* sources[] = {"void main() { gl_Position = vec4(0.0, 0.0, 2.0, 1.0); gl_PointSize = 1.0; }",
                              "precision mediump float; void main() { gl_FragColor = vec4(0.0); }"};
@@ -53,8 +72,14 @@ bool SettleEs2HostShaders(bool keepBindings)
         XQF_HOST(gl, glDeleteShader)(shader);
     XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, GLuint(framebufferWas));
     XQF_HOST(gl, glDeleteFramebuffers)(1, &framebuffer);
-    XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, GLuint(renderbufferWas));
-    XQF_HOST(gl, glDeleteRenderbuffers)(1, &renderbuffer);
+    if (texture != 0) {
+        XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, 0);
+        XQF_HOST(gl, glDeleteTextures)(1, &texture);
+    } else {
+        XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, GLuint(renderbufferWas));
+        XQF_HOST(gl, glDeleteRenderbuffers)(1, &renderbuffer);
+    }
+    XQF_HOST(gl, glActiveTexture)(GLenum(activeWas));
     // What this left of errors is its own, not the restore's.
     for (int i = 0; i < 8 && XQF_HOST(gl, glGetError)() != GL_NO_ERROR; ++i) {
     }

@@ -5,6 +5,7 @@
 
 #include "Diagnostics.h"
 #include "AnalysisProbe.h"
+#include "host/HostShaderSettle.h"
 #include "host/HostUnpack.h"
 #include "maps/NameMaps.h"
 #include "probe/StateProbe.h"
@@ -415,31 +416,44 @@ TEST_F(Navigation, TheStateShowsATextureBoundWhoseNameAnotherContextDeletedAsAnO
     EXPECT_EQ(again, first);
 }
 
-// A renderbuffer bound here that another context deleted keeps the binding without a name: probing must
-// not bind its old name again, which would make a new renderbuffer in its place.
-TEST_F(Navigation, TheStateLeavesARenderbufferBoundWhoseNameAnotherContextDeletedAsAnOrphan)
+// A renderbuffer bound here that another context deleted keeps the binding without a name: neither
+// probing nor settling the shaders (which draws into a framebuffer of its own) may bind its old name
+// again, which would make a new renderbuffer in its place and leave the context bound to that.
+TEST_F(Navigation, ProbeAndShaderSettleLeaveARenderbufferBoundWhoseNameAnotherContextDeleted)
 {
     SEs2Host& host = *gl;
-    SSharingContext shared;
-    ASSERT_NO_FATAL_FAILURE(shared.Make());
-    auto [egl, display, surface, context, other] = shared;
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"probe",
+         [this] {
+             const std::string first = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
+             const std::string again = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
+             EXPECT_NE(first.find("binding renderbuffer=orphan"), std::string::npos) << first;
+             EXPECT_EQ(again, first);
+         }},
+        {"shader settle", [] { EXPECT_TRUE(SettleEs2HostShaders(true)); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SSharingContext shared;
+        ASSERT_NO_FATAL_FAILURE(shared.Make());
+        auto [egl, display, surface, context, other] = shared;
+        GLuint renderbuffer = 0;
+        XQF_HOST(host, glGenRenderbuffers)(1, &renderbuffer);
+        XQF_HOST(host, glBindRenderbuffer)(GL_RENDERBUFFER, renderbuffer);
+        XQF_HOST(host, glRenderbufferStorage)(GL_RENDERBUFFER, GL_STENCIL_INDEX8, 4, 4);
+        HostMakeCurrent(display, surface, surface, other);
+        XQF_HOST(host, glDeleteRenderbuffers)(1, &renderbuffer);
+        HostMakeCurrent(display, surface, surface, context);
+        XQF_HOST(*egl, eglDestroyContext)(display, other);
 
-    GLuint renderbuffer = 0;
-    XQF_HOST(host, glGenRenderbuffers)(1, &renderbuffer);
-    XQF_HOST(host, glBindRenderbuffer)(GL_RENDERBUFFER, renderbuffer);
-    XQF_HOST(host, glRenderbufferStorage)(GL_RENDERBUFFER, GL_STENCIL_INDEX8, 4, 4);
-    HostMakeCurrent(display, surface, surface, other);
-    XQF_HOST(host, glDeleteRenderbuffers)(1, &renderbuffer);
-    HostMakeCurrent(display, surface, surface, context);
-    XQF_HOST(*egl, eglDestroyContext)(display, other);
-
-    const std::string first = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
-    const std::string again = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
-    const GLboolean named = XQF_HOST(host, glIsRenderbuffer)(renderbuffer);
-    XQF_HOST(host, glBindRenderbuffer)(GL_RENDERBUFFER, 0);
-    EXPECT_NE(first.find("binding renderbuffer=orphan"), std::string::npos) << first;
-    EXPECT_EQ(again, first);
-    EXPECT_FALSE(named) << "the probe made a renderbuffer under the deleted name";
+        step();
+        GLint size = 0;
+        XQF_HOST(host, glGetRenderbufferParameteriv)(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &size);
+        const GLboolean named = XQF_HOST(host, glIsRenderbuffer)(renderbuffer);
+        XQF_HOST(host, glBindRenderbuffer)(GL_RENDERBUFFER, 0);
+        XQF_HOST(host, glDeleteRenderbuffers)(1, &renderbuffer);
+        EXPECT_FALSE(named) << what << " made a renderbuffer under the deleted name";
+        EXPECT_EQ(size, 4) << what << " left the context bound to another renderbuffer";
+    }
 }
 
 // The kept images' read-back and send find the errors the host holds and name each, as a pass's end
