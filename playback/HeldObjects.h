@@ -19,7 +19,7 @@ inline bool SameImage(const STexImage& held, const STexImage& wanted)
     const auto shape = [](const STexImage& i) {
         return std::tie(i.target, i.normalizedTarget, i.texture, i.level, i.format, i.internalFormat, i.width, i.height,
                         i.type, i.unpackAlignment, i.border, i.size, i.capturedSize, i.compressed,
-                        i.mipmapsGenerated);
+                        i.mipmapsGenerated, i.generatedTop);
     };
     return held.data == wanted.data && shape(held) == shape(wanted) && !held.gpuMade && !wanted.gpuMade;
 }

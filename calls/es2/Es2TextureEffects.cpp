@@ -5,6 +5,7 @@
 #include "state/PixelSize.h"
 #include "state/SubImageWrite.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace xqft::es2 {
@@ -77,6 +78,8 @@ bool StoreImage(SEs2State& s, uint32_t target, STexImage image)
         // The levels generated from the image it replaces stay as they were made.
         if (image.level == 0 && slot.face == 0 && old->mipmapsGenerated)
             image.mipmapsGenerated = kMipmapsStale;
+        if (image.level == 0 && slot.face == 0)
+            image.generatedTop = old->generatedTop;
     }
     const bool otherBase = image.level == 0 && slot.face != 0;
     faces[slot.face] = std::move(image);
@@ -306,7 +309,9 @@ bool Es2Effect(const CEs2_glCopyTexSubImage2D_v1& c, SEs2State& s)
     return MarkGpuMade(s, slot.texture, uint32_t(c.Item<"level">().Value()), slot.face);
 }
 
-// The levels above 0 now hold what the GPU made from level 0.
+// The levels above 0, up to the base's chain, now hold what the GPU made from level 0. Levels an
+// earlier chain made above this one, that no upload has given since, keep what that chain made:
+// the trace holds neither, as for a base changed after its levels were made.
 bool Es2Effect(const CEs2_glGenerateMipmap_v1& c, SEs2State& s)
 {
     const uint32_t u = Unit(s);
@@ -314,9 +319,16 @@ bool Es2Effect(const CEs2_glGenerateMipmap_v1& c, SEs2State& s)
         return false;
     uint32_t texture = 0;
     const STexImage* base = BaseImage(s, u, c.Item<"target">().Value(), texture);
-    if (!base || base->mipmapsGenerated == kMipmapsGenerated)
+    if (!base)
         return false;
-    s.textures[texture][0][0].mipmapsGenerated = kMipmapsGenerated;
+    const uint8_t mark = GenerateLeavesEarlierLevels(*std::as_const(s.textures).Get(texture)) ? kMipmapsStale
+                                                                                              : kMipmapsGenerated;
+    const uint8_t reached = std::max(TopGeneratedLevel(*base), base->generatedTop);
+    if (base->mipmapsGenerated == mark && base->generatedTop == reached)
+        return false;
+    STexImage& b = s.textures[texture][0][0];
+    b.mipmapsGenerated = mark;
+    b.generatedTop = reached;
     return true;
 }
 

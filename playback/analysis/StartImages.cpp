@@ -266,6 +266,16 @@ void VisitClear(const State& s, SPending& p, uint32_t mask)
         p.Rewritten(stencilImage);
 }
 
+bool LeavesEarlierLevels(const SEs2State& s, uint32_t texture)
+{
+    const auto* levels = s.textures.Get(texture);
+    return levels && GenerateLeavesEarlierLevels(*levels);
+}
+bool LeavesEarlierLevels(const SEs1State&, uint32_t)
+{
+    return false;
+}
+
 // One GL call with the state just before it.
 template <class State>
 void Visit(CApiCall& call, const State& s, SPending& p)
@@ -297,12 +307,16 @@ void Visit(CApiCall& call, const State& s, SPending& p)
     uint32_t face = 0;
     const uint32_t texture = TargetTexture(s, named.Item<"target">(), face);
     if (MakesMipmaps(id)) {
-        // Level 0 of every face is read; every other level is made again.
+        // Level 0 of every face is read; every other level is made again, but for those an earlier,
+        // longer chain made above the base's.
         p.ReadIf(std::any_of(p.images.begin(), p.images.end(), [&](const SImageKey& k) {
             return k.api == api && k.texture == texture && k.level == 0;
         }));
+        const bool leaves = LeavesEarlierLevels(s, texture);
         if (done)
-            p.Drop([&](const SImageKey& k) { return k.api == api && k.texture == texture && k.level != 0; });
+            p.Drop([&](const SImageKey& k) {
+                return k.api == api && k.texture == texture && k.level != 0 && !(leaves && k.level == kGeneratedLevels);
+            });
         return;
     }
     const playrows::TTraitArgs<kWritesLevel> written{args};

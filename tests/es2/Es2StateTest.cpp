@@ -549,6 +549,21 @@ const SStateCase kCases[] = {
          EXPECT_EQ(Image(s, 6, 0, 0)->mipmapsGenerated, kMipmapsGenerated);
          EXPECT_TRUE(r.back()) << "generating again changes the state";
      }},
+    // 4x4 makes levels 1-2; a 2x2 base then makes level 1 only and leaves level 2 as the first chain
+    // made it, unless an upload gave level 2 since.
+    {"a chain made from a smaller base leaves the levels above it stale unless uploaded",
+     {W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 4, 4, kUbyte, std::vector<uint8_t>(64, 1)),
+      W(kGenerateMipmap, {kTexture2D}), TexImage(kTexture2D, 0, kRgba, 2, 2, kUbyte, std::vector<uint8_t>(16, 2)),
+      W(kGenerateMipmap, {kTexture2D}), W(kBindTexture, {kTexture2D, 6}),
+      TexImage(kTexture2D, 0, kRgba, 4, 4, kUbyte, std::vector<uint8_t>(64, 1)), W(kGenerateMipmap, {kTexture2D}),
+      TexImage(kTexture2D, 2, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),
+      TexImage(kTexture2D, 0, kRgba, 2, 2, kUbyte, std::vector<uint8_t>(16, 2)), W(kGenerateMipmap, {kTexture2D})},
+     true,
+     [](const SEs2State& s, const auto&) {
+         EXPECT_EQ(Image(s, 5, 0, 0)->mipmapsGenerated, kMipmapsStale);
+         EXPECT_TRUE(HoldsGpuMadePixels(*Image(s, 5, 0, 0)));
+         EXPECT_EQ(Image(s, 6, 0, 0)->mipmapsGenerated, kMipmapsGenerated);
+     }},
     {"re-specifying an image keeps its parameters and replaces size, format and data",
      {W(kBindTexture, {kTexture2D, 5}), W(kTexParameteri, {kTexture2D, 0x2801, 0x2600}),
       TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),

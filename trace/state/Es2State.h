@@ -3,6 +3,7 @@
 // of what the traced application created. The trace keeps one running state and copies it at
 // every frame cut; a copy shares the object tables until one side changes them (ObjectTable.h)
 // and shares captured bytes always.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -196,6 +197,28 @@ inline const STexImage* BaseImageOf(const CObjectTable<CObjectTable<STexImage>>&
 {
     const CObjectTable<STexImage>* faces = levels.Get(0);
     return faces ? faces->Get(0) : nullptr;
+}
+
+// The highest level of the chain glGenerateMipmap makes from a base image of that size.
+inline uint8_t TopGeneratedLevel(const STexImage& base)
+{
+    uint8_t top = 0;
+    for (int32_t size = std::max(base.width, base.height); size > 1 && top < 31; size /= 2)
+        ++top;
+    return top;
+}
+
+// Whether glGenerateMipmap on a texture of these levels leaves some an earlier, longer chain made
+// above the one its base makes now, that no upload has given since: they keep what that chain made.
+inline bool GenerateLeavesEarlierLevels(const CObjectTable<CObjectTable<STexImage>>& levels)
+{
+    const STexImage* base = BaseImageOf(levels);
+    if (!base)
+        return false;
+    for (uint32_t level = TopGeneratedLevel(*base) + 1u; level <= base->generatedTop; ++level)
+        if (!levels.Contains(level))
+            return true;
+    return false;
 }
 
 // The source the state holds for a shader; null for name 0, an unknown shader or one without source.

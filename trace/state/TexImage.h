@@ -45,6 +45,9 @@ struct STexImage
     // when a sub-image update changed this image since, so the other levels hold what it made from
     // the image before (the trace holds neither).
     uint8_t mipmapsGenerated = 0;
+    // Level 0 (ES 2.0): the highest level glGenerateMipmap has made of this texture. A chain made
+    // from a smaller base stops lower and leaves the levels above it as the earlier one made them.
+    uint8_t generatedTop = 0;
 };
 
 // Whether the GPU made pixels of this image or of the levels it generated that no upload in the
