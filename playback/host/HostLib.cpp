@@ -32,11 +32,8 @@ HostLibSettings& HostLibSettings::Instance()
         // Mesa renders in software unless the environment chose a driver: replays then give the
         // same pixels on every machine.
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        // Mesa's on-disk shader cache crashes its glLinkProgram now and then on programs whose
-        // shaders a trace gave new sources (seen with a restore linking such a program in a process
-        // where earlier runs had filled the cache): a replay must not depend on what earlier runs
-        // left there. Compiling anew costs a fraction of a second on a trace of many shaders.
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        // Mesa's on-disk shader cache stays as the user has it (on unless turned off): a replay
+        // then compiles only the shaders no earlier run compiled.
         KeepFreedHeap();
         return new HostLibSettings;  // lives to the end of the process
     }();
