@@ -9,10 +9,10 @@
 // on every core; the medians of wall time, CPU time (user + system) and minor page faults are shown
 // (from wait4). Goals: wall and CPU at most 0.8x the peer's, faults at most 1.5x. Without apitrace
 // on PATH our figures are shown alone.
-// Both sides compile their shaders anew: xqft-dump leaves Mesa's on-disk shader cache off (see
-// HostLib.cpp), and apitrace would otherwise find every program of the workload in it, put there
-// by the recording made just before, and skip the compiles and the software rasteriser's code
-// generation that ours pays for.
+// Both sides compile their shaders anew by default: Mesa's on-disk shader cache is off for every
+// child, else apitrace would find every program of the workload in it, put there by the recording
+// made just before. --warm-cache measures both with the cache on instead (as a user's machine has
+// it), in a folder of the run's own that one unmeasured run of each command fills first.
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -31,6 +31,7 @@ namespace {
 using namespace xqft::bench;
 
 constexpr int kRounds = 3;
+bool g_warmCache = false;
 
 // Every run of one command in one placement.
 struct SRuns
@@ -105,8 +106,15 @@ bool Measure(const std::string& name, int core)
     const std::vector<std::string> peer = {"apitrace", "replay", "-b", "--headless", twin};
     static char waffle[] = "WAFFLE_PLATFORM=surfaceless_egl";
 
-    std::printf("%s: %u frames, the last replayed from the start, medians of %d\n", name.c_str(), frames, kRounds);
+    std::printf("%s: %u frames, the last replayed from the start, medians of %d%s\n", name.c_str(), frames, kRounds,
+                g_warmCache ? ", shader cache on and filled" : "");
     bool ok = true;
+    if (g_warmCache) {
+        SRuns fill;
+        fill.Add(ours, -1, nullptr);
+        if (!twin.empty())
+            fill.Add(peer, -1, waffle);
+    }
     for (const int cpu : {core, -1}) {
         SRuns our, their;
         for (int round = 0; round < kRounds; ++round) {
@@ -132,8 +140,13 @@ bool Measure(const std::string& name, int core)
 
 int main(int argc, char** argv)
 {
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // for every child: the recordings and both replays
     std::vector<std::string> workloads(argv + 1, argv + argc);
+    g_warmCache = std::erase(workloads, std::string("--warm-cache")) > 0;
+    // For every child: the recordings and both replays.
+    setenv("MESA_SHADER_CACHE_DISABLE", g_warmCache ? "false" : "true", 1);
+    const std::string cache = TempDir() + "/xqft-bench-shader-cache-" + std::to_string(getpid());
+    if (g_warmCache)
+        setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
     if (workloads.empty())
         workloads = {"sprites", "es1-sprites", "pipeline"};
     // The last core: the one the build and other work are least likely to crowd first.
@@ -141,5 +154,7 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const std::string& name : workloads)
         ok = Measure(name, core) && ok;
+    if (g_warmCache)
+        std::system(("rm -rf '" + cache + "'").c_str());
     return ok ? 0 : 1;
 }
