@@ -13,30 +13,32 @@
 
 // Whether the host holds the image `held` describes as `wanted` describes it: the same upload (the
 // same captured bytes) of the same shape, and no pixels the GPU made since on either side, which
-// the trace does not hold.
-inline bool SameImage(const STexImage& held, const STexImage& wanted)
+// the trace does not hold. `sent`: this restore made the host's image from `held` (for another
+// context of the share group) and nothing drew since, GPU-made pixels or not.
+inline bool SameImage(const STexImage& held, const STexImage& wanted, bool sent = false)
 {
     const auto shape = [](const STexImage& i) {
         return std::tie(i.target, i.normalizedTarget, i.texture, i.level, i.format, i.internalFormat, i.width, i.height,
                         i.type, i.unpackAlignment, i.border, i.size, i.capturedSize, i.compressed,
                         i.mipmapsGenerated, i.generatedTop);
     };
-    return held.data == wanted.data && shape(held) == shape(wanted) && !held.gpuMade && !wanted.gpuMade;
+    return held.data == wanted.data && shape(held) == shape(wanted) &&
+           (sent ? held.gpuMade == wanted.gpuMade : !held.gpuMade && !wanted.gpuMade);
 }
 
 // The levels of an ES 1.1 texture, the levels and faces of an ES 2.0 one: the same keys on both
 // sides, each image the same.
 template <class T>
-bool SameImages(const CObjectTable<T>& held, const CObjectTable<T>& wanted)
+bool SameImages(const CObjectTable<T>& held, const CObjectTable<T>& wanted, bool sent)
 {
     if (held.Count() != wanted.Count())
         return false;
     for (const auto& entry : wanted) {
         const T* other = held.Get(entry.key);
         if constexpr (std::is_same_v<T, STexImage>) {
-            if (!other || !SameImage(*other, entry.record))
+            if (!other || !SameImage(*other, entry.record, sent))
                 return false;
-        } else if (!other || !SameImages(*other, entry.record)) {
+        } else if (!other || !SameImages(*other, entry.record, sent)) {
             return false;
         }
     }
@@ -46,9 +48,11 @@ bool SameImages(const CObjectTable<T>& held, const CObjectTable<T>& wanted)
 // Whether the host holds texture `name` with the snapshot's images (`held`: the tracked textures on
 // the host, null when nothing is known to be there). A texture not held goes from the host before
 // the restore makes it: levels or faces the snapshot lacks, or another target, would stay on it.
+// `sent`: another context of the share group sent `held` in this restore (SameImage). Making such a
+// texture again would leave that context's units binding the one it replaced.
 template <class Levels>
-bool TextureHeld(const CObjectTable<Levels>* held, uint32_t name, const Levels& wanted)
+bool TextureHeld(const CObjectTable<Levels>* held, uint32_t name, const Levels& wanted, bool sent = false)
 {
     const Levels* there = held ? held->Get(name) : nullptr;
-    return there && SameImages(*there, wanted);
+    return there && SameImages(*there, wanted, sent);
 }

@@ -429,11 +429,12 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         SEs1State es1, heldEs1;
         if (api != kEsVersion2 && tracked.ContextEs1State(recorded, &es1)) {
             bool held = ContextEs1StateOf(m_egl, m_heldContexts, m_es1, recorded, &heldEs1);
-            if (const SEs1State* sent = sentFor(sentEs1, group)) {
+            const SEs1State* sent = sentFor(sentEs1, group);
+            if (sent) {
                 CopySharedObjects(*sent, heldEs1);
                 held = true;
             }
-            RestoreEs1State(es1, call, held ? &heldEs1 : nullptr);
+            RestoreEs1State(es1, call, held ? &heldEs1 : nullptr, sent != nullptr);
             RestoreEs1VertexArrays(es1, m_es1Extensions);
             if (SEs1State* sent = sentFor(sentEs1, group))
                 *sent = es1;
@@ -447,11 +448,12 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
             bool held = ContextEs2StateOf(m_egl, m_heldContexts, m_es2, recorded, &heldEs2);
             // The group's objects sent say nothing of what the context itself holds.
             const bool contextHeld = held;
-            if (const SEs2State* sent = sentFor(sentEs2, group)) {
+            const SEs2State* sent = sentFor(sentEs2, group);
+            if (sent) {
                 CopySharedObjects(*sent, heldEs2);
                 held = true;
             }
-            RestoreEs2State(es2, call, held ? &heldEs2 : nullptr, contextHeld, &boundOrphans);
+            RestoreEs2State(es2, call, held ? &heldEs2 : nullptr, contextHeld, &boundOrphans, sent != nullptr);
             if (SEs2State* sent = sentFor(sentEs2, group))
                 *sent = es2;
             else

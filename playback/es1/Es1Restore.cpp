@@ -153,11 +153,11 @@ void GenerateLevels(SEs1Host& gl, const STexImage* level0)
 // Step 1: every texture under its recorded name. One the host does not hold as the snapshot has it
 // is made anew and filled, each level under its own recorded unpack alignment (the snapshot's is
 // set afterwards); a held one gets its parameters only.
-void Textures(SEs1Host& gl, const SEs1State& snapshot, const SEs1State* current, uint32_t call)
+void Textures(SEs1Host& gl, const SEs1State& snapshot, const SEs1State* current, uint32_t call, bool sent)
 {
     for (const auto& [name, levels] : std::as_const(snapshot.textures)) {
         const bool onHost = name == 0 || Es1TextureNameMap::Get(name) != 0;  // 0: the context's own
-        if (onHost && TextureHeld(current ? &current->textures : nullptr, name, levels)) {
+        if (onHost && TextureHeld(current ? &current->textures : nullptr, name, levels, sent)) {
             XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, name);
             if (const STexImage* level0 = levels.Get(0))
                 SendParameters(gl, *level0);
@@ -490,13 +490,13 @@ void UnsentToInitialValues(SEs1Host& gl, uint32_t units)
 
 } // namespace
 
-void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current)
+void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current, bool groupSent)
 {
     SEs1Host& gl = *SEs1Host::Instance();
     const SEs1State& s = snapshot;
     DropUnheldObjects(gl, s);
     UnsentToInitialValues(gl, RestoredUnits(gl, s));
-    Textures(gl, s, current, call);
+    Textures(gl, s, current, call, groupSent);
     Matrices(gl, s);
     Units(gl, s);
     Capabilities(gl, s);

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current);
+// `groupSent`: `current`'s objects are those another context of the share group sent in this restore.
+void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current, bool groupSent = false);
 
 struct SEs1ExtensionState;
 

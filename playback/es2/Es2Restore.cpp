@@ -105,7 +105,7 @@ void UploadImage(SEs2Host& gl, const STexImage& image, uint32_t number)
 // image under its own recorded unpack alignment (the snapshot's alignment is set later, and an image
 // recorded under alignment 1 would otherwise be read with other rows, past its bytes). An image of a
 // size the host cannot take is not sent. A held texture gets its parameters only.
-void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current, uint32_t call)
+void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current, uint32_t call, bool sent)
 {
     XQF_HOST(gl, glActiveTexture)(snapshot.activeTexture);
     // The images hold their rows packed: no row length or skip of an earlier pass may move them.
@@ -113,7 +113,7 @@ void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current, uint3
     for (const auto& [name, levels] : std::as_const(snapshot.textures)) {
         const STexImage* parameters = ParameterImage(levels);
         GLuint host = TextureNameMap::Get(name);
-        if (host != 0 && TextureHeld(current ? &current->textures : nullptr, name, levels)) {
+        if (host != 0 && TextureHeld(current ? &current->textures : nullptr, name, levels, sent)) {
             if (parameters) {
                 XQF_HOST(gl, glBindTexture)(Normalized(*parameters), host);
                 SendParameters(gl, Normalized(*parameters), *parameters);
@@ -384,11 +384,11 @@ void UnnameEs2Orphans(const SEs2State& snapshot)
 }
 
 void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, bool contextHeld,
-                     const std::vector<uint32_t>* boundOrphans)
+                     const std::vector<uint32_t>* boundOrphans, bool groupSent)
 {
     SEs2Host& gl = *SEs2Host::Instance();
     DropUnheldObjects(gl, snapshot);
-    Textures(gl, snapshot, current, call);
+    Textures(gl, snapshot, current, call, groupSent);
 
     // A unit binding an orphan without images still holds a texture object of its own.
     const auto bind = [&gl](GLenum target, uint32_t recorded) {
