@@ -224,7 +224,8 @@ XQF_CASE(glUseProgram)
         XQF_HOST(p.gl, glGetProgramiv)(before, GL_DELETE_STATUS, &deleted);
     const std::vector<GLuint> released = deleted == GL_TRUE ? HostShadersOf(p.gl, before) : std::vector<GLuint>();
     XQF_HOST(p.gl, glUseProgram)(host);
-    if (!released.empty() && HostProgramInUse(p.gl) != before)
+    // It goes only when no context uses it any more: another context of the group may still.
+    if (!released.empty() && !XQF_HOST(p.gl, glIsProgram)(before))
         ReleaseShaders(released);
     UniformLocationMap::SetCurrentProgram(host);
     return EEnd::CheckHostError;
@@ -232,12 +233,13 @@ XQF_CASE(glUseProgram)
 
 XQF_CASE(glDeleteProgram)
 {
-    // The host lets go of the program's shaders now, or, while it is in use, when another is used.
+    // The host lets go of the program's shaders now, or, while a context uses it, when the last
+    // one using it takes another (glUseProgram).
     const GLuint host = ProgramNameMap::Get(p.Item<"program">());
     const std::vector<GLuint> shaders = HostShadersOf(p.gl, host);
     XQF_HOST(p.gl, glDeleteProgram)(host);
     NoteEs2HostProgramChanged();
-    if (host == 0 || HostProgramInUse(p.gl) != host)
+    if (!XQF_HOST(p.gl, glIsProgram)(host))
         ReleaseShaders(shaders);
     ProgramNameMap::Erase(p.Item<"program">());
     return EEnd::CheckHostError;
