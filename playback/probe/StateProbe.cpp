@@ -360,6 +360,17 @@ private:
         return named ? IdOf(ids, name) : "orphan";
     }
 
+    // Binds texture `name` to `target` on the active unit; false when GL refuses, as for a texture
+    // of the other target (which a name the attachment or binding reports may now name): the
+    // texture bound before stays, and reading it would answer for another.
+    bool BindsAs(GLenum target, GLuint name)
+    {
+        while (XQF_HOST(t, glGetError)() != GL_NO_ERROR) {
+        }
+        XQF_HOST(t, glBindTexture)(target, name);
+        return XQF_HOST(t, glGetError)() == GL_NO_ERROR;
+    }
+
     // Whether the colour image complete framebuffer `framebuffer` reads is the level of the texture
     // now under the name its attachment reports. GL reports the name an orphan had, and a texture
     // made since may have taken that name: one whose level is missing, unreadable, of another size
@@ -371,8 +382,8 @@ private:
         auto levelParameter = Resolved<decltype(&::glGetTexLevelParameteriv)>("glGetTexLevelParameteriv");
         if (!levelParameter)
             return true;
-        const GLenum target = face ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-        XQF_HOST(t, glBindTexture)(target, texture);
+        if (!BindsAs(face ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture))
+            return false;
         GLint w = 0, h = 0;
         levelParameter(face ? face : GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
         levelParameter(face ? face : GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
@@ -411,7 +422,8 @@ private:
         auto levelParameter = Resolved<decltype(&::glGetTexLevelParameteriv)>("glGetTexLevelParameteriv");
         if (!levelParameter)
             return true;
-        XQF_HOST(t, glBindTexture)(face ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture);
+        if (!BindsAs(face ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, texture))
+            return false;
         GLint format = 0;
         levelParameter(face ? face : GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT, &format);
         static constexpr GLenum kDepth[] = {0x1902, 0x81A5, 0x81A6, 0x81A7, 0x8CAC};  // depth component
@@ -482,11 +494,8 @@ private:
         const GLint marked = wrap == GL_REPEAT ? GL_MIRRORED_REPEAT : GL_REPEAT;
         XQF_HOST(t, glTexParameteri)(target, GL_TEXTURE_WRAP_S, marked);
         XQF_HOST(t, glActiveTexture)(m_probeUnit);
-        while (XQF_HOST(t, glGetError)() != GL_NO_ERROR) {
-        }
-        XQF_HOST(t, glBindTexture)(target, name);
         GLint seen = 0;
-        const bool bound = XQF_HOST(t, glGetError)() == GL_NO_ERROR;  // not one of another target
+        const bool bound = BindsAs(target, name);
         if (bound)
             XQF_HOST(t, glGetTexParameteriv)(target, GL_TEXTURE_WRAP_S, &seen);
         XQF_HOST(t, glBindTexture)(target, 0);

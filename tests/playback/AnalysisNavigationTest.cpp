@@ -320,35 +320,50 @@ TEST_F(Navigation, RestoringAFrameAgainUploadsNothingAndGivesTheSameState)
 
 // A texture deleted while attached to a framebuffer not bound lives on in the attachment, and GL
 // goes on reporting the name it had; the state shows it as an orphan also when a new texture has
-// taken that name, whichever attachment holds it.
+// taken that name, whichever attachment holds it: a 2D texture of a colour format, or a cube map,
+// which the probe cannot bind as a 2D texture (it must not answer for the depth texture it bound
+// there for the framebuffer before, which holds a named one).
 TEST_F(Navigation, TheStateShowsAnAttachmentWhoseNameATextureTookAgainAsAnOrphan)
 {
     SEs2Host& host = *gl;
-    GLuint framebuffer = 0, colour = 0, depth = 0;
-    XQF_HOST(host, glGenFramebuffers)(1, &framebuffer);
-    XQF_HOST(host, glGenTextures)(1, &colour);
-    XQF_HOST(host, glGenTextures)(1, &depth);
-    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, colour);
-    XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, depth);
-    XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, 16, 16, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                               nullptr);
-    XQF_HOST(host, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
-    XQF_HOST(host, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-    XQF_HOST(host, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-    ASSERT_EQ(XQF_HOST(host, glCheckFramebufferStatus)(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-    XQF_HOST(host, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
-    XQF_HOST(host, glDeleteTextures)(1, &depth);
-    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, depth);  // a new texture under the name
-    XQF_HOST(host, glTexImage2D)(GL_TEXTURE_2D, 0, GL_LUMINANCE, 16, 16, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, nullptr);
-    XQF_HOST(host, glBindTexture)(GL_TEXTURE_2D, 0);
+    const auto image = [&](GLenum target, GLuint texture, GLenum format, GLenum type) {
+        XQF_HOST(host, glBindTexture)(target == GL_TEXTURE_2D ? target : GLenum(GL_TEXTURE_CUBE_MAP), texture);
+        for (int face = 0; face < (target == GL_TEXTURE_2D ? 1 : 6); ++face)
+            XQF_HOST(host, glTexImage2D)(target == GL_TEXTURE_2D ? target : GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                                         0, GLint(format), 16, 16, 0, format, type, nullptr);
+    };
+    for (const GLenum taker : {GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_CUBE_MAP)}) {
+        GLuint framebuffers[2] = {}, named[2] = {}, colour = 0, depth = 0;
+        XQF_HOST(host, glGenFramebuffers)(2, framebuffers);
+        XQF_HOST(host, glGenTextures)(2, named);
+        XQF_HOST(host, glGenTextures)(1, &colour);
+        XQF_HOST(host, glGenTextures)(1, &depth);
+        image(GL_TEXTURE_2D, named[0], GL_RGBA, GL_UNSIGNED_BYTE);
+        image(GL_TEXTURE_2D, named[1], GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
+        image(taker, colour, GL_RGBA, GL_UNSIGNED_BYTE);
+        image(GL_TEXTURE_2D, depth, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
+        const GLenum colourFace = taker == GL_TEXTURE_2D ? GLenum(GL_TEXTURE_2D) : GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X);
+        const std::tuple<GLuint, GLenum, GLuint, GLuint> attached[] = {{named[0], GL_TEXTURE_2D, named[1], 0},
+                                                                       {colour, colourFace, depth, 1}};
+        for (const auto& [c, face, d, k] : attached) {
+            XQF_HOST(host, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffers[k]);
+            XQF_HOST(host, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face, c, 0);
+            XQF_HOST(host, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, d, 0);
+            ASSERT_EQ(XQF_HOST(host, glCheckFramebufferStatus)(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        }
+        XQF_HOST(host, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
+        XQF_HOST(host, glDeleteTextures)(1, &depth);
+        image(taker, depth, GL_LUMINANCE, GL_UNSIGNED_BYTE);  // a new texture under the name
+        XQF_HOST(host, glBindTexture)(taker, 0);
 
-    const std::string state = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
-    XQF_HOST(host, glDeleteFramebuffers)(1, &framebuffer);
-    XQF_HOST(host, glDeleteTextures)(1, &colour);
-    XQF_HOST(host, glDeleteTextures)(1, &depth);
-    EXPECT_TRUE(std::regex_search(state, std::regex(" color=texture:[0-9a-f]+:0:0x0 depth=texture:orphan:0:0x0")))
-        << state;
+        const std::string state = ProbeEs2State(SProbeGl{gl->entries, &HostProc});
+        XQF_HOST(host, glDeleteFramebuffers)(2, framebuffers);
+        for (GLuint texture : {named[0], named[1], colour, depth})
+            XQF_HOST(host, glDeleteTextures)(1, &texture);
+        EXPECT_TRUE(std::regex_search(state, std::regex(" depth=texture:orphan:0:0x0"))) << std::hex << taker << " "
+                                                                                        << state;
+        EXPECT_TRUE(std::regex_search(state, std::regex(" depth=texture:[0-9a-f]+:0:0x0"))) << state;
+    }
 }
 
 // A colour attachment's orphan and the texture that took its name, both of zeros, read alike where
