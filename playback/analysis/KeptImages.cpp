@@ -105,12 +105,33 @@ size_t ImageBytes(const STexImage& image, int32_t level, bool generated)
     return size_t(image.width) * size_t(image.height) * (image.format == GL_RGBA ? 4 : 3);
 }
 
+// Whether no image of a texture (ES 2.0: levels of faces; ES 1.1: levels) holds GPU-made pixels.
+bool HoldsNoGpuMadePixels(const CObjectTable<CObjectTable<STexImage>>& levels)
+{
+    for (const auto& level : levels)
+        for (const auto& face : level.record)
+            if (HoldsGpuMadePixels(face.record))
+                return false;
+    return true;
+}
+bool HoldsNoGpuMadePixels(const CObjectTable<STexImage>& levels)
+{
+    for (const auto& level : levels)
+        if (HoldsGpuMadePixels(level.record))
+            return false;
+    return true;
+}
+
 // Calls fn(image, level, generated) with every image holding GPU-made pixels (`generated`: levels
-// were generated from the texture's level 0); false when one cannot be kept.
+// were generated from the texture's level 0); false when one cannot be kept. A texture that lives
+// on only under an orphan key (deleted while a framebuffer or another context's unit held it) has
+// no host name to read or send it by, and its images still name the texture it was: it cannot be.
 template <class Fn>
 bool ForGpuMade(const SEs2State& s, Fn&& fn)
 {
     for (const auto& texture : s.textures) {
+        if (objects::IsOrphanKey(texture.key) && !HoldsNoGpuMadePixels(texture.record))
+            return false;
         const STexImage* base = BaseImageOf(texture.record);
         const bool generated = base && base->mipmapsGenerated;
         for (const auto& level : texture.record)
@@ -125,6 +146,8 @@ template <class Fn>
 bool ForGpuMade(const SEs1State& s, Fn&& fn)
 {
     for (const auto& texture : s.textures) {
+        if (objects::IsOrphanKey(texture.key) && !HoldsNoGpuMadePixels(texture.record))
+            return false;
         const STexImage* base = texture.record.Get(0);
         const bool generated = base && base->mipmapsGenerated;
         for (const auto& level : texture.record)

@@ -133,6 +133,11 @@ TEST(KeptImages, KeptSizeCountsPlainLevelZeroImagesOnly)
     cube.textures[9][0][0].mipmapsGenerated = kMipmapsGenerated;
     cube.textures[9][0][2] = image(0x1908, 0x1401, 1);
     EXPECT_EQ(CKeptImages::KeptSize(cube, false), 0u) << "a GPU-made face of a cube whose levels were generated";
+    // Its images name the texture it was, whose host texture a read-back or send would take for it.
+    SEs2State orphan = s;
+    orphan.textures[objects::kOrphanKeys][0][0] = image(0x1908, 0x1401, 1);
+    orphan.textures[objects::kOrphanKeys][0][0].texture = 3;
+    EXPECT_EQ(CKeptImages::KeptSize(orphan, false), 0u) << "a GPU-made texture that lives on under an orphan key";
 }
 
 } // namespace
