@@ -2,6 +2,7 @@
 #include "HostImages.h"
 
 #include "apicall/EsVersion.h"
+#include "host/HostFreeUnit.h"
 #include "host/HostTables.h"
 #include "host/HostUnpack.h"
 
@@ -252,9 +253,13 @@ bool CKeptImages::Send(const SKeptFrame& frame, uint32_t number)
     const bool cube = frame.api == kEsVersion2;  // ES 1.1 has no cube maps
     GLint unit = GL_TEXTURE0, texture2D = 0, textureCube = 0;
     XQF_HOST(gl, glGetIntegerv)(GL_ACTIVE_TEXTURE, &unit);
-    XQF_HOST(gl, glGetIntegerv)(GL_TEXTURE_BINDING_2D, &texture2D);
-    if (cube)
-        XQF_HOST(gl, glGetIntegerv)(GL_TEXTURE_BINDING_CUBE_MAP, &textureCube);
+    // On a free unit (HostFreeUnit.h) no binding is put back; else the active unit's are.
+    const bool freeUnit = cube && ActivateFreeTextureUnit(gl);
+    if (!freeUnit) {
+        XQF_HOST(gl, glGetIntegerv)(GL_TEXTURE_BINDING_2D, &texture2D);
+        if (cube)
+            XQF_HOST(gl, glGetIntegerv)(GL_TEXTURE_BINDING_CUBE_MAP, &textureCube);
+    }
     // The restore left the frame's own row length and skips on the host: the kept rows are packed.
     const SUnpackRows unpack = Es2HostUnpackRows(gl);
     SetEs2HostUnpackRows(gl, SUnpackRows{1});
@@ -273,6 +278,7 @@ bool CKeptImages::Send(const SKeptFrame& frame, uint32_t number)
     XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, GLuint(texture2D));
     if (cube)
         XQF_HOST(gl, glBindTexture)(GL_TEXTURE_CUBE_MAP, GLuint(textureCube));
+    XQF_HOST(gl, glActiveTexture)(GLenum(unit));
     SetEs2HostUnpackRows(gl, unpack);
     return !HostImageErrors(kSending, number) && sent;
 }

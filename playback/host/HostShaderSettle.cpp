@@ -1,6 +1,7 @@
 #include "HostShaderSettle.h"
 
 #include "HostCurrent.h"
+#include "HostFreeUnit.h"
 #include "HostTables.h"
 
 #include <GLES2/gl2.h>
@@ -25,22 +26,15 @@ bool SettleEs2HostShaders(bool keepBindings)
     }
     XQF_HOST(gl, glFlush)();
     // A framebuffer of its own: the context's may be incomplete, or the context have no surface.
-    // Its colour image is a texture on a unit that binds no 2D texture, so the binding is put back
-    // as it was: a renderbuffer (or texture) bound here that another context deleted lives on
-    // without a name, and binding its old name again would make a new object in its place.
-    GLint activeWas = GL_TEXTURE0, units = 0, unit = 0, bound = 1;
+    // Its colour image is a texture on a free unit (HostFreeUnit.h), so no binding of the context's
+    // is touched; a renderbuffer when every unit binds one.
+    GLint activeWas = GL_TEXTURE0;
     XQF_HOST(gl, glGetIntegerv)(GL_ACTIVE_TEXTURE, &activeWas);
-    XQF_HOST(gl, glGetIntegerv)(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
-    for (unit = 0; unit < units; ++unit) {
-        XQF_HOST(gl, glActiveTexture)(GLenum(GL_TEXTURE0 + unit));
-        XQF_HOST(gl, glGetIntegerv)(GL_TEXTURE_BINDING_2D, &bound);
-        if (bound == 0)
-            break;
-    }
+    const bool freeUnit = ActivateFreeTextureUnit(gl);
     GLuint renderbuffer = 0, texture = 0, framebuffer = 0;
     XQF_HOST(gl, glGenFramebuffers)(1, &framebuffer);
     XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
-    if (bound == 0) {
+    if (freeUnit) {
         XQF_HOST(gl, glGenTextures)(1, &texture);
         XQF_HOST(gl, glBindTexture)(GL_TEXTURE_2D, texture);
         XQF_HOST(gl, glTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
