@@ -103,8 +103,10 @@ bool SetArrayUniform(const Call& c, const Values& v, SEs2State& s, uint32_t kind
 void LeaveProgram(SEs2State& s, uint32_t program)
 {
     unsigned int* users = s.programUsers.Get(program);
-    if (users && --*users == 0)
+    if (users && --*users == 0) {
         s.programUsers.Erase(program);
+        s.deletedPrograms.Erase(program);
+    }
 }
 
 } // namespace
@@ -158,6 +160,10 @@ bool Es2Effect(const CEs2_glDeleteProgram_v1& c, SEs2State& s)
 {
     const uint32_t program = c.Item<"program">().Value();
     if (const SEs2Program* p = std::as_const(s.programs).Get(program)) {
+        // Other contexts using it go on with the shaders it holds now.
+        const unsigned int* users = std::as_const(s.programUsers).Get(program);
+        if (users && *users > (s.currentProgram.name == program ? 1u : 0u))
+            s.deletedPrograms[program] = *p;
         if (s.currentProgram.name == program && program != 0) {
             // It stays in use, holding the shaders it has now and running its last link, until
             // another program is used.

@@ -705,7 +705,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Es2State, testing::ValuesIn(kCases),
 
 // Two contexts of one share group, each with its own state over the group's objects (handed over
 // as the trace's context switches do): a program one deletes while the other uses it lives on with
-// its shaders and attribute locations until no context uses it.
+// its shaders and attribute locations until no context uses it, holding the shaders it held when
+// deleted (another context may have swapped one before).
 TEST(Es2SharedState, AProgramAnotherContextUsesGoesWithTheLastUser)
 {
     struct SStep
@@ -728,6 +729,11 @@ TEST(Es2SharedState, AProgramAnotherContextUsesGoesWithTheLastUser)
          {{0, made, true}, {0, {W(kUseProgram, {1})}, true}, {1, {W(kUseProgram, {1})}, true},
           {0, {W(kDeleteProgram, {1}), W(kDeleteShader, {3}), W(kUseProgram, {0})}, true},
           {1, {W(kUseProgram, {0})}, false}}},
+        {"its fragment shader swapped, then deleted, by the context not using it",
+         {{0, made, true}, {0, {W(kUseProgram, {1})}, true},
+          {1, {Ret(kCreateShader, 5, {0x8B30}), W(kDetachShader, {1, 4}), W(kAttachShader, {1, 5}),
+               W(kDeleteProgram, {1}), W(kDeleteShader, {3}), W(kDeleteShader, {5})}, true},
+          {0, {W(kUseProgram, {0})}, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -735,8 +741,10 @@ TEST(Es2SharedState, AProgramAnotherContextUsesGoesWithTheLastUser)
         std::vector<SApplied> kept;
         int running = 0;
         for (const SStep& step : c.steps) {
-            if (step.context != running)
+            if (step.context != running) {
+                AdoptOrphanedBindings(states[running], states[step.context]);
                 CopySharedObjects(states[running], states[step.context]);
+            }
             running = step.context;
             kept.push_back(Apply(step.calls, &states[running]));
             const SEs2State& s = states[running];
@@ -746,7 +754,9 @@ TEST(Es2SharedState, AProgramAnotherContextUsesGoesWithTheLastUser)
         const SEs2State& s = states[running];
         ASSERT_TRUE(s.shaders.Contains(4));
         EXPECT_EQ(s.shaders.Get(4)->attached, 0u);
+        EXPECT_FALSE(s.shaders.Contains(5)) << "the delete-pending shader swapped in goes with the program";
         EXPECT_EQ(s.programUsers.Count(), 0);
+        EXPECT_EQ(s.deletedPrograms.Count(), 0);
     }
 }
 

@@ -19,6 +19,16 @@ SEs2State::SEs2State()
 
 void AdoptOrphanedBindings(const SEs2State& group, SEs2State& context)
 {
+    // Only the attachments: the program runs what it was linked with when this context used it.
+    if (const uint32_t inUse = context.currentProgram.name; inUse != 0) {
+        const SEs2Program* now = group.programs.Get(inUse);
+        if (!now)
+            now = group.deletedPrograms.Get(inUse);
+        if (now) {
+            context.currentProgram.vertexShader = now->vertexShader;
+            context.currentProgram.fragmentShader = now->fragmentShader;
+        }
+    }
     // The orphans made since the context's state was stored, oldest key first: a binding holds the
     // first texture deleted under its name after it.
     std::vector<std::pair<uint32_t, uint32_t>> made;

@@ -178,6 +178,10 @@ struct SEs2State
     // program name -> how many contexts of the share group have it in use: one deleted while another
     // context uses it lives on, holding its shaders, until the last lets it go
     CObjectTable<unsigned int> programUsers;
+    // program name -> its record as a context deleted it while other contexts of the share group had
+    // it in use: their program in use holds the shaders it held then (AdoptOrphanedBindings), until
+    // the last lets it go
+    CObjectTable<SEs2Program> deletedPrograms;
     // texture name or orphan key -> how many texture-unit bindings of the share group's contexts
     // name it: a texture deleted while a unit of another context binds it lives on there
     CObjectTable<unsigned int> textureBinders;
@@ -254,12 +258,15 @@ inline void CopySharedObjects(const SEs2State& from, SEs2State& to)
     to.boundAttributes = from.boundAttributes;
     to.linkedAttributes = from.linkedAttributes;
     to.programUsers = from.programUsers;
+    to.deletedPrograms = from.deletedPrograms;
     to.textureBinders = from.textureBinders;
     to.orphanedTextures = from.orphanedTextures;
 }
 
 // Before `context` (a context's state as it was stored) takes `group`'s tables: a unit binding a
-// name that another context deleted since then binds the texture that lives on under an orphan key.
+// name that another context deleted since then binds the texture that lives on under an orphan key,
+// and the program in use holds the shaders another context attached to it since (or left it with
+// when it deleted it).
 void AdoptOrphanedBindings(const SEs2State& group, SEs2State& context);
 
 // A unit's binding moves from texture `old` to `texture` (names or orphan keys): the share group's
