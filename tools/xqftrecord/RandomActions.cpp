@@ -979,8 +979,13 @@ void CGenerator::UseContext(size_t index)
         const bool shares = c.group == m.contexts[0].group && index != 0;
         c.context = r.CreateContext(true, shares ? m.contexts[0].context : EGL_NO_CONTEXT);
     }
+    const bool returning = index != m.now;
     r.MakeCurrent(m.current, c.context);
     m.now = index;
+    // The driver also lets go of a context's compiled copies when other contexts ran in between with
+    // no relink or delete of its programs (seeds 4217, 5433 and 6470 crashed it so in a draw with
+    // the program drawn last): a context returned to settles as well.
+    c.settle = c.settle || returning;
     // What another context of the group changed is seen here once it is bound again: the draws
     // bind their textures and program anew, and a buffer bound here may have been deleted there.
     for (auto& unit : c.bound)

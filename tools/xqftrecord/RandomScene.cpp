@@ -173,6 +173,7 @@ void PlayRandom(CRecorder& r)
         }
         if (fixedCurrent) {
             fixedCurrent = false;
+            g.C().settle = true;  // returned to after another context ran (CGenerator::UseContext)
             MakeCurrent(g, g.m.current);
         }
         const bool lone = Lone(o.seed, f);

@@ -161,7 +161,8 @@ struct SContextState
     //   compiled copies of this context, which another context's relink or delete leaves to be let
     //   go at this context's next flush; the driver then unbinds the shaders it has bound behind
     //   its own cache, and a draw with the program drawn last would find none. Such a context, once
-    //   current with a surface, flushes and draws nothing with another program before its draws.
+    //   current with a surface, flushes and draws nothing with another program before its draws;
+    //   so does any context returned to after another ran (the driver was seen to do the same then).
     // - dropsShared: the program in use here was relinked or deleted elsewhere (or deleted here):
     //   when this context lets go of it (uses any program), the others' copies of it go too.
     GLuint inUse = 0;
