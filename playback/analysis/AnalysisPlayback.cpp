@@ -411,14 +411,18 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
     // Textures the units of a context bind under orphan keys (another context deleted them): they
     // keep their host names until every context is restored, then lose them where no unit binds
     // them.
+    // Likewise a program deleted while contexts of its group use it: one host program for all.
     std::vector<uint32_t> boundOrphans;
+    bool sharedDeletedProgram = false;
     for (int32_t i = 0; i < egl.contexts.Count(); ++i) {
         SEs2State es2;
-        if (EglContextApi(egl.contexts.At(i)) != kEsVersion1 && tracked.ContextEs2State(egl.contexts.KeyAt(i), &es2))
-            for (uint32_t u = 0; u < 32; ++u)
-                for (uint32_t key : {es2.texture2DBinding[u], es2.textureCubeBinding[u]})
-                    if (objects::IsOrphanKey(key))
-                        boundOrphans.push_back(key);
+        if (EglContextApi(egl.contexts.At(i)) == kEsVersion1 || !tracked.ContextEs2State(egl.contexts.KeyAt(i), &es2))
+            continue;
+        for (uint32_t u = 0; u < 32; ++u)
+            for (uint32_t key : {es2.texture2DBinding[u], es2.textureCubeBinding[u]})
+                if (objects::IsOrphanKey(key))
+                    boundOrphans.push_back(key);
+        sharedDeletedProgram = sharedDeletedProgram || SharesDeletedProgram(es2);
     }
     // One context's state, the context current on the host; each make-current binds the name maps
     // of the context's share group.
@@ -493,12 +497,15 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
     forOthers(restore);
     if (egl.currentContext != 0)
         restore(egl.currentContext);
-    if (!boundOrphans.empty()) {
+    if (!boundOrphans.empty() || sharedDeletedProgram) {
         const auto unname = [&](uint64_t recorded) {
             const SEglContext* context = egl.contexts.Get(recorded);
             SEs2State es2;
-            if (context && EglContextApi(*context) != kEsVersion1 && tracked.ContextEs2State(recorded, &es2))
+            if (!context || EglContextApi(*context) == kEsVersion1 || !tracked.ContextEs2State(recorded, &es2))
+                return;
+            if (!boundOrphans.empty())
                 UnnameEs2Orphans(es2);
+            ForgetEs2DeletedPrograms(es2);
         };
         forOthers(unname);
         if (egl.currentContext != 0)

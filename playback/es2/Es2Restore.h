@@ -21,6 +21,16 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
 // unit of this context binds lose their host names here (a context deleting a texture lets go of
 // it in its own units alone), as they have none in the trace.
 void UnnameEs2Orphans(const SEs2State& snapshot);
+// After every context of a share group is restored, in each: a program deleted while in use, which
+// contexts of the group shared, loses the host name their restores found it by, as the player
+// unmaps it when the trace deletes it.
+void ForgetEs2DeletedPrograms(const SEs2State& snapshot);
+// Whether the state's program in use was deleted while another context of its group uses it too.
+inline bool SharesDeletedProgram(const SEs2State& s)
+{
+    const unsigned int* users = s.currentProgram.name ? s.programUsers.Get(s.currentProgram.name) : nullptr;
+    return users && *users > 1 && !s.programs.Contains(s.currentProgram.name);
+}
 void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current, uint32_t call);
 // `heldKnown` false: `current` is empty for want of knowing what the host's context holds.
 void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, bool heldKnown = true);

@@ -530,11 +530,21 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, 
     UniformLocationMap::SetCurrentProgram(host);
     if (madeDeleted) {
         // Deleted and unmapped as the player deletes it: the host lets it go when the frame uses
-        // another.
+        // another. Other contexts of the group using it too take this host program in their
+        // restores: it keeps its name until the group's last (ForgetEs2DeletedPrograms).
         XQF_HOST(gl, glDeleteProgram)(host);
         NoteEs2HostProgramChanged();
-        ProgramNameMap::Erase(inUse.name);
+        const unsigned int* users = std::as_const(snapshot.programUsers).Get(inUse.name);
+        if (!users || *users < 2)
+            ProgramNameMap::Erase(inUse.name);
     }
     DeleteDroppedPrograms(gl, dropped);
     GenericValues(gl, snapshot, heldKnown ? &current : nullptr);
+}
+
+void ForgetEs2DeletedPrograms(const SEs2State& snapshot)
+{
+    const uint32_t name = snapshot.currentProgram.name;
+    if (name != 0 && !snapshot.programs.Contains(name))
+        ProgramNameMap::Erase(name);
 }
