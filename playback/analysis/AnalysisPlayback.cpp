@@ -431,7 +431,9 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         const int api = context ? EglContextApi(*context) : 0;
         const uint64_t group = EglShareGroup(egl, recorded);
         SEs1State es1, heldEs1;
-        if (api != kEsVersion2 && tracked.ContextEs1State(recorded, &es1)) {
+        // A context no call of its API ran in yet is restored to the defaults all the same: the host's
+        // may hold what an earlier pass left there.
+        if (api != kEsVersion2 && tracked.ContextEs1State(recorded, &es1, api == kEsVersion1)) {
             bool held = ContextEs1StateOf(m_egl, m_heldContexts, m_es1, recorded, &heldEs1);
             const SEs1State* sent = sentFor(sentEs1, group);
             if (sent) {
@@ -446,7 +448,7 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
                 sentEs1.emplace_back(group, es1);
         }
         SEs2State es2, heldEs2;
-        if (api != kEsVersion1 && tracked.ContextEs2State(recorded, &es2)) {
+        if (api != kEsVersion1 && tracked.ContextEs2State(recorded, &es2, api == kEsVersion2)) {
             if (sharedOnHost(group))
                 SettleEs2HostShaders(false);
             bool held = ContextEs2StateOf(m_egl, m_heldContexts, m_es2, recorded, &heldEs2);

@@ -2,6 +2,7 @@
 #include "Es1Play.h"
 
 #include "host/HostChecks.h"
+#include "host/HostCurrent.h"
 #include "host/HostExtensions.h"
 #include "host/HostTables.h"
 #include "host/HostUnpack.h"
@@ -10,7 +11,6 @@
 #include "maps/NameMaps.h"
 #include "state/PixelSize.h"
 
-#include <EGL/egl.h>
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
@@ -240,13 +240,14 @@ void Matrices(SEs1Host& gl, const SEs1State& snapshot)
 }
 
 // Last: the matrix mode (a host without the matrix palette keeps its own for that mode) and the
-// viewport. A viewport the trace never set stays as the host has it, as GL set it from the surface.
+// viewport. A viewport the trace never set is the surface's, as the context's first make-current set
+// it: the host's context may have had another since (an earlier pass set it).
 void MatrixModeAndViewport(SEs1Host& gl, const SEs1State& snapshot)
 {
     if (snapshot.matrixMode != GL_MATRIX_PALETTE_OES || HostHasPalette(gl))
         XQF_HOST(gl, glMatrixMode)(snapshot.matrixMode);
-    const int32_t* v = snapshot.viewport;
-    if (v[2] != 0 || v[3] != 0)
+    int32_t v[4] = {snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2], snapshot.viewport[3]};
+    if ((v[2] != 0 || v[3] != 0) || HostDrawSurfaceSize(v[2], v[3]))
         XQF_HOST(gl, glViewport)(v[0], v[1], v[2], v[3]);
 }
 
@@ -479,12 +480,8 @@ void UnsentToInitialValues(SEs1Host& gl, uint32_t units)
     XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, 4);
     XQF_HOST(gl, glNormal3f)(0, 0, 1);
     // The box a new context takes from the first surface made current on it.
-    SEglHost& egl = *SEglHost::Instance();
-    EGLint width = 0, height = 0;
-    EGLDisplay display = XQF_HOST(egl, eglGetCurrentDisplay)();
-    EGLSurface draw = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
-    if (draw != EGL_NO_SURFACE && XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_WIDTH, &width) &&
-        XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_HEIGHT, &height))
+    int32_t width = 0, height = 0;
+    if (HostDrawSurfaceSize(width, height))
         XQF_HOST(gl, glScissor)(0, 0, width, height);
 }
 

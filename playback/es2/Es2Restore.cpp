@@ -2,6 +2,7 @@
 
 #include "host/DrawIndices.h"
 #include "host/HostChecks.h"
+#include "host/HostCurrent.h"
 #include "host/HostTables.h"
 #include "host/HostUnpack.h"
 #include "host/PaddedUpload.h"
@@ -9,7 +10,6 @@
 #include "maps/NameMaps.h"
 #include "state/PixelSize.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -446,15 +446,11 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
     XQF_HOST(gl, glStencilOpSeparate)(GL_BACK, snapshot.stencilFail[1], snapshot.stencilPassDepthFail[1],
                                       snapshot.stencilPassDepthPass[1]);
     if (snapshot.viewport[2] == 0 && snapshot.viewport[3] == 0) {
-        SEglHost& egl = *SEglHost::Instance();
-        EGLDisplay display = XQF_HOST(egl, eglGetCurrentDisplay)();
-        EGLSurface draw = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
-        XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_WIDTH, &snapshot.viewport[2]);
-        XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_HEIGHT, &snapshot.viewport[3]);
-    } else {
-        XQF_HOST(gl, glViewport)(snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2],
-                                 snapshot.viewport[3]);
+        // Never set: the context's first make-current gave it its surface's size. The host's
+        // context may have had another since (an earlier pass set it).
+        HostDrawSurfaceSize(snapshot.viewport[2], snapshot.viewport[3]);
     }
+    XQF_HOST(gl, glViewport)(snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2], snapshot.viewport[3]);
 
     Renderbuffers(gl, snapshot, call);
     Framebuffers(gl, snapshot);

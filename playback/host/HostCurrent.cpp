@@ -44,3 +44,19 @@ int HostCurrentClientVersion()
     }
     return t_clientVersion;
 }
+
+bool HostDrawSurfaceSize(int32_t& width, int32_t& height)
+{
+    SEglHost& egl = *SEglHost::Instance();
+    if (egl.IsFailed())
+        return false;
+    EGLDisplay display = XQF_HOST(egl, eglGetCurrentDisplay)();
+    EGLSurface draw = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
+    EGLint w = 0, h = 0;
+    if (draw == EGL_NO_SURFACE || !XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_WIDTH, &w) ||
+        !XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_HEIGHT, &h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}

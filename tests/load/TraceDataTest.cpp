@@ -436,6 +436,25 @@ TEST(TraceData, EachContextKeepsItsStateAndSharesItsGroupsObjects)
     EXPECT_EQ(data.RunningEs2State().viewport[2], 2);
 }
 
+// A live context no ES 2.0 call ran in holds no state of its own; asked for a fresh one, it has the
+// defaults over its group's objects (a restore puts a host copy an earlier pass used back to them).
+TEST(TraceData, AContextNoCallRanInHasTheDefaultsOverItsGroupsObjectsWhenAskedFresh)
+{
+    CTraceData data;
+    for (CApiCall* call : {Create(0xA), Create(0xD, 0xA), Create(0xE), MakeCurrent(0xA), Es2(), Swap(), Swap()})
+        data.AddCall(call, 0, 0);
+    STrackedStates start;
+    ASSERT_TRUE(data.GetFrameStates(2, &start));
+    SEs2State d, e;
+    EXPECT_FALSE(start.ContextEs2State(0xD, &d));
+    ASSERT_TRUE(start.ContextEs2State(0xD, &d, true));
+    EXPECT_EQ(d.viewport[2], 0);
+    ASSERT_NE(d.buffers.Get(1), nullptr) << "the group's buffer";
+    ASSERT_TRUE(start.ContextEs2State(0xE, &e, true));
+    EXPECT_EQ(e.buffers.Get(1), nullptr) << "a context sharing nothing";
+    EXPECT_FALSE(start.ContextEs2State(0xF, &e, true)) << "no such context";
+}
+
 TEST(TraceData, ContextsOfOneGroupSeeEachOthersObjectsInAnyOrder)
 {
     // 0xB shares 0xA, 0xC shares 0xB: one group, which outlives 0xB. Each ES 2.0 stub call writes

@@ -474,12 +474,13 @@ TEST_F(Es1Restore, EveryStackEntryAndTheViewportAreRestored)
     XQF_HOST(*gl, glActiveTexture)(GL_TEXTURE0);
     XQF_HOST(*gl, glMatrixMode)(GL_MODELVIEW);
 
-    // A snapshot without a viewport keeps the host's.
+    // A snapshot without a viewport takes the surface's, as the context's first make-current set
+    // it: the host's may be one an earlier pass set.
     XQF_HOST(*gl, glViewport)(1, 2, 30, 40);
     Restore(SEs1State(), nullptr);
     GLint viewport[4] = {};
     XQF_HOST(*gl, glGetIntegerv)(GL_VIEWPORT, viewport);
-    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 40}));
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 64, 48}));
 }
 
 // The client-array switches follow the snapshot, whatever the host played before; texture

@@ -66,10 +66,12 @@ std::vector<SCall> Program(uint32_t program, uint32_t vertex, uint32_t fragment)
     return calls;
 }
 
+// Set on the host too: the host's context may hold a viewport an earlier pass set.
 TEST_F(Es2Restore, AViewportOfNoSizeTakesTheSurfaceSize)
 {
     Restore(SEs2State(), nullptr);
-    EXPECT_EQ(spy->Count("glViewport"), 0);
+    ASSERT_EQ(spy->Count("glViewport"), 1);
+    EXPECT_EQ(spy->Of("glViewport")[0].args, (std::vector<uint64_t>{0, 0, 800, 600}));
     EXPECT_EQ(restored.viewport[2], 800);
     EXPECT_EQ(restored.viewport[3], 600);
 }

@@ -204,21 +204,22 @@ STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs
 template <class State>
 bool ContextStateOf(const SEglState& egl, const SContextStates& contexts, uint64_t owner, const State& running,
                     std::shared_ptr<const State> SStoredContext::*slot, std::shared_ptr<const State> SStoredGroup::*groupSlot,
-                    uint64_t context, State* out)
+                    uint64_t context, State* out, bool fresh = false)
 {
     if (context == owner && owner != 0) {
         *out = running;
         return true;
     }
     const SStoredContext* stored = contexts.Find(context);
-    if (!stored || !(stored->*slot))
+    const State* own = stored ? (stored->*slot).get() : nullptr;
+    if (!own && !(fresh && context != 0 && egl.contexts.Get(context)))
         return false;
-    *out = *(stored->*slot);
+    *out = own ? *own : State{};
     const uint64_t group = EglShareGroup(egl, context);
     if (owner != 0 && egl.contexts.Get(owner) && EglShareGroup(egl, owner) == group)
         JoinGroup(running, *out);
     else
-        TakeGroupTables(contexts, group, groupSlot, (stored->*slot).get(), *out);
+        TakeGroupTables(contexts, group, groupSlot, own, *out);
     return true;
 }
 
@@ -261,14 +262,16 @@ bool ContextEs2StateOf(const SEglState& egl, const SContextStates& contexts, con
                           context, out);
 }
 
-bool STrackedStates::ContextEs1State(uint64_t context, SEs1State* out) const
+bool STrackedStates::ContextEs1State(uint64_t context, SEs1State* out, bool fresh) const
 {
-    return ContextEs1StateOf(egl, contexts, es1, context, out);
+    return ContextStateOf(egl, contexts, contexts.es1Context, es1, &SStoredContext::es1, &SStoredGroup::es1, context,
+                          out, fresh);
 }
 
-bool STrackedStates::ContextEs2State(uint64_t context, SEs2State* out) const
+bool STrackedStates::ContextEs2State(uint64_t context, SEs2State* out, bool fresh) const
 {
-    return ContextEs2StateOf(egl, contexts, es2, context, out);
+    return ContextStateOf(egl, contexts, contexts.es2Context, es2, &SStoredContext::es2, &SStoredGroup::es2, context,
+                          out, fresh);
 }
 
 CGenCallInfo* STraceCall::GetCallInfo()

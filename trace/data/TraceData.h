@@ -76,9 +76,11 @@ struct STrackedStates
     SContextStates contexts;
 
     // The whole state of a live context of the API (its share group's tables included), for the
-    // running context as for a stored one; false when the context holds none of that API.
-    bool ContextEs1State(uint64_t context, SEs1State* out) const;
-    bool ContextEs2State(uint64_t context, SEs2State* out) const;
+    // running context as for a stored one; false when the context holds none of that API. With
+    // `fresh`, a live context no call of the API ran in yet holds the API's defaults over its group's
+    // tables.
+    bool ContextEs1State(uint64_t context, SEs1State* out, bool fresh = false) const;
+    bool ContextEs2State(uint64_t context, SEs2State* out, bool fresh = false) const;
 };
 
 // Applies a call's effect to the states as the load does: an EGL call that changes an API's
