@@ -17,7 +17,8 @@
 // the state just before 1,000 random calls (p50, p95, max) and the start states of every frame
 // (mean and max a frame), as the viewer's state pages and a frame restore read them.
 // Arguments: [calls ...] (default 400000 4000000), or --trace FILE (repeatable) to measure those
-// traces alone.
+// traces alone. A real recording too short for its fixed costs not to hide what a call takes is made
+// long with `tools/xqftgen.py repeat-frames` (its last frames again and again).
 #include "BenchSupport.h"
 #include "BenchStateAtCall.h"
 #include "data/MemoryGuard.h"
