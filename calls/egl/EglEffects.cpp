@@ -94,6 +94,8 @@ bool EglEffect(const CEgl_eglMakeCurrent_v2& c, SEglState& s)
     s.currentDisplay = Handle(c.Item<"dpy">().Value());
     s.currentDrawSurface = Handle(c.Item<"draw">().Value());
     s.currentReadSurface = Handle(c.Item<"read">().Value());
+    if (SEglContext* context = s.contexts.Get(s.currentContext); context && !context->firstDrawSurface)
+        context->firstDrawSurface = s.currentDrawSurface;
     return true;
 }
 

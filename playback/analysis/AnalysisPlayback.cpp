@@ -424,6 +424,17 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
                     boundOrphans.push_back(key);
         sharedDeletedProgram = sharedDeletedProgram || SharesDeletedProgram(es2);
     }
+    // A viewport the trace never set is the size of the surface the context was first made current
+    // with, where the host has that surface (else the restore takes the current one's).
+    const auto firstViewport = [&](const SEglContext* context, int32_t* viewport) {
+        if (!context || !context->firstDrawSurface || viewport[2] != 0 || viewport[3] != 0)
+            return;
+        const uint64_t hostDisplay = DisplayHandleMap::Get(context->display);
+        const uint64_t surface = hostDisplay ? SurfaceHandleMap::Get(hostDisplay, context->firstDrawSurface) : 0;
+        if (surface)
+            HostSurfaceSize(reinterpret_cast<void*>(hostDisplay), reinterpret_cast<void*>(surface), viewport[2],
+                            viewport[3]);
+    };
     // One context's state, the context current on the host; each make-current binds the name maps
     // of the context's share group.
     auto restore = [&](uint64_t recorded) {
@@ -434,6 +445,7 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         // A context no call of its API ran in yet is restored to the defaults all the same: the host's
         // may hold what an earlier pass left there.
         if (api != kEsVersion2 && tracked.ContextEs1State(recorded, &es1, api == kEsVersion1)) {
+            firstViewport(context, es1.viewport);
             bool held = ContextEs1StateOf(m_egl, m_heldContexts, m_es1, recorded, &heldEs1);
             const SEs1State* sent = sentFor(sentEs1, group);
             if (sent) {
@@ -451,6 +463,7 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         if (api != kEsVersion1 && tracked.ContextEs2State(recorded, &es2, api == kEsVersion2)) {
             if (sharedOnHost(group))
                 SettleEs2HostShaders(false);
+            firstViewport(context, es2.viewport);
             bool held = ContextEs2StateOf(m_egl, m_heldContexts, m_es2, recorded, &heldEs2);
             // The group's objects sent say nothing of what the context itself holds.
             const bool contextHeld = held;

@@ -45,18 +45,28 @@ int HostCurrentClientVersion()
     return t_clientVersion;
 }
 
+bool HostSurfaceSize(void* display, void* surface, int32_t& width, int32_t& height)
+{
+    SEglHost& egl = *SEglHost::Instance();
+    EGLint w = 0, h = 0;
+    if (egl.IsFailed() || surface == EGL_NO_SURFACE ||
+        !XQF_HOST(egl, eglQuerySurface)(static_cast<EGLDisplay>(display), static_cast<EGLSurface>(surface), EGL_WIDTH,
+                                        &w) ||
+        !XQF_HOST(egl, eglQuerySurface)(static_cast<EGLDisplay>(display), static_cast<EGLSurface>(surface), EGL_HEIGHT,
+                                        &h)) {
+        XQF_HOST(egl, eglGetError)();  // the query's error is no call's
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
 bool HostDrawSurfaceSize(int32_t& width, int32_t& height)
 {
     SEglHost& egl = *SEglHost::Instance();
     if (egl.IsFailed())
         return false;
-    EGLDisplay display = XQF_HOST(egl, eglGetCurrentDisplay)();
-    EGLSurface draw = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
-    EGLint w = 0, h = 0;
-    if (draw == EGL_NO_SURFACE || !XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_WIDTH, &w) ||
-        !XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_HEIGHT, &h))
-        return false;
-    width = w;
-    height = h;
-    return true;
+    return HostSurfaceSize(XQF_HOST(egl, eglGetCurrentDisplay)(), XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW), width,
+                           height);
 }

@@ -30,6 +30,8 @@ int HostCurrentClientVersion();
 // The size of the host's current draw surface: what a context's first make-current sets its
 // viewport and scissor box to. False without a draw surface.
 bool HostDrawSurfaceSize(int32_t& width, int32_t& height);
+// The size of a host surface (void*: EGLDisplay, EGLSurface); false when the host knows none.
+bool HostSurfaceSize(void* display, void* surface, int32_t& width, int32_t& height);
 
 // The context the last note on this thread kept (null: none, or no note yet).
 inline void* HostCurrentContext() { return hostcurrent::t_current; }

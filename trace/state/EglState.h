@@ -43,6 +43,9 @@ struct SEglContext
     SEglAttribArray attributes;
     // Its share group, fixed when it was made (0: not known, found from the share chain).
     uint64_t shareGroup = 0;
+    // The draw surface it was first made current with (0: none yet): its viewport and scissor box
+    // took that surface's size then.
+    uint64_t firstDrawSurface = 0;
 };
 
 // The native window a surface was created on.
