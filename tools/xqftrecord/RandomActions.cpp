@@ -273,16 +273,22 @@ bool DeleteTexture(CGenerator& g)
         return false;
     GL(glDeleteTextures)(1, Array<GLuint>{&name, 1, "texture"});
     g.S().textures.erase(name);
-    g.S().deletedTextures.push_back(name);
     // The other contexts of the group keep it bound until they bind another: 0 makes the draws bind.
+    bool orphaned = false;
     for (SContextState* c : g.Sharing()) {
         for (auto& unit : c->bound)
             for (GLuint& b : unit)
                 b = b == name ? 0 : b;
         for (auto& [fb, f] : c->framebuffers)
-            if (f.colour == name || (f.depthIsTexture && f.depth == name))
+            if (f.colour == name || (f.depthIsTexture && f.depth == name)) {
                 f.usable = false;  // detached from the bound one, dangling in the others
+                orphaned = orphaned || c != &g.C() || fb != c->framebuffer;
+            }
     }
+    // A framebuffer that keeps it keeps reporting it by its name: the state probe would take a
+    // texture made again under the name for it, so such a name is not bound again.
+    if (!orphaned)
+        g.S().deletedTextures.push_back(name);
     return true;
 }
 
