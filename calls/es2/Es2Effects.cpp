@@ -278,7 +278,7 @@ bool Es2Effect(const CEs2_glDeleteTextures_v1& c, SEs2State& s)
         // under an orphan key.
         uint32_t kept = 0;
         if (const unsigned int* others = std::as_const(s.textureBinders).Get(name)) {
-            kept = objects::KeepOrphan(s.textures, name);
+            kept = objects::KeepOrphan(s.textures, name, &s.orphansMade);
             s.textureBinders[kept] = *others;
             s.textureBinders.Erase(name);
             s.orphanedTextures[kept] = name;

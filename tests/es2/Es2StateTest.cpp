@@ -825,4 +825,32 @@ TEST(Es2SharedState, ATextureAnotherContextDeletesLivesOnInTheUnitsBindingIt)
     }
 }
 
+// A context stored while an orphan lived, whose key was let go since, still takes up a later orphan:
+// a key is not given twice, so the key it knew does not hide the new one (random seed 67, 30 frames:
+// its unit kept naming the deleted cube map's name, which a 2D texture had taken).
+TEST(Es2SharedState, AContextTakesUpAnOrphanMadeUnderAKeyItKnew)
+{
+    SEs2State states[2];
+    std::vector<SApplied> kept;
+    const auto runOn = [&](int from, int to) {
+        AdoptOrphanedBindings(states[from], states[to]);
+        CopySharedObjects(states[from], states[to]);
+    };
+    const SCall unit1 = W(kActiveTexture, {0x84C1});
+    kept.push_back(Apply({W(kBindTexture, {kTexture2D, 3})}, &states[0]));
+    runOn(0, 1);
+    kept.push_back(Apply({W(kBindTexture, {kTexture2D, 3}), unit1, W(kBindTexture, {kTexture2D, 4}),
+                          {kDeleteTextures, SPayload().U32(1).Array(0x10, {3})}},
+                         &states[1]));
+    runOn(1, 0);  // context 1 is stored knowing the first orphan
+    ASSERT_TRUE(objects::IsOrphanKey(states[0].texture2DBinding[0]));
+    const uint32_t first = states[0].texture2DBinding[0];
+    kept.push_back(Apply({W(kBindTexture, {kTexture2D, 0}), {kDeleteTextures, SPayload().U32(1).Array(0x10, {4})}},
+                         &states[0]));
+    EXPECT_FALSE(states[0].orphanedTextures.Contains(first)) << "the first orphan went with its last binding";
+    runOn(0, 1);
+    EXPECT_TRUE(objects::IsOrphanKey(states[1].texture2DBinding[1])) << "context 1's unit binds the deleted texture 4";
+    EXPECT_NE(states[1].texture2DBinding[1], first);
+}
+
 } // namespace

@@ -188,6 +188,8 @@ struct SEs2State
     // orphan key -> the name its texture had when a context deleted it while units of other contexts
     // bound it: those contexts' bindings of the name hold the orphan (AdoptOrphanedBindings)
     CObjectTable<unsigned int> orphanedTextures;
+    // How many orphan keys the share group gave out: keys are not given twice (KeepOrphan)
+    uint32_t orphansMade = 0;
     // attribute index -> generic value (glVertexAttrib*): the context's, whichever program is in use
     CObjectTable<SEs2Attribute> genericValues;
     int32_t viewport[4] = {0, 0, 0, 0};
@@ -261,6 +263,7 @@ inline void CopySharedObjects(const SEs2State& from, SEs2State& to)
     to.deletedPrograms = from.deletedPrograms;
     to.textureBinders = from.textureBinders;
     to.orphanedTextures = from.orphanedTextures;
+    to.orphansMade = from.orphansMade;
 }
 
 // Before `context` (a context's state as it was stored) takes `group`'s tables: a unit binding a

@@ -150,13 +150,19 @@ bool Attached(const State& s, uint32_t type, uint32_t name)
     return false;
 }
 
-// A copy of the record of `name` (in `table`) under a fresh orphan key, which it returns.
+// A copy of the record of `name` (in `table`) under a fresh orphan key, which it returns. With
+// `made` (the count of orphans a share group made), no key is given twice: a context's stored state
+// tells the orphans made since it was stored by the keys it does not know (AdoptOrphanedBindings).
 template <class Table>
-uint32_t KeepOrphan(Table& table, uint32_t name)
+uint32_t KeepOrphan(Table& table, uint32_t name, uint32_t* made = nullptr)
 {
-    uint32_t orphan = kOrphanKeys;
+    if (made && *made >= ~kOrphanKeys)
+        *made = 0;  // four billion orphans later: the lowest free keys again
+    uint32_t orphan = kOrphanKeys + (made ? *made : 0);
     while (std::as_const(table).Contains(orphan))
         ++orphan;
+    if (made)
+        *made = orphan - kOrphanKeys + 1;
     const auto* record = std::as_const(table).Get(name);
     auto kept = record ? *record : std::remove_cvref_t<decltype(*record)>{};
     table[orphan] = std::move(kept);
@@ -184,8 +190,12 @@ void DetachDeleted(State& s, Table& table, uint32_t type, uint32_t name, uint32_
             a = SEs2Attachment{};
             continue;
         }
-        if (orphan == 0)
-            orphan = KeepOrphan(table, name);
+        if (orphan == 0) {
+            if constexpr (requires { s.orphansMade; })
+                orphan = KeepOrphan(table, name, &s.orphansMade);
+            else
+                orphan = KeepOrphan(table, name);
+        }
         a.name = orphan;
     }
 }
