@@ -418,11 +418,8 @@ void FramebufferObjects(SEs1Host& gl, const SEs1State& s, uint32_t call)
         bindRenderbuffer(GL_RENDERBUFFER_OES, entry.key);
         if (r.internalFormat != 0 &&
             RenderbufferBytesAllowed({call, "Restore of glRenderbufferStorageOES"}, r.internalFormat,
-                                     int64_t(int32_t(r.width)), int64_t(int32_t(r.height)), 0)) {
-            if (r.gpuMade == 0)
-                storage(GL_RENDERBUFFER_OES, r.internalFormat, RenderbufferRemakeSize(r.width), 1);
+                                     int64_t(int32_t(r.width)), int64_t(int32_t(r.height)), 0))
             storage(GL_RENDERBUFFER_OES, r.internalFormat, GLsizei(r.width), GLsizei(r.height));
-        }
     }
     for (const auto& entry : s.framebuffers) {
         const SEs2Framebuffer& f = entry.record;

@@ -190,15 +190,10 @@ void Renderbuffers(SEs2Host& gl, SEs2State& snapshot, uint32_t call)
             continue;
         using Multisample = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
         auto multisample = reinterpret_cast<Multisample>(gl.ext.glRenderbufferStorageMultisampleWZQ);
-        const auto storage = [&](GLsizei width, GLsizei height) {
-            if (r.samples != 0 && multisample)
-                multisample(GL_RENDERBUFFER, GLsizei(r.samples), r.internalFormat, width, height);
-            else if (r.samples != 0 || r.internalFormat != 0)
-                XQF_HOST(gl, glRenderbufferStorage)(GL_RENDERBUFFER, r.internalFormat, width, height);
-        };
-        if (r.gpuMade == 0)
-            storage(RenderbufferRemakeSize(r.width), 1);
-        storage(GLsizei(r.width), GLsizei(r.height));
+        if (r.samples != 0 && multisample)
+            multisample(GL_RENDERBUFFER, GLsizei(r.samples), r.internalFormat, GLsizei(r.width), GLsizei(r.height));
+        else if (r.samples != 0 || r.internalFormat != 0)
+            XQF_HOST(gl, glRenderbufferStorage)(GL_RENDERBUFFER, r.internalFormat, GLsizei(r.width), GLsizei(r.height));
     }
 }
 

@@ -54,12 +54,6 @@ bool ImageBytesAllowed(SRefusedCall call, const char* argument, int64_t needed, 
 bool RenderbufferBytesAllowed(SRefusedCall call, uint32_t internalFormat, int64_t width, int64_t height,
                               int64_t samples);
 
-// A restore gives a renderbuffer no draw of the trace wrote its storage anew, for the values a new
-// one has: the host library keeps the values of one given the same storage again (an earlier pass
-// drew them). Storage of this width and height 1 first, another size than `width` x any, makes it
-// drop them.
-inline int32_t RenderbufferRemakeSize(uint32_t width) { return width == 1 ? 2 : 1; }
-
 // The most vertices one draw hands the host, and the most bytes of the line list a draw is shown
 // as in our wireframe: the host draws count vertices whether or not an array reads them.
 inline constexpr uint64_t kMaxDrawVertices = uint64_t(1) << 24;

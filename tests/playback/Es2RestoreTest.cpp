@@ -269,17 +269,14 @@ TEST_F(Es2Restore, UnboundFramebuffersAndRenderbuffersGetNamesOnly)
     EXPECT_EQ(spy->Count("glRenderbufferStorage"), 0);
 }
 
-// A renderbuffer no draw wrote gets other storage first: the host library keeps the values of one
-// given the same storage again, which an earlier pass may have drawn.
 TEST_F(Es2Restore, AMultisampledRenderbufferGetsPlainStorageWithoutTheVendorEntryPoint)
 {
     SEs2State s;
     s.renderbuffers[7] = SEs2Renderbuffer{7, 1, 16, 8, 0x8056, 4};
     ASSERT_EQ(gl->ext.glRenderbufferStorageMultisampleWZQ, nullptr);
     Restore(s, nullptr);
-    ASSERT_EQ(spy->Count("glRenderbufferStorage"), 2);
-    EXPECT_EQ(spy->Of("glRenderbufferStorage")[0].args, (std::vector<uint64_t>{GL_RENDERBUFFER, 0x8056, 1, 1}));
-    EXPECT_EQ(spy->Of("glRenderbufferStorage")[1].args, (std::vector<uint64_t>{GL_RENDERBUFFER, 0x8056, 16, 8}));
+    ASSERT_EQ(spy->Count("glRenderbufferStorage"), 1);
+    EXPECT_EQ(spy->Of("glRenderbufferStorage")[0].args, (std::vector<uint64_t>{GL_RENDERBUFFER, 0x8056, 16, 8}));
 }
 
 TEST_F(Es2Restore, AProgramWhoseShadersChangedIsMadeAgain)
