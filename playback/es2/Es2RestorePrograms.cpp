@@ -534,8 +534,7 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, 
         // restores: it keeps its name until the group's last (ForgetEs2DeletedPrograms).
         XQF_HOST(gl, glDeleteProgram)(host);
         NoteEs2HostProgramChanged();
-        const unsigned int* users = std::as_const(snapshot.programUsers).Get(inUse.name);
-        if (!users || *users < 2)
+        if (!SharesDeletedProgram(snapshot))
             ProgramNameMap::Erase(inUse.name);
     }
     DeleteDroppedPrograms(gl, dropped);

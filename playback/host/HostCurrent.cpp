@@ -48,9 +48,10 @@ int HostCurrentClientVersion()
 bool HostSurfaceSize(void* display, void* surface, int32_t& width, int32_t& height)
 {
     SEglHost& egl = *SEglHost::Instance();
+    if (egl.IsFailed() || surface == EGL_NO_SURFACE)
+        return false;
     EGLint w = 0, h = 0;
-    if (egl.IsFailed() || surface == EGL_NO_SURFACE ||
-        !XQF_HOST(egl, eglQuerySurface)(static_cast<EGLDisplay>(display), static_cast<EGLSurface>(surface), EGL_WIDTH,
+    if (!XQF_HOST(egl, eglQuerySurface)(static_cast<EGLDisplay>(display), static_cast<EGLSurface>(surface), EGL_WIDTH,
                                         &w) ||
         !XQF_HOST(egl, eglQuerySurface)(static_cast<EGLDisplay>(display), static_cast<EGLSurface>(surface), EGL_HEIGHT,
                                         &h)) {

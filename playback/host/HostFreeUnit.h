@@ -10,8 +10,9 @@
 #include <algorithm>
 
 // Makes such a unit of the current ES 2.0 context active; false, the active unit left as it was,
-// when every unit binds one.
-inline bool ActivateFreeTextureUnit(SEs2Host& gl)
+// when every unit binds one. `gl`: any table XQF_HOST reads ES 2.0 entry points from.
+template <class Host>
+bool ActivateFreeTextureUnit(Host& gl)
 {
     const int32_t active = HostInt(gl, GL_ACTIVE_TEXTURE);
     const int32_t units = std::min<int32_t>(HostInt(gl, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);

@@ -1,6 +1,7 @@
 #include "StateProbe.h"
 
 #include "Es2StateQueries.h"
+#include "host/HostFreeUnit.h"
 #include "host/HostTables.h"
 
 // The ES 3.1 header declares every ES 2.0 prototype and the ES 3.x ones resolved by name below.
@@ -101,18 +102,10 @@ private:
         m_renderbufferOrphan = m_renderbuffer != 0 && !XQF_HOST(t, glIsRenderbuffer)(GLuint(m_renderbuffer));
         m_copyRead = Int(GL_COPY_READ_BUFFER_BINDING);
         m_activeTexture = Int(GL_ACTIVE_TEXTURE);
-        m_probeUnit = GLenum(m_activeTexture);
-        m_unitFree = false;
-        const GLint units = std::min(Int(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
-        for (GLint u = -1; u < units && !m_unitFree; ++u) {
-            const GLenum unit = u < 0 ? GLenum(m_activeTexture) : GL_TEXTURE0 + GLenum(u);
-            XQF_HOST(t, glActiveTexture)(unit);
-            if (Int(GL_TEXTURE_BINDING_2D) == 0 && Int(GL_TEXTURE_BINDING_CUBE_MAP) == 0) {
-                m_probeUnit = unit;
-                m_unitFree = true;
-            }
-        }
-        XQF_HOST(t, glActiveTexture)(m_probeUnit);
+        // The active unit when it binds nothing, else the first that binds nothing.
+        m_unitFree = (Int(GL_TEXTURE_BINDING_2D) == 0 && Int(GL_TEXTURE_BINDING_CUBE_MAP) == 0) ||
+                     ActivateFreeTextureUnit(t);
+        m_probeUnit = GLenum(Int(GL_ACTIVE_TEXTURE));
         m_texture2D = Int(GL_TEXTURE_BINDING_2D);
         m_textureCube = Int(GL_TEXTURE_BINDING_CUBE_MAP);
     }
