@@ -10,11 +10,19 @@ def header_size(data):
     if len(data) < 17 or data[:8] != trace.MAGIC:
         raise ValueError("not a trace: no magic")
     version = struct.unpack_from("<I", data, 12)[0]
+    if version not in trace.VERSIONS:
+        raise ValueError("format version %d is none this tool knows" % version)
     layout = trace.header_layout(version)
+    if len(data) < layout["table"]:
+        raise ValueError("the header is cut short")
     if layout["table_count"] is None:
         selector = struct.unpack_from("<I", data, layout["table_selector"])[0]
-        return layout["table"] + trace.table_count_for(version, selector)
-    return layout["table"] + data[layout["table_count"]]
+        size = layout["table"] + trace.table_count_for(version, selector)
+    else:
+        size = layout["table"] + data[layout["table_count"]]
+    if size > len(data):
+        raise ValueError("the header is cut short")
+    return size
 
 
 def frame_starts(data, offset):
@@ -34,7 +42,11 @@ def frame_starts(data, offset):
 def run(args):
     with open(args.input, "rb") as f:
         data = f.read()
-    starts = frame_starts(data, header_size(data))
+    try:
+        starts = frame_starts(data, header_size(data))
+    except ValueError as e:
+        print("repeat-frames: %s: %s" % (args.input, e))
+        return 2
     frames = len(starts) - 1
     if not 1 <= args.first <= frames:
         print("repeat-frames: the trace has %d frames; --from %d is none of them" % (frames, args.first))
