@@ -1,6 +1,9 @@
 // What the EGL calls that change the tracked state do to it. Handles are the recorded 32-bit
 // values widened to 64 bits. Creating over an existing handle overwrites that entry in place;
 // destroying an unknown handle changes nothing.
+#include <algorithm>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "EglRecords.h"
@@ -82,9 +85,27 @@ bool EglEffect(const CEgl_eglCreateWindowSurface_v7& c, SEglState& s)
     return true;
 }
 
+bool EglEffect(const CEgl_eglCreatePbufferSurface_v6& c, SEglState& s)
+{
+    const uint64_t surface = Handle(c.Item<"return">().Value());
+    SEglPbuffer& r = s.pbuffers[surface];
+    r = SEglPbuffer{surface, 0, 0};
+    constexpr int64_t kEglNone = 0x3038, kEglHeight = 0x3056, kEglWidth = 0x3057;
+    const EglInts& list = c.Item<"attrib_list">().data;  // empty without data
+    for (size_t i = 0; i + 1 < list.ElementCount() && list[i].value != kEglNone; i += 2) {
+        const uint32_t size = static_cast<uint32_t>(std::max<int64_t>(list[i + 1].value, 0));
+        if (list[i].value == kEglWidth)
+            r.width = size;
+        else if (list[i].value == kEglHeight)
+            r.height = size;
+    }
+    return true;
+}
+
 bool EglEffect(const CEgl_eglDestroySurface_v1& c, SEglState& s)
 {
     s.surfaces.Remove(Handle(c.Item<"surface">().Value()));
+    s.pbuffers.Remove(Handle(c.Item<"surface">().Value()));
     return true;
 }
 
@@ -94,8 +115,13 @@ bool EglEffect(const CEgl_eglMakeCurrent_v2& c, SEglState& s)
     s.currentDisplay = Handle(c.Item<"dpy">().Value());
     s.currentDrawSurface = Handle(c.Item<"draw">().Value());
     s.currentReadSurface = Handle(c.Item<"read">().Value());
-    if (SEglContext* context = s.contexts.Get(s.currentContext); context && !context->firstDrawSurface)
+    if (SEglContext* context = s.contexts.Get(s.currentContext); context && !context->firstDrawSurface) {
         context->firstDrawSurface = s.currentDrawSurface;
+        if (const SEglSurface* window = s.surfaces.Get(s.currentDrawSurface))
+            std::tie(context->firstDrawWidth, context->firstDrawHeight) = std::pair(window->window.width, window->window.height);
+        else if (const SEglPbuffer* pbuffer = s.pbuffers.Get(s.currentDrawSurface))
+            std::tie(context->firstDrawWidth, context->firstDrawHeight) = std::pair(pbuffer->width, pbuffer->height);
+    }
     return true;
 }
 

@@ -425,15 +425,18 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         sharedDeletedProgram = sharedDeletedProgram || SharesDeletedProgram(es2);
     }
     // A viewport the trace never set is the size of the surface the context was first made current
-    // with, where the host has that surface (else the restore takes the current one's).
+    // with: the host's where the host has that surface, else as recorded (else the restore takes the
+    // current surface's).
     const auto firstViewport = [&](const SEglContext* context, int32_t* viewport) {
         if (!context || !context->firstDrawSurface || viewport[2] != 0 || viewport[3] != 0)
             return;
         const uint64_t hostDisplay = DisplayHandleMap::Get(context->display);
         const uint64_t surface = hostDisplay ? SurfaceHandleMap::Get(hostDisplay, context->firstDrawSurface) : 0;
-        if (surface)
-            HostSurfaceSize(reinterpret_cast<void*>(hostDisplay), reinterpret_cast<void*>(surface), viewport[2],
-                            viewport[3]);
+        if (surface && HostSurfaceSize(reinterpret_cast<void*>(hostDisplay), reinterpret_cast<void*>(surface),
+                                       viewport[2], viewport[3]))
+            return;
+        viewport[2] = static_cast<int32_t>(std::min<uint32_t>(context->firstDrawWidth, INT32_MAX));
+        viewport[3] = static_cast<int32_t>(std::min<uint32_t>(context->firstDrawHeight, INT32_MAX));
     };
     // One context's state, the context current on the host; each make-current binds the name maps
     // of the context's share group.

@@ -255,7 +255,7 @@ TEST_F(EglRecordTable, CallsWithoutEglSuccessChangeNoState)
           CallIdOf(ECallFamily::Egl, "eglDestroyContext"), CallIdOf(ECallFamily::Egl, "eglDestroySurface"),
           CallIdOf(ECallFamily::Egl, "eglGetDisplay"), CallIdOf(ECallFamily::Egl, "eglInitialize"),
           CallIdOf(ECallFamily::Egl, "eglMakeCurrent"), CallIdOf(ECallFamily::Egl, "eglSwapInterval"),
-          CallIdOf(ECallFamily::Egl, "eglBindAPI")}) {
+          CallIdOf(ECallFamily::Egl, "eglBindAPI"), CallIdOf(ECallFamily::Egl, "eglCreatePbufferSurface")}) {
         SCOPED_TRACE(testing::Message() << "id " << id);
         SEglState state;
         state.contexts[0].config = 5;  // handle 0 is what a zero payload names
@@ -267,6 +267,7 @@ TEST_F(EglRecordTable, CallsWithoutEglSuccessChangeNoState)
         EXPECT_EQ(state.contexts[0].config, 5u);
         EXPECT_EQ(state.surfaces.Count(), 1);
         EXPECT_EQ(state.displays.Count(), 0);
+        EXPECT_EQ(state.pbuffers.Count(), 0);
         EXPECT_EQ(state.currentApi, 0x30A0u);
         EXPECT_EQ(state.currentContext, 9u);
     }

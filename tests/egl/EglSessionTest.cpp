@@ -145,6 +145,7 @@ TEST(EglSession, StateAtFrameTwo)
         EXPECT_EQ(s.currentDisplay, 1u);
         EXPECT_EQ(s.currentDrawSurface, 0x31u);
         EXPECT_EQ(ctx.firstDrawSurface, 0x31u) << "the surface that sized its viewport";
+        EXPECT_EQ(ctx.firstDrawWidth, surface.window.width) << "its size, for a host without it";
         EXPECT_EQ(s.currentReadSurface, 0x32u);
         EXPECT_EQ(s.currentApi, 0x30A0u);
         // Frames in which no EGL call changed the state share one snapshot.

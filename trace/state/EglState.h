@@ -46,6 +46,9 @@ struct SEglContext
     // The draw surface it was first made current with (0: none yet): its viewport and scissor box
     // took that surface's size then.
     uint64_t firstDrawSurface = 0;
+    // That surface's size as recorded (0 x 0: not known), for a restore whose host lacks it.
+    uint32_t firstDrawWidth = 0;
+    uint32_t firstDrawHeight = 0;
 };
 
 // The native window a surface was created on.
@@ -66,6 +69,14 @@ struct SEglSurface
     SEglAttribArray attributes;
 };
 
+// A pbuffer's size from its making (EGL_WIDTH and EGL_HEIGHT, 0 where not given).
+struct SEglPbuffer
+{
+    uint64_t surface = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
 struct SEglAttribRecord
 {
     uint64_t words[2] = {0, 0};
@@ -77,7 +88,8 @@ struct SEglState
     CHandleTable<SEglAttribRecord> attribRecords;  // written by no recorded call
     CHandleTable<SEglContext> contexts;
     CHandleTable<SEglDisplay> displays;
-    CHandleTable<SEglSurface> surfaces;
+    CHandleTable<SEglSurface> surfaces;  // window surfaces
+    CHandleTable<SEglPbuffer> pbuffers;
     uint64_t currentContext = 0;
     uint64_t currentDisplay = 0;
     uint64_t currentDrawSurface = 0;
