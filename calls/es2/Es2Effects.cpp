@@ -276,13 +276,7 @@ bool Es2Effect(const CEs2_glDeleteTextures_v1& c, SEs2State& s)
         // Its images go with it: a texture made again under the name starts empty. Units of other
         // contexts that bind it, and framebuffers other than the bound one that hold it, keep them
         // under an orphan key.
-        uint32_t kept = 0;
-        if (const unsigned int* others = std::as_const(s.textureBinders).Get(name)) {
-            kept = objects::KeepOrphan(s.textures, name, &s.orphansMade);
-            s.textureBinders[kept] = *others;
-            s.textureBinders.Erase(name);
-            s.orphanedTextures[kept] = name;
-        }
+        const uint32_t kept = OrphanBound(s, s.textures, s.textureBinders, s.orphanedTextures, name);
         objects::DetachDeleted(s, s.textures, objects::kTexture, name, kept);
         if (name != 0 && std::as_const(s.textures).Contains(name))
             s.textures.Erase(name);
@@ -296,14 +290,18 @@ bool Es2Effect(const CEs2_glGenTextures_v1&, SEs2State&) { return true; }
 
 bool Es2Effect(const CEs2_glBindBuffer_v1& c, SEs2State& s)
 {
-    if (uint32_t* binding = DesignatedBuffer(s, c.Item<"target">().Value()))
+    if (uint32_t* binding = DesignatedBuffer(s, c.Item<"target">().Value())) {
+        MoveBufferBinding(s, *binding, c.Item<"buffer">().Value());
         *binding = c.Item<"buffer">().Value();
+    }
     return true;
 }
 
 // A deleted buffer goes with its bytes, and the current context's bindings that name it bind 0 (as
 // GL does: the bound vertex-array object's element buffer and attribute arrays too): a buffer made
-// again under the name starts empty, and a restore never makes the deleted one again.
+// again under the name starts empty, and a restore never makes the deleted one again. One that
+// bindings of other contexts, or other vertex-array objects of this one, still name lives on there
+// under an orphan key.
 bool Es2Effect(const CEs2_glDeleteBuffers_v1& c, SEs2State& s)
 {
     if (!HasData(c))
@@ -312,21 +310,25 @@ bool Es2Effect(const CEs2_glDeleteBuffers_v1& c, SEs2State& s)
     ForRecordedNames(c.Item<"buffers">().data, c.Item<"n">().Value(), [&](uint32_t name) {
         if (name == 0)
             return;
-        if (s.arrayBufferBinding == name) {
-            s.arrayBufferBinding = 0;
+        const auto unbind = [&](uint32_t& binding) {
+            MoveBufferBinding(s, name, 0);
+            binding = 0;
             changed = true;
-        }
+        };
+        if (s.arrayBufferBinding == name)
+            unbind(s.arrayBufferBinding);
         const SEs2VertexArray* bound = std::as_const(s.vertexArrays).Get(s.vertexArrayBinding);
-        if (bound && bound->elementArrayBuffer == name) {
-            s.vertexArrays.Get(s.vertexArrayBinding)->elementArrayBuffer = 0;
-            changed = true;
-        }
+        if (bound && bound->elementArrayBuffer == name)
+            unbind(s.vertexArrays.Get(s.vertexArrayBinding)->elementArrayBuffer);
         for (int32_t i = 0; bound && i < bound->pointers.Count(); ++i)
             if (bound->pointers.At(i).buffer == name) {
-                s.vertexArrays.Get(s.vertexArrayBinding)->pointers.At(i).buffer = 0;
+                unbind(s.vertexArrays.Get(s.vertexArrayBinding)->pointers.At(i).buffer);
                 bound = std::as_const(s.vertexArrays).Get(s.vertexArrayBinding);
-                changed = true;
             }
+        if (const uint32_t kept = OrphanBound(s, s.buffers, s.bufferBinders, s.orphanedBuffers, name)) {
+            RenameBufferBindings(s, name, kept);
+            changed = true;
+        }
         changed = s.buffers.Erase(name) || changed;
     });
     return changed;
@@ -422,15 +424,24 @@ bool Es2Effect(const CEs2_glGenRenderbuffers_v1& c, SEs2State& s)
 
 bool Es2Effect(const CEs2_glBindRenderbuffer_v1& c, SEs2State& s)
 {
+    MoveRenderbufferBinding(s, s.renderbufferBinding, c.Item<"renderbuffer">().Value());
     objects::BindRenderbuffer(s, c.Item<"renderbuffer">().Value());
     return true;
 }
 
 bool Es2Effect(const CEs2_glDeleteRenderbuffers_v1& c, SEs2State& s)
 {
-    // One a framebuffer other than the bound one holds lives on under an orphan key.
+    // One another context binds, or a framebuffer other than the bound one holds, lives on under an
+    // orphan key.
     ForRecordedNames(c.Item<"renderbuffers">().data, INT32_MAX, [&](uint32_t name) {
-        objects::DetachDeleted(s, s.renderbuffers, objects::kRenderbuffer, name);
+        if (name == 0)
+            return;
+        if (s.renderbufferBinding == name) {
+            MoveRenderbufferBinding(s, name, 0);
+            s.renderbufferBinding = 0;
+        }
+        const uint32_t kept = OrphanBound(s, s.renderbuffers, s.renderbufferBinders, s.orphanedRenderbuffers, name);
+        objects::DetachDeleted(s, s.renderbuffers, objects::kRenderbuffer, name, kept);
         objects::DeleteRenderbuffer(s, name);
     });
     return true;

@@ -232,6 +232,7 @@ bool Es2Effect(const CEs2_glVertexAttrib4fv_v1& c, SEs2State& s)
 bool Es2Effect(const CEs2_glVertexAttribPointer_v1& c, SEs2State& s)
 {
     SEs2VertexAttribPointer& p = s.vertexArrays[s.vertexArrayBinding].pointers[c.Item<"index">().Value()];
+    MoveBufferBinding(s, p.buffer, s.arrayBufferBinding);
     p.buffer = s.arrayBufferBinding;
     p.normalized = c.Item<"normalized">().Value();
     p.size = c.Item<"size">().Value();

@@ -44,8 +44,18 @@ bool BindVertexArray(const CExt_glBindVertexArrayOES_v1& c, State& s)
 template <class State>
 bool DeleteVertexArrays(const CExt_glDeleteVertexArraysOES_v1& c, State& s)
 {
-    ForRecordedNames(c.Item<"vertexarrays">().data, c.Item<"n">().Value(),
-                     [&](uint32_t name) { objects::DeleteVertexArray(s, name); });
+    ForRecordedNames(c.Item<"vertexarrays">().data, c.Item<"n">().Value(), [&](uint32_t name) {
+        // Its buffer bindings go with it (an ES 2.0 share group counts them).
+        if constexpr (requires { s.bufferBinders; }) {
+            if (const auto* gone = std::as_const(s.vertexArrays).Get(name); gone && name != 0) {
+                const auto va = *gone;
+                MoveBufferBinding(s, va.elementArrayBuffer, 0);
+                for (const auto& entry : va.pointers)
+                    MoveBufferBinding(s, entry.record.buffer, 0);
+            }
+        }
+        objects::DeleteVertexArray(s, name);
+    });
     return true;
 }
 

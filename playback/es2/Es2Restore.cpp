@@ -241,11 +241,12 @@ void Framebuffers(SEs2Host& gl, SEs2State& snapshot)
     }
 }
 
-// The textures and renderbuffers only attachments hold were made under host names to attach them:
-// those names go now, as the objects have none in the trace, and the attachments keep them alive.
-// No framebuffer is bound meanwhile: deleting would detach them from the bound one. A texture a unit
-// of a context binds keeps its name while `kept` says so: deleting it would unbind it here, and it
-// goes from a context that does not bind it (UnnameEs2Orphans).
+// The textures and renderbuffers only attachments hold, and the objects only bindings of other
+// contexts hold, were made under host names to attach or bind them: those names go now, as the
+// objects have none in the trace, and what holds them keeps them alive.
+// No framebuffer is bound meanwhile: deleting would detach them from the bound one. One a context
+// binds (a unit, the renderbuffer binding) keeps its name while `kept` says so: deleting it would
+// unbind it here, and it goes from a context that does not bind it (UnnameEs2Orphans).
 template <class Kept>
 void UnnameOrphans(SEs2Host& gl, Kept&& kept)
 {
@@ -265,12 +266,23 @@ void UnnameOrphans(SEs2Host& gl, Kept&& kept)
         }
     };
     unname(TextureNameMap{}, XQF_HOST(gl, glDeleteTextures), kept);
-    unname(RenderbufferNameMap{}, XQF_HOST(gl, glDeleteRenderbuffers), [](uint32_t) { return false; });
+    unname(RenderbufferNameMap{}, XQF_HOST(gl, glDeleteRenderbuffers), kept);
+    unname(BufferNameMap{}, XQF_HOST(gl, glDeleteBuffers), kept);
 }
 
-// Whether a unit of the state binds the texture `key`.
-bool UnitsBind(const SEs2State& s, uint32_t key)
+// Whether a binding of the state (a unit, the renderbuffer or a buffer binding) names the orphan
+// `key`.
+bool BindsOrphan(const SEs2State& s, uint32_t key)
 {
+    if (s.renderbufferBinding == key || s.arrayBufferBinding == key)
+        return true;
+    for (const auto& [name, va] : s.vertexArrays) {
+        if (va.elementArrayBuffer == key)
+            return true;
+        for (const auto& entry : va.pointers)
+            if (entry.record.buffer == key)
+                return true;
+    }
     for (uint32_t u = 0; u < 32; ++u)
         if (s.texture2DBinding[u] == key || s.textureCubeBinding[u] == key)
             return true;
@@ -379,7 +391,7 @@ void DropUnheldObjects(SEs2Host& gl, const SEs2State& snapshot)
 void UnnameEs2Orphans(const SEs2State& snapshot)
 {
     SEs2Host& gl = *SEs2Host::Instance();
-    UnnameOrphans(gl, [&](uint32_t key) { return UnitsBind(snapshot, key); });
+    UnnameOrphans(gl, [&](uint32_t key) { return BindsOrphan(snapshot, key); });
     XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, FramebufferNameMap::Get(snapshot.framebufferBinding));
 }
 
@@ -455,7 +467,7 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
     Renderbuffers(gl, snapshot, call);
     Framebuffers(gl, snapshot);
     UnnameOrphans(gl, [&](uint32_t key) {
-        return UnitsBind(snapshot, key) ||
+        return BindsOrphan(snapshot, key) ||
                (boundOrphans && std::find(boundOrphans->begin(), boundOrphans->end(), key) != boundOrphans->end());
     });
 

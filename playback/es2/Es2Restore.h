@@ -12,13 +12,13 @@
 
 // `contextHeld` false: `current` tells the share group's objects only (another context of the group
 // sent them); what is the context's own (its vertex arrays, generic values) is not known.
-// `boundOrphans`: the orphan keys units of the group's other contexts bind; their textures keep
-// their host names until UnnameEs2Orphans. `groupSent`: `current`'s objects are those another
+// `boundOrphans`: the orphan keys the group's other contexts bind; their objects keep their host
+// names until UnnameEs2Orphans. `groupSent`: `current`'s objects are those another
 // context of the group sent in this restore (TextureHeld).
 void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, bool contextHeld = true,
                      const std::vector<uint32_t>* boundOrphans = nullptr, bool groupSent = false);
-// After every context of a share group is restored, in each: the textures orphan keys name that no
-// unit of this context binds lose their host names here (a context deleting a texture lets go of
+// After every context of a share group is restored, in each: the objects orphan keys name that this
+// context does not bind lose their host names here (a context deleting a texture lets go of
 // it in its own units alone), as they have none in the trace.
 void UnnameEs2Orphans(const SEs2State& snapshot);
 // After every context of a share group is restored, in each: a program deleted while in use, which

@@ -853,4 +853,70 @@ TEST(Es2SharedState, AContextTakesUpAnOrphanMadeUnderAKeyItKnew)
     EXPECT_NE(states[1].texture2DBinding[1], first);
 }
 
+// A renderbuffer one context deletes while the other binds it lives on there under an orphan key,
+// as a texture does; the name is free for a new one, and the orphan goes with the last binding.
+TEST(Es2SharedState, ARenderbufferAnotherContextDeletesLivesOnInTheBindingOfIt)
+{
+    SEs2State states[2];
+    std::vector<SApplied> kept;
+    const auto runOn = [&](int from, int to) {
+        AdoptOrphanedBindings(states[from], states[to]);
+        CopySharedObjects(states[from], states[to]);
+    };
+    const auto storage = [](int32_t side) { return W(kRenderbufferStorage, {0x8D41, 0x8D48, uint32_t(side), 8}); };
+    kept.push_back(Apply({W(kBindRenderbuffer, {0x8D41, 5}), storage(2)}, &states[0]));
+    runOn(0, 1);
+    kept.push_back(Apply({{kDeleteRenderbuffers, SPayload().U32(1).Array(0x10, {5})},
+                          W(kBindRenderbuffer, {0x8D41, 5}), storage(4)},
+                         &states[1]));
+    runOn(1, 0);
+    const uint32_t orphan = states[0].renderbufferBinding;
+    ASSERT_TRUE(objects::IsOrphanKey(orphan)) << orphan;
+    ASSERT_TRUE(states[0].renderbuffers.Contains(orphan));
+    EXPECT_EQ(states[0].renderbuffers.Get(orphan)->width, 2u);
+    EXPECT_EQ(states[0].renderbuffers.Get(5)->width, 4u);
+    kept.push_back(Apply({W(kBindRenderbuffer, {0x8D41, 0})}, &states[0]));
+    EXPECT_FALSE(states[0].renderbuffers.Contains(orphan)) << "it went with its last binding";
+    EXPECT_EQ(states[0].orphanedRenderbuffers.Count(), 0);
+    runOn(0, 1);
+    EXPECT_EQ(states[1].renderbufferBinding, 5u) << "context 1 binds the new renderbuffer";
+}
+
+// A buffer one context deletes while the other's array binding and attribute array name it lives on
+// there under an orphan key with its bytes (random seeds 935, 3983: the restore made an empty buffer
+// under the name); it goes with the last binding naming it.
+TEST(Es2SharedState, ABufferAnotherContextDeletesLivesOnInTheBindingsOfIt)
+{
+    SEs2State states[2];
+    std::vector<SApplied> kept;
+    const auto runOn = [&](int from, int to) {
+        AdoptOrphanedBindings(states[from], states[to]);
+        CopySharedObjects(states[from], states[to]);
+    };
+    const auto data = [](uint32_t size) {
+        const std::vector<uint8_t> bytes(size, 7);
+        return SCall{kBufferData, SPayload().U32(0x8892).U32(size).Ptr(0x10).U32(size).Raw(bytes).U32(0x88E4)};
+    };
+    const SCall pointer{kVertexAttribPointer, SPayload().Words({1, 3, 0x1406, 0, 12}).Ptr(0)};
+    kept.push_back(Apply({W(kBindBuffer, {0x8892, 3}), data(2), pointer}, &states[0]));
+    runOn(0, 1);
+    kept.push_back(Apply({{kDeleteBuffers, SPayload().U32(1).Array(0x10, {3})}, W(kBindBuffer, {0x8892, 3}), data(6)},
+                         &states[1]));
+    runOn(1, 0);
+    const SEs2State& s = states[0];
+    const uint32_t orphan = s.arrayBufferBinding;
+    ASSERT_TRUE(objects::IsOrphanKey(orphan)) << orphan;
+    EXPECT_EQ(s.vertexArrays.Get(0)->pointers.Get(1)->buffer, orphan);
+    ASSERT_TRUE(s.buffers.Contains(orphan));
+    EXPECT_EQ(s.buffers.Get(orphan)->size, 2u);
+    EXPECT_EQ(s.buffers.Get(3)->size, 6u);
+    kept.push_back(Apply({W(kBindBuffer, {0x8892, 0})}, &states[0]));
+    EXPECT_TRUE(states[0].buffers.Contains(orphan)) << "the attribute array holds it still";
+    kept.push_back(Apply({pointer}, &states[0]));
+    EXPECT_FALSE(states[0].buffers.Contains(orphan)) << "it went with its last binding";
+    EXPECT_EQ(states[0].orphanedBuffers.Count(), 0);
+    runOn(0, 1);
+    EXPECT_EQ(states[1].arrayBufferBinding, 3u) << "context 1 binds the new buffer";
+}
+
 } // namespace

@@ -30,16 +30,17 @@ void AdoptOrphanedBindings(const SEs2State& group, SEs2State& context)
         }
     }
     // The orphans made since the context's state was stored, oldest key first: a binding holds the
-    // first texture deleted under its name after it.
-    std::vector<std::pair<uint32_t, uint32_t>> made;
-    for (const auto& entry : group.orphanedTextures)
-        if (!context.orphanedTextures.Contains(entry.key))
-            made.emplace_back(entry.key, entry.record);
-    if (made.empty())
-        return;
-    std::sort(made.begin(), made.end());
+    // first object deleted under its name after it.
+    const auto made = [](const CObjectTable<unsigned int>& group, const CObjectTable<unsigned int>& known) {
+        std::vector<std::pair<uint32_t, uint32_t>> keys;
+        for (const auto& entry : group)
+            if (!known.Contains(entry.key))
+                keys.emplace_back(entry.key, entry.record);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
     bool adopted2D[32] = {}, adoptedCube[32] = {};
-    for (const auto& [key, name] : made) {
+    for (const auto& [key, name] : made(group.orphanedTextures, context.orphanedTextures)) {
         for (uint32_t u = 0; u < 32; ++u) {
             if (!adopted2D[u] && context.texture2DBinding[u] == name) {
                 context.texture2DBinding[u] = key;
@@ -51,21 +52,74 @@ void AdoptOrphanedBindings(const SEs2State& group, SEs2State& context)
             }
         }
     }
+    for (const auto& [key, name] : made(group.orphanedRenderbuffers, context.orphanedRenderbuffers))
+        if (context.renderbufferBinding == name) {
+            context.renderbufferBinding = key;
+            break;
+        }
+    // A binding that took an older orphan names its key, which no later orphan's name matches.
+    for (const auto& [key, name] : made(group.orphanedBuffers, context.orphanedBuffers))
+        RenameBufferBindings(context, name, key);
 }
+
+void RenameBufferBindings(SEs2State& s, uint32_t from, uint32_t to)
+{
+    if (s.arrayBufferBinding == from)
+        s.arrayBufferBinding = to;
+    for (int32_t v = 0; v < s.vertexArrays.Count(); ++v) {
+        const SEs2VertexArray& va = std::as_const(s.vertexArrays).At(v);
+        bool names = va.elementArrayBuffer == from;
+        for (int32_t i = 0; !names && i < va.pointers.Count(); ++i)
+            names = va.pointers.At(i).buffer == from;
+        if (!names)
+            continue;  // untouched, so that a table shared with a snapshot is not copied
+        SEs2VertexArray& w = s.vertexArrays.At(v);
+        if (w.elementArrayBuffer == from)
+            w.elementArrayBuffer = to;
+        for (int32_t i = 0; i < w.pointers.Count(); ++i)
+            if (std::as_const(w.pointers).At(i).buffer == from)
+                w.pointers.At(i).buffer = to;
+    }
+}
+
+namespace {
+// One binding moves from `old` to `now` in `binders`' count; true when `old` is an orphan key no
+// binding names any more (an attachment may still hold it).
+bool MoveCount(CObjectTable<unsigned int>& binders, uint32_t old, uint32_t now)
+{
+    if (old == now)
+        return false;
+    if (now != 0)
+        ++binders[now];
+    if (old == 0)
+        return false;
+    if (unsigned int* count = binders.Get(old); count && --*count == 0)
+        binders.Erase(old);
+    return objects::IsOrphanKey(old) && !std::as_const(binders).Contains(old);
+}
+}  // namespace
 
 void MoveTextureBinding(SEs2State& s, uint32_t old, uint32_t texture)
 {
-    if (old == texture)
-        return;
-    if (texture != 0)
-        ++s.textureBinders[texture];
-    if (old == 0)
-        return;
-    if (unsigned int* count = s.textureBinders.Get(old); count && --*count == 0)
-        s.textureBinders.Erase(old);
-    if (objects::IsOrphanKey(old) && !s.textureBinders.Contains(old) &&
-        !objects::Attached(std::as_const(s), objects::kTexture, old)) {
+    if (MoveCount(s.textureBinders, old, texture) && !objects::Attached(std::as_const(s), objects::kTexture, old)) {
         s.textures.Erase(old);
         s.orphanedTextures.Erase(old);
+    }
+}
+
+void MoveBufferBinding(SEs2State& s, uint32_t old, uint32_t buffer)
+{
+    if (MoveCount(s.bufferBinders, old, buffer)) {
+        s.buffers.Erase(old);
+        s.orphanedBuffers.Erase(old);
+    }
+}
+
+void MoveRenderbufferBinding(SEs2State& s, uint32_t old, uint32_t renderbuffer)
+{
+    if (MoveCount(s.renderbufferBinders, old, renderbuffer) &&
+        !objects::Attached(std::as_const(s), objects::kRenderbuffer, old)) {
+        s.renderbuffers.Erase(old);
+        s.orphanedRenderbuffers.Erase(old);
     }
 }

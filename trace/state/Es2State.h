@@ -188,6 +188,15 @@ struct SEs2State
     // orphan key -> the name its texture had when a context deleted it while units of other contexts
     // bound it: those contexts' bindings of the name hold the orphan (AdoptOrphanedBindings)
     CObjectTable<unsigned int> orphanedTextures;
+    // renderbuffer name or orphan key -> how many contexts of the share group bind it, and orphan key
+    // -> the name it had: as for textures, one deleted while another context binds it lives on there
+    CObjectTable<unsigned int> renderbufferBinders;
+    CObjectTable<unsigned int> orphanedRenderbuffers;
+    // buffer name or orphan key -> how many buffer bindings of the share group's contexts name it
+    // (array bindings, element buffers and attribute arrays of every vertex-array object), and orphan
+    // key -> the name it had
+    CObjectTable<unsigned int> bufferBinders;
+    CObjectTable<unsigned int> orphanedBuffers;
     // How many orphan keys the share group gave out: keys are not given twice (KeepOrphan)
     uint32_t orphansMade = 0;
     // attribute index -> generic value (glVertexAttrib*): the context's, whichever program is in use
@@ -263,15 +272,44 @@ inline void CopySharedObjects(const SEs2State& from, SEs2State& to)
     to.deletedPrograms = from.deletedPrograms;
     to.textureBinders = from.textureBinders;
     to.orphanedTextures = from.orphanedTextures;
+    to.renderbufferBinders = from.renderbufferBinders;
+    to.orphanedRenderbuffers = from.orphanedRenderbuffers;
+    to.bufferBinders = from.bufferBinders;
+    to.orphanedBuffers = from.orphanedBuffers;
     to.orphansMade = from.orphansMade;
 }
 
-// Before `context` (a context's state as it was stored) takes `group`'s tables: a unit binding a
-// name that another context deleted since then binds the texture that lives on under an orphan key,
-// and the program in use holds the shaders another context attached to it since (or left it with
-// when it deleted it).
+// Before `context` (a context's state as it was stored) takes `group`'s tables: a unit, the
+// renderbuffer binding or a buffer binding naming what another context deleted since then binds the object that lives
+// on under an orphan key, and the program in use holds the shaders another context attached to it
+// since (or left it with when it deleted it).
 void AdoptOrphanedBindings(const SEs2State& group, SEs2State& context);
 
 // A unit's binding moves from texture `old` to `texture` (names or orphan keys): the share group's
 // count of bindings follows, and an orphan no unit or attachment holds any more goes.
 void MoveTextureBinding(SEs2State& s, uint32_t old, uint32_t texture);
+// The same for the renderbuffer binding, and for a buffer binding (an attribute array's too).
+void MoveRenderbufferBinding(SEs2State& s, uint32_t old, uint32_t renderbuffer);
+void MoveBufferBinding(SEs2State& s, uint32_t old, uint32_t buffer);
+// The buffer bindings of a context that name `from` (the array binding, and the element buffer and
+// attribute arrays of every vertex-array object) name `to` instead; the count is the caller's.
+void RenameBufferBindings(SEs2State& s, uint32_t from, uint32_t to);
+
+// A deleted `name` of `table` that bindings of other contexts of the share group still name
+// (`binders` counts them): its record moves to a fresh orphan key, which `orphaned` maps to the name
+// and those bindings take up on their return (AdoptOrphanedBindings). Returns the key, or 0 when no
+// binding is left.
+template <class Table>
+uint32_t OrphanBound(SEs2State& s, Table& table, CObjectTable<unsigned int>& binders,
+                     CObjectTable<unsigned int>& orphaned, uint32_t name)
+{
+    const unsigned int* others = std::as_const(binders).Get(name);
+    if (!others)
+        return 0;
+    const unsigned int count = *others;
+    const uint32_t kept = objects::KeepOrphan(table, name, &s.orphansMade);
+    binders[kept] = count;
+    binders.Erase(name);
+    orphaned[kept] = name;
+    return kept;
+}

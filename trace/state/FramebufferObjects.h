@@ -206,12 +206,17 @@ void LetGo(State& s, const SEs2Attachment& old)
 {
     if (!IsOrphanKey(old.name) || Attached(std::as_const(s), old.type, old.name))
         return;
-    // A texture unit of a context may hold it too (a state that counts those).
+    // A texture unit or the renderbuffer binding of a context may hold it too (a state that counts
+    // those).
     if constexpr (requires { s.textureBinders; }) {
         if (old.type == kTexture && s.textureBinders.Contains(old.name))
             return;
+        if (old.type == kRenderbuffer && s.renderbufferBinders.Contains(old.name))
+            return;
         if (old.type == kTexture)
             s.orphanedTextures.Erase(old.name);
+        else if (old.type == kRenderbuffer)
+            s.orphanedRenderbuffers.Erase(old.name);
     }
     if (old.type == kTexture)
         s.textures.Erase(old.name);
