@@ -169,6 +169,46 @@ void Buffers(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current, uint32
     BufferContentsChanged();  // the draws' index ranges found before hold no more
 }
 
+// The depth and stencil halves of a renderbuffer the trace's draws never wrote hold what new storage
+// holds on the host (zero), not what another pass drew into the host's object: a frame that reads
+// them before writing them reads the direct run's values. The host keeps its values when storage is
+// given again alike, so they are cleared, through a framebuffer of the restore's own. Sets the
+// clear values, masks and scissor test: RestoreEs2State sets them after.
+void ClearUnwritten(SEs2Host& gl, GLuint host, const SEs2Renderbuffer& r)
+{
+    static constexpr GLenum kDepth[] = {0x81A5, 0x81A6, 0x81A7, 0x8CAC};  // depth components
+    static constexpr GLenum kStencil[] = {0x8D46, 0x8D47, 0x8D48};        // stencil indices
+    static constexpr GLenum kBoth[] = {0x84F9, 0x88F0, 0x8CAD};           // packed depth and stencil
+    const auto in = [&r](const auto& formats) {
+        return std::find(std::begin(formats), std::end(formats), GLenum(r.internalFormat)) != std::end(formats);
+    };
+    const bool hasDepth = in(kDepth) || in(kBoth), hasStencil = in(kStencil) || in(kBoth);
+    GLbitfield unwritten = 0;
+    if (hasDepth && !(r.gpuMade & SEs2Renderbuffer::kDepthMade))
+        unwritten |= GL_DEPTH_BUFFER_BIT;
+    if (hasStencil && !(r.gpuMade & SEs2Renderbuffer::kStencilMade))
+        unwritten |= GL_STENCIL_BUFFER_BIT;
+    if (unwritten == 0 || r.width == 0 || r.height == 0)
+        return;
+    GLuint fb = 0;
+    XQF_HOST(gl, glGenFramebuffers)(1, &fb);
+    XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, fb);
+    if (hasDepth)
+        XQF_HOST(gl, glFramebufferRenderbuffer)(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, host);
+    if (hasStencil)
+        XQF_HOST(gl, glFramebufferRenderbuffer)(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, host);
+    if (XQF_HOST(gl, glCheckFramebufferStatus)(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        XQF_HOST(gl, glDisable)(GL_SCISSOR_TEST);
+        XQF_HOST(gl, glDepthMask)(GL_TRUE);
+        XQF_HOST(gl, glStencilMask)(0xFFFFFFFFu);
+        XQF_HOST(gl, glClearDepthf)(0.0f);
+        XQF_HOST(gl, glClearStencil)(0);
+        XQF_HOST(gl, glClear)(unwritten);
+    }
+    XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
+    XQF_HOST(gl, glDeleteFramebuffers)(1, &fb);
+}
+
 void Renderbuffers(SEs2Host& gl, SEs2State& snapshot, uint32_t call)
 {
     for (const auto& entry : std::as_const(snapshot.renderbuffers)) {
@@ -176,7 +216,8 @@ void Renderbuffers(SEs2Host& gl, SEs2State& snapshot, uint32_t call)
         if (entry.key == 0)
             continue;
         GLuint host = RenderbufferNameMap::Get(entry.key);
-        if (host == kNoHostName) {
+        const bool held = host != kNoHostName;  // it may hold what a pass drew
+        if (!held) {
             XQF_HOST(gl, glGenRenderbuffers)(1, &host);
             RenderbufferNameMap::Set(entry.key, host);
         }
@@ -194,6 +235,8 @@ void Renderbuffers(SEs2Host& gl, SEs2State& snapshot, uint32_t call)
             multisample(GL_RENDERBUFFER, GLsizei(r.samples), r.internalFormat, GLsizei(r.width), GLsizei(r.height));
         else if (r.samples != 0 || r.internalFormat != 0)
             XQF_HOST(gl, glRenderbufferStorage)(GL_RENDERBUFFER, r.internalFormat, GLsizei(r.width), GLsizei(r.height));
+        if (held)
+            ClearUnwritten(gl, host, r);
     }
 }
 
@@ -417,6 +460,8 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
     XQF_HOST(gl, glActiveTexture)(snapshot.activeTexture);
 
     Buffers(gl, snapshot, current, call);
+    // Before the fixed state: clearing what no draw wrote changes masks and clear values.
+    Renderbuffers(gl, snapshot, call);
 
     XQF_HOST(gl, glBlendEquationSeparate)(snapshot.blendEquationRgb, snapshot.blendEquationAlpha);
     for (int i = 0; i < 9; ++i)
@@ -464,7 +509,6 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
     }
     XQF_HOST(gl, glViewport)(snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2], snapshot.viewport[3]);
 
-    Renderbuffers(gl, snapshot, call);
     Framebuffers(gl, snapshot);
     UnnameOrphans(gl, [&](uint32_t key) {
         return BindsOrphan(snapshot, key) ||
