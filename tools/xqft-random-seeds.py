@@ -52,6 +52,11 @@ def differ(saved, failures):
 
 
 def main(argv):
+    usage = __doc__.split("\n\n")[1].split("\n--list")[0]
+    if len(argv) < 2 or argv[1].startswith("-") or not os.path.isfile(os.path.join(argv[1], "xqft-record")):
+        print(usage if len(argv) < 2 or argv[1].startswith("-") else
+              "%s holds no xqft-record: give the build's bin folder first" % argv[1], file=sys.stderr)
+        return 2
     bin_dir = os.path.abspath(argv[1])
 
     def option(name, default=None):
@@ -59,7 +64,11 @@ def main(argv):
 
     frames, weights = int(option("--frames", "8")), option("--weights")
     jobs = int(option("--jobs", str(os.cpu_count() or 1)))
-    seeds = check_random.seed_list(option("--seeds", "1-100"))
+    try:
+        seeds = check_random.seed_list(option("--seeds", "1-100"))
+    except ValueError:
+        print("--seeds takes A-B,C,...: %s" % option("--seeds"), file=sys.stderr)
+        return 2
     started = time.monotonic()
     stop_after = float(option("--stop-after", "inf"))
     classes, failing, by_class, checked = Counter(), [], {}, 0
