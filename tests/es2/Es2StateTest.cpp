@@ -703,6 +703,14 @@ TEST_P(Es2State, SequenceGivesFields)
 INSTANTIATE_TEST_SUITE_P(Cases, Es2State, testing::ValuesIn(kCases),
                          [](const auto& info) { return CaseName(info.param.what); });
 
+// The context `to` runs after `from`, as the trace's context switches hand the share group over:
+// its stored bindings follow what `from` deleted, and it takes the group's tables.
+void RunOn(SEs2State* states, int from, int to)
+{
+    AdoptOrphanedBindings(states[from], states[to]);
+    CopySharedObjects(states[from], states[to]);
+}
+
 // Two contexts of one share group, each with its own state over the group's objects (handed over
 // as the trace's context switches do): a program one deletes while the other uses it lives on with
 // its shaders and attribute locations until no context uses it, holding the shaders it held when
@@ -741,10 +749,8 @@ TEST(Es2SharedState, AProgramAnotherContextUsesGoesWithTheLastUser)
         std::vector<SApplied> kept;
         int running = 0;
         for (const SStep& step : c.steps) {
-            if (step.context != running) {
-                AdoptOrphanedBindings(states[running], states[step.context]);
-                CopySharedObjects(states[running], states[step.context]);
-            }
+            if (step.context != running)
+                RunOn(states, running, step.context);
             running = step.context;
             kept.push_back(Apply(step.calls, &states[running]));
             const SEs2State& s = states[running];
@@ -780,10 +786,6 @@ TEST(Es2SharedState, ATextureAnotherContextDeletesLivesOnInTheUnitsBindingIt)
         SCOPED_TRACE(c.what);
         SEs2State states[2];
         std::vector<SApplied> kept;
-        const auto runOn = [&](int from, int to) {
-            AdoptOrphanedBindings(states[from], states[to]);
-            CopySharedObjects(states[from], states[to]);
-        };
         std::vector<SCall> first(std::begin(bindOnUnit1), std::end(bindOnUnit1));
         first.push_back(TexImage(kTexture2D, 0, 0x1908, 2, 2, 0x1401, small));
         if (c.attached) {
@@ -793,7 +795,7 @@ TEST(Es2SharedState, ATextureAnotherContextDeletesLivesOnInTheUnitsBindingIt)
                 first.push_back(call);
         }
         kept.push_back(Apply(first, &states[0]));
-        runOn(0, 1);
+        RunOn(states, 0, 1);
         std::vector<SCall> second;
         if (c.deleterBinds)
             second.push_back(W(kBindTexture, {kTexture2D, 7}));
@@ -803,7 +805,7 @@ TEST(Es2SharedState, ATextureAnotherContextDeletesLivesOnInTheUnitsBindingIt)
             second.push_back(call);
         kept.push_back(Apply(second, &states[1]));
         EXPECT_EQ(states[1].texture2DBinding[0], 7u);
-        runOn(1, 0);
+        RunOn(states, 1, 0);
 
         const SEs2State& s = states[0];
         const uint32_t orphan = objects::kOrphanKeys;
@@ -820,7 +822,7 @@ TEST(Es2SharedState, ATextureAnotherContextDeletesLivesOnInTheUnitsBindingIt)
         EXPECT_EQ(states[0].orphanedTextures.Contains(orphan), c.attached);
         EXPECT_FALSE(states[0].textureBinders.Contains(orphan));
         // Context 1 comes back with its own binding of the new texture.
-        runOn(0, 1);
+        RunOn(states, 0, 1);
         EXPECT_EQ(states[1].texture2DBinding[0], 7u);
     }
 }
@@ -832,23 +834,19 @@ TEST(Es2SharedState, AContextTakesUpAnOrphanMadeUnderAKeyItKnew)
 {
     SEs2State states[2];
     std::vector<SApplied> kept;
-    const auto runOn = [&](int from, int to) {
-        AdoptOrphanedBindings(states[from], states[to]);
-        CopySharedObjects(states[from], states[to]);
-    };
     const SCall unit1 = W(kActiveTexture, {0x84C1});
     kept.push_back(Apply({W(kBindTexture, {kTexture2D, 3})}, &states[0]));
-    runOn(0, 1);
+    RunOn(states, 0, 1);
     kept.push_back(Apply({W(kBindTexture, {kTexture2D, 3}), unit1, W(kBindTexture, {kTexture2D, 4}),
                           {kDeleteTextures, SPayload().U32(1).Array(0x10, {3})}},
                          &states[1]));
-    runOn(1, 0);  // context 1 is stored knowing the first orphan
+    RunOn(states, 1, 0);  // context 1 is stored knowing the first orphan
     ASSERT_TRUE(objects::IsOrphanKey(states[0].texture2DBinding[0]));
     const uint32_t first = states[0].texture2DBinding[0];
     kept.push_back(Apply({W(kBindTexture, {kTexture2D, 0}), {kDeleteTextures, SPayload().U32(1).Array(0x10, {4})}},
                          &states[0]));
     EXPECT_FALSE(states[0].orphanedTextures.Contains(first)) << "the first orphan went with its last binding";
-    runOn(0, 1);
+    RunOn(states, 0, 1);
     EXPECT_TRUE(objects::IsOrphanKey(states[1].texture2DBinding[1])) << "context 1's unit binds the deleted texture 4";
     EXPECT_NE(states[1].texture2DBinding[1], first);
 }
@@ -859,17 +857,13 @@ TEST(Es2SharedState, ARenderbufferAnotherContextDeletesLivesOnInTheBindingOfIt)
 {
     SEs2State states[2];
     std::vector<SApplied> kept;
-    const auto runOn = [&](int from, int to) {
-        AdoptOrphanedBindings(states[from], states[to]);
-        CopySharedObjects(states[from], states[to]);
-    };
     const auto storage = [](int32_t side) { return W(kRenderbufferStorage, {0x8D41, 0x8D48, uint32_t(side), 8}); };
     kept.push_back(Apply({W(kBindRenderbuffer, {0x8D41, 5}), storage(2)}, &states[0]));
-    runOn(0, 1);
+    RunOn(states, 0, 1);
     kept.push_back(Apply({{kDeleteRenderbuffers, SPayload().U32(1).Array(0x10, {5})},
                           W(kBindRenderbuffer, {0x8D41, 5}), storage(4)},
                          &states[1]));
-    runOn(1, 0);
+    RunOn(states, 1, 0);
     const uint32_t orphan = states[0].renderbufferBinding;
     ASSERT_TRUE(objects::IsOrphanKey(orphan)) << orphan;
     ASSERT_TRUE(states[0].renderbuffers.Contains(orphan));
@@ -878,7 +872,7 @@ TEST(Es2SharedState, ARenderbufferAnotherContextDeletesLivesOnInTheBindingOfIt)
     kept.push_back(Apply({W(kBindRenderbuffer, {0x8D41, 0})}, &states[0]));
     EXPECT_FALSE(states[0].renderbuffers.Contains(orphan)) << "it went with its last binding";
     EXPECT_EQ(states[0].orphanedRenderbuffers.Count(), 0);
-    runOn(0, 1);
+    RunOn(states, 0, 1);
     EXPECT_EQ(states[1].renderbufferBinding, 5u) << "context 1 binds the new renderbuffer";
 }
 
@@ -889,20 +883,16 @@ TEST(Es2SharedState, ABufferAnotherContextDeletesLivesOnInTheBindingsOfIt)
 {
     SEs2State states[2];
     std::vector<SApplied> kept;
-    const auto runOn = [&](int from, int to) {
-        AdoptOrphanedBindings(states[from], states[to]);
-        CopySharedObjects(states[from], states[to]);
-    };
     const auto data = [](uint32_t size) {
         const std::vector<uint8_t> bytes(size, 7);
         return SCall{kBufferData, SPayload().U32(0x8892).U32(size).Ptr(0x10).U32(size).Raw(bytes).U32(0x88E4)};
     };
     const SCall pointer{kVertexAttribPointer, SPayload().Words({1, 3, 0x1406, 0, 12}).Ptr(0)};
     kept.push_back(Apply({W(kBindBuffer, {0x8892, 3}), data(2), pointer}, &states[0]));
-    runOn(0, 1);
+    RunOn(states, 0, 1);
     kept.push_back(Apply({{kDeleteBuffers, SPayload().U32(1).Array(0x10, {3})}, W(kBindBuffer, {0x8892, 3}), data(6)},
                          &states[1]));
-    runOn(1, 0);
+    RunOn(states, 1, 0);
     const SEs2State& s = states[0];
     const uint32_t orphan = s.arrayBufferBinding;
     ASSERT_TRUE(objects::IsOrphanKey(orphan)) << orphan;
@@ -915,7 +905,7 @@ TEST(Es2SharedState, ABufferAnotherContextDeletesLivesOnInTheBindingsOfIt)
     kept.push_back(Apply({pointer}, &states[0]));
     EXPECT_FALSE(states[0].buffers.Contains(orphan)) << "it went with its last binding";
     EXPECT_EQ(states[0].orphanedBuffers.Count(), 0);
-    runOn(0, 1);
+    RunOn(states, 0, 1);
     EXPECT_EQ(states[1].arrayBufferBinding, 3u) << "context 1 binds the new buffer";
 }
 
