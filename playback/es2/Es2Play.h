@@ -62,7 +62,7 @@ using TCall = playrows::TCallOfFunction<SPlay, uint16_t(kEs2HostFirstId + Slot),
             X(glRenderbufferStorage) /* textures (Es2PlayTextures.cpp) */                                              \
         X(glBindTexture) X(glGenTextures) X(glDeleteTextures) X(glTexImage2D) X(glTexSubImage2D) X(glCopyTexImage2D)   \
             X(glCopyTexSubImage2D) X(glCompressedTexImage2D)                                                           \
-                X(glCompressedTexSubImage2D) /* shaders and programs (Es2PlayPrograms.cpp) */                          \
+                X(glCompressedTexSubImage2D) X(glGenerateMipmap) /* shaders and programs (Es2PlayPrograms.cpp) */                          \
         X(glCreateShader) X(glShaderSource) X(glShaderBinary) X(glCompileShader) X(glDeleteShader) X(glCreateProgram)  \
             X(glAttachShader) X(glDetachShader) X(glBindAttribLocation) X(glLinkProgram) X(glUseProgram)               \
                 X(glDeleteProgram) X(glGetProgramiv)                                                                   \

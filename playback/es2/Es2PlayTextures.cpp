@@ -37,6 +37,16 @@ XQF_CASE(glBindTexture)
     return EEnd::CheckHostError;
 }
 
+// The host library's mipmap generation does not wait for draws still under way into the base level
+// (a framebuffer holding the texture drew just before): its levels then differ from run to run.
+// It waits for them first.
+XQF_CASE(glGenerateMipmap)
+{
+    XQF_HOST(p.gl, glFinish)();
+    XQF_HOST(p.gl, glGenerateMipmap)(p.Item<"target">());
+    return EEnd::CheckHostError;
+}
+
 XQF_CASE(glGenTextures) { return Generate<TextureNameMap, "textures">(p, XQF_HOST(p.gl, glGenTextures), true); }
 
 XQF_CASE(glDeleteTextures) { return Remove<TextureNameMap, "textures">(p, XQF_HOST(p.gl, glDeleteTextures)); }

@@ -321,9 +321,11 @@ bool AttachmentQuery(Call& p)
     return true;
 }
 
+// After the draws under way into the base level, as glGenerateMipmap is played (Es2PlayTextures.cpp).
 template <class Call>
 bool GenerateMipmap(Call& p)
 {
+    XQF_HOST(*SEs1Host::Instance(), glFinish)();
     Entry<ext::Mipmap>(p)(p.template Item<"target">());
     return true;
 }

@@ -45,6 +45,7 @@ inline void SpyOnEs2(CHostSpy& spy)
     XQF_SPY(spy, gl, glDrawArrays);
     XQF_SPY(spy, gl, glDrawElements);
     XQF_SPY(spy, gl, glFinish);
+    XQF_SPY(spy, gl, glGenerateMipmap);
     XQF_SPY(spy, gl, glFramebufferRenderbuffer);
     XQF_SPY(spy, gl, glFramebufferTexture2D);
     XQF_SPY(spy, gl, glGenBuffers);
