@@ -78,7 +78,9 @@ class Case:
     def expect_ok(self, r, what):
         errors = ERROR_LINE.findall(r.stderr) + EGL_ERROR_LINE.findall(r.stdout + r.stderr)
         if r.returncode != 0 or errors:
-            self.fail("exit", "%s: exit %d %s" % (what, r.returncode, "; ".join(errors[:2])))
+            # Without an ERROR line, the last line the command printed says what went wrong.
+            last = [line for line in r.stderr.splitlines() if line.strip()][-1:] if r.returncode != 0 else []
+            self.fail("exit", "%s: exit %d %s" % (what, r.returncode, "; ".join(errors[:2] or last)))
             return False
         return True
 
@@ -414,6 +416,9 @@ def open_classes(case):
 
 
 def main(argv):
+    if len(argv) < 3 or argv[1].startswith("-") or argv[2].startswith("-"):
+        print(__doc__[__doc__.index("usage:"):__doc__.index("--fast runs")], file=sys.stderr, end="")
+        return 2
     bin_dir, source_dir = argv[1], argv[2]
 
     def option(name, default=None):
