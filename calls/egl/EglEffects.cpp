@@ -2,8 +2,6 @@
 // values widened to 64 bits. Creating over an existing handle overwrites that entry in place;
 // destroying an unknown handle changes nothing.
 #include <algorithm>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "EglRecords.h"
@@ -117,10 +115,13 @@ bool EglEffect(const CEgl_eglMakeCurrent_v2& c, SEglState& s)
     s.currentReadSurface = Handle(c.Item<"read">().Value());
     if (SEglContext* context = s.contexts.Get(s.currentContext); context && !context->firstDrawSurface) {
         context->firstDrawSurface = s.currentDrawSurface;
-        if (const SEglSurface* window = s.surfaces.Get(s.currentDrawSurface))
-            std::tie(context->firstDrawWidth, context->firstDrawHeight) = std::pair(window->window.width, window->window.height);
-        else if (const SEglPbuffer* pbuffer = s.pbuffers.Get(s.currentDrawSurface))
-            std::tie(context->firstDrawWidth, context->firstDrawHeight) = std::pair(pbuffer->width, pbuffer->height);
+        if (const SEglSurface* window = s.surfaces.Get(s.currentDrawSurface)) {
+            context->firstDrawWidth = window->window.width;
+            context->firstDrawHeight = window->window.height;
+        } else if (const SEglPbuffer* pbuffer = s.pbuffers.Get(s.currentDrawSurface)) {
+            context->firstDrawWidth = pbuffer->width;
+            context->firstDrawHeight = pbuffer->height;
+        }
     }
     return true;
 }

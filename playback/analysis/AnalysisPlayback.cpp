@@ -408,9 +408,9 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         }
         return count > 1;
     };
-    // Textures the units of a context bind under orphan keys (another context deleted them), and
-    // renderbuffers and buffers so bound: they keep their host names until every context is restored, then lose
-    // them where no binding names them.
+    // Objects the bindings of a context name under orphan keys (another context deleted them): they
+    // keep their host names until every context is restored, then lose them where no binding names
+    // them.
     // Likewise a program deleted while contexts of its group use it: one host program for all.
     std::vector<uint32_t> boundOrphans;
     bool sharedDeletedProgram = false;
@@ -418,20 +418,8 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
         SEs2State es2;
         if (EglContextApi(egl.contexts.At(i)) == kEsVersion1 || !tracked.ContextEs2State(egl.contexts.KeyAt(i), &es2))
             continue;
-        for (uint32_t u = 0; u < 32; ++u)
-            for (uint32_t key : {es2.texture2DBinding[u], es2.textureCubeBinding[u]})
-                if (objects::IsOrphanKey(key))
-                    boundOrphans.push_back(key);
-        for (uint32_t key : {es2.renderbufferBinding, es2.arrayBufferBinding})
-            if (objects::IsOrphanKey(key))
-                boundOrphans.push_back(key);
-        for (const auto& [name, va] : std::as_const(es2.vertexArrays)) {
-            if (objects::IsOrphanKey(va.elementArrayBuffer))
-                boundOrphans.push_back(va.elementArrayBuffer);
-            for (const auto& entry : va.pointers)
-                if (objects::IsOrphanKey(entry.record.buffer))
-                    boundOrphans.push_back(entry.record.buffer);
-        }
+        const std::vector<uint32_t> bound = BoundOrphanKeys(es2);
+        boundOrphans.insert(boundOrphans.end(), bound.begin(), bound.end());
         sharedDeletedProgram = sharedDeletedProgram || SharesDeletedProgram(es2);
     }
     // A viewport the trace never set is the size of the surface the context was first made current

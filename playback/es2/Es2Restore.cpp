@@ -1,5 +1,6 @@
 #include "Es2Restore.h"
 
+#include "host/DepthStencilFormats.h"
 #include "host/DrawIndices.h"
 #include "host/HostChecks.h"
 #include "host/HostCurrent.h"
@@ -176,13 +177,7 @@ void Buffers(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current, uint32
 // clear values, masks and scissor test: RestoreEs2State sets them after.
 void ClearUnwritten(SEs2Host& gl, GLuint host, const SEs2Renderbuffer& r)
 {
-    static constexpr GLenum kDepth[] = {0x81A5, 0x81A6, 0x81A7, 0x8CAC};  // depth components
-    static constexpr GLenum kStencil[] = {0x8D46, 0x8D47, 0x8D48};        // stencil indices
-    static constexpr GLenum kBoth[] = {0x84F9, 0x88F0, 0x8CAD};           // packed depth and stencil
-    const auto in = [&r](const auto& formats) {
-        return std::find(std::begin(formats), std::end(formats), GLenum(r.internalFormat)) != std::end(formats);
-    };
-    const bool hasDepth = in(kDepth) || in(kBoth), hasStencil = in(kStencil) || in(kBoth);
+    const bool hasDepth = FormatHoldsDepth(r.internalFormat), hasStencil = FormatHoldsStencil(r.internalFormat);
     GLbitfield unwritten = 0;
     if (hasDepth && !(r.gpuMade & SEs2Renderbuffer::kDepthMade))
         unwritten |= GL_DEPTH_BUFFER_BIT;
@@ -313,23 +308,10 @@ void UnnameOrphans(SEs2Host& gl, Kept&& kept)
     unname(BufferNameMap{}, XQF_HOST(gl, glDeleteBuffers), kept);
 }
 
-// Whether a binding of the state (a unit, the renderbuffer or a buffer binding) names the orphan
-// `key`.
-bool BindsOrphan(const SEs2State& s, uint32_t key)
+// Whether `keys` holds `key`.
+bool Holds(const std::vector<uint32_t>& keys, uint32_t key)
 {
-    if (s.renderbufferBinding == key || s.arrayBufferBinding == key)
-        return true;
-    for (const auto& [name, va] : s.vertexArrays) {
-        if (va.elementArrayBuffer == key)
-            return true;
-        for (const auto& entry : va.pointers)
-            if (entry.record.buffer == key)
-                return true;
-    }
-    for (uint32_t u = 0; u < 32; ++u)
-        if (s.texture2DBinding[u] == key || s.textureCubeBinding[u] == key)
-            return true;
-    return false;
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 // What one vertex-array object holds (the one bound on the host): its attribute arrays, their
@@ -431,10 +413,32 @@ void DropUnheldObjects(SEs2Host& gl, const SEs2State& snapshot)
 
 } // namespace
 
+std::vector<uint32_t> BoundOrphanKeys(const SEs2State& s)
+{
+    std::vector<uint32_t> keys;
+    const auto add = [&keys](uint32_t key) {
+        if (objects::IsOrphanKey(key))
+            keys.push_back(key);
+    };
+    for (uint32_t u = 0; u < 32; ++u) {
+        add(s.texture2DBinding[u]);
+        add(s.textureCubeBinding[u]);
+    }
+    add(s.renderbufferBinding);
+    add(s.arrayBufferBinding);
+    for (const auto& [name, va] : s.vertexArrays) {
+        add(va.elementArrayBuffer);
+        for (const auto& entry : va.pointers)
+            add(entry.record.buffer);
+    }
+    return keys;
+}
+
 void UnnameEs2Orphans(const SEs2State& snapshot)
 {
     SEs2Host& gl = *SEs2Host::Instance();
-    UnnameOrphans(gl, [&](uint32_t key) { return BindsOrphan(snapshot, key); });
+    const std::vector<uint32_t> bound = BoundOrphanKeys(snapshot);
+    UnnameOrphans(gl, [&](uint32_t key) { return Holds(bound, key); });
     XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, FramebufferNameMap::Get(snapshot.framebufferBinding));
 }
 
@@ -510,10 +514,8 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
     XQF_HOST(gl, glViewport)(snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2], snapshot.viewport[3]);
 
     Framebuffers(gl, snapshot);
-    UnnameOrphans(gl, [&](uint32_t key) {
-        return BindsOrphan(snapshot, key) ||
-               (boundOrphans && std::find(boundOrphans->begin(), boundOrphans->end(), key) != boundOrphans->end());
-    });
+    const std::vector<uint32_t> bound = BoundOrphanKeys(snapshot);
+    UnnameOrphans(gl, [&](uint32_t key) { return Holds(bound, key) || (boundOrphans && Holds(*boundOrphans, key)); });
 
     VertexArrays(gl, snapshot, contextHeld ? current : nullptr);
     XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, HostBuffer(gl, snapshot.arrayBufferBinding));

@@ -1,6 +1,7 @@
 #include "StateProbe.h"
 
 #include "Es2StateQueries.h"
+#include "host/DepthStencilFormats.h"
 #include "host/HostFreeUnit.h"
 #include "host/HostTables.h"
 
@@ -419,13 +420,8 @@ private:
             return false;
         GLint format = 0;
         levelParameter(face ? face : GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT, &format);
-        static constexpr GLenum kDepth[] = {0x1902, 0x81A5, 0x81A6, 0x81A7, 0x8CAC};  // depth component
-        static constexpr GLenum kStencil[] = {0x1901, 0x8D48};                        // stencil index
-        static constexpr GLenum kBoth[] = {0x84F9, 0x88F0, 0x8CAD};                   // depth and stencil
-        const auto in = [format](const auto& formats) {
-            return std::find(std::begin(formats), std::end(formats), GLenum(format)) != std::end(formats);
-        };
-        return in(kBoth) || (attachment == GL_DEPTH_ATTACHMENT ? in(kDepth) : in(kStencil));
+        const uint32_t held = uint32_t(format);
+        return attachment == GL_DEPTH_ATTACHMENT ? FormatHoldsDepth(held) : FormatHoldsStencil(held);
     }
 
     void Framebuffers()
