@@ -680,6 +680,26 @@ const SStateCase kCases[] = {
          ASSERT_EQ(e.capturedSize, 7u);
          EXPECT_EQ(std::vector<uint8_t>(e.data.get(), e.data.get() + 7), std::vector<uint8_t>({1, 2, 0, 0, 0, 7, 8}));
      }},
+    {"sub-image rows a row length and skips lay apart are read where they lie, up to the last the capture holds",
+     // Source rows of 3 pixels; the update starts a row and a pixel in: pixels 4-5 and 7-8. The
+     // second update's capture ends inside its second row: only its first row is written (into a
+     // level whose own upload, read under the same skips, held none).
+     {W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 2, 2, kUbyte, std::vector<uint8_t>(16, 0)),
+      W(kPixelStorei, {0x0CF2, 3}), W(kPixelStorei, {0x0CF3, 1}), W(kPixelStorei, {0x0CF4, 1}),
+      TexSubImage(kTexture2D, 0, 0, 0, 2, 2, kRgba, kUbyte,
+                  {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7, 8,
+                   8, 8, 8}),
+      TexImage(kTexture2D, 1, kRgba, 2, 2, kUbyte, std::vector<uint8_t>(16, 0)),
+      TexSubImage(kTexture2D, 1, 0, 0, 2, 2, kRgba, kUbyte,
+                  {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7})},
+     true,
+     [](const SEs2State& s, const auto& r) {
+         const std::vector<uint8_t> both = {4, 4, 4, 4, 5, 5, 5, 5, 7, 7, 7, 7, 8, 8, 8, 8};
+         EXPECT_EQ(Bytes(*Image(s, 5, 0, 0)), both);
+         EXPECT_TRUE(r[6]);
+         const std::vector<uint8_t> first = {4, 4, 4, 4, 5, 5, 5, 5};
+         EXPECT_EQ(Bytes(*Image(s, 5, 1, 0)), first);
+     }},
     {"RGB 565 pixels onto an RGBA image are converted; RGB bytes onto it are refused",
      {W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {0, 0, 0, 0}),
       TexSubImage(kTexture2D, 0, 0, 0, 1, 1, kRgb, kUbyte, {1, 2, 3, 0}),
@@ -702,6 +722,50 @@ TEST_P(Es2State, SequenceGivesFields)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Es2State, testing::ValuesIn(kCases),
                          [](const auto& info) { return CaseName(info.param.what); });
+
+// A copy of the state (as a frame's snapshot is) keeps the pixels and buffer bytes it saw while the
+// running state writes over them again and again; the running state writes into its own blocks in
+// place.
+TEST(Es2State, ACopyKeepsItsBytesWhileTheStateWritesOverThem)
+{
+    const auto subData = [](uint8_t offset, uint8_t value) {
+        return SCall{kBufferSubData, SPayload().U32(0x8892).U32(offset).U32(1).Ptr(0x10).U32(1).Raw({value})};
+    };
+    const auto held = [](const SEs2State& s) {
+        const SEs2Buffer& b = *s.buffers.Get(3);
+        return std::vector<uint8_t>(b.data.get(), b.data.get() + b.capturedSize);
+    };
+    SEs2State state;
+    const SApplied made =
+        Apply({W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 2, 1, kUbyte, {1, 1, 1, 1, 2, 2, 2, 2}),
+               W(kBindBuffer, {0x8892, 3}),
+               {kBufferData, SPayload().U32(0x8892).U32(2).Ptr(0x10).U32(2).Raw({1, 2}).U32(0x88E4)}},
+              &state);
+    const SEs2State copy = state;
+    const SApplied first =
+        Apply({TexSubImage(kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte, {7, 7, 7, 7}), subData(0, 7)}, &state);
+    const uint8_t* written = Image(state, 5, 0, 0)->data.get();
+    const SEs2State second = state;
+    const SApplied again =
+        Apply({TexSubImage(kTexture2D, 0, 1, 0, 1, 1, kRgba, kUbyte, {8, 8, 8, 8}), subData(1, 8)}, &state);
+    EXPECT_EQ(Bytes(*Image(copy, 5, 0, 0)), std::vector<uint8_t>({1, 1, 1, 1, 2, 2, 2, 2}));
+    EXPECT_EQ(Bytes(*Image(second, 5, 0, 0)), std::vector<uint8_t>({7, 7, 7, 7, 2, 2, 2, 2}));
+    EXPECT_EQ(Bytes(*Image(state, 5, 0, 0)), std::vector<uint8_t>({7, 7, 7, 7, 8, 8, 8, 8}));
+    EXPECT_EQ(held(copy), std::vector<uint8_t>({1, 2}));
+    EXPECT_EQ(held(second), std::vector<uint8_t>({7, 2}));
+    EXPECT_EQ(held(state), std::vector<uint8_t>({7, 8}));
+    EXPECT_NE(Image(state, 5, 0, 0)->data.get(), written) << "a block a copy shares is copied first";
+    const uint8_t* own = Image(state, 5, 0, 0)->data.get();
+    const uint8_t* ownBuffer = state.buffers.Get(3)->data.get();
+    const SApplied last =
+        Apply({TexSubImage(kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte, {9, 9, 9, 9}), subData(0, 9)}, &state);
+    EXPECT_EQ(Image(state, 5, 0, 0)->data.get(), own) << "a block the state alone holds is written in place";
+    EXPECT_EQ(state.buffers.Get(3)->data.get(), ownBuffer);
+    EXPECT_EQ(Bytes(*Image(state, 5, 0, 0)), std::vector<uint8_t>({9, 9, 9, 9, 8, 8, 8, 8}));
+    EXPECT_EQ(Bytes(*Image(second, 5, 0, 0)), std::vector<uint8_t>({7, 7, 7, 7, 2, 2, 2, 2}));
+    EXPECT_EQ(held(state), std::vector<uint8_t>({9, 8}));
+    EXPECT_EQ(held(second), std::vector<uint8_t>({7, 2}));
+}
 
 // The context `to` runs after `from`, as the trace's context switches hand the share group over:
 // its stored bindings follow what `from` deleted, and it takes the group's tables.

@@ -63,3 +63,19 @@ inline std::shared_ptr<uint8_t[]> MutableCopy(const SharedBytes& old, size_t old
         std::memset(block.get() + keep, 0, n - keep);
     return block;
 }
+
+// Where a partial write of the held bytes (`data`, `held` of them valid) goes so that they reach
+// `reach` bytes: the block itself when this holder alone owns it and it is long enough (no
+// snapshot, call record or reader shares it; a borrowed one counts none), else a new block
+// (MutableCopy) that takes its place. A state replayed over many writes into a large block would
+// otherwise make and fault in a new block for each.
+inline uint8_t* WritableBytes(SharedBytes& data, uint32_t& held, uint32_t reach)
+{
+    if (reach <= held && data.use_count() == 1)
+        return const_cast<uint8_t*>(data.get());
+    std::shared_ptr<uint8_t[]> block = MutableCopy(data, data ? held : 0, reach);
+    uint8_t* bytes = block.get();
+    data = std::move(block);
+    held = std::max(held, reach);
+    return bytes;
+}

@@ -3,9 +3,10 @@
 // is clipped to the level, rows are addressed with the unpack alignment on both sides (the level
 // was sized with its own), nothing is read past the update's bytes nor written past the level's
 // size, and the source is converted when its format or type differs from the level's. Source rows
-// a row length and skips lay apart are packed first (UnpackRows.h). The held
-// bytes grow to the last row written, never to the whole level; the new bytes are a new block, so
-// snapshots keep what they saw.
+// a row length and skips lay apart are read where they lie, or packed first when they need a
+// conversion (UnpackRows.h). The held bytes grow to the last row written, never to the whole level;
+// a block a snapshot shares is copied before the write (WritableBytes), so snapshots keep what they
+// saw.
 #include "state/PixelSize.h"
 #include "state/SharedBytes.h"
 #include "state/UnpackRows.h"
@@ -51,14 +52,27 @@ template <class Level, class Writable>
 bool WriteSubImage(const Level& level, const SSubImage& update, Writable&& writable)
 {
     SSubImage sub = update;
-    SharedBytes packed;
-    if (const SUnpackRows rows{sub.alignment, sub.rowLength, sub.skipRows, sub.skipPixels}; !rows.Packed(sub.width)) {
-        packed = PackedRows(sub.format, sub.type, sub.width, sub.height, rows, sub.pixels, sub.size, sub.size);
-        sub.pixels = packed.get();
-    }
     auto rowPitch = [](uint32_t format, uint32_t type, int32_t width, int32_t alignment) {
         return GetImageSize(format, type, width, 1, alignment, 0);
     };
+    // Rows a row length and skips lay apart are read where they lie when they need no conversion (a
+    // compositor sends the damaged part of a client's image so, every frame); else packed first.
+    int64_t spreadPitch = 0;
+    SharedBytes packed;
+    if (const SUnpackRows rows{sub.alignment, sub.rowLength, sub.skipRows, sub.skipPixels}; !rows.Packed(sub.width)) {
+        const int64_t pixel = GetPixelSize(sub.format, sub.type);
+        spreadPitch = rowPitch(sub.format, sub.type, sub.rowLength > 0 ? sub.rowLength : sub.width, sub.alignment);
+        const __int128 first = __int128(sub.skipRows) * spreadPitch + __int128(sub.skipPixels) * pixel;
+        if (sub.format == level.format && sub.type == level.type && sub.pixels && spreadPitch > 0 && pixel > 0 &&
+            sub.skipRows >= 0 && sub.skipPixels >= 0 && first <= __int128(sub.size)) {
+            sub.pixels += uint64_t(first);
+            sub.size -= uint64_t(first);
+        } else {
+            spreadPitch = 0;
+            packed = PackedRows(sub.format, sub.type, sub.width, sub.height, rows, sub.pixels, sub.size, sub.size);
+            sub.pixels = packed.get();
+        }
+    }
     if (!sub.pixels || sub.size == 0 || level.compressed)
         return false;
     if (level.size == 0 || level.width <= 0 || level.height <= 0 || !level.format)
@@ -69,7 +83,7 @@ bool WriteSubImage(const Level& level, const SSubImage& update, Writable&& writa
     // Source rows: the update's own, or converted into the level's format and type.
     const uint8_t* src = sub.pixels;
     uint64_t srcSize = sub.size;
-    int64_t srcPitch = rowPitch(sub.format, sub.type, sub.width, sub.alignment);
+    int64_t srcPitch = spreadPitch ? spreadPitch : rowPitch(sub.format, sub.type, sub.width, sub.alignment);
     std::unique_ptr<uint8_t[]> converted;
     if (sub.format != level.format || sub.type != level.type) {
         const int64_t need = GetImageSize(sub.format, sub.type, sub.width, sub.height, sub.alignment, 0);
@@ -110,10 +124,8 @@ bool WriteSubImage(const Level& level, const SSubImage& update, Writable&& writa
 
     const uint32_t held = uint32_t(std::max<uint64_t>(level.capturedSize, to(yEnd - 1) + n));
     auto& target = writable();
-    auto block = MutableCopy(target.data, target.data ? target.capturedSize : 0, held);
+    uint8_t* bytes = WritableBytes(target.data, target.capturedSize, held);
     for (int64_t y = y0; y < yEnd; ++y)
-        std::memcpy(block.get() + to(y), src + from(y), n);
-    target.data = std::move(block);
-    target.capturedSize = held;
+        std::memcpy(bytes + to(y), src + from(y), n);
     return true;
 }
