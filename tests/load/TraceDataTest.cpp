@@ -2,6 +2,7 @@
 // state effects are easy to see.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -297,6 +298,37 @@ TEST(TraceData, SnapshotsPayForTheBytesAWriteCopies)
         }
     }
     EXPECT_LE(blocks.size(), 2u) << "blocks of 256 KiB kept by the frames' own sets";
+}
+
+TEST(TraceData, ACostlySetWaitsForTheCallsReplayedToPayForIt)
+{
+    // Frames of 40 calls, each writing into the 256 KiB buffer once: a set every 4,096 calls would
+    // keep a copy of it per 4,096 calls. Sets come further apart, as the calls since pay for them,
+    // yet a frame never replays more than 65,536 calls, and each frame's states stay right.
+    CTraceData data;
+    constexpr int kFrames = 1500;
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        data.AddCall(new CBufferWriteStub, 0, 0);
+        for (int i = 0; i < 38; ++i)
+            data.AddCall(Es2(), 0, 0);
+        data.AddCall(Swap(), 0, 0);
+    }
+    uint32_t ownSets = 0, mostReplayed = 0;
+    for (uint32_t frame = 1; frame <= kFrames + 1; ++frame) {
+        const STraceFrame* f = data.GetFrame(frame);
+        ownSets += f->HoldsStates() ? 1 : 0;
+        mostReplayed = std::max(mostReplayed, f->firstCall - f->statesAt);
+    }
+    EXPECT_LE(ownSets, 8u) << "sets of a costly state taken every 4,096 calls";
+    EXPECT_GT(mostReplayed, 4096u);
+    EXPECT_LE(mostReplayed, 65536u);
+    for (uint32_t frame : {2u, 700u, 1200u, uint32_t(kFrames + 1)}) {
+        SCOPED_TRACE(frame);
+        SEs2State es2;
+        ASSERT_TRUE(data.GetFrameEs2State(frame, &es2));
+        EXPECT_EQ(es2.buffers.Get(2)->data[frame - 1], uint8_t(frame - 1));
+        EXPECT_EQ(es2.viewport[2], int32_t((frame - 1) * 38));
+    }
 }
 
 TEST(TraceData, DroppingFramesKeepsTheFirstFrameAndConsistentCounts)

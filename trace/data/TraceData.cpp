@@ -30,11 +30,16 @@ STraceCall::~STraceCall() = default;
 namespace {
 // The snapshot budget: a set is taken at a frame cut once the credit pays for it. Every call adds
 // kSnapshotBytesPerCall, up to kMostSnapshotCredit, which a new trace starts with (a short trace
-// keeps every frame's states). Past kMostCallsReplayed calls a cut takes a set whatever it costs,
-// so the replay behind a frame's states stays short.
+// keeps every frame's states). Past kFewCallsReplayed calls since the newest set, each call pays
+// kReplayBytesPerCall more, so the replay behind a frame's states stays short while sets cost
+// little; a set that copies much (a trace that updates large textures in every frame keeps a copy of
+// them in each) waits for more calls, up to kMostCallsReplayed, after which a cut takes a set
+// whatever it costs.
 constexpr int64_t kSnapshotBytesPerCall = 4;
 constexpr int64_t kMostSnapshotCredit = 256 << 10;
-constexpr uint32_t kMostCallsReplayed = 4096;
+constexpr uint32_t kFewCallsReplayed = 4096;
+constexpr int64_t kReplayBytesPerCall = 8;
+constexpr uint32_t kMostCallsReplayed = 65536;
 // An allocation's header and the shared count of a snapshot, beyond its size.
 constexpr int64_t kAllocationBytes = 32;
 
@@ -417,7 +422,9 @@ void CTraceData::CutFrame()
         m_frames.reserve(m_frames.size() * 2);
     const bool changed = m_eglChanged || m_es1Changed || m_es2Changed || m_contextsChanged;
     const int64_t cost = changed ? SnapshotBytes() : 0;
-    if (changed && m_snapshotCredit < cost && m_callCount - m_setAt < kMostCallsReplayed) {
+    const uint32_t replayed = m_callCount - m_setAt;
+    const int64_t replayCredit = replayed < kFewCallsReplayed ? 0 : int64_t(replayed) * kReplayBytesPerCall;
+    if (changed && m_snapshotCredit + replayCredit < cost && replayed < kMostCallsReplayed) {
         // Not paid for yet: the frame's states are the newest set with the calls since replayed.
         next.statesAt = m_setAt;
     } else if (changed) {
@@ -432,7 +439,10 @@ void CTraceData::CutFrame()
             states->contexts = std::make_shared<const SContextStates>(m_contexts);
         next.states = states.get();
         m_states.push_back(std::move(states));
-        m_snapshotCredit -= cost;
+        // The calls replayed paid what the credit lacked; a set taken whatever it cost leaves no debt
+        // for the next one to pay.
+        m_snapshotCredit =
+            std::max<int64_t>(0, std::min(m_snapshotCredit + replayCredit, kMostSnapshotCredit) - cost);
     }
     m_frames.push_back(next);  // room reserved above: cannot throw
     if (next.statesAt == m_callCount) {
