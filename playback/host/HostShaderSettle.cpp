@@ -136,6 +136,9 @@ void SettleEs2IfProgramsChanged()
 
 void ForgetEs2ProgramChangesOf(const void* hostContext)
 {
-    Changes().seen.erase(hostContext);
-    Changes().groupOf.erase(hostContext);
+    SProgramChanges& c = Changes();
+    ++c.changes[GroupOf(hostContext)];
+    c.seen.erase(hostContext);
+    c.groupOf.erase(hostContext);
+    SettleEs2IfProgramsChanged();
 }

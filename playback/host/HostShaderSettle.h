@@ -23,5 +23,7 @@ void NoteEs2HostProgramChanged();
 // group linked or deleted a program since it was last current.
 void SettleEs2IfProgramsChanged();
 
-// Forgets a host context that went.
+// Forgets a host context that went. The deleted programs it was the last to use went with it, which
+// leaves the other contexts of its share group their copies as a deletion there does: they settle
+// when next made current, the current one now (SettleEs2IfProgramsChanged).
 void ForgetEs2ProgramChangesOf(const void* hostContext);

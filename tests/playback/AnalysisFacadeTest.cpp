@@ -114,6 +114,29 @@ TEST(CommandsThatPlay, GiveOneReasonUpFrontForATraceWithoutData)
     std::remove(trace.c_str());
 }
 
+// Mesa compiles a program anew for each context that draws with it. A context destroyed while it was
+// the last to use a deleted program takes that program with it, leaving the other contexts' copies
+// to go at their next flush, which unbinds their shaders behind the host library's state cache:
+// their next draw with the program they drew with last then crashed the host library. The log: two
+// contexts draw with program 3, the first then draws with program 4 and deletes 3, the second goes,
+// and the first flushes and draws with 4 again.
+TEST(CommandsThatPlay, AContextGoneWithADeletedProgramLeavesTheOthersDrawing)
+{
+    const std::string trace = TestTemp("context-gone.xqft"), out = TestTemp("context-gone.ppm");
+    const SRunResult made = RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + SourceDir() +
+                                       "/tests/playback/logs/context-gone-with-a-deleted-program.log' '" + trace + "'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const char* command : {"replay '%s' --frame 1 --from-start '%s'", "analyse '%s' --frame 1 '%s'"}) {
+        char args[1024];
+        std::snprintf(args, sizeof args, command, trace.c_str(), out.c_str());
+        const SRunResult r = RunCommand("XQFT_PLAYBACK_WINDOWS=headless " + BinaryDir() + "/bin/xqft-dump " + args);
+        EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
+        EXPECT_TRUE(std::ifstream(out).good()) << args;
+        std::remove(out.c_str());
+    }
+    std::remove(trace.c_str());
+}
+
 TEST_F(Facade, FramesAboveTheCountAndUnknownKeysAreRefused)
 {
     CAnalysisInterface f;
