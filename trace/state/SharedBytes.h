@@ -73,9 +73,10 @@ inline uint8_t* WritableBytes(SharedBytes& data, uint32_t& held, uint32_t reach)
 {
     if (reach <= held && data.use_count() == 1)
         return const_cast<uint8_t*>(data.get());
-    std::shared_ptr<uint8_t[]> block = MutableCopy(data, data ? held : 0, reach);
+    const uint32_t size = std::max(held, reach);  // a copy never holds fewer bytes than before
+    std::shared_ptr<uint8_t[]> block = MutableCopy(data, data ? held : 0, size);
     uint8_t* bytes = block.get();
     data = std::move(block);
-    held = std::max(held, reach);
+    held = size;
     return bytes;
 }
