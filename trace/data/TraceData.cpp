@@ -30,11 +30,11 @@ STraceCall::~STraceCall() = default;
 namespace {
 // The snapshot budget: a set is taken at a frame cut once the credit pays for it. Every call adds
 // kSnapshotBytesPerCall, up to kMostSnapshotCredit, which a new trace starts with (a short trace
-// keeps every frame's states). Past kFewCallsReplayed calls since the newest set, each call pays
-// kReplayBytesPerCall more, so the replay behind a frame's states stays short while sets cost
-// little; a set that copies much (a trace that updates large textures in every frame keeps a copy of
-// them in each) waits for more calls, up to kMostCallsReplayed, after which a cut takes a set
-// whatever it costs.
+// keeps every frame's states). Once kFewCallsReplayed calls lie past the newest set, every call since
+// it pays kReplayBytesPerCall more, so the replay behind a frame's states stays short while sets
+// cost little; a set that copies much (a trace that updates large textures in every frame keeps a
+// copy of them in each) waits for more calls, up to kMostCallsReplayed, after which a cut takes a
+// set whatever it costs.
 constexpr int64_t kSnapshotBytesPerCall = 4;
 constexpr int64_t kMostSnapshotCredit = 256 << 10;
 constexpr uint32_t kFewCallsReplayed = 4096;
