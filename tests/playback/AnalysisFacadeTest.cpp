@@ -123,8 +123,8 @@ TEST(CommandsThatPlay, GiveOneReasonUpFrontForATraceWithoutData)
 TEST(CommandsThatPlay, AContextGoneWithADeletedProgramLeavesTheOthersDrawing)
 {
     const std::string trace = TestTemp("context-gone.xqft"), out = TestTemp("context-gone.ppm");
-    const SRunResult made = RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + SourceDir() +
-                                       "/tests/playback/logs/context-gone-with-a-deleted-program.log' '" + trace + "'");
+    const SRunResult made =
+        TraceFromLog(SourceDir() + "/tests/playback/logs/context-gone-with-a-deleted-program.log", trace);
     ASSERT_EQ(made.status, 0) << made.err;
     for (const char* command : {"replay '%s' --frame 1 --from-start '%s'", "analyse '%s' --frame 1 '%s'"}) {
         char args[1024];

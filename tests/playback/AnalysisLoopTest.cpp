@@ -65,7 +65,7 @@ protected:
         for (const char* scene : {"quads"}) {
             const std::string log = s_dir + "/" + scene + ".log", trace = s_dir + "/" + scene + ".xqft";
             RunCommand(BinaryDir() + "/bin/xqft-record --scene " + scene + " --out '" + s_dir + "'");
-            RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + log + "' '" + trace + "'");
+            TraceFromLog(log, trace);
         }
     }
     static void TearDownTestSuite() { RunCommand("rm -rf '" + s_dir + "'"); }

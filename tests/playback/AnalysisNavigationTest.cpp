@@ -215,7 +215,7 @@ std::string SceneTrace(const std::string& dir, const char* scene,
         for (const std::string& line : lines)
             out << line << "\n";
     }
-    if (RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + log + "' '" + trace + "'").status != 0) {
+    if (TraceFromLog(log, trace).status != 0) {
         ADD_FAILURE() << "from-log " << scene;
         return "";
     }
@@ -295,9 +295,7 @@ TEST_F(Navigation, RestoringAFrameAgainUploadsNothingAndGivesTheSameState)
         SCOPED_TRACE(scene);
         const std::string log = dir + "/" + scene + ".log", trace = dir + "/" + scene + ".xqft";
         ASSERT_EQ(RunCommand(BinaryDir() + "/bin/xqft-record --scene " + scene + " --out '" + dir + "'").status, 0);
-        ASSERT_EQ(
-            RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + log + "' '" + trace + "'").status,
-            0);
+        ASSERT_EQ(TraceFromLog(log, trace).status, 0);
         ASSERT_EQ(CTraceReader::Instance().LoadTrace(CXQFTString(trace.c_str()), 1), 0);
         ResetEglMaps();
         CAnalysisPlayback a;

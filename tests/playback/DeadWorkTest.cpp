@@ -58,8 +58,7 @@ CTraceData* Load(const std::vector<std::string>& lines)
         for (const std::string& line : lines)
             out << line << "\n";
     }
-    const SRunResult r =
-        RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + log + "' '" + trace + "'");
+    const SRunResult r = TraceFromLog(log, trace);
     EXPECT_EQ(r.status, 0) << r.err;
     CTraceReader& reader = CTraceReader::Instance();
     const int result = reader.LoadTrace(CXQFTString(trace.c_str()), 1);

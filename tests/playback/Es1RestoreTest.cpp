@@ -517,8 +517,7 @@ TEST_F(Es1Restore, AnalysingAFrameAgainUploadsNoTextureAndGivesTheSameState)
     ASSERT_EQ(RunCommand("mkdir -p '" + dir + "'").status, 0);
     const std::string log = dir + "/es1-multi.log", trace = dir + "/es1-multi.xqft";
     ASSERT_EQ(RunCommand(BinaryDir() + "/bin/xqft-record --scene es1-multi --out '" + dir + "'").status, 0);
-    ASSERT_EQ(RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + log + "' '" + trace + "'").status,
-              0);
+    ASSERT_EQ(TraceFromLog(log, trace).status, 0);
     ASSERT_EQ(CTraceReader::Instance().LoadTrace(CXQFTString(trace.c_str()), 1), 0);
     egltest::ResetEglMaps();
     CAnalysisPlayback a;

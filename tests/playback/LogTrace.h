@@ -18,6 +18,12 @@ inline std::string TestTemp(const std::string& name)
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/xqft-playback-" + std::to_string(getpid()) + "-" + name;
 }
 
+// Turns a call log into a trace (tools/xqftgen.py from-log).
+inline SRunResult TraceFromLog(const std::string& log, const std::string& trace)
+{
+    return RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + log + "' '" + trace + "'");
+}
+
 // Writes the lines as a log, turns it into a trace and loads it; null (with a test failure) when
 // that fails. The trace stays loaded in CTraceReader::Instance().
 inline CTraceData* LoadLog(const std::string& name, const std::vector<std::string>& lines)
@@ -28,8 +34,7 @@ inline CTraceData* LoadLog(const std::string& name, const std::vector<std::strin
         for (const std::string& line : lines)
             out << line << "\n";
     }
-    const SRunResult r =
-        RunCommand("python3 " + SourceDir() + "/tools/xqftgen.py from-log '" + log + "' '" + trace + "'");
+    const SRunResult r = TraceFromLog(log, trace);
     EXPECT_EQ(r.status, 0) << r.err;
     CTraceReader& reader = CTraceReader::Instance();
     reader.SetLog(stderr, stderr);
