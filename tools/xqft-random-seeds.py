@@ -4,7 +4,7 @@ and prints the seeds run, the frames checked, the failing seeds by class and the
 
 usage: xqft-random-seeds.py BIN_DIR [--seeds A-B,C,...] [--frames N] [--weights W] [--jobs J] [--list]
                              [--reference] [--stop-after SECONDS] [--save FILE]
-                             [--compare-to FILE [--gained]]
+                             [--compare-to FILE [--gained]] [--coverage [--no-check]]
 --list prints each failing seed with its classes as it is found. A seed is checked the fast way
 (check_random.py --fast: one xqft-dump process for its commands); --reference checks it the
 reference way, one process a command. Shrink a failing seed with check_random.py --shrink.
@@ -16,6 +16,11 @@ saved so, checks the seeds in order and stops at the first whose failures differ
 purpose, say) is caught, and by which seed, while other faults still fail some seeds. With --gained
 only a seed that fails in a way the saved run did not counts (a change that takes a failure away,
 by sending a frame another way past an open fault, is passed over).
+--coverage prints, after the seeds, what they reached (random_coverage.py): every call row the
+players play, every line the state probe reads, and every action of the scene, each with the number
+of seeds that made it (a probed line: changed it from a fresh context's value), and for one not
+reached the reason the host gives, where it gives one. --no-check records the seeds without checking
+them (coverage alone, much faster).
 """
 import json
 import multiprocessing
@@ -29,16 +34,25 @@ from collections import Counter
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "playback"))
 import check_random  # noqa: E402
+import random_coverage  # noqa: E402
 
 
 def one(job):
-    bin_dir, seed, frames, weights, fast = job
-    notes = []
+    bin_dir, seed, frames, weights, fast, baseline, check = job
+    notes, reached = [], None
     with tempfile.TemporaryDirectory(prefix="xqft-seed-") as work:
-        failures, _ = check_random.check_seed(bin_dir, SOURCE, work, seed, frames, weights, fast=fast, notes=notes)
+        if check:
+            failures, folder = check_random.check_seed(bin_dir, SOURCE, work, seed, frames, weights, fast=fast,
+                                                       notes=notes)
+        else:
+            folder = os.path.join(work, "seed-%d" % seed)
+            recorded = check_random.record(bin_dir, folder, seed, frames, weights)
+            failures = [] if recorded else [("scene", "xqft-record failed")]
+        if baseline is not None and os.path.isdir(folder):
+            reached = random_coverage.reached(folder, baseline)
     # The seed's folder is a temporary one: its path is no part of what failed.
     failures = [(kind, text.replace(work, "WORK")) for kind, text in failures]
-    return seed, sorted({kind for kind, _ in failures}), failures, notes
+    return seed, sorted({kind for kind, _ in failures}), failures, notes, reached
 
 
 def differ(saved, failures):
@@ -77,12 +91,19 @@ def main(argv):
         with open(option("--compare-to")) as f:
             base = {int(k): v for k, v in json.load(f).items()}
         seeds = [s for s in seeds if s in base]
+    baseline, tally = None, None
+    if "--coverage" in argv:
+        baseline = random_coverage.baseline(bin_dir)
+        tally = random_coverage.Tally()
     with multiprocessing.Pool(jobs) as pool:
-        jobs_list = [(bin_dir, s, frames, weights, "--reference" not in argv) for s in seeds]
+        jobs_list = [(bin_dir, s, frames, weights, "--reference" not in argv, baseline, "--no-check" not in argv)
+                     for s in seeds]
         # In seed order when comparing, so that the first seed that differs is the first found.
         run = pool.imap if "--compare-to" in argv else pool.imap_unordered
-        for seed, kinds, sample, notes in run(one, jobs_list):
+        for seed, kinds, sample, notes, reached in run(one, jobs_list):
             checked += 1
+            if tally is not None and reached is not None:
+                tally.add(reached)
             saved[seed] = sample
             if "--compare-to" in argv:
                 gained, lost = differ(base[seed], sample)
@@ -117,6 +138,8 @@ def main(argv):
     for kind in check_random.CLASSES:
         print("class %s: %d seeds%s" % (kind, classes[kind],
                                         ": " + ",".join(map(str, sorted(by_class[kind]))) if kind in by_class else ""))
+    if tally is not None:
+        random_coverage.report(tally, SOURCE, bin_dir, sys.stdout)
     return 1 if failing else 0
 
 

@@ -1458,13 +1458,19 @@ void Prepare(CGenerator& g)
 bool CGenerator::LoneWork()
 {
     bool (*const works[])(CGenerator&) = {&StencilRead, &Cover, &CubeFace};
+    static const char* const names[] = {"lone-stencil-read", "lone-cover", "lone-cube-face"};
     const uint32_t first = rng.Below(3);
     for (uint32_t i = 0; i < 3; ++i)
-        if (works[(first + i) % 3](*this))
+        if (works[(first + i) % 3](*this)) {
+            Ran(names[(first + i) % 3]);
             return true;
-    if (rng.Chance(50) && Uploaded(*this))
+        }
+    if (rng.Chance(50) && Uploaded(*this)) {
+        Ran("lone-uploaded");
         return true;
+    }
     Prepare(*this);
+    Ran("lone-prepare");
     return false;
 }
 

@@ -7,6 +7,7 @@
 // and its closing draw shows the result (see CGenerator::LoneWork).
 #include "RandomScene.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -38,6 +39,19 @@ bool ParseRandomWeights(const std::string& text, std::string& bad)
         RandomOptions().weights[kind] = uint32_t(std::strtoul(item.c_str() + eq + 1, nullptr, 10)) * 100;
     }
     return true;
+}
+
+std::vector<std::string> RandomActionNames()
+{
+    std::vector<std::string> names;
+    for (const auto* table : {&Actions(), &FixedActions()})
+        for (const SAction& a : *table)
+            names.push_back(a.name);
+    for (const char* piece : {"surfaceless-work", "to-pbuffer", "to-window", "es1-frame", "lone-frame", "move-start",
+                              "move-show", "lone-stencil-read", "lone-cover", "lone-cube-face", "lone-uploaded",
+                              "lone-prepare"})
+        names.push_back(piece);
+    return names;
 }
 
 namespace {
@@ -76,8 +90,10 @@ void RunAction(CGenerator& g, bool (*allowed)(const SAction&), const std::vector
         for (const SAction& a : actions) {
             const uint64_t w = allowed(a) ? uint64_t(a.weight) * KindWeight(a.kind) : 0;
             if (pick < w) {
-                if (a.run(g))
+                if (a.run(g)) {
+                    g.Ran(a.name);
                     return;
+                }
                 break;
             }
             pick -= w;
@@ -112,6 +128,7 @@ void StartFrame(CGenerator& g, bool loneNext)
             MakeCurrent(g, g.m.window);
     } else if (g.rng.Below(100 * 100) < 25 * weight) {
         if (g.rng.Chance(50) && g.m.surfaceless) {
+            g.Ran("surfaceless-work");
             MakeCurrent(g, EGL_NO_SURFACE);
             for (uint32_t i = 0, n = 1 + g.rng.Below(3); i < n; ++i)
                 RunAction(g, &ObjectAction);
@@ -120,6 +137,7 @@ void StartFrame(CGenerator& g, bool loneNext)
             if (g.m.pbuffer == EGL_NO_SURFACE)
                 g.m.pbuffer = g.r.CreatePbufferSurface(24, 24);
             MakeCurrent(g, surface == g.m.window ? g.m.pbuffer : g.m.window);
+            g.Ran(surface == g.m.window ? "to-pbuffer" : "to-window");
         }
     }
 }
@@ -131,6 +149,17 @@ bool Lone(uint64_t seed, uint32_t f)
     frameRng.Below(7);
     const bool fixed = frameRng.Below(100 * 100) < 20 * KindWeight("es1");
     return f > 1 && !fixed && frameRng.Below(100 * 100) < 25 * KindWeight("lone");
+}
+
+void WriteActions(const CGenerator& g)
+{
+    if (g.r.Quiet() || g.r.Dir().empty())
+        return;
+    if (FILE* f = std::fopen((g.r.Dir() + "/random.actions").c_str(), "w")) {
+        for (const std::string& line : g.ran)
+            std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+    }
 }
 
 void PlayRandom(CRecorder& r)
@@ -158,6 +187,7 @@ void PlayRandom(CRecorder& r)
             fixedCurrent = true;
             g.StartSlot(f * 100);
             StartFixedFrame(g);
+            g.Ran("es1-frame");
             for (uint32_t s = 1; s <= actions; ++s) {
                 if (Dropped(f * 100 + s))
                     continue;
@@ -190,8 +220,11 @@ void PlayRandom(CRecorder& r)
         // On the window: a frame that starts on a pbuffer an earlier frame made is always rebuilt.
         if (lone && g.m.current == g.m.window && !Dropped(f * 100 + 1)) {
             g.StartSlot(f * 100 + 1);
+            g.Ran("lone-frame");
             if (g.move.step != 2 || g.move.group != g.C().group || !g.MoveShow())
                 g.LoneWork();
+            else
+                g.Ran("move-show");
         }
         for (uint32_t s = 1; s <= actions && !(lone && g.shown); ++s) {
             if (Dropped(f * 100 + s))
@@ -206,8 +239,10 @@ void PlayRandom(CRecorder& r)
             loneLater = loneLater || Lone(o.seed, later);
         if (g.move.step == 0 && loneLater && !Dropped(f * 100 + 98)) {
             g.StartSlot(f * 100 + 98);
-            if (g.rng.Below(100 * 100) < 60 * KindWeight("moves"))
+            if (g.rng.Below(100 * 100) < 60 * KindWeight("moves")) {
                 g.MoveStart();
+                g.Ran("move-start");
+            }
         }
         if (!Dropped(f * 100 + 99)) {
             g.StartSlot(f * 100 + 99);
@@ -220,6 +255,7 @@ void PlayRandom(CRecorder& r)
         g.Target(0);  // the frame's image is the surface's
         r.SwapBuffers(g.m.current);
     }
+    WriteActions(g);
 }
 
 } // namespace

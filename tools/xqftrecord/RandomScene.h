@@ -243,7 +243,15 @@ public:
     void UseContext(size_t index);
 
     // The slot's own numbers.
-    void StartSlot(uint64_t slot) { rng = CRng(CRng(m_seed ^ (slot << 40)).Next()); }
+    void StartSlot(uint64_t slot)
+    {
+        rng = CRng(CRng(m_seed ^ (slot << 40)).Next());
+        m_slot = slot;
+    }
+    // What ran, for random.actions: one line a piece of work, "slot name" (the seed runner's
+    // coverage and the CI's seed set read it).
+    void Ran(const char* name) { ran.push_back(std::to_string(m_slot) + " " + name); }
+    std::vector<std::string> ran;
     GLsizei SurfaceSide() const { return m.current == m.pbuffer ? 24 : 32; }
     bool Surfaceless() const { return m.current == EGL_NO_SURFACE; }
 
@@ -307,6 +315,7 @@ public:
 
 private:
     uint64_t m_seed;
+    uint64_t m_slot = 0;
 };
 
 } // namespace randomscene
@@ -322,5 +331,8 @@ struct SRandomOptions
     std::vector<std::pair<uint32_t, uint32_t>> dropped;
 };
 SRandomOptions& RandomOptions();
+// Every piece of work the random scene names in random.actions: the actions of both tables, then the
+// frames' own (surface changes, ES 1.1 and lone frames and what a lone frame does).
+std::vector<std::string> RandomActionNames();
 // Parses "kind=W,kind=W"; false with the unknown kind.
 bool ParseRandomWeights(const std::string& text, std::string& bad);

@@ -96,6 +96,8 @@ public:
     int Api() const { return m_api; }
     // Whether the calls are only played: no log, no images, no errors read.
     bool Quiet() const { return m_variants.quiet; }
+    // Where the log and images go (empty when nothing is written).
+    const std::string& Dir() const { return m_dir; }
 
     // EGL, as the application on the device makes its calls (pbuffers stand in for windows). With
     // logDisplay false the display is got as through eglGetPlatformDisplayEXT, which a capture does

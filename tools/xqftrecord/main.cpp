@@ -44,6 +44,11 @@ int main(int argc, char** argv)
                 printf("%-14s %s\n", s.name, s.what);
             return 0;
         }
+        if (a == "--random-actions") {
+            for (const std::string& name : RandomActionNames())
+                printf("%s\n", name.c_str());
+            return 0;
+        }
         if (a == "--wireframe") {
             v.wireframe = true;
             continue;
