@@ -56,6 +56,29 @@ void PutBE16(std::string& s, uint32_t v)
     s.push_back(char(v));
 }
 
+struct SFdCloser {
+    int fd;
+    ~SFdCloser()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// pread until n bytes are in or the file ends or fails.
+bool ReadAt(int fd, uint8_t* to, uint64_t n, uint64_t offset)
+{
+    while (n > 0) {
+        const ssize_t got = pread(fd, to, size_t(std::min<uint64_t>(n, 1u << 30)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got, n -= uint64_t(got), offset += uint64_t(got);
+    }
+    return true;
+}
+
 } // namespace
 
 bool EndsWith(const std::string& text, const char* suffix)
@@ -66,21 +89,26 @@ bool EndsWith(const std::string& text, const char* suffix)
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why)
 {
-    FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f)
-        return why = "cannot open " + path, false;
-    // Read straight into the buffer, sized once from the file's size where it has one (one byte
-    // more, to meet the end without growing); a pipe or a file that grows doubles it as it goes.
+    // Without O_NONBLOCK a FIFO with no writer holds the open for ever; a device such as /dev/zero
+    // never ends. Only regular files of at most kMaxInputBytes are read.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return why = "cannot open " + path + ": " + std::strerror(errno), false;
+    const SFdCloser file{fd};
     struct stat st {};
-    const bool sized = fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode);
-    bytes.resize(std::max<size_t>(sized ? size_t(st.st_size) + 1 : 0, 1 << 16));
-    size_t have = 0, n;
-    while ((n = std::fread(bytes.data() + have, 1, bytes.size() - have, f.get())) > 0)
-        if ((have += n) == bytes.size())
-            bytes.resize(2 * bytes.size());
-    bytes.resize(have);
-    if (std::ferror(f.get()))
-        return why = "cannot read " + path, false;
+    if (fstat(fd, &st) != 0)
+        return why = "cannot read " + path + ": " + std::strerror(errno), false;
+    if (!S_ISREG(st.st_mode))
+        return why = path + ": not a regular file", false;
+    if (uint64_t(st.st_size) > kMaxInputBytes)
+        return why = path + ": " + std::to_string(st.st_size) + " bytes, more than the " +
+                     std::to_string(kMaxInputBytes >> 20) + " MiB an input may hold",
+               false;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The size the file has now; one that grows while it is read is cut there.
+    bytes.resize(size_t(st.st_size));
+    if (!ReadAt(fd, bytes.data(), bytes.size(), 0))
+        return why = "cannot read " + path + " (it is shorter than its size said)", false;
     return true;
 }
 
@@ -161,38 +189,16 @@ void SwapSamples(SImageFile& image)
         }
 }
 
-struct SFdCloser {
-    int fd;
-    ~SFdCloser()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
-// pread until n bytes are in or the file ends or fails.
-bool ReadAt(int fd, uint8_t* to, uint64_t n, uint64_t offset)
-{
-    while (n > 0) {
-        const ssize_t got = pread(fd, to, size_t(std::min<uint64_t>(n, 1u << 30)), off_t(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        to += got, n -= uint64_t(got), offset += uint64_t(got);
-    }
-    return true;
-}
-
 // A regular file whose header lies in its first 64 KiB: the samples straight from the file into the
 // image's bytes, a part per item on the library's threads, each faulting in and filling its own
 // pages. False (why untouched) where the whole file is to be read instead.
 bool ReadPnmInParts(const std::string& path, SImageFile& image, bool& failed, std::string& why)
 {
-    const SFdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    const SFdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     struct stat st {};
-    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kMaxInputBytes)
+        return false;  // ReadWholeFile says why
+    fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
     const uint64_t fileSize = uint64_t(st.st_size);
     std::vector<uint8_t> head(std::min<uint64_t>(fileSize, 1u << 16));
     size_t at = 0;

@@ -43,6 +43,11 @@ bool ReadPkm(const std::string& path, std::vector<uint8_t>& blocks, uint32_t& wi
 bool WritePkm(const std::string& path, const std::vector<uint8_t>& blocks, uint32_t width, uint32_t height,
               std::string& why);
 
+// The most bytes an input file may hold, and an image decoded: a 16384 x 16384 image of 16-bit RGBA
+// samples, with room for a header.
+inline constexpr uint64_t kMaxInputBytes = (uint64_t(2) << 30) + (uint64_t(1) << 16);
+
+// Reads a regular file of at most kMaxInputBytes; a FIFO, a device or a folder is refused at once.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
 bool WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size, std::string& why);
 bool EndsWith(const std::string& text, const char* suffix);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 using namespace xqftexture;
@@ -235,8 +236,9 @@ int Decode(const SArgs& a, const SCodec& codec)
     image.channels = codec.channels;
     image.bytesPerSample = codec.bytesPerSample;
     const u64 size = DecodedLevelBytes(width, height, codec.channels * codec.bytesPerSample);
-    if (size == 0)
-        return Fail("the image is too large");
+    if (size == 0 || size > kMaxInputBytes)
+        return Fail("an image of " + std::to_string(width) + "x" + std::to_string(height) +
+                    " is too large to decode here (more than " + std::to_string(kMaxInputBytes >> 20) + " MiB)");
     image.samples.AssignForOverwrite(size); // a decode that returns size has written every byte
     const u64 decoded =
         codec.decode(blocks.data(), blocks.size(), image.samples.data(), width, height, a.format, a.isSigned);
@@ -293,10 +295,11 @@ int main(int argc, char** argv)
     const SCodec* codec = CodecOf(a.format);
     if (codec == nullptr)
         return Usage(("format " + std::to_string(a.format) + " has no codec here").c_str());
-    if (a.command == "encode") {
-        if (!a.haveQuality)
-            return Usage("--quality is missing");
-        return Encode(a, *codec);
+    if (a.command == "encode" && !a.haveQuality)
+        return Usage("--quality is missing");
+    try {
+        return a.command == "encode" ? Encode(a, *codec) : Decode(a, *codec);
+    } catch (const std::bad_alloc&) {
+        return Fail("not enough memory for the image");
     }
-    return Decode(a, *codec);
 }
