@@ -10,6 +10,7 @@
 #include "Common/XQFPreferences/XQFPlistPrinter.h"
 #include "Common/XQFPreferences/XQFPreferences.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,26 @@ int Usage()
                     "       prefs-tool [--all-users] set STORE KEY array [ITEM...]\n"
                     "       prefs-tool [--all-users] dump STORE\n");
     return kUsage;
+}
+
+// Whether text is base64 as a data value is written: letters (white space between them allowed),
+// then at most two "=" that fill the last group of four. The store's own reading skips anything
+// else, so "!!!notbase64" would be stored as the bytes of "notbase6".
+bool IsBase64(const char* text)
+{
+    size_t letters = 0, padding = 0;
+    for (const char* c = text; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u == ' ' || u == '\t' || u == '\n' || u == '\r')
+            continue;
+        if (u == '=' && padding < 2)
+            ++padding;
+        else if (padding == 0 && (std::isalnum(u) || u == '+' || u == '/'))
+            ++letters;
+        else
+            return false;
+    }
+    return padding == 0 ? letters % 4 != 1 : (letters + padding) % 4 == 0;
 }
 
 bool Load(CXQFPreferences& store)
@@ -119,6 +140,10 @@ int Set(CXQFPreferences& store, const CXQFTString& key, const char* type, int co
         result = store.SetBool(key, on);
     } else if (strcmp(type, "data") == 0) {
         std::vector<char> bytes;
+        if (!IsBase64(values[0])) {
+            fprintf(stderr, "prefs-tool: the data value is not base64\n");
+            return Usage();
+        }
         if (!DecodeBase64(values[0], &bytes) || bytes.size() > UINT32_MAX)
             return Usage();
         result = store.SetData(key, bytes.data(), uint32_t(bytes.size()));
