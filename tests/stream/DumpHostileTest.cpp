@@ -73,7 +73,7 @@ TEST(DumpHostile, NotATraceFile)
 {
     SRunResult r = Dump("header", "/tmp");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("is a directory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not a regular file (a folder)"), std::string::npos) << r.err;
     r = Dump("records", "/nonexistent/trace.xqft");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("No such file"), std::string::npos) << r.err;

@@ -176,7 +176,7 @@ TEST_F(StreamWindow, OpenRefusals)
     EXPECT_STREQ(io.LastError(), "empty file");
     EXPECT_FALSE(io.Open("/nonexistent/dir/file.xqft"));
     EXPECT_FALSE(io.Open("/tmp"));
-    EXPECT_STREQ(io.LastError(), "is a directory");
+    EXPECT_STREQ(io.LastError(), "not a regular file (a folder)");
     unsigned char b;
     EXPECT_FALSE(io.Read(&b, 1)); // nothing open
     EXPECT_FALSE(io.Read(&b, 0));

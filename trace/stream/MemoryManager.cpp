@@ -50,7 +50,9 @@ bool MemoryManager::Open(const CXQFTString& path)
     m_runs = nullptr;
     m_lastError.Clear();
 
-    int fd = open(path.CStr(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the trace's place would hold the open until a writer came; it is
+    // refused below as not a regular file.
+    int fd = open(path.CStr(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         m_lastError.Assign(strerror(errno));
         return false;
@@ -62,10 +64,11 @@ bool MemoryManager::Open(const CXQFTString& path)
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        m_lastError.Assign(S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
+        m_lastError.Assign(S_ISDIR(st.st_mode) ? "not a regular file (a folder)" : "not a regular file");
         close(fd);
         return false;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
     m_path.Assign(path);
     m_fileSize = static_cast<uint64_t>(st.st_size);
