@@ -40,6 +40,19 @@ inline void PlaybackReport(const char* prefix, const char* format, va_list args)
     va_end(args);
 }
 
+// A line about what followed from a failure: a WARNING when an ERROR line said the failure since
+// `errorsBefore` (PlaybackErrorCount), so that one failure is said once; else it is the ERROR line.
+[[gnu::format(printf, 2, 3)]] inline void PlaybackConsequence(unsigned errorsBefore, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const bool said = PlaybackErrorCount() != errorsBefore;
+    if (!said)
+        ++g_playbackErrorLines;
+    PlaybackReport(said ? "WARNING: " : "ERROR: ", format, args);
+    va_end(args);
+}
+
 // An information line on standard output: the formatted text, then a line end.
 [[gnu::format(printf, 1, 2)]] inline void PlaybackLine(const char* format, ...)
 {

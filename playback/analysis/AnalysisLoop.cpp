@@ -169,7 +169,7 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow, bool& markerLeft)
     if (m_restoreCancelled)
         return 3;  // the frame was never reached: nothing to read back, and no failure
     if (m_restoreFailed) {
-        PlaybackError("Frame %u could not be restored\n", m_currentFrame);
+        PlaybackConsequence(m_restoreErrors, "Frame %u could not be restored\n", m_currentFrame);
         return 0;
     }
     int32_t result = 0;

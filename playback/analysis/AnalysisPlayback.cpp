@@ -80,6 +80,7 @@ bool CAnalysisPlayback::RestoreStateAtFrame(uint32_t frame)
 {
     m_restoreFailed = false;
     m_restoreCancelled = false;
+    m_restoreErrors = PlaybackErrorCount();
     try {
         m_restoreFailed = !RestoreFrame(frame);
         return !m_restoreFailed;

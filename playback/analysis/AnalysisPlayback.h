@@ -189,6 +189,7 @@ private:
     float m_savedClearColor[4] = {};
     uint8_t m_countedDraws = 0;
     bool m_restoreFailed = false;  // see RestoreFailed
+    unsigned m_restoreErrors = 0;  // PlaybackErrorCount when the last restore began
     TRebuildProgress m_rebuildProgress;
     // The last restore's rebuild was cancelled (by the progress hook, or a quit in a playback window).
     bool m_restoreCancelled = false;

@@ -373,6 +373,7 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
             keep(current = call->frame, false, played);
         return true;
     };
+    const unsigned errorsBefore = PlaybackErrorCount();
     const EReplay replayed =
         ReplayCalls(start->firstCall + 1, end->firstCall, egl, es1, es2, tracked.contexts, before,
                     [](uint32_t, STraceCall*) {
@@ -380,7 +381,8 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
         });
     if (replayed != EReplay::Done) {
         if (replayed == EReplay::Failed)
-            PlaybackError("Frame %u could not be rebuilt by replaying from frame %u\n", frame, from);
+            PlaybackConsequence(errorsBefore, "Frame %u could not be rebuilt by replaying from frame %u\n", frame,
+                                from);
         StartOver();
         return EBrought::Failed;
     }
@@ -406,8 +408,10 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::ContinueFromPass(uint32_t frame, 
     // As a rebuild from the frame before would end: the rest of that frame played, the copies
     // following the host, then the frame's own.
     auto nothing = [](uint32_t, STraceCall*) { return true; };
+    const unsigned errorsBefore = PlaybackErrorCount();
     if (ReplayCalls(passEnd, f->firstCall, m_egl, m_es1, m_es2, m_heldContexts, nothing, nothing) != EReplay::Done) {
-        PlaybackError("Frame %u could not be rebuilt by replaying from frame %u\n", frame, frame - 1);
+        PlaybackConsequence(errorsBefore, "Frame %u could not be rebuilt by replaying from frame %u\n", frame,
+                            frame - 1);
         StartOver();
         return EBrought::Refused;
     }

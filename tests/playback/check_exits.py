@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
 """One rule for how xqft-dump ends, over every command and every way a run can fail: the exit status is
-the README's, a run that exits other than 0 prints an "ERROR: " line (and no two alike), one that exits
-0 prints none, a line about a call names the call's number (a restore's line the number of the frame's
-first call), and a frame replayed alone gives the status it gives replayed from the trace's start.
+the README's, a run that exits other than 0 prints exactly one "ERROR: " line for its failure (a played
+run one for each call that failed), one that exits 0 prints none, a line about a call names the call's
+number (a restore's line the number of the frame's first call), and a frame replayed alone gives the
+status it gives replayed from the trace's start.
 
 The failures: what the load meets (a missing file, a rejected header, a record of another layout, a
 record running past the end, a record framed wrongly, the file cut or zeroed while it is read, the
 memory limit) under every command that loads a trace; what playing meets (a call the host answers
 with a GL error, state restored that the host refuses, ES 2.0 calls on a context made for ES 1.1, a
-trace without EGL set-up, a surface the trace never made) under every command that plays.
+trace without EGL set-up, a surface the trace never made) under every command that plays. Then: an
+output path that names the trace (or a link to it) under every command that writes, refused with the
+trace untouched; a FIFO with no writer, a folder, an empty file and a missing file in the trace's place
+under every command, each refused at once with its cause; a trace of a header alone, taken as `load`
+takes it; and the other tools (xqft-texcodec, xqf-glsl-check, prefs-tool) on inputs that are no input.
 
 usage: check_exits.py BIN_DIR SOURCE_DIR [--work DIR]
 The exit status is the number of failures (at most 100).
 """
+import hashlib
 import json
 import os
 import re
@@ -74,6 +80,48 @@ OTHER_FAILURES = [
     ("replay", USAGE), ("analyse FILE --frame 1 OUT --option 9999=1", USAGE), ("batch MISSING", USAGE),
 ]
 
+# Outputs that name the trace itself: SELF its own path, LINK a symbolic link to it. Each is refused
+# before anything is written (exit 1), the trace left as it was.
+OVER_INPUT = [
+    "analyse FILE --frame 3 SELF", "analyse FILE --frames 3 SELF", "export-text FILE SELF",
+    "export-csv FILE OUT.f SELF", "export-csv FILE SELF OUT.c", "replay FILE --frame 3 SELF",
+    "replay FILE --frame 3 --from-start LINK", "frame-image FILE --frame 3 SELF", "export-shaders FILE SELF",
+    "textures FILE SELF", "analyse FILE --frame 3 LINK", "export-text FILE LINK", "frame-image FILE --frame 3 LINK",
+]
+OVER_INPUT_LINE = "is the trace being read"
+# Files in the trace's place that are no trace: (name, status, the cause the one ERROR line gives). A
+# FIFO with no writer would hold the open for ever.
+NOT_TRACES = {
+    "fifo": (USAGE, "not a regular file"), "folder": (USAGE, "not a regular file"),
+    "empty": (USAGE, "empty file"), "missing": (USAGE, "cannot open"),
+}
+# A trace of a header and no records: a command over the whole trace exits as `load` does (0: the
+# trace is empty), one asking for a frame or call that is not there exits 1.
+EMPTY_TRACES = {"header only": "raw"}
+EMPTY_RUNS = [
+    ("load FILE", 0), ("export-text FILE OUT", 0), ("export-csv FILE OUT.f OUT.c", 0),
+    ("export-shaders FILE OUT.d", 0), ("textures FILE OUT.t", 0), ("summary FILE --frame 1", USAGE),
+    ("calls FILE --frame 1", USAGE), ("egl-state FILE --frame 1", USAGE), ("egl-host FILE --frame 1", USAGE),
+    ("frame-image FILE --frame 1 OUT", USAGE), ("state FILE --call 1", USAGE),
+]
+# The other tools on what is no input for them: (arguments, status, a part of what they say). IN is
+# a fixture file that `make` writes first.
+OTHER_TOOLS = [
+    (["xqft-texcodec", "decode", "--format", "7", "--size", "64x64", "FIFO", "OUT.ppm"], 1, "not a regular file"),
+    (["xqft-texcodec", "decode", "--format", "7", "--size", "64x64", "/dev/zero", "OUT.ppm"], 1,
+     "not a regular file"),
+    (["xqft-texcodec", "encode", "--format", "7", "--quality", "1", "/dev/zero", "OUT"], 1, "not a regular file"),
+    (["xqft-texcodec", "encode", "--format", "7", "--quality", "1", "FIFO", "OUT"], 1, "not a regular file"),
+    (["xqft-texcodec", "decode", "--format", "7", "--size", "100000x100000", "BLOCKS", "OUT.ppm"], 1,
+     "too large to decode"),
+    (["xqft-texcodec", "decode", "--format", "7", "--size", "65536x65536", "BLOCKS", "OUT.ppm"], 1,
+     "too large to decode"),
+    (["xqf-glsl-check", "FIFO", "OUT", "-f"], 1, "not a regular file"),
+    (["xqf-glsl-check", "/dev/zero", "OUT", "-f"], 1, "not a regular file"),
+    (["prefs-tool", "set", "PREFS", "K", "data", "!!!notbase64"], 64, "not base64"),
+    (["prefs-tool", "set", "PREFS", "K", "data", "bm90YmFzZTY0"], 0, ""),
+]
+
 # Played failures, from xqft-record scenes with the call log changed: name -> (scene, change of the
 # log's calls). Frame 1 of the clear scene sets the viewport and the context; every frame after it
 # starts with what frame 1 set.
@@ -119,6 +167,13 @@ PLAYED = {
 }
 
 
+def failure_of(line):
+    """What an ERROR line is about: the call and function it names ("call 7 eglMakeCurrent"), or the
+    whole line where it names none."""
+    named = re.match(r"ERROR: (call \d+ (?:Restore of )?\S+)", line)
+    return named.group(1) if named else line
+
+
 class Runner:
     def __init__(self, bin_dir, source_dir, work):
         self.bin, self.source, self.work = bin_dir, source_dir, work
@@ -131,34 +186,51 @@ class Runner:
     def path(self, name):
         return os.path.join(self.work, name.replace(" ", "-"))
 
-    def dump(self, command, trace, env=None):
-        """Runs `xqft-dump command` (FILE and OUT filled in): (status, stdout, stderr)."""
+    def dump(self, command, trace, env=None, timeout=600):
+        """Runs `xqft-dump command` (FILE and OUT filled in; SELF the trace, LINK a link to it):
+        (status, stdout, stderr); status None when the run did not end within `timeout` seconds."""
         words = []
         if env and trace and os.path.exists(trace):  # the run cuts or zeroes its own copy
             copy = self.path("copy-" + str(abs(hash((command, trace, str(env))))))
             shutil.copyfile(trace, copy)
             trace = copy
         for w in command.split():
-            if w == "FILE":
+            if w in ("FILE", "SELF"):
                 w = trace
+            elif w == "LINK":
+                w = trace + ".link"
+                if not os.path.lexists(w):
+                    os.symlink(trace, w)
             elif w.startswith("OUT") or w == "MISSING":
                 w = self.path("out-" + w.lower() + "-" + str(abs(hash((command, trace)))))
             words.append(w)
-        run = subprocess.run([os.path.join(self.bin, "xqft-dump")] + words, capture_output=True, text=True,
-                             errors="replace", env=dict(os.environ, **(env or {})), timeout=600)
+        try:
+            run = subprocess.run([os.path.join(self.bin, "xqft-dump")] + words, capture_output=True, text=True,
+                                 errors="replace", env=dict(os.environ, **(env or {})), timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None, "", "(still running after %d s)" % timeout
         return run.returncode, run.stdout, run.stderr
 
-    def expect(self, what, status, run):
+    def expect(self, what, status, run, cause=None, played=False):
+        """Checks a run's status and its ERROR lines: exactly one for a failure (naming `cause` where
+        given), none for a success. A played run may fail at several calls: one line for each, told
+        apart by the call and function they name."""
         got, out, err = run
         errors = [line for line in err.splitlines() if line.startswith("ERROR: ")]
-        if got != status:
+        if got is None:
+            self.fail("%s: the run did not end: %s" % (what, err))
+        elif got != status:
             self.fail("%s: exit %d, expected %d\n%s" % (what, got, status, err[-1500:]))
         elif status != 0 and not errors:
             self.fail("%s: exit %d without an ERROR line\n%s" % (what, got, err[-1500:]))
         elif status == 0 and errors:
             self.fail("%s: exit 0 with ERROR lines: %s" % (what, errors))
-        elif len(set(errors)) != len(errors):
-            self.fail("%s: an ERROR line said twice: %s" % (what, errors))
+        elif status != 0 and not played and len(errors) != 1:
+            self.fail("%s: %d ERROR lines for one failure: %s" % (what, len(errors), errors))
+        elif played and len(set(map(failure_of, errors))) != len(errors):
+            self.fail("%s: one failure said on several ERROR lines: %s" % (what, errors))
+        elif cause and cause not in errors[0]:
+            self.fail("%s: the ERROR line does not say '%s': %s" % (what, cause, errors[0]))
         for line in err.splitlines():
             if RESTORE_LINE.match(line) and not NUMBERED_RESTORE.match(line):
                 self.fail("%s: a restore's line names no call number: %s" % (what, line))
@@ -222,6 +294,65 @@ def played_rows(runner, scenes):
     return rows
 
 
+def not_trace_paths(runner):
+    """The files of NOT_TRACES, made in the work folder."""
+    paths = {name: runner.path("not-a-trace-" + name) for name in NOT_TRACES}
+    if not os.path.exists(paths["fifo"]):
+        os.mkfifo(paths["fifo"])
+    os.makedirs(paths["folder"], exist_ok=True)
+    open(paths["empty"], "wb").close()
+    return paths
+
+
+def special_rows(runner, traces, shader_trace):
+    """The runs on outputs over the trace, on files that are no trace and on empty traces: (what,
+    command, trace, status, cause); the output runs each get a copy of the trace of their own."""
+    rows = []
+    for command in OVER_INPUT:
+        copy = runner.path("over-input-%d.xqft" % len(rows))
+        shutil.copyfile(traces["whole"], copy)
+        rows.append(("output over the trace: " + command, command, copy, USAGE, OVER_INPUT_LINE))
+    paths = not_trace_paths(runner)
+    for name, (status, cause) in NOT_TRACES.items():
+        for command in TRACE_COMMANDS:
+            command = command.replace(" N", " 1")
+            rows.append(("%s as the trace: %s" % (name, command), command, paths[name], status, cause))
+    for name in EMPTY_TRACES:
+        for command, status in EMPTY_RUNS:
+            rows.append(("%s: %s" % (name, command), command, traces[name], status, None))
+    for command in ("export-shaders FILE OUT.none/sub", "textures FILE OUT.none/sub"):
+        rows.append((command.split()[0] + " into a folder that does not exist", command, shader_trace, USAGE, None))
+    return rows
+
+
+def check_other_tools(runner):
+    """OTHER_TOOLS, each within 20 s: its status and a line that says why."""
+    fifo = not_trace_paths(runner)["fifo"]
+    blocks = runner.path("blocks.bin")
+    with open(blocks, "wb") as f:
+        f.write(b"\0" * 4096)
+    env = dict(os.environ, XDG_CONFIG_HOME=runner.path("config"))
+    for args, status, says in OTHER_TOOLS:
+        words = [{"FIFO": fifo, "BLOCKS": blocks, "PREFS": "hostile-prefs"}.get(w, w) for w in args]
+        words = [runner.path("tool-" + w) if w.startswith("OUT") else w for w in words]
+        what = " ".join(args)
+        try:
+            run = subprocess.run([os.path.join(runner.bin, words[0])] + words[1:], capture_output=True, text=True,
+                                 errors="replace", env=env, timeout=20)
+        except subprocess.TimeoutExpired:
+            runner.fail("%s: still running after 20 s" % what)
+            continue
+        text = run.stdout + run.stderr
+        if run.returncode != status:
+            runner.fail("%s: exit %d, expected %d\n%s" % (what, run.returncode, status, text[-800:]))
+        elif says and says not in text:
+            runner.fail("%s: does not say '%s'\n%s" % (what, says, text[-800:]))
+    stored = subprocess.run([os.path.join(runner.bin, "prefs-tool"), "get", "hostile-prefs", "K"],
+                            capture_output=True, text=True, env=env)
+    if stored.stdout.strip() != "bm90YmFzZTY0":
+        runner.fail("prefs-tool: the data value kept is %r, not the one given last" % stored.stdout)
+
+
 def expected_played(name, command, frame_status):
     """The status the README gives a played row."""
     if name == "clean":
@@ -232,6 +363,11 @@ def expected_played(name, command, frame_status):
     return frame_status
 
 
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
 def main(argv):
     bin_dir, source_dir = argv[1], argv[2]
     with tempfile.TemporaryDirectory(prefix="xqft-exits-") as work:
@@ -239,12 +375,20 @@ def main(argv):
             work = argv[argv.index("--work") + 1]
             os.makedirs(work, exist_ok=True)
         runner = Runner(bin_dir, source_dir, work)
-        traces = {name: runner.generate(name, args) for name, args in GENERATED.items()}
+        traces = {name: runner.generate(name, args) for name, args in dict(GENERATED, **EMPTY_TRACES).items()}
         scenes = {name: runner.scene_trace(name, scene, change) for name, (scene, change) in PLAYED.items()}
         os.environ.setdefault("XQFT_PLAYBACK_WINDOWS", "headless")
         rows = load_rows(runner, traces) + played_rows(runner, scenes)
+        special = special_rows(runner, traces, scenes["ES 2.0 calls on a client-version-1 context"][0])
+        sums = {r[2]: digest(r[2]) for r in special if r[0].startswith("output over")}
         with ThreadPoolExecutor(max_workers=3) as pool:
             results = list(pool.map(lambda r: runner.dump(r[1], r[2], r[3]), rows))
+            special_results = list(pool.map(lambda r: runner.dump(r[1], r[2], timeout=60), special))
+        for (what, command, trace, status, cause), run in zip(special, special_results):
+            runner.expect(what, status, run, cause)
+            if trace in sums and digest(trace) != sums[trace]:
+                runner.fail("%s: the trace was written over" % what)
+        check_other_tools(runner)
         by_row = {}
         for (what, command, trace, env, status), run in zip(rows, results):
             by_row[what] = run
@@ -262,7 +406,7 @@ def main(argv):
                                 "analyse FILE --frame %d OUT", "host-state FILE --frame %d"]:
                     command %= frame
                     what = "%s: %s" % (name, command)
-                    runner.expect(what, expected_played(name, command, start[0]), by_row[what])
+                    runner.expect(what, expected_played(name, command, start[0]), by_row[what], played=True)
             if name not in ("clean", "no EGL set-up"):
                 last = by_row["%s: replay FILE --frame %d --from-start OUT" % (name, frames)]
                 if last[0] != PASS_FAILED:
@@ -270,7 +414,7 @@ def main(argv):
             for frame in range(1, frames + 1):
                 what = "%s: egl-host FILE --frame %d --play" % (name, frame)
                 run = by_row[what]
-                runner.expect(what, PASS_FAILED if "ERROR: " in run[2] or run[0] else 0, run)
+                runner.expect(what, PASS_FAILED if "ERROR: " in run[2] or run[0] else 0, run, played=True)
         no_egl = [by_row["no EGL set-up: %s" % c % 2] for c in
                   ("replay FILE --frame %d OUT", "analyse FILE --frame %d OUT", "host-state FILE --frame %d")]
         for run in no_egl:
@@ -282,7 +426,7 @@ def main(argv):
         clear = by_row["clean: analyse FILE --frame 1 OUT"][1]
         if "width=64\nheight=48" not in clear:
             runner.fail("clean: the analysis of a frame of clears only is not its 64 x 48 image:\n" + clear)
-        print("%d rows, %d failures" % (len(rows), len(runner.failures)))
+        print("%d rows, %d failures" % (len(rows) + len(special) + len(OTHER_TOOLS), len(runner.failures)))
         return min(len(runner.failures), 100)
 
 

@@ -248,10 +248,13 @@ int Run(const std::vector<std::string>& given)
     } else if (!ParseFileAndNumber(args, "--frame", kUsage, path, frame, &out)) {
         return kDumpUsage;
     }
+    if (OutputOverInput(path, {out}))
+        return kDumpUsage;
 
     CLoadedTrace trace(path);
     if (!trace.Data()) {
-        fprintf(stderr, "ERROR: %s: no trace (load result %d)\n", path.c_str(), trace.Result());
+        if (!LoadFailureSaid())
+            fprintf(stderr, "ERROR: %s: no trace (load result %d)\n", path.c_str(), trace.Result());
         return kDumpUsage;
     }
     if (!ReportedPlayable(*trace.Data(), path))

@@ -99,12 +99,14 @@ int ListFrame(const std::string& path, long frame)
     const int result = LoadForCommand(path);
     CTraceData* data = reader.GetTraceData();
     if (data == nullptr) {
-        fprintf(stderr, "ERROR: %s: load result %d\n", path.c_str(), result);
+        if (!LoadFailureSaid())
+            fprintf(stderr, "ERROR: %s: load result %d\n", path.c_str(), result);
         return LoadExitStatus(result, data);
     }
     if (!data->SetCurrentFrame(uint32_t(frame), true)) {
         ReportNotInTrace(path, "frame", frame);
-        return result != 0 ? LoadExitStatus(result, data) : kDumpUsage;
+        const int loaded = LoadExitStatus(result, data);
+        return loaded != kDumpOk ? loaded : kDumpUsage;
     }
     std::string out;
     CXQFTString scratch;
@@ -113,7 +115,7 @@ int ListFrame(const std::string& path, long frame)
         Flush(out, false);
     }
     Flush(out, true);
-    if (result != 0)
+    if (LoadExitStatus(result, data) != kDumpOk && !LoadFailureSaid())
         fprintf(stderr, "ERROR: load result %d %s\n", result, reader.GetLastError().CStr());
     // The trace stays loaded: the process leaves without taking it apart (main.cpp).
     return LoadExitStatus(result, data);

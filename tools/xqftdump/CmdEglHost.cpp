@@ -102,7 +102,8 @@ int Run(const std::vector<std::string>& args)
     CLoadedTrace trace(path, 0, uint32_t(frame));
     CTraceData* data = trace.Data();
     SEglState snapshot, current;
-    const STraceFrame* f = data ? data->GetFrame(uint32_t(frame)) : nullptr;
+    // A trace of no frame holds an empty EGL snapshot for any: that is no frame of it.
+    const STraceFrame* f = data && frame <= data->GetFrameCount() ? data->GetFrame(uint32_t(frame)) : nullptr;
     if (!f || !data->GetFrameEglState(uint32_t(frame), &snapshot)) {
         ReportNotInTrace(path, "frame", frame);
         return kDumpUsage;

@@ -50,7 +50,8 @@ int Run(const std::vector<std::string>& args)
     CLoadedTrace trace(path, 0, uint32_t(frame));
     CTraceData* data = trace.Data();
     SEglState state;
-    if (!data || !data->GetFrameEglState(uint32_t(frame), &state)) {
+    // A trace of no frame holds an empty EGL snapshot for any: that is no frame of it.
+    if (!data || frame > data->GetFrameCount() || !data->GetFrameEglState(uint32_t(frame), &state)) {
         ReportNotInTrace(path, "frame", frame);
         return kDumpUsage;
     }

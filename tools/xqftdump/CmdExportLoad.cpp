@@ -16,12 +16,14 @@ CTraceData* LoadTraceForExport(const std::string& path, std::unique_ptr<CTraceSt
     CTraceData* trace = reader.GetTraceData();
     if (loaded)
         *loaded = result;
+    // A header without records is a trace, empty, as `load` takes it: its exports are empty.
     if (result == 1 || result == 3)
         fprintf(stderr, "WARNING: %s: %s; exporting the calls read\n", path.c_str(), LoadResultMessage(result));
-    else if (result != 0)
+    else if (result != 0 && result != kLoadNoTrace)
         trace = nullptr;
-    if (!trace || trace->GetFrameCount() <= 0) {
-        fprintf(stderr, "ERROR: %s: no trace (result %d)\n", path.c_str(), result);
+    if (!trace) {
+        if (!LoadFailureSaid())
+            fprintf(stderr, "ERROR: %s: no trace (result %d)\n", path.c_str(), result);
         return nullptr;
     }
     *statistics = std::make_unique<CTraceStatistics>(trace);
@@ -36,11 +38,15 @@ int RunExport(const std::vector<std::string>& args, size_t words, const char* us
         fputs(usage, stderr);
         return kDumpUsage;
     }
+    if (OutputOverInput(args[0], std::vector<std::string>(args.begin() + 1, args.end())))
+        return kDumpUsage;
     std::unique_ptr<CTraceStatistics> statistics;
     int result = 0;
     CTraceData* trace = LoadTraceForExport(args[0], &statistics, &result);
-    if (!trace)
-        return kDumpBadHeader;
+    if (!trace) {
+        const int loaded = LoadExitStatus(result, nullptr);
+        return loaded != kDumpOk ? loaded : kDumpBadHeader;
+    }
     const int status = exportFn(*trace, *statistics);
     // A file cut or rewritten while it was loaded or exported gave part of a trace, or bytes that
     // are no longer its own: the output stays, but the run is not a success.
@@ -48,8 +54,10 @@ int RunExport(const std::vector<std::string>& args, size_t words, const char* us
         std::string outputs;
         for (size_t i = 1; i < args.size(); ++i)
             outputs += (i > 1 ? ", " : "") + args[i];
-        fprintf(stderr, "ERROR: %s was cut or changed while it was read: what was written to %s is partial\n",
-                args[0].c_str(), outputs.c_str());
+        if (!CutSaid())
+            fprintf(stderr, "ERROR: %s was cut or changed while it was read: what was written to %s is partial\n",
+                    args[0].c_str(), outputs.c_str());
+        CutSaidSlot() = true;
         return status != kDumpOk ? status : kDumpMalformed;
     }
     // A load that stopped early exported the calls it read: not the whole trace.

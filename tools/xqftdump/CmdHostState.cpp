@@ -37,9 +37,10 @@ int Run(const std::vector<std::string>& args)
             return restored;
         // Without a context (a trace with no EGL set-up, or a frame before it) the host has no state
         // of the frame: its queries would answer zeros.
+        // After a restore that said why it failed, that is what follows from it: a WARNING.
         if (XQF_HOST(*SEglHost::Instance(), eglGetCurrentContext)() == EGL_NO_CONTEXT) {
-            fprintf(stderr, "ERROR: %s: no context is current on the host at the start of frame %ld; there is "
-                            "no state to probe\n", path.c_str(), frame);
+            fprintf(stderr, "%s: %s: no context is current on the host at the start of frame %ld; there is "
+                            "no state to probe\n", errors.Any() ? "WARNING" : "ERROR", path.c_str(), frame);
             return kDumpPassFailed;
         }
         // A trace may draw with contexts of both APIs: the one current is the one probed.

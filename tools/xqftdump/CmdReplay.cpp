@@ -32,6 +32,8 @@ int Run(const std::vector<std::string>& args)
     }
     if (!ParseFileAndNumber(rest, "--frame", "replay FILE --frame N [--from-start] OUT.ppm", path, frame, &out))
         return kDumpUsage;
+    if (OutputOverInput(path, {out}))
+        return kDumpUsage;
     CLoadedTrace trace(path, 0, uint32_t(frame));
     CAnalysisPlayback& playback = CommandPlayback();
     int result = 1;

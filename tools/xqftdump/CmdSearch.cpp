@@ -52,7 +52,8 @@ int Run(const std::vector<std::string>& args)
     CLoadedTrace loaded(path);
     CTraceData* trace = loaded.Data();
     if (!trace) {
-        std::fprintf(stderr, "ERROR: %s: load result %d\n", path.c_str(), loaded.Result());
+        if (!LoadFailureSaid())
+            std::fprintf(stderr, "ERROR: %s: load result %d\n", path.c_str(), loaded.Result());
         return kDumpUsage;
     }
     SCallRange range = WholeTraceRange(*trace);

@@ -29,7 +29,8 @@ int PrintStateAtCall(const std::vector<std::string>& args, const char* usage, co
     CTraceData* data = trace.Data();
     State state;
     if (!data || uint64_t(call) > data->GetCallCount() || !(data->*at)(int32_t(call - 1), &state)) {
-        fprintf(stderr, "ERROR: %s: no %s state at call %ld\n", path.c_str(), api, call);
+        if (!LoadFailureSaid())
+            fprintf(stderr, "ERROR: %s: no %s state at call %ld\n", path.c_str(), api, call);
         return kDumpUsage;
     }
     fputs(describe(state).c_str(), stdout);

@@ -47,11 +47,13 @@ int Run(const std::vector<std::string>& args)
                                      : (!hasEs1 || data->GetFrameEs1State(1, &es1Before)) &&
                                            (!hasEs2 || data->GetFrameEs2State(1, &es2Before));
     if (!hasEs1 && !hasEs2) {
-        fprintf(stderr, "ERROR: %s: no GL state at call %ld\n", path.c_str(), call);
+        if (!LoadFailureSaid())
+            fprintf(stderr, "ERROR: %s: no GL state at call %ld\n", path.c_str(), call);
         return kDumpUsage;
     }
     if (!hasBefore) {
-        fprintf(stderr, "ERROR: %s: no GL state at call %ld\n", path.c_str(), since);
+        if (!LoadFailureSaid())
+            fprintf(stderr, "ERROR: %s: no GL state at call %ld\n", path.c_str(), since);
         return kDumpUsage;
     }
     if (hasEs1) {

@@ -48,6 +48,8 @@ int Run(const std::vector<std::string>& args)
     return RunExport(args, 2, "usage: xqft-dump textures FILE OUTDIR\n",
                      [&](CTraceData& trace, CTraceStatistics& statistics) {
                          int status = kDumpOk;
+                         std::string unwritten;  // the first image that could not be written
+                         size_t unwrittenCount = 0;
                          ExtractTextures(trace, *statistics.GetTextureUploads(),
                                          [&](const STextureRecord& r, STextureImage& image) {
                                              std::printf("call=%u name=%u target=0x%X level=%d size=%dx%d "
@@ -73,10 +75,16 @@ int Run(const std::vector<std::string>& args)
                                              const std::string out =
                                                  args[1] + "/" + std::to_string(r.callNumber) + ".ppm";
                                              if (!WritePpm(out, image)) {
-                                                 std::fprintf(stderr, "ERROR: cannot write %s\n", out.c_str());
+                                                 unwritten = unwrittenCount++ ? unwritten : out;
                                                  status = kDumpUsage;
                                              }
                                          });
+                         // One failure, one line: a folder that is not there fails every image.
+                         if (unwrittenCount == 1)
+                             std::fprintf(stderr, "ERROR: cannot write %s\n", unwritten.c_str());
+                         else if (unwrittenCount > 1)
+                             std::fprintf(stderr, "ERROR: cannot write %zu texture images into %s (the first: %s)\n",
+                                          unwrittenCount, args[1].c_str(), unwritten.c_str());
                          return status;
                      });
 }

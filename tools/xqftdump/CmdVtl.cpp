@@ -27,6 +27,10 @@ int RunVtl(const std::vector<std::string>& args)
     std::string text;
     if (!ReadCommandFile(args[0], text))
         return kDumpUsage;
+    if (text.empty()) {
+        fprintf(stderr, "ERROR: %s: empty file\n", args[0].c_str());
+        return kDumpUsage;
+    }
     CXQFTVTLParser parser;
     CXQFTString message;
     uint32_t result = parser.ParseFromMemory(text.c_str(), &message);
@@ -34,6 +38,9 @@ int RunVtl(const std::vector<std::string>& args)
         printf("error=%s", message.CStr());
         if (message.IsEmpty() || message.CStr()[message.Length() - 1] != '\n')
             putchar('\n');
+        // The parser's first line, as the one ERROR line of the failure.
+        const std::string first(message.CStr(), strcspn(message.CStr(), "\n"));
+        fprintf(stderr, "ERROR: %s: %s\n", args[0].c_str(), first.empty() ? "not an effect file" : first.c_str());
         return 2;
     }
     puts("ok");

@@ -55,6 +55,12 @@ struct STraceHeader;
 // Returns kDumpOk (the stream stays open at the first record) or the exit status.
 int OpenTrace(const std::string& path, STraceHeader& header);
 
+// True, after one ERROR line, when one of `outputs` names the file `input` (the same file, also
+// through a link or another path to it, compared by device and inode): writing it would destroy the
+// trace being read. Commands check before they load or write anything. An output that does not
+// exist yet is never the input.
+bool OutputOverInput(const std::string& input, const std::vector<std::string>& outputs);
+
 // Reads a whole regular file (at most 256 MiB) for a command; prints the diagnostic and returns
 // false when it cannot.
 bool ReadCommandFile(const std::string& path, std::string& text);

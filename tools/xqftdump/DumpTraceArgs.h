@@ -2,6 +2,7 @@
 // Shared by the commands that look at one numbered frame or call of a trace: their arguments, and
 // the trace loaded as the viewer loads it.
 #include "DumpCommand.h"
+#include "ErrorLines.h"
 #include "data/TraceReader.h"
 
 #include <cerrno>
@@ -47,13 +48,34 @@ inline bool ParseFileAndNumber(const std::vector<std::string>& args, const char*
     return false;
 }
 
-// False, after saying so on standard error, when the trace's captured bytes are no longer those
-// the load read (its file was cut or changed): what a command made from them is not to be trusted.
+// Whether a line said already that the trace's file was cut or changed: the loader's, where the
+// load met it, or SayCapturedBytesGone's. One failure is said once.
+inline bool& CutSaidSlot()
+{
+    static bool said = false;
+    return said;
+}
+
+inline bool CutSaid()
+{
+    return CutSaidSlot() || CTraceReader::Instance().StoppedAtChangedFile();
+}
+
+inline void SayCapturedBytesGone()
+{
+    if (!CutSaid())
+        std::fputs("ERROR: captured bytes unavailable: the trace file was cut or changed since it was read\n", stderr);
+    CutSaidSlot() = true;
+}
+
+// False, after saying so on standard error (unless that was said), when the trace's captured bytes
+// are no longer those the load read (its file was cut or changed): what a command made from them is
+// not to be trusted.
 inline bool CapturedBytesStillThere(const CTraceData* trace)
 {
     if (!trace || trace->CapturedBytesIntact())
         return true;
-    std::fputs("ERROR: captured bytes unavailable: the trace file was cut or changed since it was read\n", stderr);
+    SayCapturedBytesGone();
     return false;
 }
 
@@ -89,9 +111,28 @@ inline int& LastLoadResult()
     return result;
 }
 
+// Loads the trace; a file that gives no trace at all (it cannot be opened, is no regular file, is
+// empty) is said here on one ERROR line with its cause, unless the loader said why itself.
 inline int LoadForCommand(const std::string& path)
 {
-    return LastLoadResult() = CTraceReader::Instance().LoadTrace(CXQFTString(path.c_str()), 1);
+    CTraceReader& reader = CTraceReader::Instance();
+    LastLoadResult() = reader.LoadTrace(CXQFTString(path.c_str()), 1);
+    if (!reader.GetTraceData() && CommandErrorLines() == 0)
+        std::fprintf(stderr, "ERROR: %s\n",
+                     reader.GetLastError().IsEmpty() ? ("cannot open " + path).c_str() : reader.GetLastError().CStr());
+    return LastLoadResult();
+}
+
+// Whether the command's load failed (no trace, or part of one) and that was said on an ERROR line:
+// then a command says nothing more about what it could not find there, which would be the same
+// failure said twice.
+inline bool LoadFailureSaid()
+{
+    const int result = LastLoadResult();
+    if (result < 0 || CommandErrorLines() == 0)
+        return false;
+    const CTraceData* data = CTraceReader::Instance().GetTraceData();
+    return !data || LoadExitStatus(result, data) != kDumpOk;
 }
 
 // The one mapping of causes to exit statuses, for every command: what the trace's file did, as the
@@ -105,7 +146,7 @@ inline int CommandExitStatus(int status, unsigned errorLines)
         return status;
     const CTraceData* data = CTraceReader::Instance().GetTraceData();
     if (data && !data->CapturedBytesIntact() && (status != kDumpMalformed || errorLines == 0))
-        std::fputs("ERROR: captured bytes unavailable: the trace file was cut or changed since it was read\n", stderr);
+        SayCapturedBytesGone();
     const int loaded = LoadExitStatus(LastLoadResult(), data);
     return loaded != kDumpOk ? loaded : status;
 }
@@ -114,6 +155,8 @@ inline int CommandExitStatus(int status, unsigned errorLines)
 // before the file's end, that the load never got to it.
 inline void ReportNotInTrace(const std::string& path, const char* what, long number)
 {
+    if (LoadFailureSaid())
+        return;
     const int result = LastLoadResult();
     if (result == kLoadStoppedEarly || result == kLoadOutOfMemory)
         std::fprintf(stderr, "ERROR: %s: %s %ld was not read: the load stopped early (%s)\n", path.c_str(), what,

@@ -60,6 +60,20 @@ unsigned ErrorLinesWritten()
     return g_counter.errors;
 }
 
+namespace {
+unsigned g_commandStart = 0;
+}
+
+void StartCommandErrors()
+{
+    g_commandStart = g_counter.errors;
+}
+
+unsigned CommandErrorLines()
+{
+    return g_counter.errors - g_commandStart;
+}
+
 const char* ExitStatusText(int status)
 {
     switch (status) {

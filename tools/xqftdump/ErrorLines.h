@@ -11,5 +11,9 @@ void CountErrorLines();
 // "ERROR: " lines written to stderr since CountErrorLines.
 unsigned ErrorLinesWritten();
 
+// Marks the start of a command (RunDumpCommand); CommandErrorLines counts the lines since.
+void StartCommandErrors();
+unsigned CommandErrorLines();
+
 // What an exit status means, for the line main prints when nothing else said why.
 const char* ExitStatusText(int status);

@@ -100,7 +100,8 @@ inline int RestoreFrame(CLoadedTrace& trace, CAnalysisPlayback& playback, long f
 {
     CTraceData* data = trace.Data();
     if (!data) {
-        fprintf(stderr, "ERROR: %s: no trace (load result %d)\n", path.c_str(), trace.Result());
+        if (!LoadFailureSaid())
+            fprintf(stderr, "ERROR: %s: no trace (load result %d)\n", path.c_str(), trace.Result());
         return kDumpUsage;
     }
     if (!ReportedPlayable(*data, path))

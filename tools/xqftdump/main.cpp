@@ -40,14 +40,32 @@ int OpenTrace(const std::string& path, STraceHeader& header)
     return kDumpOk;
 }
 
+bool OutputOverInput(const std::string& input, const std::vector<std::string>& outputs)
+{
+    struct stat in{};
+    if (stat(input.c_str(), &in) != 0)
+        return false;
+    for (const std::string& out : outputs) {
+        struct stat o{};
+        if (stat(out.c_str(), &o) == 0 && o.st_dev == in.st_dev && o.st_ino == in.st_ino) {
+            fprintf(stderr, "ERROR: %s is the trace being read (%s): nothing is written over it\n", out.c_str(),
+                    input.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ReadCommandFile(const std::string& path, std::string& text)
 {
     char* data = nullptr;
     size_t size = 0;
     int error = 0;
     if (XQFTReadRegularFile(path.c_str(), kXQFTMaxWholeFileSize, &data, &size, &error) != EXQFTReadFile::Ok) {
-        fprintf(stderr, "ERROR: cannot read %s: %s\n", path.c_str(),
-                error ? strerror(error) : "too large or unreadable");
+        const char* why = error == EISDIR ? "not a regular file (a folder)"
+                          : error == EINVAL ? "not a regular file"
+                          : error ? strerror(error) : "too large or unreadable";
+        fprintf(stderr, "ERROR: cannot read %s: %s\n", path.c_str(), why);
         return false;
     }
     text.assign(data, size);
@@ -166,6 +184,8 @@ const SDumpCommand* FindDumpCommand(const std::string& name)
 int RunDumpCommand(const SDumpCommand& command, const std::vector<std::string>& args)
 {
     const unsigned before = ErrorLinesWritten();
+    StartCommandErrors();
+    CutSaidSlot() = false;
     int status = kDumpUsage;
     try {
         status = command.run(args);
