@@ -6,6 +6,7 @@
 #include "apicall/ApiCall.h"
 #include "data/TraceData.h"
 #include "host/HostCurrent.h"
+#include "host/ShaderRunCost.h"
 
 namespace {
 // The players by id range; the first range holding an id wins.
@@ -30,7 +31,7 @@ constexpr SPlayerRange kPlayers[] = {
 };
 } // namespace
 
-CPlayback::CPlayback() { InitNativeWindowFunctions(m_windows); }
+CPlayback::CPlayback() : m_drawRunMillions(kDrawRunMillions) { InitNativeWindowFunctions(m_windows); }
 
 CPlayback::~CPlayback() = default;
 

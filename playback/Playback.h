@@ -77,4 +77,7 @@ public:
     uint32_t m_surfaceWidth = 0;       // of the window surface the EGL player made last
     uint32_t m_surfaceHeight = 0;
     uint32_t m_callFrame = 0;          // the frame of the EGL call being played
+    // The most shader statements one draw may run, in millions (host/ShaderRunCost.h,
+    // kDrawRunMillions; analysis option 103 sets it).
+    uint32_t m_drawRunMillions;
 };

@@ -5,6 +5,7 @@
 #include "egl/EglCurrent.h"
 #include "egl/EglMaps.h"
 #include "host/HostShaderSettle.h"
+#include "host/ShaderRunCost.h"
 #include "egl/EglRestore.h"
 #include "es1/Es1Play.h"
 #include "es1/Es1Restore.h"
@@ -536,12 +537,17 @@ void CAnalysisPlayback::RestoreContextStates(uint32_t frame, uint32_t call, cons
     m_es1Dirty = m_es2Dirty = 0;
 }
 
+static_assert(FindAnalysisOption(kValueDrawRunMillions)->initial == kDrawRunMillions,
+              "the option's default is the playback's bound");
+
 bool CAnalysisPlayback::SetOption(uint32_t key, uint32_t value)
 {
     const SAnalysisOptionRow* row = FindAnalysisOption(key);
     if (!row || value > row->largest)
         return false;
     row->set(m_next, value);
+    // The draws of every pass and of a frame played as recorded (replay) are held to it from now on.
+    CPlayback::m_drawRunMillions = m_next.m_drawRunMillions;
     return true;
 }
 

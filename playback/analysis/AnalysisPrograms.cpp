@@ -3,6 +3,7 @@
 #include "AnalysisPlayback.h"
 
 #include "host/HostTables.h"
+#include "host/DrawRuns.h"
 #include "host/ShaderSourceCheck.h"
 #include "maps/NameMaps.h"
 
@@ -186,6 +187,7 @@ void CAnalysisPlayback::PatchComplexityShader(uint32_t mode)
         for (const auto& [index, name] : wanted.bindings)
             XQF_HOST(gl, glBindAttribLocation)(P, index, name.c_str());
         XQF_HOST(gl, glLinkProgram)(P);
+        NoteLinkedProgram(gl, P);
         XQF_HOST(gl, glGetError)();
         XQF_HOST(gl, glGetError)();
         last = std::move(wanted);

@@ -3,6 +3,7 @@
 // host draws.
 #include "Es2Play.h"
 #include "host/DrawIndices.h"
+#include "host/DrawRuns.h"
 #include "host/HostChecks.h"
 
 #include "data/TraceData.h"
@@ -185,7 +186,8 @@ EEnd DrawArrays(SPlay& play)
     const GLenum mode = p.Item<"mode">();
     const GLint first = p.Item<"first">();
     const GLsizei count = p.Item<"count">();
-    if (!DrawCountFits(p, mode, first, count) || BindClientBlocks(p, false, 0) == EEnd::Fail)
+    if (!DrawCountFits(p, mode, first, count) || !DrawRunsFit(p.gl, p, p.playback, uint64_t(count)) ||
+        BindClientBlocks(p, false, 0) == EEnd::Fail)
         return EEnd::Fail;
     XQF_HOST(p.gl, glDrawArrays)(mode, first, count);
     return EEnd::CheckHostError;
@@ -195,7 +197,8 @@ EEnd DrawElements(SPlay& play)
 {
     SDrawElementsCall p{play};
     const GLenum mode = p.Item<"mode">();
-    if (!DrawCountFits(p, mode, 0, p.Item<"count">()))
+    if (!DrawCountFits(p, mode, 0, p.Item<"count">()) ||
+        !DrawRunsFit(p.gl, p, p.playback, uint64_t(std::max(p.Item<"count">(), 0))))
         return EEnd::Fail;
     const GLuint elementBuffer = GLuint(HostInt(p.gl, GL_ELEMENT_ARRAY_BUFFER_BINDING));
     if (elementBuffer && !ElementRangeFits(p.gl, p, p.Item<"type">(), p.Item<"count">(),

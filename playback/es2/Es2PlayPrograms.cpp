@@ -3,6 +3,7 @@
 // host's compile and link failures said where they happen.
 #include "Es2Play.h"
 #include "host/HostShaderSettle.h"
+#include "host/DrawRuns.h"
 #include "host/ShaderSourceCheck.h"
 #include "values/DataHolders.h"
 
@@ -209,6 +210,7 @@ XQF_CASE(glLinkProgram)
 {
     const GLuint host = ProgramNameMap::Get(p.Item<"program">());
     XQF_HOST(p.gl, glLinkProgram)(host);
+    NoteLinkedProgram(p.gl, host);
     NoteEs2HostProgramChanged();
     ReportLink(p, host);
     return EEnd::CheckHostError;

@@ -7,6 +7,7 @@
 
 #include "Refusal.h"
 #include "host/HostShaderSettle.h"
+#include "host/DrawRuns.h"
 #include "host/HostTables.h"
 #include "maps/NameMaps.h"
 
@@ -326,6 +327,7 @@ bool LinkFromLinkedSources(SEs2Host& gl, GLuint host, uint32_t name, const SEs2P
     }
     if (allowed && LinkReady(gl, host, name, call)) {
         XQF_HOST(gl, glLinkProgram)(host);
+        NoteLinkedProgram(gl, host);
         NoteEs2HostProgramChanged();
     }
     for (GLuint shader : made)
@@ -412,6 +414,7 @@ GLuint MakeProgram(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, const
         if (!LinkReady(gl, host, name, call))
             return 0;
         XQF_HOST(gl, glLinkProgram)(host);
+        NoteLinkedProgram(gl, host);
         NoteEs2HostProgramChanged();
     }
     return host;

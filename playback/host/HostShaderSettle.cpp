@@ -1,6 +1,7 @@
 #include "HostShaderSettle.h"
 
 #include "HostCurrent.h"
+#include "DrawRuns.h"
 #include "HostFreeUnit.h"
 #include "HostTables.h"
 
@@ -58,6 +59,7 @@ bool SettleEs2HostShaders(bool keepBindings)
         XQF_HOST(gl, glAttachShader)(program, shaders[i]);
     }
     XQF_HOST(gl, glLinkProgram)(program);
+    NoteLinkedProgram(gl, program);
     XQF_HOST(gl, glUseProgram)(program);
     XQF_HOST(gl, glDrawArrays)(GL_POINTS, 0, 1);
     XQF_HOST(gl, glUseProgram)(GLuint(programWas));

@@ -138,6 +138,11 @@ std::string Overrun(const SShaderCost& cost)
 
 } // namespace
 
+CShaderPreprocessor::SLimits ShaderCheckLimits()
+{
+    return {kMaxExpandedTokens, kMaxExpansionWork, kMaxNesting, kMaxNesting, kMaxStatementTokens};
+}
+
 std::string ShaderSourceRefusal(std::string_view source)
 {
     if (source.size() > kMaxSourceBytes)
@@ -146,8 +151,7 @@ std::string ShaderSourceRefusal(std::string_view source)
     // The brackets as written first: the expansion below recurses once per macro call in an argument.
     if (const uint32_t line = TooDeep(ShaderTokens(source)))
         return At("brackets nested more than " + std::to_string(kMaxNesting) + " deep", line);
-    CShaderPreprocessor preprocessor(
-        {kMaxExpandedTokens, kMaxExpansionWork, kMaxNesting, kMaxNesting, kMaxStatementTokens});
+    CShaderPreprocessor preprocessor(ShaderCheckLimits());
     if (!preprocessor.Run(source))
         return At(preprocessor.Why(), preprocessor.Line());
     if (std::string why = Walk(preprocessor.Tokens()); !why.empty())

@@ -191,6 +191,29 @@ SOURCE = "source"  # the argument of a glShaderSource: its one string (and its l
 for name, source in SHADER_SOURCES.items():
     CASES[name] = ("textured", "glShaderSource", 1, SOURCE, source, True)
 
+
+def loops(body, inner="", outer=255):
+    """main() going round two nested constant loops, `outer` and 255 turns, around `body`."""
+    return (FRAGMENT_HEAD + "uniform sampler2D s;\n" + inner + "void main() { vec4 c = vec4(a); float v = a;\n"
+            "for (int i = 0; i < %d; i++) for (int j = 0; j < 255; j++) { %s }\ngl_FragColor = c + vec4(v); }\n"
+            % (outer, body))
+
+
+# Short sources inside every limit of their text whose runs cost the host a minute when a draw covers
+# 512 x 512 pixels: the draw is refused with the estimate (the textured scene drawn into a pbuffer of
+# that size, its viewport too).
+DRAW_COSTLY = {
+    "es2 draw of nested loops of 255 around sin": loops("v += sin(v + float(j));"),
+    "es2 draw of a 255 x 255 dependent texture-read chain": loops("c = texture2D(s, c.xy);"),
+    "es2 draw of a loop calling a function of a loop": (
+        FRAGMENT_HEAD + "float f(float x) { for (int j = 0; j < 255; j++) x = sin(x) + a; return x; }\n"
+        "void main() { float v = a; for (int i = 0; i < 255; i++) v = f(v); gl_FragColor = vec4(v); }\n"),
+    "es2 draw of a discard loop": loops("if (v > float(i * j) + 1e9) discard; v += 0.001;"),
+}
+DRAW_SIZE = 512
+for name, source in DRAW_COSTLY.items():
+    CASES[name] = ("textured", "glShaderSource", 1, SOURCE, source, True)
+
 # Further records a case changes: (function, which of its records (None: every one), argument,
 # value).
 OTHER_EDITS = {
@@ -200,8 +223,13 @@ OTHER_EDITS = {
     "es1 draw count with arrays off": [("glEnableClientState", None, "f", "glDisableClientState"),
                                        ("glEnableClientState", None, "id", ES1_DISABLE_CLIENT_STATE)],
 }
+for name in DRAW_COSTLY:
+    OTHER_EDITS[name] = [("eglCreateWindowSurface", 0, PBUFFER, (DRAW_SIZE, DRAW_SIZE)),
+                         ("glViewport", None, (2, 3), (DRAW_SIZE, DRAW_SIZE))]
 # Analysis options of a case (its analyse runs only).
 ANALYSE_OPTIONS = {"es2 wireframe draw count": ["--option", "2=1"]}
+# Words the refusal of a case says.
+REFUSAL_SAYS = {name: "shaders would run" for name in DRAW_COSTLY}
 
 
 def as_pbuffer(call, width, height):
@@ -366,6 +394,8 @@ class Runner:
             self.fail("%s: the analysis of frame %d reports no refusal\n%s" % (name, frame, texts[2][-800:]))
         elif not options and restored != RESTORE_ONLY and "ERROR: " not in texts[0]:
             self.fail("%s: the replay of frame %d reports no refusal\n%s" % (name, frame, texts[0][-800:]))
+        elif name in REFUSAL_SAYS and REFUSAL_SAYS[name] not in texts[0]:
+            self.fail("%s: the refusal does not say '%s'\n%s" % (name, REFUSAL_SAYS[name], texts[0][-800:]))
         if argument == PBUFFER and frame < count:  # a pass from the start stops before the last frame
             last = ["replay", "--frame", str(count), "--from-start", image]
             text = self.run(name, [dump, last[0], trace] + last[1:])
@@ -389,6 +419,30 @@ class Runner:
                 self.fail("%s: %s reports no refusal\n%s" % (name, " ".join(dock[:3]), text[-800:]))
 
 
+def check_bound_option(runner):
+    """Analysis option 103 moves the bound on a draw's shader runs: the loops of DRAW_COSTLY in the
+    textured scene's own 64 x 48 window (some 4 x 10^8 statements a draw) are refused under a bound
+    of 10^6 and drawn under one of 10^9."""
+    name = "draw bound option"
+    lines = runner.record("textured")
+    at = [i for i, c in enumerate(lines) if c["f"] == "glShaderSource"][1]
+    source = DRAW_COSTLY["es2 draw of nested loops of 255 around sin"]
+    lines[at]["v"][2]["a"] = [{"p": lines[at]["v"][2]["a"][0]["p"], "s": source}]
+    lines[at]["v"][3]["a"] = [len(source.encode())]
+    stem = os.path.join(runner.work, "draw-bound-option")
+    with open(stem + ".log", "w") as log:
+        log.writelines(json.dumps(c) + "\n" for c in lines)
+    if not write_trace(stem + ".log", stem + ".xqft"):
+        raise RuntimeError("%s: the trace writer refused the log" % name)
+    dump = os.path.join(runner.bin, "xqft-dump")
+    for millions, refused in ((1, True), (1000, False)):
+        text = runner.run(name, [dump, "analyse", stem + ".xqft", "--frame", "1", stem + ".ppm", "--option",
+                                 "103=%d" % millions])
+        if ("shaders would run" in text) != refused:
+            runner.fail("%s: under a bound of %d million the draws are %s\n%s" % (
+                name, millions, "drawn" if refused else "refused", text[-800:]))
+
+
 def main(argv):
     bin_dir, source_dir = argv[1], argv[2]
     names = list(CASES)
@@ -406,6 +460,8 @@ def main(argv):
             runner.record(scene)
         with ThreadPoolExecutor(max_workers=2) as pool:
             list(pool.map(runner.check, names))
+        if "--cases" not in argv and names[:1] == list(CASES)[:1]:  # once: in the first shard
+            check_bound_option(runner)
         print("%d failures" % len(runner.failures))
         return min(len(runner.failures), 100)
 
