@@ -10,6 +10,8 @@
 #include "UserPrompts.h"
 #include "data/TraceData.h"
 
+#include <sys/stat.h>
+
 namespace {
 const char kDone[] = "Operation Complete";
 const char kFailed[] = "Operation Failed";
@@ -18,6 +20,16 @@ CXQFTString ToBytes(const QString& path)
 {
     const QByteArray bytes = path.toLocal8Bit();
     return CXQFTString(bytes.constData(), size_t(bytes.size()));
+}
+
+// True, after telling the user, when path is the open trace's own file.
+bool RefusedAsTrace(CTraceController& controller, const QString& path)
+{
+    if (!IsSameFile(path, controller.GetFilePath()))
+        return false;
+    controller.Prompts().Critical(controller.GetMainWindow(), kFailed,
+                                  "The file is the open trace and is not written over: " + path);
+    return true;
 }
 
 // Both summaries: ask for a .csv path (the dialog titled for the summary), write the summary there
@@ -32,7 +44,7 @@ void SaveSummary(CTraceController& controller, bool (CTraceStatistics::*save)(co
     const QString path = prompts.SaveFileName(title, "XQFTrace (*.csv)");
     // Looked up again: an open served while the file dialog ran replaced the statistics.
     const CTraceStatistics* statistics = controller.GetStatistics();
-    if (path.isEmpty() || !statistics)
+    if (path.isEmpty() || !statistics || RefusedAsTrace(controller, path))
         return;
     if ((statistics->*save)(ToBytes(path)))
         prompts.Information(window, kDone, saved);
@@ -41,13 +53,20 @@ void SaveSummary(CTraceController& controller, bool (CTraceStatistics::*save)(co
 }
 } // namespace
 
+bool IsSameFile(const QString& path, const QString& trace)
+{
+    struct stat a {}, b {};
+    return !path.isEmpty() && !trace.isEmpty() && stat(path.toLocal8Bit().constData(), &a) == 0 &&
+           stat(trace.toLocal8Bit().constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 void CExportActions::SaveText(bool currentFrame)
 {
     CTraceController& c = m_controller;
     if (!c.GetStatistics() || c.IsBusy())
         return;
     const QString path = c.Prompts().SaveFileName("Save Trace", "Text File (*.txt)");
-    if (path.isEmpty())
+    if (path.isEmpty() || RefusedAsTrace(c, path))
         return;
     const CTraceController::CBusyHold busy = c.HoldBusy();
 

@@ -3,7 +3,13 @@
 // sources and the two CSV summaries. Each asks for a path, runs the export core and reports the
 // outcome through the controller's prompts; without statistics (no trace open) each does nothing.
 // The controller's export slots forward here.
+#include <QString>
+
 class CTraceController;
+
+// Whether path names the file `trace` (the same file, also through a link or another path to it):
+// an export or capture written there would destroy the trace being read.
+bool IsSameFile(const QString& path, const QString& trace);
 
 class CExportActions
 {

@@ -14,6 +14,7 @@
 
 #include "AppIcons.h"
 #include "CaptureProtocol.h"
+#include "ExportActions.h"
 #include "NetworkProcess.h"
 #include "TraceController.h"
 #include "UserPrompts.h"
@@ -247,6 +248,12 @@ void CNetworkDialog::SLTSaveTrace()
         CTraceController::Instance()->Prompts().SaveFileName("Save network trace", "TraceFile (*.xqft)");
     if (name.isEmpty())
         return;
+    // A capture written over the open trace would destroy it while the viewer reads it.
+    if (IsSameFile(name, CTraceController::Instance()->GetFilePath())) {
+        CTraceController::Instance()->Prompts().Critical(
+            this, "Save network trace", "The file is the open trace and is not written over: " + name);
+        return;
+    }
     m_outputPath = name;
     CTraceController::Instance()->Options().SetCaptureOutputPath(Latin1(name));
     ShowPath();

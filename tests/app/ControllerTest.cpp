@@ -382,6 +382,26 @@ TEST_F(ControllerTest, ExportsReportFailuresAndLeaveTheCursorWhereItWas)
     const QString text = QString::fromLatin1(frame.readAll());
     EXPECT_TRUE(text.startsWith("NoFrames:2\n\nWriting to file:\n\nFrame:2/2\n")) << text.left(80).toStdString();
 
+    // The open trace as the output, by its own path and through a link: refused, the trace untouched.
+    const QString tracePath = TracePath("good.xqft");
+    const QString link = folder + "/link-to-good.xqft";
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(tracePath, link));
+    const qint64 size = QFileInfo(tracePath).size();
+    for (const QString& path : {tracePath, link})
+        for (const SExport& e : exports) {
+            if (!*e.dialog)
+                continue;  // a folder is never the trace
+            SCOPED_TRACE(e.file);
+            shown.clear();
+            prompts->path = path;
+            (controller->*e.slot)();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].kind, "critical");
+            EXPECT_TRUE(shown[0].text.startsWith("The file is the open trace")) << shown[0].text.toStdString();
+            EXPECT_EQ(QFileInfo(tracePath).size(), size);
+        }
+
     // A cancelled dialog writes nothing and says nothing.
     shown.clear();
     prompts->path.clear();
