@@ -14,19 +14,32 @@ There are some 90,000 mutants; a run takes a sample of them spread over every ar
 of the sample from the K-th on, so that N tests share it. --seed S picks another sample (default
 0: the one CI runs).
 
+--bytes runs byte mutants of real traces instead: the cuts of real applications in ../shared/traces
+beside the source (or in XQFT_SHARED_TRACES), a trace each of CUT_TRACES, with one to four bytes, or
+a 32-bit value, changed at random places (half of them in the first 64 KiB, where the header and the
+first records lie), or the file cut. Each goes through the seven commands of SEVEN: none may end on a
+signal or a sanitizer report, or run past --timeout seconds (default 120); a run prints at most one
+ERROR line for each call (and function) it names and one naming none (a failure said twice is a
+fault), one that exits 0 prints none, and no run writes over the trace it reads. --sample N takes N mutants (default
+12; the full run takes 1,500).
+
 usage: check_mutants.py BIN_DIR SOURCE_DIR [--shard K/N] [--sample N] [--seed S] [--report]
-       [--work DIR]
+       [--work DIR] [--bytes [--timeout S]]
 The exit status is the number of failures (at most 100).
 """
+import hashlib
 import json
 import os
 import random
+import re
+import shutil
 import sys
+import tarfile
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_hostile import Runner, as_pbuffer, frames_of, write_trace  # noqa: E402
+from check_hostile import SANITIZER_REPORTS, Runner, as_pbuffer, frames_of, measured, write_trace  # noqa: E402
 
 SCENES = ("fbo", "es1-tri-client", "copy-later", "fbo-pbuffer")
 # Scenes made of another by a change: the fbo scene drawn into a pbuffer of its window's size.
@@ -167,6 +180,135 @@ class Sweep(Runner):
                 os.remove(stem + suffix)
 
 
+# The real traces the byte mutants are made of: (archive, trace).
+CUT_TRACES = [("real-app-cuts-2.tar.xz", "sdl-es1-renderer-12.xqft"),
+              ("real-app-cuts.tar.xz", "scene-switch-5.xqft"),
+              ("real-app-cuts.tar.xz", "desktop-composite-100.xqft")]
+# The commands each byte mutant goes through (FILE the mutant, OUT a file or folder of its own).
+SEVEN = ["load FILE", "calls FILE --all", "state FILE --call 200", "replay FILE --frame 3 --from-start OUT.ppm",
+         "analyse FILE --frames 2,3 OUT.d", "host-state FILE --frame 3", "textures FILE OUT.t"]
+# What an ERROR line is about: the call and function it names ("call 7 glDrawArrays", "call 7 Restore of
+# glTexImage2D"); lines naming no call are all about the run's one failure outside the calls.
+FAILURE_OF = re.compile(r"ERROR: (call \d+ (?:Restore of )?\S+)")
+
+
+def cut_traces(source):
+    """The traces of CUT_TRACES, extracted into a folder beside the work; [] when the archives are absent."""
+    folder = os.environ.get("XQFT_SHARED_TRACES") or os.path.join(os.path.dirname(os.path.abspath(source)),
+                                                                  "shared", "traces")
+    found = []
+    for archive, name in CUT_TRACES:
+        path = os.path.join(folder, archive)
+        if not os.path.exists(path):
+            print("NOTE %s is absent: its trace is left out" % path, flush=True)
+            continue
+        with tarfile.open(path) as tar:
+            member = tar.getmember(name)
+            found.append((name, tar.extractfile(member).read()))
+    return found
+
+
+def byte_mutant(data, rng):
+    """A copy of data with a few bytes changed, a 32-bit value set to a hostile number, or the end cut;
+    and what was done."""
+    out = bytearray(data)
+    where = lambda: rng.randrange(min(len(out), 1 << 16)) if rng.random() < 0.5 else rng.randrange(len(out))
+    kind = rng.random()
+    if kind < 0.1:
+        at = where()
+        return bytes(out[:at]), "cut at %d" % at
+    if kind < 0.5:
+        at = min(where(), len(out) - 4)
+        value = rng.choice(NUMBERS) & 0xFFFFFFFF
+        out[at:at + 4] = value.to_bytes(4, "little")
+        return bytes(out), "0x%08X at %d" % (value, at)
+    changes = []
+    for _ in range(rng.randint(1, 4)):
+        at = where()
+        out[at] = rng.randrange(256)
+        changes.append("%d=0x%02X" % (at, out[at]))
+    return bytes(out), "bytes " + ",".join(changes)
+
+
+class ByteSweep(Runner):
+    def __init__(self, *args, timeout=120):
+        super().__init__(*args)
+        self.timeout = timeout
+        self.counts = {"runs": 0, "crashes": 0, "hangs": 0, "repeated": 0, "overwritten": 0, "exit0 with ERROR": 0}
+
+    def count(self, key):
+        with self.lock:
+            self.counts[key] += 1
+
+    def check_mutant(self, number, trace, data, what):
+        stem = os.path.join(self.work, "bytes-%d" % number)
+        path = stem + ".xqft"
+        with open(path, "wb") as f:
+            f.write(data)
+        digest = hashlib.sha256(data).hexdigest()
+        for command in SEVEN:
+            words = [path if w == "FILE" else stem + "-" + w.lower() if w.startswith("OUT") else w
+                     for w in command.split()]
+            if command.startswith(("analyse", "textures")):
+                os.makedirs(words[-1], exist_ok=True)
+            self.count("runs")
+            case = "%s mutant %d (%s): %s" % (trace, number, what, command.split()[0])
+            ended = measured([os.path.join(self.bin, "xqft-dump")] + words, self.timeout)
+            if ended is None:
+                self.count("hangs")
+                self.fail("%s: still running after %d s" % (case, self.timeout))
+                continue
+            status, _, _, out, err = ended
+            if status < 0 or status > 100:
+                self.count("crashes")
+                self.fail("%s: ended with %d\n%s" % (case, status, err[-800:]))
+            for report in SANITIZER_REPORTS:
+                if report in err:
+                    self.count("crashes")
+                    self.fail("%s: %s\n%s" % (case, report, err[err.find(report):][:1500]))
+            errors = [line for line in err.splitlines() if line.startswith("ERROR: ")]
+            if status == 0 and errors:
+                self.count("exit0 with ERROR")
+                self.fail("%s: exit 0 with ERROR lines: %s" % (case, errors[:3]))
+            # One failure, one line: lines are told apart by the call they name.
+            named = [m.group(1) if m else None for m in (FAILURE_OF.match(line) for line in errors)]
+            if len(named) != len(set(named)):
+                self.count("repeated")
+                self.fail("%s: a failure said on more than one ERROR line:\n%s" % (case, "\n".join(errors[:6])))
+            if not os.path.exists(path) or hashlib.sha256(open(path, "rb").read()).hexdigest() != digest:
+                self.count("overwritten")
+                self.fail("%s: the trace was written over" % case)
+                with open(path, "wb") as f:
+                    f.write(data)
+        for leftover in [path] + [stem + "-" + w.lower() for w in ("out.ppm", "out.d", "out.t")]:
+            if os.path.isdir(leftover):
+                shutil.rmtree(leftover, ignore_errors=True)
+            elif os.path.exists(leftover):
+                os.remove(leftover)
+
+
+def run_bytes(argv, bin_dir, source_dir, work):
+    traces = cut_traces(source_dir)
+    if not traces:
+        print("NOTE no real traces: the byte mutants are skipped")
+        return 0
+    sweep = ByteSweep(bin_dir, source_dir, work, "--report" in argv, timeout=float(option(argv, "--timeout", "120")))
+    rng = random.Random(int(option(argv, "--seed", "0")))
+    count = int(option(argv, "--sample", "12"))
+    chosen = []
+    for n in range(count):
+        name, data = traces[n % len(traces)]
+        mutant, what = byte_mutant(data, rng)
+        chosen.append((n, name, mutant, what))
+    shard, shards = (int(k) for k in option(argv, "--shard", "0/1").split("/"))
+    mine = chosen[shard::shards]
+    print("%d byte mutants of %d traces, %d in this shard" % (count, len(traces), len(mine)), flush=True)
+    with ThreadPoolExecutor(max_workers=int(option(argv, "--jobs", "2"))) as pool:
+        list(pool.map(lambda m: sweep.check_mutant(*m), mine))
+    print(" ".join("%s=%d" % kv for kv in sweep.counts.items()) + ", %d failures" % len(sweep.failures))
+    return min(len(sweep.failures), 100)
+
+
 def option(argv, name, default):
     return argv[argv.index(name) + 1] if name in argv else default
 
@@ -176,6 +318,8 @@ def main(argv):
     with tempfile.TemporaryDirectory(prefix="xqft-mutants-") as work:
         work = option(argv, "--work", work)
         os.makedirs(work, exist_ok=True)
+        if "--bytes" in argv:
+            return run_bytes(argv, bin_dir, source_dir, work)
         sweep = Sweep(bin_dir, source_dir, work, "--report" in argv)
         logs = {scene: sweep.record(scene) for scene in SCENES}
         everything = mutants(logs)
