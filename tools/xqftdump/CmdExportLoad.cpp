@@ -54,9 +54,9 @@ int RunExport(const std::vector<std::string>& args, size_t words, const char* us
         std::string outputs;
         for (size_t i = 1; i < args.size(); ++i)
             outputs += (i > 1 ? ", " : "") + args[i];
-        if (!CutSaid())
-            fprintf(stderr, "ERROR: %s was cut or changed while it was read: what was written to %s is partial\n",
-                    args[0].c_str(), outputs.c_str());
+        // After the loader's line about the cut this is what followed from it: a WARNING.
+        fprintf(stderr, "%s: %s was cut or changed while it was read: what was written to %s is partial\n",
+                CutSaid() ? "WARNING" : "ERROR", args[0].c_str(), outputs.c_str());
         CutSaidSlot() = true;
         return status != kDumpOk ? status : kDumpMalformed;
     }

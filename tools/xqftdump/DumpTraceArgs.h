@@ -153,15 +153,16 @@ inline int CommandExitStatus(int status, unsigned errorLines)
 
 // Says that the trace has no frame or call `number` ("frame", "call"): after a load that stopped
 // before the file's end, that the load never got to it.
+// Where the load's failure was said already, a load stopped early gets a WARNING that the frame or
+// call lies past where it stopped (not that the trace lacks it), and nothing else a line.
 inline void ReportNotInTrace(const std::string& path, const char* what, long number)
 {
-    if (LoadFailureSaid())
-        return;
     const int result = LastLoadResult();
+    const bool said = LoadFailureSaid();
     if (result == kLoadStoppedEarly || result == kLoadOutOfMemory)
-        std::fprintf(stderr, "ERROR: %s: %s %ld was not read: the load stopped early (%s)\n", path.c_str(), what,
-                     number, CTraceReader::Instance().GetLastError().CStr());
-    else
+        std::fprintf(stderr, "%s: %s: %s %ld was not read: the load stopped early (%s)\n", said ? "WARNING" : "ERROR",
+                     path.c_str(), what, number, CTraceReader::Instance().GetLastError().CStr());
+    else if (!said)
         std::fprintf(stderr, "ERROR: %s has no %s %ld\n", path.c_str(), what, number);
 }
 
