@@ -314,7 +314,9 @@ def special_rows(runner, traces, shader_trace):
         rows.append(("output over the trace: " + command, command, copy, USAGE, OVER_INPUT_LINE))
     paths = not_trace_paths(runner)
     for name, (status, cause) in NOT_TRACES.items():
-        for command in TRACE_COMMANDS:
+        # The commands that read a file of their own (an effect, a list of commands) as well; an empty
+        # such file is an empty list or document.
+        for command in TRACE_COMMANDS + ["vtl FILE"] + ([] if name == "empty" else ["doctype FILE", "batch FILE"]):
             command = command.replace(" N", " 1")
             rows.append(("%s as the trace: %s" % (name, command), command, paths[name], status, cause))
     for name in EMPTY_TRACES:

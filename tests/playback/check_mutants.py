@@ -20,7 +20,8 @@ a 32-bit value, changed at random places (half of them in the first 64 KiB, wher
 first records lie), or the file cut. Each goes through the seven commands of SEVEN: none may end on a
 signal or a sanitizer report, or run past --timeout seconds (default 120); a run prints at most one
 ERROR line for each call (and function) it names and one naming none (a failure said twice is a
-fault), one that exits 0 prints none, and no run writes over the trace it reads. --sample N takes N mutants (default
+fault), a restore's line names the frame's first call, one that exits 0 prints none, and no run
+writes over the trace it reads. --sample N takes N mutants (default
 12; the full run takes 1,500).
 
 usage: check_mutants.py BIN_DIR SOURCE_DIR [--shard K/N] [--sample N] [--seed S] [--report]
@@ -275,6 +276,10 @@ class ByteSweep(Runner):
             if len(named) != len(set(named)):
                 self.count("repeated")
                 self.fail("%s: a failure said on more than one ERROR line:\n%s" % (case, "\n".join(errors[:6])))
+            for line in errors:
+                if "Restore of " in line and not FAILURE_OF.match(line):
+                    self.count("repeated")
+                    self.fail("%s: a restore's line names no call: %s" % (case, line))
             if not os.path.exists(path) or hashlib.sha256(open(path, "rb").read()).hexdigest() != digest:
                 self.count("overwritten")
                 self.fail("%s: the trace was written over" % case)

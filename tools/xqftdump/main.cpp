@@ -61,11 +61,13 @@ bool ReadCommandFile(const std::string& path, std::string& text)
     char* data = nullptr;
     size_t size = 0;
     int error = 0;
-    if (XQFTReadRegularFile(path.c_str(), kXQFTMaxWholeFileSize, &data, &size, &error) != EXQFTReadFile::Ok) {
+    const EXQFTReadFile read = XQFTReadRegularFile(path.c_str(), kXQFTMaxWholeFileSize, &data, &size, &error);
+    if (read != EXQFTReadFile::Ok) {
         const char* why = error == EISDIR ? "not a regular file (a folder)"
                           : error == EINVAL ? "not a regular file"
                           : error ? strerror(error) : "too large or unreadable";
-        fprintf(stderr, "ERROR: cannot read %s: %s\n", path.c_str(), why);
+        fprintf(stderr, "ERROR: cannot %s %s: %s\n", read == EXQFTReadFile::OpenFailed ? "open" : "read", path.c_str(),
+                why);
         return false;
     }
     text.assign(data, size);
