@@ -54,6 +54,17 @@ public:
     }
 
 private:
+    static constexpr uint32_t kMostNested = 1024;
+    // Counts the levels of the walk while it lives.
+    struct SNested
+    {
+        explicit SNested(uint32_t& n) : m_n(++n) {}
+        ~SNested() { --m_n; }
+        SNested(const SNested&) = delete;
+        SNested& operator=(const SNested&) = delete;
+        uint32_t& m_n;
+    };
+
     struct SFunction
     {
         size_t open = 0;  // its body's "{"
@@ -128,8 +139,15 @@ private:
     }
 
     // The statement at i (before end), run `turns` times: adds its cost, gives the index after it.
+    // Blocks and calls nest the walk; past kMostNested levels (far past any shader the source check
+    // passes) the rest of a statement counts once, so that the walk keeps to a small stack.
     size_t Statement(size_t i, size_t end, double turns, double& cost)
     {
+        const SNested nested(m_nested);
+        if (m_nested > kMostNested) {
+            cost = Held(cost + turns);
+            return end;
+        }
         const std::string_view t = m_tokens[i].text;
         const bool bracketed = Is(i + 1, "(") && m_closing[i + 1] < end;
         if (t == "{") {
@@ -247,6 +265,7 @@ private:
     ShaderConstantNames m_constants;
     std::vector<SFunction> m_functions;
     std::unordered_map<std::string_view, std::vector<size_t>> m_byName;
+    uint32_t m_nested = 0;  // the walk's levels (SNested)
 };
 
 std::string Figure(double v)

@@ -61,6 +61,25 @@ TEST(ShaderRunCost, MultipliesNestedLoopsAndTheFunctionsTheyCall)
     EXPECT_EQ(ShaderRunStatements(branches), 1 + 1 + 3 + 1 + 1 + 1);
 }
 
+// Tokens no source check passed (the walk does not rely on it): blocks nested 100,000 deep, and 5,000
+// functions each calling the one before, are walked on a small stack.
+TEST(ShaderRunCost, DeepNestingEndsOnASmallStack)
+{
+    std::string blocks = "void main() { ";
+    for (int i = 0; i < 100000; ++i)
+        blocks += "{ ";
+    blocks += std::string(100000 * 2, ' ');
+    for (int i = 0; i < 100000; ++i)
+        blocks[blocks.size() - 2 * i - 2] = '}';
+    blocks += "}";
+    EXPECT_GT(ShaderRunStatements(ShaderTokens(blocks)), 0);
+    std::string chain = "float f0(float x) { return x; }\n";
+    for (int i = 1; i < 5000; ++i)
+        chain += "float f" + std::to_string(i) + "(float x) { return f" + std::to_string(i - 1) + "(x); }\n";
+    chain += "void main() { gl_FragColor = vec4(f4999(1.0)); }\n";
+    EXPECT_GT(ShaderRunStatements(ShaderTokens(chain)), 1000);
+}
+
 // Fragment shaders run at 1920 x 1080, vertex shaders over 100,000 vertices.
 TEST(ShaderRunCost, RealShadersStayWithinTheBoundAndCostlySourcesPassIt)
 {
