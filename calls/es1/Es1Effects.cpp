@@ -377,7 +377,7 @@ bool MarkMipmapsGenerated(SEs1State& s, uint32_t target)
 bool Es1Effect(const CEs1_glClear_v1& c, SEs1State& s, uint32_t frame)
 {
     const uint32_t mask = c.Item<"mask">().Value();
-    return MarkDrawn(s, frame, {(mask & 0x0100) != 0, (mask & 0x0400) != 0});  // depth, stencil bits
+    return MarkDrawn(s, frame, {(mask & 0x0100) != 0, (mask & 0x0400) != 0, (mask & 0x4000) != 0});  // depth, stencil, colour
 }
 
 bool Es1Effect(const CEs1_glCopyTexImage2D_v1& c, SEs1State& s, uint32_t frame)

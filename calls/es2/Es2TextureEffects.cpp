@@ -290,7 +290,8 @@ bool MarkDrawnTexture(SEs2State& s)
 bool Es2Effect(const CEs2_glClear_v1& c, SEs2State& s)
 {
     const uint32_t mask = c.Item<"mask">().Value();
-    return MarkDrawn(s, {(mask & 0x0100) != 0, (mask & 0x0400) != 0});  // GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT
+    // GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT, GL_COLOR_BUFFER_BIT
+    return MarkDrawn(s, {(mask & 0x0100) != 0, (mask & 0x0400) != 0, (mask & 0x4000) != 0});
 }
 
 bool Es2Effect(const CEs2_glDrawElements_v1&, SEs2State& s) { return MarkDrawnTexture(s); }

@@ -26,3 +26,8 @@ GLuint HostTextureName(uint8_t api, uint32_t recorded);
 // Reads every GL error flag, each reported as "WHAT FRAME: GL error 0x..", as the analysis reports
 // the errors a pass leaves: true when there was one.
 bool HostImageErrors(const char* what, uint32_t frame);
+
+// Clears the colours of the surface the current context draws into (framebuffer 0 bound) to zero,
+// as playback makes a surface, and puts back the clear colour, colour mask and scissor test it
+// changed: a surface no draw wrote holds that at a frame's start, whatever a pass left in it.
+void ClearSurfaceColours();

@@ -1,5 +1,6 @@
 #include "KeptImages.h"
 #include "HostImages.h"
+#include "StartImageTable.h"
 
 #include "apicall/EsVersion.h"
 #include "host/HostFreeUnit.h"
@@ -106,73 +107,52 @@ size_t ImageBytes(const STexImage& image, int32_t level, bool generated)
     return size_t(image.width) * size_t(image.height) * (image.format == GL_RGBA ? 4 : 3);
 }
 
-// Whether no image of a texture (ES 2.0: levels of faces; ES 1.1: levels) holds GPU-made pixels.
-bool HoldsNoGpuMadePixels(const CObjectTable<CObjectTable<STexImage>>& levels)
+// Whether levels were generated from the texture's level 0 (the mark its first face holds).
+bool Generated(const SEs2State& s, uint32_t texture)
 {
-    for (const auto& level : levels)
-        for (const auto& face : level.record)
-            if (HoldsGpuMadePixels(face.record))
-                return false;
-    return true;
+    const auto* levels = std::as_const(s.textures).Get(texture);
+    const STexImage* base = levels ? BaseImageOf(*levels) : nullptr;
+    return base && base->mipmapsGenerated;
 }
-bool HoldsNoGpuMadePixels(const CObjectTable<STexImage>& levels)
+bool Generated(const SEs1State& s, uint32_t texture)
 {
-    for (const auto& level : levels)
-        if (HoldsGpuMadePixels(level.record))
-            return false;
-    return true;
+    const auto* levels = std::as_const(s.textures).Get(texture);
+    const STexImage* base = levels ? levels->Get(0) : nullptr;
+    return base && base->mipmapsGenerated;
 }
 
-// Calls fn(image, level, generated) with every image holding GPU-made pixels (`generated`: levels
-// were generated from the texture's level 0); false when one cannot be kept. A texture that lives
-// on only under an orphan key (deleted while a framebuffer or another context's unit held it) has
-// no host name to read or send it by, and its images still name the texture it was: it cannot be.
-template <class Fn>
-bool ForGpuMade(const SEs2State& s, Fn&& fn)
+// Calls fn(image, bytes) with every GPU-made image of a kind a kept start sends; false when one
+// cannot be kept (bytes 0), or when the frame needs (`unsendableNeeded`) one of a kind no kept
+// start sends (StartImageTable.h): a frame that does not need those is kept without them, where
+// the kind allows. A
+// texture that lives on only under an orphan key (deleted while a framebuffer or another context's
+// unit held it) has no host name to read or send it by: it cannot be.
+template <class State, class Fn>
+bool ForKept(const State& s, bool unsendableNeeded, Fn&& fn)
 {
-    for (const auto& texture : s.textures) {
-        if (objects::IsOrphanKey(texture.key) && !HoldsNoGpuMadePixels(texture.record))
-            return false;
-        const STexImage* base = BaseImageOf(texture.record);
-        const bool generated = base && base->mipmapsGenerated;
-        for (const auto& level : texture.record)
-            for (const auto& face : level.record)
-                if (HoldsGpuMadePixels(face.record) && !fn(face.record, int32_t(level.key), generated))
-                    return false;
-    }
-    return true;
-}
-
-template <class Fn>
-bool ForGpuMade(const SEs1State& s, Fn&& fn)
-{
-    for (const auto& texture : s.textures) {
-        if (objects::IsOrphanKey(texture.key) && !HoldsNoGpuMadePixels(texture.record))
-            return false;
-        const STexImage* base = texture.record.Get(0);
-        const bool generated = base && base->mipmapsGenerated;
-        for (const auto& level : texture.record)
-            if (HoldsGpuMadePixels(level.record) && !fn(level.record, int32_t(level.key), generated))
-                return false;
-    }
-    return true;
+    bool keepable = true;
+    ForEachStartImage(s, s.surfaceMade, [&](const SStartImage& image) {
+        if (!keepable || !image.gpuMade)
+            return;
+        if (RuleOf(image.kind).owner == EImageOwner::Texture && objects::IsOrphanKey(image.name)) {
+            keepable = false;
+        } else if (!RuleOf(image.kind).keepable) {
+            keepable = RuleOf(image.kind).leftOutUnneeded && !unsendableNeeded;
+        } else {
+            const size_t bytes = image.image ? ImageBytes(*image.image, image.level, Generated(s, image.name)) : 0;
+            keepable = bytes != 0 && fn(*image.image, bytes);
+        }
+    });
+    return keepable;
 }
 
 template <class State>
-size_t SizeOf(const State& s, bool depthStencilNeeded)
+size_t SizeOf(const State& s, bool unsendableNeeded)
 {
-    // Depths and stencil values cannot be read back: a frame that needs GPU-made ones is not kept,
-    // and one that does not is kept without them.
-    for (const auto& renderbuffer : s.renderbuffers)
-        if (renderbuffer.record.gpuMade && depthStencilNeeded)
-            return 0;
     size_t total = 0;
-    const bool keepable = ForGpuMade(s, [&](const STexImage& image, int32_t level, bool generated) {
-        if (HoldsDepths(image) && !depthStencilNeeded)
-            return true;
-        const size_t bytes = ImageBytes(image, level, generated);
+    const bool keepable = ForKept(s, unsendableNeeded, [&](const STexImage&, size_t bytes) {
         total += bytes;
-        return bytes != 0;
+        return true;
     });
     return keepable ? total : 0;
 }
@@ -198,12 +178,10 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
     out = SKeptFrame();
     out.api = api;
     std::vector<uint8_t> rgba;
-    const bool read = ForGpuMade(s, [&](const STexImage& image, int32_t level, bool generated) {
-        if (HoldsDepths(image))
-            return true;  // left out: the size said the frame needs none
+    // Images of other kinds are left out: the size said the frame needs none.
+    const bool read = ForKept(s, false, [&](const STexImage& image, size_t) {
         const GLuint host = HostTextureName(api, image.texture);
-        const size_t bytes = ImageBytes(image, level, generated);
-        if (host == 0 || bytes == 0)
+        if (host == 0)
             return false;
         const GLenum target = image.target ? image.target : GL_TEXTURE_2D;
         fbo.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, host, 0);
@@ -232,8 +210,8 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
 
 } // namespace
 
-size_t CKeptImages::KeptSize(const SEs2State& s, bool depthStencilNeeded) { return SizeOf(s, depthStencilNeeded); }
-size_t CKeptImages::KeptSize(const SEs1State& s, bool depthStencilNeeded) { return SizeOf(s, depthStencilNeeded); }
+size_t CKeptImages::KeptSize(const SEs2State& s, bool unsendableNeeded) { return SizeOf(s, unsendableNeeded); }
+size_t CKeptImages::KeptSize(const SEs1State& s, bool unsendableNeeded) { return SizeOf(s, unsendableNeeded); }
 
 bool CKeptImages::ReadBack(const SEs2State& s, uint32_t frame, SKeptFrame& out)
 {

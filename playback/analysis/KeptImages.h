@@ -1,5 +1,5 @@
 #pragma once
-// The texture images the GPU made, read back at the frame starts a rebuild passes and kept in host
+// The texture images the GPU made (the kinds StartImageTable.h keeps), read back at the frame starts a rebuild passes and kept in host
 // memory, so that a later restore of that frame or of one after it starts there with those images
 // sent instead of replaying from much further back. The most recently used frames are kept within
 // a budget of bytes.
@@ -58,11 +58,12 @@ public:
 
     // The bytes the GPU-made images of a state take when kept; 0 when the state holds none, or one
     // that cannot be kept (a format other than RGBA or RGB of bytes, a level other than 0, levels
-    // generated from it), or, when the frame needs them (`depthStencilNeeded`), depth or stencil
-    // values the GPU drew into a renderbuffer or a depth texture, which cannot be read back: such a
-    // frame is not kept. A frame that does not need them is kept without them.
-    static size_t KeptSize(const SEs2State& s, bool depthStencilNeeded);
-    static size_t KeptSize(const SEs1State& s, bool depthStencilNeeded);
+    // generated from it), or, when the frame needs them (`unsendableNeeded`), images of a kind no
+    // kept start sends (StartImageTable.h: depth and stencil values, colour renderbuffers, the
+    // surface, generated levels): such a frame is not kept. A frame that does not need them is kept
+    // without them.
+    static size_t KeptSize(const SEs2State& s, bool unsendableNeeded);
+    static size_t KeptSize(const SEs1State& s, bool unsendableNeeded);
 
     // Reads the GPU-made images of the state (frame `frame`'s start) from the host's current
     // context; false when one could not be read (nothing is kept then). GL errors found before or

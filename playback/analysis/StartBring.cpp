@@ -3,6 +3,8 @@
 // through ReplayCalls.
 #include "AnalysisPlayback.h"
 #include "CoverCheck.h"
+#include "HostImages.h"
+#include "StartImages.h"
 #include "UnheldSurfaces.h"
 
 #include "Diagnostics.h"
@@ -26,6 +28,22 @@ bool HoldsCurrentSurfaces(const SEglState& egl)
         if (surface != 0 && !egl.surfaces.Get(surface))
             return false;
     return true;
+}
+
+// A window no draw wrote before the frame holds what playback made it with (zero), not what a pass
+// over a later frame left in it: the restore clears it (StartImageTable.h: never written).
+void ClearUndrawnSurface(CTraceData& trace, uint32_t frame)
+{
+    STrackedStates s;
+    if (!trace.GetFrameStates(frame, &s) || s.egl.currentDrawSurface == 0 ||
+        !s.egl.surfaces.Get(s.egl.currentDrawSurface))
+        return;
+    const SEglContext* context = s.egl.contexts.Get(s.egl.currentContext);
+    const int api = context ? EglContextApi(*context) : 0;
+    const uint32_t framebuffer = api == kEsVersion1 ? s.es1.framebufferBinding : s.es2.framebufferBinding;
+    if (api == 0 || framebuffer != 0 || (StartSurfaceMade(trace, frame) & SEs2Renderbuffer::kColorMade))
+        return;
+    ClearSurfaceColours();
 }
 
 bool Replays(EStartWay way)
@@ -99,12 +117,16 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::BringStart(uint32_t frame, const 
     switch (plan.way) {
     case EStartWay::AsRecorded:
         brought = RestoreRecordedState(frame) ? EBrought::Brought : EBrought::Failed;
+        if (brought == EBrought::Brought)
+            ClearUndrawnSurface(*m_trace, frame);
         break;
     case EStartWay::CheckInPass:
         // The pass that draws the frame makes the check; the Output is told at its verdict.
         return StartCheckInPass(frame) ? EBrought::Brought : EBrought::Refused;
     case EStartWay::Checked:
         brought = RestoreCovered(frame) ? EBrought::Brought : EBrought::Refused;
+        if (brought == EBrought::Brought)
+            ClearUndrawnSurface(*m_trace, frame);
         break;
     case EStartWay::FromPass:
         brought = ContinueFromPass(frame, known.passLeft.end);
@@ -173,10 +195,10 @@ EStartImages CAnalysisPlayback::StartImagesOf(uint32_t frame)
     return SurfacesRestored(frame) && ReplayReaches(frame, frame) ? m_startImages[frame].start : EStartImages::Read;
 }
 
-bool CAnalysisPlayback::DepthStencilNeeded(uint32_t k)
+bool CAnalysisPlayback::UnsendableNeeded(uint32_t k)
 {
     StartImagesOf(k);
-    return m_startImages.size() <= k || m_startImages[k].depthStencilNeeded;
+    return m_startImages.size() <= k || m_startImages[k].unsendableNeeded;
 }
 
 uint32_t CAnalysisPlayback::SoundStart(uint32_t frame, uint32_t low)
@@ -278,6 +300,7 @@ bool CAnalysisPlayback::StartCheckInPass(uint32_t frame)
     std::vector<SCoverDraw> draws;
     if (ClassifyStartImages(*m_trace, frame, draws) != EStartImages::Covered || !RestoreRecordedState(frame))
         return false;
+    ClearUndrawnSurface(*m_trace, frame);
     auto check = std::make_unique<CCoverCheck>();
     if (!check->Fill(draws, m_es1, m_es2, frame)) {
         m_covered[frame] = 2;  // as RestoreCovered would find
@@ -312,11 +335,11 @@ size_t CAnalysisPlayback::KeepImagesAt(uint32_t k, bool last, const CKeepPacing&
     if (m_kept.Holds(k) || !HoldsCurrentSurfaces(egl))
         return 0;  // (a restore from a frame drawn into a pbuffer cannot make the pbuffer)
     const int api = FrameApi(egl);
-    const bool depthStencil = DepthStencilNeeded(k);
+    const bool unsendable = UnsendableNeeded(k);
     if (m_startImages.size() > k && m_startImages[k].othersHeld)
         return 0;
-    const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2, depthStencil)
-                         : api == kEsVersion1 ? CKeptImages::KeptSize(es1, depthStencil)
+    const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2, unsendable)
+                         : api == kEsVersion1 ? CKeptImages::KeptSize(es1, unsendable)
                                               : 0;
     // The rebuilt frame's own start is always kept (the dock's next step then replays one frame);
     // the starts before it only where the pacing has room for their read.

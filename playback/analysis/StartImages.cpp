@@ -1,5 +1,6 @@
 #include "StartImages.h"
 #include "ImageRules.h"
+#include "StartImageTable.h"
 
 #include "PlayArgs.h"
 #include "TraitItems.h"
@@ -16,35 +17,50 @@
 namespace {
 
 using namespace imagerules;
-// The levels above 0 generated from level 0 (their images may not be in the state's tables).
-constexpr int32_t kGeneratedLevels = -1;
-// The faces of keys naming a renderbuffer's depth or stencil values (its `texture` then holds the
-// renderbuffer's name): the halves of a packed one are rewritten and read apart.
-constexpr uint32_t kRenderbufferDepth = ~0u, kRenderbufferStencil = ~0u - 1;
 // The calls that write one level of the bound texture, and those that name the bound texture.
 constexpr uint16_t kWritesLevel = trait::TextureUpload | trait::CopiesImage | trait::CopiesSubImage;
 constexpr uint16_t kNamesTexture = kWritesLevel | trait::MakesMipmaps;
 
-// One image the GPU made that the frame has not rewritten whole yet.
+// One image the GPU made that the frame has not rewritten whole yet: the same image whatever kind
+// the key was made with (an attachment does not say whether its texture holds depths).
 struct SImageKey
 {
     uint8_t api;  // kEsVersion1 or kEsVersion2
-    uint32_t texture;
+    EImageOwner owner;
+    uint32_t name;
     int32_t level;
     uint32_t face;
-    bool operator==(const SImageKey&) const = default;
+    EImageKind kind = EImageKind::TextureLevel;
+    bool operator==(const SImageKey& o) const
+    {
+        return api == o.api && owner == o.owner && name == o.name && level == o.level && face == o.face;
+    }
 };
+
+SImageKey KeyOf(const SStartImage& i)
+{
+    return {i.api, RuleOf(i.kind).owner, i.name, i.level, i.face, i.kind};
+}
+SImageKey TextureKey(uint8_t api, uint32_t texture, int32_t level, uint32_t face)
+{
+    return {api, EImageOwner::Texture, texture, level, face};
+}
+// The surface a context draws into is the same whatever its API.
+SImageKey SurfaceKey(uint32_t half)
+{
+    return {0, EImageOwner::Surface, 0, 0, half};
+}
 
 // What is left to rewrite, and whether the frame read one of them.
 struct SPending
 {
     std::vector<SImageKey> images;
     bool read = false;
-    // Depth or stencil values read before the frame rewrote them whole: the frame's start needs them.
-    bool depthStencilRead = false;
-    // The images of depth and packed depth-stencil textures among `images` (they stay listed once
-    // rewritten), and the packed ones among those.
-    std::vector<SImageKey> depthImages, packedImages;
+    // Images a kept start cannot send read before the frame rewrote them whole: the frame's start
+    // needs them.
+    bool unsendableRead = false;
+    // The packed depth-stencil textures' images among `images` (they stay listed once rewritten).
+    std::vector<SImageKey> packedImages;
     std::vector<SCoverDraw> covers;  // the draws the host is to check
     // Images a clear wrote some channels of: a marker would survive in the others unseen.
     std::vector<SImageKey> masked;
@@ -54,40 +70,44 @@ struct SPending
     {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     }
-    bool Holds(uint8_t api, uint32_t texture) const
-    {
-        return std::any_of(images.begin(), images.end(),
-                           [&](const SImageKey& k) { return k.api == api && k.texture == texture; });
-    }
     bool Holds(const SImageKey& key) const { return Listed(images, key); }
-    void ReadIf(bool held) { read = read || held; }
-    // Depth or stencil values: a renderbuffer's, or a depth texture's image.
-    bool IsDepthStencil(const SImageKey& k) const
+    // Whether an image of a texture or renderbuffer is left (another context sees other objects
+    // under the same names; the surface it draws into is walked as the frame's).
+    bool HoldsObjectImages() const
     {
-        return k.face == kRenderbufferDepth || k.face == kRenderbufferStencil || Listed(depthImages, k);
+        return std::any_of(images.begin(), images.end(), [](const SImageKey& k) { return k.owner != EImageOwner::Surface; });
+    }
+    void ReadIf(bool held) { read = read || held; }
+    // Images a kept start cannot send: depth or stencil values, colour renderbuffers, surfaces.
+    bool IsUnsendable(const SImageKey& k) const { return !RuleOf(Kind(k)).keepable; }
+    // The kind the image was collected with.
+    EImageKind Kind(const SImageKey& k) const
+    {
+        const auto at = std::find(images.begin(), images.end(), k);
+        return at != images.end() ? at->kind : k.kind;
     }
     bool IsPacked(const SImageKey& k) const { return Listed(packedImages, k); }
-    bool HoldsDepthStencil() const
+    bool HoldsUnsendable() const
     {
-        return std::any_of(images.begin(), images.end(), [&](const SImageKey& k) { return IsDepthStencil(k); });
+        return std::any_of(images.begin(), images.end(), [&](const SImageKey& k) { return IsUnsendable(k); });
     }
-    // Whether the frame's start needs depth or stencil values: some were read first, or are left for a
-    // later frame, which may read them.
-    bool DepthStencilNeeded() const { return depthStencilRead || HoldsDepthStencil(); }
+    // Whether the frame's start needs images a kept start cannot send: some were read first, or are
+    // left for a later frame, which may read them.
+    bool UnsendableNeeded() const { return unsendableRead || HoldsUnsendable(); }
     // Nothing left for the walk to learn of the frame.
-    bool Settled() const { return images.empty() || (read && (depthStencilRead || !HoldsDepthStencil())); }
+    bool Settled() const { return images.empty() || (read && (unsendableRead || !HoldsUnsendable())); }
     void ReadImage(const SImageKey& key)
     {
         if (Holds(key)) {
             read = true;
-            depthStencilRead = depthStencilRead || IsDepthStencil(key);
+            unsendableRead = unsendableRead || IsUnsendable(key);
         }
     }
     // A read of each image of the texture the frame has not rewritten.
     void ReadTexture(uint8_t api, uint32_t texture)
     {
-        for (const SImageKey& k : images)
-            if (k.api == api && k.texture == texture)
+        for (const SImageKey& k : std::vector<SImageKey>(images))
+            if (k.api == api && k.owner == EImageOwner::Texture && k.name == texture)
                 ReadImage(k);
     }
     template <class Pred>
@@ -101,71 +121,54 @@ struct SPending
     }
 };
 
-// `generated`: the texture's levels above 0 were generated from level 0 (the mark its first face holds).
-void AddImage(SPending& p, uint8_t api, uint32_t texture, int32_t level, uint32_t face, const STexImage& image,
-              uint8_t generated)
+void Add(SPending& p, const SStartImage& image)
 {
-    if (image.gpuMade) {
-        p.images.push_back({api, texture, level, face});
-        if (HoldsDepths(image))
-            p.depthImages.push_back({api, texture, level, face});
-        if (image.format == gltoken::DEPTH_STENCIL_OES)
-            p.packedImages.push_back({api, texture, level, face});
-    }
-    // Levels generated from a base image the GPU made, or from one changed since, hold pixels no
-    // upload in the trace holds either.
-    if (level == 0 && (generated == kMipmapsStale || (generated && image.gpuMade)))
-        p.images.push_back({api, texture, kGeneratedLevels, face});
+    if (!image.gpuMade)
+        return;
+    p.images.push_back(KeyOf(image));
+    if (image.packed)
+        p.packedImages.push_back(KeyOf(image));
 }
 
-// The depth and stencil values of renderbuffers the GPU drew.
+// The images of the objects of a state (its surface's are the walk's: CollectSurface).
 template <class State>
-void CollectRenderbuffers(SPending& p, uint8_t api, const State& s)
+void Collect(SPending& p, const State& s)
 {
-    for (const auto& renderbuffer : s.renderbuffers) {
-        if (renderbuffer.record.gpuMade & SEs2Renderbuffer::kDepthMade)
-            p.images.push_back({api, renderbuffer.key, 0, kRenderbufferDepth});
-        if (renderbuffer.record.gpuMade & SEs2Renderbuffer::kStencilMade)
-            p.images.push_back({api, renderbuffer.key, 0, kRenderbufferStencil});
-    }
+    ForEachStartImage(s, 0, [&](const SStartImage& image) { Add(p, image); });
+}
+// `made`: what draws wrote into the surface the frame draws into.
+void CollectSurface(SPending& p, uint8_t made)
+{
+    startimages::Surface(0, made, [&](const SStartImage& image) { Add(p, image); });
 }
 
-void Collect(SPending& p, const SEs2State& s)
+// What the live contexts found at the frame's start: whether one whose state the walk does not
+// follow (it follows each API's running one) holds an image the GPU made (the restore leaves it
+// unfilled, and the frame leaves it so for the frames after it), and what the draws of every context
+// wrote into surfaces. Contexts drawing into one window mark their own state alone: the surface the
+// frame draws into is taken as written when any context wrote one (erring towards a rebuild).
+struct SOthers
 {
-    for (const auto& texture : s.textures) {
-        const STexImage* base = BaseImageOf(texture.record);
-        const uint8_t generated = base ? base->mipmapsGenerated : 0;
-        for (const auto& level : texture.record)
-            for (const auto& face : level.record)
-                AddImage(p, kEsVersion2, texture.key, int32_t(level.key), face.key, face.record, generated);
-    }
-    CollectRenderbuffers(p, kEsVersion2, s);
-}
+    bool hold = false;
+    uint8_t surfaceMade = 0;
+};
 
-void Collect(SPending& p, const SEs1State& s)
+SOthers OthersAt(CTraceData& trace, uint32_t frame)
 {
-    for (const auto& texture : s.textures)
-        for (const auto& level : texture.record)
-            AddImage(p, kEsVersion1, texture.key, int32_t(level.key), 0, level.record, level.record.mipmapsGenerated);
-    CollectRenderbuffers(p, kEsVersion1, s);
-}
-
-// Whether a live context whose state the walk does not follow (it follows each API's running one)
-// holds an image the GPU made at the frame's start: the restore leaves it unfilled, and the frame
-// leaves it so for the frames after it.
-bool OthersHold(CTraceData& trace, uint32_t frame)
-{
+    SOthers out;
     if (!trace.HasContextSwitches())
-        return false;
+        return out;
     STrackedStates s;
     if (!trace.GetFrameStates(frame, &s))
-        return false;
+        return out;
+    out.surfaceMade = uint8_t(s.es1.surfaceMade | s.es2.surfaceMade);
     // A context of the running one's share group holds the images the walk follows.
     const auto followed = [&](uint64_t context, uint64_t running) {
         return running != 0 && s.egl.contexts.Get(running) &&
                EglShareGroup(s.egl, context) == EglShareGroup(s.egl, running);
     };
     for (const SStoredContext& c : s.contexts.stored) {
+        out.surfaceMade |= uint8_t((c.es1 ? c.es1->surfaceMade : 0) | (c.es2 ? c.es2->surfaceMade : 0));
         SPending other;
         SEs1State es1;
         SEs2State es2;
@@ -173,10 +176,9 @@ bool OthersHold(CTraceData& trace, uint32_t frame)
             Collect(other, es1);
         if (c.es2 && !followed(c.context, s.contexts.es2Context) && s.ContextEs2State(c.context, &es2))
             Collect(other, es2);
-        if (!other.images.empty())
-            return true;
+        out.hold = out.hold || !other.images.empty();
     }
-    return false;
+    return out;
 }
 
 // A draw may sample each texture bound on a unit.
@@ -197,40 +199,70 @@ void SampleBound(const SEs1State& s, SPending& p)
 uint8_t ApiOf(const SEs2State&) { return kEsVersion2; }
 uint8_t ApiOf(const SEs1State&) { return kEsVersion1; }
 
-// `half`: which values of a renderbuffer the attachment point takes (kRenderbufferDepth or
-// kRenderbufferStencil); a colour attachment names no renderbuffer the rules follow.
-SImageKey AttachedImage(uint8_t api, const SEs2Attachment& a, uint32_t half = 0)
+// The image an attachment point names: `half` says which values of a renderbuffer it takes.
+SImageKey AttachedImage(uint8_t api, const SEs2Attachment& a, uint32_t half)
 {
     if (a.type == objects::kRenderbuffer)
-        return {api, a.name, 0, half};
-    return {api, a.name, int32_t(a.level), AttachedFace(a)};
+        return {api, EImageOwner::Renderbuffer, a.name, 0, half};
+    return TextureKey(api, a.name, int32_t(a.level), AttachedFace(a));
+}
+
+// The images a draw or clear into the bound framebuffer writes: its attachments', or framebuffer
+// 0's surface's. A point without attachment names no image (`named` false).
+struct SDrawTarget
+{
+    SImageKey color, depth, stencil;
+    bool colorNamed = false, depthNamed = false, stencilNamed = false;
+    bool colorTexture = false;  // the colour is a texture's image
+};
+
+template <class State>
+SDrawTarget DrawTarget(const State& s)
+{
+    const uint8_t api = ApiOf(s);
+    SDrawTarget t;
+    if (s.framebufferBinding == 0) {
+        t.color = SurfaceKey(kColorHalf);
+        t.depth = SurfaceKey(kDepthHalf);
+        t.stencil = SurfaceKey(kStencilHalf);
+        t.colorNamed = t.depthNamed = t.stencilNamed = true;
+        return t;
+    }
+    const SEs2Framebuffer* f = BoundFramebuffer(s);
+    if (!f)
+        return t;
+    t.color = AttachedImage(api, f->color, kColorHalf);
+    t.depth = AttachedImage(api, f->depth, kDepthHalf);
+    t.stencil = AttachedImage(api, f->stencil, kStencilHalf);
+    t.colorNamed = f->color.name != 0;
+    t.depthNamed = f->depth.name != 0;
+    t.stencilNamed = f->stencil.name != 0;
+    t.colorTexture = f->color.type == objects::kTexture;
+    return t;
 }
 
 // A draw into the bound framebuffer: the depth and stencil tests read those images; the colour image
 // is read unless the draw writes each pixel it covers without looking at the old one, and then the
-// host decides whether it covers the image whole.
+// host decides whether a texture's is covered whole (another image stays as it was around the draw).
 template <class State>
 void VisitDraw(const State& s, SPending& p)
 {
-    const SEs2Framebuffer* f = BoundFramebuffer(s);
-    if (!f)
+    const SDrawTarget t = DrawTarget(s);
+    if (On(s, gltoken::DEPTH_TEST) && t.depthNamed)
+        p.ReadImage(t.depth);
+    if (On(s, gltoken::STENCIL_TEST) && t.stencilNamed)
+        p.ReadImage(t.stencil);
+    if (!t.colorNamed || p.read || !p.Holds(t.color))
         return;
-    const uint8_t api = ApiOf(s);
-    if (On(s, gltoken::DEPTH_TEST) && f->depth.name)
-        p.ReadImage(AttachedImage(api, f->depth, kRenderbufferDepth));
-    if (On(s, gltoken::STENCIL_TEST) && f->stencil.name)
-        p.ReadImage(AttachedImage(api, f->stencil, kRenderbufferStencil));
-    if (f->color.name == 0 || p.read)
-        return;
-    const SImageKey color = AttachedImage(api, f->color);
-    if (!p.Holds(color))
-        return;
-    const bool masked = std::find(p.masked.begin(), p.masked.end(), color) != p.masked.end();
-    if (f->color.type != objects::kTexture || MixesColours(s) || !EveryColourWritten(s) || masked) {
-        p.read = true;
+    const bool masked = std::find(p.masked.begin(), p.masked.end(), t.color) != p.masked.end();
+    if (MixesColours(s) || !EveryColourWritten(s) || masked) {
+        p.ReadImage(t.color);
         return;
     }
-    p.covers.push_back({p.number, api, color.texture, color.level, color.face});
+    if (!t.colorTexture || !RuleOf(p.Kind(t.color)).coverable)
+        return;
+    const SImageKey& color = t.color;
+    p.covers.push_back({p.number, color.api, color.name, color.level, color.face});
     p.Rewritten(color);
 }
 
@@ -238,32 +270,27 @@ void VisitDraw(const State& s, SPending& p)
 template <class State>
 void VisitClear(const State& s, SPending& p, uint32_t mask)
 {
-    const SEs2Framebuffer* f = BoundFramebuffer(s);
-    if (!f)
-        return;
-    const uint8_t api = ApiOf(s);
-    if ((mask & kColorBufferBit) && !EveryColourWritten(s) && f->color.name && p.Holds(AttachedImage(api, f->color)))
-        p.masked.push_back(AttachedImage(api, f->color));
+    const SDrawTarget t = DrawTarget(s);
+    if ((mask & kColorBufferBit) && !EveryColourWritten(s) && t.colorNamed && p.Holds(t.color))
+        p.masked.push_back(t.color);
     if (ScissorOn(s))
         return;
-    if ((mask & kColorBufferBit) && EveryColourWritten(s) && f->color.name)
-        p.Rewritten(AttachedImage(api, f->color));
-    const bool depth = (mask & kDepthBufferBit) && s.depthMask && f->depth.name;
-    const bool stencil = (mask & kStencilBufferBit) && EveryStencilBitWritten(s) && f->stencil.name;
-    const SImageKey depthImage = AttachedImage(api, f->depth, kRenderbufferDepth);
-    const SImageKey stencilImage = AttachedImage(api, f->stencil, kRenderbufferStencil);
+    if ((mask & kColorBufferBit) && EveryColourWritten(s) && t.colorNamed)
+        p.Rewritten(t.color);
+    const bool depth = (mask & kDepthBufferBit) && s.depthMask && t.depthNamed;
+    const bool stencil = (mask & kStencilBufferBit) && EveryStencilBitWritten(s) && t.stencilNamed;
     // A packed depth-stencil texture is one image, rewritten when both halves are: through both
     // attachment points, for one attached at a single point leaves its other half as it was.
-    const bool both = depth && stencil && f->depth.type == objects::kTexture && f->stencil.type == objects::kTexture &&
-                      depthImage == stencilImage;
-    auto packed = [&](const SEs2Attachment& a, const SImageKey& image) {
-        return a.type == objects::kTexture &&
-               (p.IsPacked(image) || (f->depth.name == f->stencil.name && f->depth.type == f->stencil.type));
+    const bool textures = t.depth.owner == EImageOwner::Texture && t.stencil.owner == EImageOwner::Texture;
+    const bool both = depth && stencil && textures && t.depth == t.stencil;
+    const bool sameObject = t.depthNamed && t.depth.owner == t.stencil.owner && t.depth.name == t.stencil.name;
+    auto packed = [&](const SImageKey& image) {
+        return image.owner == EImageOwner::Texture && (p.IsPacked(image) || sameObject);
     };
-    if (depth && (!packed(f->depth, depthImage) || both))
-        p.Rewritten(depthImage);
-    if (stencil && (!packed(f->stencil, stencilImage) || both))
-        p.Rewritten(stencilImage);
+    if (depth && (!packed(t.depth) || both))
+        p.Rewritten(t.depth);
+    if (stencil && (!packed(t.stencil) || both))
+        p.Rewritten(t.stencil);
 }
 
 bool LeavesEarlierLevels(const SEs2State& s, uint32_t texture)
@@ -302,27 +329,28 @@ void Visit(CApiCall& call, const State& s, SPending& p)
     if (!named.Listed<"target">())
         return;
     if (copies)
-        if (const SEs2Attachment* source = objects::DrawnTexture(s))
-            p.ReadImage(AttachedImage(api, *source));
+        if (const SDrawTarget source = DrawTarget(s); source.colorNamed)
+            p.ReadImage(source.color);
     uint32_t face = 0;
     const uint32_t texture = TargetTexture(s, named.Item<"target">(), face);
     if (MakesMipmaps(id)) {
         // Level 0 of every face is read; every other level is made again, but for those an earlier,
         // longer chain made above the base's.
         p.ReadIf(std::any_of(p.images.begin(), p.images.end(), [&](const SImageKey& k) {
-            return k.api == api && k.texture == texture && k.level == 0;
+            return k.api == api && k.owner == EImageOwner::Texture && k.name == texture && k.level == 0;
         }));
         const bool leaves = LeavesEarlierLevels(s, texture);
         if (done)
             p.Drop([&](const SImageKey& k) {
-                return k.api == api && k.texture == texture && k.level != 0 && !(leaves && k.level == kGeneratedLevels);
+                return k.api == api && k.owner == EImageOwner::Texture && k.name == texture && k.level != 0 &&
+                       !(leaves && k.level == kGeneratedLevels);
             });
         return;
     }
     const playrows::TTraitArgs<kWritesLevel> written{args};
     if (!written.Listed<"level">())
         return;
-    const SImageKey image{api, texture, written.Item<"level">(), face};
+    const SImageKey image = TextureKey(api, texture, written.Item<"level">(), face);
     if (IsImageUpload(id) || CopiesImage(id)) {
         if (done)
             p.Rewritten(image);
@@ -360,6 +388,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
     auto finish = [&] {
         if (frame < first || frame > last)
             return;
+        // The frame's image shows what its start held of the surface's colours where it drew nothing.
+        p.ReadImage(SurfaceKey(kColorHalf));
         // Images left as they are (another context's among them) stay unfilled after a restore: the
         // host check of the covering draws would not make the start whole, nor the frame's end.
         const bool left = others || !p.images.empty();
@@ -368,7 +398,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
                                : !p.covers.empty() ? EStartImages::Covered
                                : p.images.empty() && !others ? EStartImages::Rewritten
                                                              : EStartImages::Unread;
-        out[frame] = {c, held && p.DepthStencilNeeded(), others};
+        out[frame] = {c, held && p.UnsendableNeeded(), others};
         if (draws && frame == last && c == EStartImages::Covered)
             *draws = std::move(p.covers);
     };
@@ -384,7 +414,9 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             p = SPending();
             Collect(p, es1);
             Collect(p, es2);
-            others = OthersHold(trace, frame);
+            const SOthers found = OthersAt(trace, frame);
+            CollectSurface(p, uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade));
+            others = found.hold;
             held = !p.images.empty() || others;
             frameContext = context;
             switched = false;
@@ -396,10 +428,10 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             SPending other;
             Collect(other, es1);
             Collect(other, es2);
-            if (!other.images.empty()) {
+            if (other.HoldsObjectImages()) {
                 held = true;
                 p.read = true;
-                p.depthStencilRead = p.depthStencilRead || other.HoldsDepthStencil();
+                p.unsendableRead = p.unsendableRead || other.HoldsUnsendable();
             }
         }
         if (!entry->call)
@@ -411,9 +443,9 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             const CPlayArgs args(call);
             const playrows::TTraitArgs<trait::MakesCurrent> current{args};
             const uint64_t made = current.Listed<"ctx">() ? uint64_t(current.Item<"ctx">()) : ~uint64_t(0);
-            if (!p.images.empty() && made != frameContext) {
+            if (p.HoldsObjectImages() && made != frameContext) {
                 p.read = true;
-                p.depthStencilRead = p.depthStencilRead || p.HoldsDepthStencil();
+                p.unsendableRead = p.unsendableRead || p.HoldsUnsendable();
             }
             if (call.RecordedSuccess()) {
                 context = made;
@@ -434,6 +466,14 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
 }
 
 } // namespace
+
+uint8_t StartSurfaceMade(CTraceData& trace, uint32_t frame)
+{
+    STrackedStates s;
+    if (!trace.GetFrameStates(frame, &s))
+        return 0;
+    return uint8_t(s.es1.surfaceMade | s.es2.surfaceMade | OthersAt(trace, frame).surfaceMade);
+}
 
 void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out)
 {

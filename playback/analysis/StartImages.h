@@ -1,8 +1,10 @@
 #pragma once
-// What a frame does with the texture images it holds at its start whose pixels the GPU made (drawn,
-// cleared or copied into, levels generated from an image changed since): a restore cannot send
-// them, so a frame that reads one needs them as the application made them, and a frame that
-// rewrites them whole first gives its image from the restore alone.
+// What a frame does with the images it holds at its start whose pixels the GPU made (every kind of
+// StartImageTable.h: texture levels and faces drawn, cleared or copied into, levels generated from
+// an image changed since, renderbuffers, the surface drawn into): a restore cannot send them, so a
+// frame that reads one needs them as the application made them, and a frame that rewrites them
+// whole first gives its image from the restore alone. The frame's image reads what it leaves of the
+// surface's colours.
 #include <cstdint>
 #include <vector>
 
@@ -41,9 +43,10 @@ struct SCoverDraw
 // (one that does neither is a SCoverDraw), a draw with the depth or stencil test on into a
 // framebuffer whose depth or stencil image it is, a copy from the framebuffer it is the colour of,
 // a sub-image update, levels generated from it, and a context made current other than the frame's
-// own. The depth and stencil values of renderbuffers the GPU drew count as such images too, the
-// halves of a packed one apart; a packed depth-stencil texture is rewritten whole by a clear of both
-// halves through both attachment points.
+// own. The colours, depth and stencil values of renderbuffers and of the surface the GPU drew count
+// as such images too, the halves of a packed one apart (a draw into a renderbuffer or the surface
+// that reads nothing of it leaves the rest of it as it was); a packed depth-stencil texture is
+// rewritten whole by a clear of both halves through both attachment points.
 EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame);
 // The same, with the draws a Covered frame leaves to the host.
 EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame, std::vector<SCoverDraw>& draws);
@@ -51,14 +54,18 @@ EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame, std::vector<
 struct SStartFacts
 {
     EStartImages start{};  // 0: not known yet
-    // The start holds depth or stencil values the GPU drew (into a renderbuffer, or a depth or
-    // packed depth-stencil texture) that the frame reads (tests, or samples) before it clears them
-    // whole (scissor test off, depth mask on, every stencil bit written), or leaves for a later frame. Values it clears first hold nothing the frames from it on need: a
-    // start without them may be kept.
-    bool depthStencilNeeded = true;
+    // The start holds GPU-made images a kept start cannot send (depth or stencil values, colour
+    // renderbuffers, the surface: the kinds StartImageTable.h does not keep) that the frame reads
+    // (tests, samples, copies, shows) before it clears them whole (scissor test off, depth mask on,
+    // every stencil bit or colour written), or leaves for a later frame. Images it clears first hold
+    // nothing the frames from it on need: a start without them may be kept.
+    bool unsendableNeeded = true;
     // A context other than those the frame's own images were followed in holds GPU-made images: the
     // images kept of the frame's context alone do not make its start whole.
     bool othersHeld = false;
 };
+// What draws of any context wrote into surfaces before the frame (SEs2Renderbuffer::gpuMade's bits):
+// the surface the frame draws into is taken as written when one was (contexts mark their own).
+uint8_t StartSurfaceMade(CTraceData& trace, uint32_t frame);
 // Frames first to last in one walk over their calls (out grows to hold last + 1 entries).
 void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out);

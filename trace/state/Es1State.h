@@ -199,6 +199,9 @@ struct SEs1State
     uint32_t renderbufferBinding = 0;
     uint32_t paletteStackBase = 1;
     uint32_t currentPaletteMatrix = 0;
+    // The images of the surfaces the context drew into that a draw or clear wrote (the bits of
+    // SEs2Renderbuffer::gpuMade): they keep it across frames (objects::MarkDrawnSurface).
+    uint8_t surfaceMade = 0;
 };
 
 // Gives `to` the objects of `from`'s share group (buffers, textures, framebuffer objects and

@@ -204,6 +204,9 @@ struct SEs2State
     int32_t viewport[4] = {0, 0, 0, 0};
     uint32_t vertexArrayBinding = 0;
     CObjectTable<SEs2VertexArray> vertexArrays;
+    // The images of the surfaces the context drew into that a draw or clear wrote (the bits of
+    // SEs2Renderbuffer::gpuMade): they keep it across frames (objects::MarkDrawnSurface).
+    uint8_t surfaceMade = 0;
 };
 
 // A texture's first face of level 0: it holds the mark of the levels generated from level 0. Null

@@ -52,10 +52,10 @@ struct SEs2Renderbuffer
     uint32_t internalFormat = 0;
     uint32_t samples = 0;
     // Which of its values the GPU drew or cleared since its storage was made (kDepthMade,
-    // kStencilMade): the trace holds none of them. The halves of a packed one are told apart, so that
-    // a depth half nothing ever wrote is not taken for one the GPU made.
+    // kStencilMade, kColorMade): the trace holds none of them. The halves of a packed one are told
+    // apart, so that a depth half nothing ever wrote is not taken for one the GPU made.
     uint8_t gpuMade = 0;
-    static constexpr uint8_t kDepthMade = 1, kStencilMade = 2;
+    static constexpr uint8_t kDepthMade = 1, kStencilMade = 2, kColorMade = 4;
 };
 
 namespace objects {
@@ -74,27 +74,47 @@ const SEs2Attachment* DrawnTexture(const State& s)
     return f && f->color.type == kTexture ? &f->color : nullptr;
 }
 
-// What a draw or clear writes into the bound framebuffer, beside its colours.
+// What a draw or clear writes into the bound framebuffer, beside the colours of a texture.
 struct SDrawnBuffers
 {
     bool depth = false;
     bool stencil = false;
+    bool color = true;
 };
 
-// The depth and stencil attachments of the bound framebuffer a draw or clear writes: a texture is
-// handed to markTexture (its image marked as the GPU's), a renderbuffer marked here. Read first: a
-// write access copies tables a snapshot shares. True when a mark is new.
+// The window's or pbuffer's own images a draw or clear wrote through framebuffer 0 of a context
+// (SEs2Renderbuffer's bits): a context's mark, set for the surfaces it draws into, which keep what
+// was drawn across frames as the application saw them.
+template <class State>
+bool MarkDrawnSurface(State& s, SDrawnBuffers drawn)
+{
+    const uint8_t made = uint8_t((drawn.color ? SEs2Renderbuffer::kColorMade : 0) |
+                                 (drawn.depth ? SEs2Renderbuffer::kDepthMade : 0) |
+                                 (drawn.stencil ? SEs2Renderbuffer::kStencilMade : 0));
+    if ((s.surfaceMade & made) == made)
+        return false;
+    s.surfaceMade |= made;
+    return true;
+}
+
+// The attachments of the bound framebuffer a draw or clear writes: a texture's depth or stencil
+// image is handed to markTexture (its image marked as the GPU's; the colour texture is the
+// caller's), a renderbuffer marked here; framebuffer 0 marks the surface (MarkDrawnSurface). Read
+// first: a write access copies tables a snapshot shares. True when a mark is new.
 template <class State, class MarkTexture>
 bool MarkDrawnBuffers(State& s, SDrawnBuffers drawn, MarkTexture&& markTexture)
 {
-    if (s.framebufferBinding == 0 || (!drawn.depth && !drawn.stencil))
-        return false;
+    if (s.framebufferBinding == 0)
+        return MarkDrawnSurface(s, drawn);
     const SEs2Framebuffer* f = std::as_const(s.framebuffers).Get(s.framebufferBinding);
     if (!f)
         return false;
+    const SEs2Attachment colorRenderbuffer =
+        drawn.color && f->color.type == kRenderbuffer ? f->color : SEs2Attachment{};
     const std::pair<SEs2Attachment, uint8_t> written[] = {
         {drawn.depth ? f->depth : SEs2Attachment{}, SEs2Renderbuffer::kDepthMade},
-        {drawn.stencil ? f->stencil : SEs2Attachment{}, SEs2Renderbuffer::kStencilMade}};
+        {drawn.stencil ? f->stencil : SEs2Attachment{}, SEs2Renderbuffer::kStencilMade},
+        {colorRenderbuffer, SEs2Renderbuffer::kColorMade}};
     bool changed = false;
     for (const auto& [a, made] : written) {
         if (a.name == 0)

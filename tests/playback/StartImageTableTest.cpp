@@ -1,0 +1,403 @@
+// Every kind of image a frame start holds, by how the start knows it: a trace of three frames whose
+// first makes (and writes, or not) one image of the kind and whose second reads it, with or without
+// a whole clear first. The start class of frame 2, whether its start needs images a kept start
+// cannot send, and whether it can be kept, must follow, on both APIs.
+#include "EglTestSupport.h"
+
+#include "analysis/KeptImages.h"
+#include "analysis/StartImageTable.h"
+#include "analysis/StartImages.h"
+
+#include "CallQueries.h"
+#include "data/TraceData.h"
+
+#include <GLES2/gl2.h>
+
+#include <set>
+#include <string_view>
+
+using namespace egltest;
+
+namespace {
+
+constexpr GLenum kDepthStencil = 0x84F9, kDepth24Stencil8 = 0x88F0;
+constexpr uint32_t kSide = 8;
+
+// The id of a family's function, looked up as the case runs.
+uint16_t IdOf(ECallFamily family, std::string_view function)
+{
+    for (const callrows::SFamilyRows& f : callrows::kFamilies)
+        if (f.family == family)
+            for (const SCallRow& r : f.rows)
+                if (function == r.function)
+                    return r.id;
+    return 0;
+}
+
+// Call-log lines of one API: ES 2.0 calls, or ES 1.1 ones with the framebuffer-object extension's.
+class CLog
+{
+public:
+    explicit CLog(bool es1) : m_es1(es1)
+    {
+        m_lines = Session(64, 48, es1 ? 0x71 : 0x72);
+        if (es1)
+            for (std::string& line : m_lines)
+                if (const size_t at = line.find("[12440,2,12344]"); at != std::string::npos)
+                    line.replace(at, 15, "[12440,1,12344]");
+    }
+    bool Es1() const { return m_es1; }
+    std::vector<std::string> Lines() const { return m_lines; }
+
+    void Call(const char* name, const std::string& values, bool fbo = false)
+    {
+        const uint16_t id = m_es1 && fbo ? IdOf(ECallFamily::Ext, std::string(name) + "OES")
+                            : m_es1      ? IdOf(ECallFamily::Es1, name)
+                                         : IdOf(ECallFamily::Es2, name);
+        EXPECT_NE(id, 0) << name;
+        m_lines.push_back("{\"id\":" + std::to_string(id) + ",\"err\":0" + (m_es1 && fbo ? ",\"sel\":1" : "") +
+                          ",\"v\":[" + values + "]}");
+    }
+    static std::string Named(const char* kind, uint32_t name)
+    {
+        return "{\"o\":\"" + std::string(kind) + "\",\"v\":" + std::to_string(name) + "}";
+    }
+    void Texture(uint32_t name, GLenum target, GLenum format, GLenum type, bool pixels, GLenum face = 0)
+    {
+        Call("glGenTextures", "1,{\"p\":16,\"o\":\"texture\",\"a\":[" + std::to_string(name) + "]}");
+        Call("glBindTexture", std::to_string(target) + "," + Named("texture", name));
+        const std::string data = pixels ? "{\"p\":32,\"hex\":\"" + std::string(kSide * kSide * 4 * 2, 'a') + "\"}"
+                                        : "{\"p\":0,\"hex\":\"\"}";
+        const GLenum faces[] = {face ? face : target};
+        for (GLenum t : faces)
+            Call("glTexImage2D", std::to_string(t) + ",0," + std::to_string(format) + "," + std::to_string(kSide) + "," +
+                                     std::to_string(kSide) + ",0," + std::to_string(format) + "," +
+                                     std::to_string(type) + "," + data + ",4");
+    }
+    void Framebuffer(uint32_t name)
+    {
+        Call("glGenFramebuffers", "1,{\"p\":48,\"o\":\"framebuffer\",\"a\":[" + std::to_string(name) + "]}", true);
+        BindFramebuffer(name);
+    }
+    void BindFramebuffer(uint32_t name) { Call("glBindFramebuffer", "36160," + Named("framebuffer", name), true); }
+    void AttachTexture(GLenum point, GLenum target, uint32_t texture)
+    {
+        Call("glFramebufferTexture2D",
+             "36160," + std::to_string(point) + "," + std::to_string(target) + "," + Named("texture", texture) + ",0",
+             true);
+    }
+    void Renderbuffer(uint32_t name, GLenum format)
+    {
+        Call("glGenRenderbuffers", "1,{\"p\":64,\"o\":\"renderbuffer\",\"a\":[" + std::to_string(name) + "]}", true);
+        Call("glBindRenderbuffer", "36161," + Named("renderbuffer", name), true);
+        Call("glRenderbufferStorage", "36161," + std::to_string(format) + "," + std::to_string(kSide) + "," +
+                                          std::to_string(kSide),
+             true);
+    }
+    void AttachRenderbuffer(GLenum point, uint32_t name)
+    {
+        Call("glFramebufferRenderbuffer", "36160," + std::to_string(point) + ",36161," + Named("renderbuffer", name),
+             true);
+    }
+    void Clear(GLbitfield mask) { Call("glClear", std::to_string(mask)); }
+    void Enable(GLenum cap) { Call("glEnable", std::to_string(cap)); }
+    void Disable(GLenum cap) { Call("glDisable", std::to_string(cap)); }
+    void Draw()
+    {
+        const uint16_t id = m_es1 ? CallIdOf(ECallFamily::Es1, "glDrawArrays") : CallIdOf(ECallFamily::Es2, "glDrawArrays");
+        m_lines.push_back("{\"id\":" + std::to_string(id) + ",\"err\":0,\"mode\":4,\"count\":3,\"first\":0,\"blocks\":[]}");
+    }
+    // A draw sampling the texture (on ES 1.1 with 2D texturing on).
+    void Sample(GLenum target, uint32_t texture)
+    {
+        Call("glBindTexture", std::to_string(target) + "," + Named("texture", texture));
+        if (m_es1)
+            Enable(GL_TEXTURE_2D);
+        Draw();
+        if (m_es1)
+            Disable(GL_TEXTURE_2D);
+    }
+    void Copy()
+    {
+        Call("glCopyTexImage2D", "3553,0,6408,0,0," + std::to_string(kSide) + "," + std::to_string(kSide) + ",0");
+    }
+    void Swap() { m_lines.push_back(SwapBuffers(0x31)); }
+
+private:
+    bool m_es1;
+    std::vector<std::string> m_lines;
+};
+
+// How frame 2's start is known, as the analysis sees it.
+struct SSeen
+{
+    EStartImages start;
+    bool unsendableNeeded;
+    bool keepable;  // a kept start of frame 2 holds bytes
+    bool operator==(const SSeen&) const = default;
+};
+
+void PrintTo(const SSeen& s, std::ostream* os)
+{
+    *os << "{start " << int(s.start) << ", needed " << s.unsendableNeeded << ", keepable " << s.keepable << "}";
+}
+
+// The facts each way a start knows an image of the kind gives: a kept start holds the images of a
+// kind it sends, and leaves those the frame clears first.
+SSeen Expected(EStartKnown way, EImageKind kind)
+{
+    switch (way) {
+    case EStartKnown::Uploaded:
+    case EStartKnown::NeverWritten: return {EStartImages::None, false, false};
+    case EStartKnown::Kept: return {EStartImages::Read, false, true};
+    // A kind a kept start never sends makes the start needed; one of a format it cannot read back
+    // alone makes the start unkeepable.
+    case EStartKnown::Rebuilt: return {EStartImages::Read, !RuleOf(kind).keepable, false};
+    case EStartKnown::ClearedFirst: return {EStartImages::Rewritten, false, RuleOf(kind).keepable};
+    }
+    return {};
+}
+
+struct SCase
+{
+    const char* what;
+    EImageKind kind;
+    EStartKnown way;
+    bool es1Too;  // the same case on ES 1.1
+    // Frame 1 (makes the image) and frame 2 (reads it), given `first`: whether frame 1 writes it,
+    // or frame 2 clears it whole before reading it.
+    void (*frame1)(CLog& log, EStartKnown way);
+    void (*frame2)(CLog& log, EStartKnown way);
+};
+
+bool Writes(EStartKnown way) { return way != EStartKnown::Uploaded && way != EStartKnown::NeverWritten; }
+
+// A texture drawn into through framebuffer 1 (cleared), sampled in frame 2 after a clear of it
+// when the case says so.
+void TextureFrame1(CLog& log, EStartKnown way, GLenum target, GLenum face, GLenum type)
+{
+    log.Texture(1, target, GL_RGBA, type, way == EStartKnown::Uploaded, face);
+    if (!Writes(way))
+        return;
+    log.Framebuffer(1);
+    log.AttachTexture(GL_COLOR_ATTACHMENT0, face ? face : target, 1);
+    log.Clear(GL_COLOR_BUFFER_BIT);
+    log.BindFramebuffer(0);
+}
+void TextureFrame2(CLog& log, EStartKnown way, GLenum target)
+{
+    if (way == EStartKnown::ClearedFirst) {
+        log.BindFramebuffer(1);
+        log.Clear(GL_COLOR_BUFFER_BIT);
+        log.BindFramebuffer(0);
+    }
+    log.Sample(target, 1);
+}
+
+// A renderbuffer of `format` at `point` of framebuffer 1, cleared through `mask` in frame 1; frame 2
+// reads it: a copy of the colour, a draw with the depth or stencil test on.
+template <GLenum kFormat, GLenum kPoint, GLbitfield kMask>
+void RenderbufferFrame1(CLog& log, EStartKnown way)
+{
+    log.Framebuffer(1);
+    log.Renderbuffer(1, kFormat);
+    log.AttachRenderbuffer(kPoint, 1);
+    if (kFormat == kDepth24Stencil8)
+        log.AttachRenderbuffer(GL_STENCIL_ATTACHMENT, 1);
+    if (Writes(way))
+        log.Clear(kMask);
+    log.BindFramebuffer(0);
+}
+template <GLbitfield kMask, GLenum kTest>
+void RenderbufferFrame2(CLog& log, EStartKnown way)
+{
+    log.BindFramebuffer(1);
+    if (way == EStartKnown::ClearedFirst)
+        log.Clear(kMask);
+    if (kTest == 0) {
+        log.Texture(2, GL_TEXTURE_2D, GL_RGBA, GL_UNSIGNED_BYTE, false);
+        log.Copy();
+    } else {
+        log.Enable(kTest);
+        log.Draw();
+        log.Disable(kTest);
+    }
+    log.BindFramebuffer(0);
+}
+
+// The window's images: frame 1 clears them, frame 2 draws with the test on (the colour: draws
+// without a clear) after a clear of them when the case says so.
+template <GLbitfield kMask>
+void SurfaceFrame1(CLog& log, EStartKnown way)
+{
+    if (Writes(way))
+        log.Clear(kMask);
+}
+template <GLbitfield kMask, GLenum kTest>
+void SurfaceFrame2(CLog& log, EStartKnown way)
+{
+    if (way == EStartKnown::ClearedFirst)
+        log.Clear(kMask | GL_COLOR_BUFFER_BIT);
+    else if (kMask != GL_COLOR_BUFFER_BIT)
+        log.Clear(GL_COLOR_BUFFER_BIT);
+    if (kTest)
+        log.Enable(kTest);
+    log.Draw();
+}
+
+const SCase kCases[] = {
+    {"texture uploaded", EImageKind::TextureLevel, EStartKnown::Uploaded, true,
+     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE); },
+     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_2D); }},
+    {"texture drawn", EImageKind::TextureLevel, EStartKnown::Kept, true,
+     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE); },
+     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_2D); }},
+    {"texture of 16-bit pixels drawn", EImageKind::TextureLevel, EStartKnown::Rebuilt, true,
+     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_SHORT_4_4_4_4); },
+     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_2D); }},
+    {"texture drawn, cleared first", EImageKind::TextureLevel, EStartKnown::ClearedFirst, true,
+     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE); },
+     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_2D); }},
+    {"cube face uploaded", EImageKind::CubeFace, EStartKnown::Uploaded, false,
+     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_UNSIGNED_BYTE); },
+     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_CUBE_MAP); }},
+    {"cube face drawn", EImageKind::CubeFace, EStartKnown::Kept, false,
+     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_UNSIGNED_BYTE); },
+     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_CUBE_MAP); }},
+    {"cube face drawn, cleared first", EImageKind::CubeFace, EStartKnown::ClearedFirst, false,
+     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_UNSIGNED_BYTE); },
+     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_CUBE_MAP); }},
+    {"levels generated from a drawn level 0", EImageKind::GeneratedLevels, EStartKnown::Rebuilt, true,
+     [](CLog& l, EStartKnown w) {
+         TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE);
+         l.Call("glBindTexture", "3553," + CLog::Named("texture", 1));
+         if (l.Es1())
+             l.Call("glGenerateMipmap", "3553", true);
+         else
+             l.Call("glGenerateMipmap", "3553");
+     },
+     [](CLog& l, EStartKnown) { l.Sample(GL_TEXTURE_2D, 1); }},
+    {"depth texture drawn", EImageKind::DepthTexture, EStartKnown::Rebuilt, false,
+     [](CLog& l, EStartKnown) {
+         l.Texture(1, GL_TEXTURE_2D, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, false);
+         l.Framebuffer(1);
+         l.AttachTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 1);
+         l.Clear(GL_DEPTH_BUFFER_BIT);
+         l.BindFramebuffer(0);
+     },
+     [](CLog& l, EStartKnown) { l.Sample(GL_TEXTURE_2D, 1); }},
+    {"packed depth-stencil texture, both halves cleared first", EImageKind::DepthTexture, EStartKnown::ClearedFirst,
+     false,
+     [](CLog& l, EStartKnown) {
+         l.Texture(1, GL_TEXTURE_2D, kDepthStencil, 0x84FA, false);
+         l.Framebuffer(1);
+         l.AttachTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 1);
+         l.AttachTexture(GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 1);
+         l.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+         l.BindFramebuffer(0);
+     },
+     [](CLog& l, EStartKnown) {
+         l.BindFramebuffer(1);
+         l.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+         l.Enable(GL_DEPTH_TEST);
+         l.Draw();
+     }},
+    {"colour renderbuffer never written", EImageKind::ColorRenderbuffer, EStartKnown::NeverWritten, true,
+     RenderbufferFrame1<GL_RGBA4, GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT>,
+     RenderbufferFrame2<GL_COLOR_BUFFER_BIT, 0>},
+    {"colour renderbuffer cleared", EImageKind::ColorRenderbuffer, EStartKnown::Rebuilt, true,
+     RenderbufferFrame1<GL_RGBA4, GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT>,
+     RenderbufferFrame2<GL_COLOR_BUFFER_BIT, 0>},
+    {"colour renderbuffer cleared, cleared first", EImageKind::ColorRenderbuffer, EStartKnown::ClearedFirst, true,
+     RenderbufferFrame1<GL_RGBA4, GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT>,
+     RenderbufferFrame2<GL_COLOR_BUFFER_BIT, 0>},
+    {"depth renderbuffer never written", EImageKind::DepthRenderbuffer, EStartKnown::NeverWritten, true,
+     RenderbufferFrame1<GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT>,
+     RenderbufferFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
+    {"depth renderbuffer cleared", EImageKind::DepthRenderbuffer, EStartKnown::Rebuilt, true,
+     RenderbufferFrame1<GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT>,
+     RenderbufferFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
+    {"depth renderbuffer cleared, cleared first", EImageKind::DepthRenderbuffer, EStartKnown::ClearedFirst, true,
+     RenderbufferFrame1<GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT>,
+     RenderbufferFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
+    {"stencil renderbuffer cleared", EImageKind::StencilRenderbuffer, EStartKnown::Rebuilt, true,
+     RenderbufferFrame1<GL_STENCIL_INDEX8, GL_STENCIL_ATTACHMENT, GL_STENCIL_BUFFER_BIT>,
+     RenderbufferFrame2<GL_STENCIL_BUFFER_BIT, GL_STENCIL_TEST>},
+    {"stencil renderbuffer cleared, cleared first", EImageKind::StencilRenderbuffer, EStartKnown::ClearedFirst, true,
+     RenderbufferFrame1<GL_STENCIL_INDEX8, GL_STENCIL_ATTACHMENT, GL_STENCIL_BUFFER_BIT>,
+     RenderbufferFrame2<GL_STENCIL_BUFFER_BIT, GL_STENCIL_TEST>},
+    // The stencil half of a packed renderbuffer is read; the depth half cleared alone leaves it.
+    {"packed renderbuffer's stencil half", EImageKind::StencilRenderbuffer, EStartKnown::Rebuilt, true,
+     RenderbufferFrame1<kDepth24Stencil8, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT>,
+     [](CLog& l, EStartKnown) {
+         l.BindFramebuffer(1);
+         l.Clear(GL_DEPTH_BUFFER_BIT);
+         l.Enable(GL_STENCIL_TEST);
+         l.Draw();
+     }},
+    {"window never drawn", EImageKind::SurfaceColor, EStartKnown::NeverWritten, true, SurfaceFrame1<GL_COLOR_BUFFER_BIT>,
+     SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>},
+    {"window drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true,
+     SurfaceFrame1<GL_COLOR_BUFFER_BIT>, SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>},
+    {"window cleared first", EImageKind::SurfaceColor, EStartKnown::ClearedFirst, true,
+     SurfaceFrame1<GL_COLOR_BUFFER_BIT>, SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>},
+    {"window depth tested", EImageKind::SurfaceDepth, EStartKnown::Rebuilt, true, SurfaceFrame1<GL_DEPTH_BUFFER_BIT>,
+     SurfaceFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
+    {"window depth cleared first", EImageKind::SurfaceDepth, EStartKnown::ClearedFirst, true,
+     SurfaceFrame1<GL_DEPTH_BUFFER_BIT>, SurfaceFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
+    {"window stencil tested", EImageKind::SurfaceStencil, EStartKnown::Rebuilt, true,
+     SurfaceFrame1<GL_STENCIL_BUFFER_BIT>, SurfaceFrame2<GL_STENCIL_BUFFER_BIT, GL_STENCIL_TEST>},
+};
+
+// The facts of frame 2 of a case, and the kinds of GPU-made images its start holds.
+SSeen Seen(const SCase& c, bool es1, std::set<EImageKind>& made)
+{
+    CLog log(es1);
+    c.frame1(log, c.way);
+    log.Swap();
+    c.frame2(log, c.way);
+    log.Swap();
+    log.Swap();
+    CTraceData* trace = LoadLog(std::string("start-table-") + (es1 ? "es1" : "es2"), log.Lines());
+    if (!trace)
+        return {};
+    std::vector<SStartFacts> facts;
+    ClassifyStartImages(*trace, 2, 2, facts);
+    STrackedStates s;
+    EXPECT_TRUE(trace->GetFrameStates(2, &s));
+    const auto add = [&](const SStartImage& image) {
+        if (image.gpuMade)
+            made.insert(image.kind);
+    };
+    const uint8_t surface = uint8_t(s.es1.surfaceMade | s.es2.surfaceMade);
+    if (es1)
+        ForEachStartImage(s.es1, surface, add);
+    else
+        ForEachStartImage(s.es2, surface, add);
+    const size_t bytes = es1 ? CKeptImages::KeptSize(s.es1, facts[2].unsendableNeeded)
+                             : CKeptImages::KeptSize(s.es2, facts[2].unsendableNeeded);
+    CTraceReader::Instance().Close();
+    return {facts[2].start, facts[2].unsendableNeeded, bytes != 0};
+}
+
+TEST(StartImageTable, EachKindOfImageIsKnownAtAFrameStartByItsRule)
+{
+    std::set<EImageKind> covered;
+    for (const SCase& c : kCases)
+        for (bool es1 : {false, true}) {
+            if (es1 && !c.es1Too)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (es1 ? " (ES 1.1)" : " (ES 2.0)"));
+            std::set<EImageKind> made;
+            const SSeen seen = Seen(c, es1, made);
+            EXPECT_EQ(seen, Expected(c.way, c.kind));
+            // The start lists the image by its kind: GPU-made exactly when the frame before wrote it.
+            EXPECT_EQ(made.count(c.kind) != 0, Writes(c.way)) << RuleOf(c.kind).what;
+            covered.insert(c.kind);
+        }
+    // Every kind of the table has its cases.
+    for (const SImageKindRule& rule : kImageKinds)
+        EXPECT_TRUE(covered.count(rule.kind)) << rule.what;
+}
+
+} // namespace
