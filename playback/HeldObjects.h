@@ -1,15 +1,21 @@
 #pragma once
 // What a restore finds on the host already: the objects the last restore and the passes after it
-// left there, as the analysis's tracked copy of the host says. Both restores hold to one rule: an
+// left there, as the analysis's tracked copy of the host says, and the rules on objects the ES 1.1
+// and ES 2.0 restores share (which objects a later pass made go, how a framebuffer's attachment
+// points are set, which renderbuffer values are cleared). Both restores hold to one rule: an
 // object counts as held under its recorded name only (a tracked table moves its last entry into
 // the place of one erased, so a slot names no object across frames), and only when its whole record
 // is the snapshot's. A texture's sampling parameters are no part of that: they are sent whenever
 // its images are held, as they cost nothing.
+#include "host/DepthStencilFormats.h"
+#include "state/FramebufferObjects.h"
 #include "state/ObjectTable.h"
 #include "state/TexImage.h"
 
+#include <cstdint>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 // Whether the host holds the image `held` describes as `wanted` describes it: the same upload (the
 // same captured bytes) of the same shape, and no pixels the GPU made since on either side, which
@@ -55,4 +61,47 @@ bool TextureHeld(const CObjectTable<Levels>* held, uint32_t name, const Levels& 
 {
     const Levels* there = held ? held->Get(name) : nullptr;
     return there && SameImages(*there, wanted, sent);
+}
+
+// ---- the rules on objects both restores share ----
+
+// The names the host holds (`held`: what the last restore and the passes after it left there; null
+// when nothing is known) that the frame's start does not: a later pass made them, and they go from
+// the host as in a fresh process (the frame's own calls may make those names, and an object made
+// again must not keep an old one's contents or attachments).
+template <class Table>
+std::vector<uint32_t> MadeLater(const Table* held, const Table& snapshot)
+{
+    std::vector<uint32_t> names;
+    if (held)
+        for (const auto& entry : *held)
+            if (entry.key != 0 && !objects::IsOrphanKey(entry.key) && !snapshot.Contains(entry.key))
+                names.push_back(entry.key);
+    return names;
+}
+
+// Each attachment point of a framebuffer the restore makes is set as the start has it: an empty
+// point is detached (attach(point, nothing)), for a later pass may have attached an image there.
+// `attach(point, a)` takes the point's enum (the ES 2.0 values, which the extension's share) and
+// the attachment.
+template <class Attach>
+void SetAttachmentPoints(const SEs2Framebuffer& f, Attach&& attach)
+{
+    constexpr uint32_t kPoints[] = {gltoken::COLOR_ATTACHMENT0, gltoken::DEPTH_ATTACHMENT, gltoken::STENCIL_ATTACHMENT};
+    for (int point = 0; point < 3; ++point)
+        attach(kPoints[point], objects::PointAt(f, point));
+}
+
+// The halves of a renderbuffer the trace's draws never wrote (glClear's bits): they hold what new
+// storage holds on the host (zero), not what another pass drew into the host's object, which keeps
+// its values when storage is given again alike. The restore clears them.
+inline uint32_t UnwrittenHalves(const SEs2Renderbuffer& r)
+{
+    constexpr uint32_t kDepthBit = 0x0100, kStencilBit = 0x0400;
+    uint32_t unwritten = 0;
+    if (FormatHoldsDepth(r.internalFormat) && !(r.gpuMade & SEs2Renderbuffer::kDepthMade))
+        unwritten |= kDepthBit;
+    if (FormatHoldsStencil(r.internalFormat) && !(r.gpuMade & SEs2Renderbuffer::kStencilMade))
+        unwritten |= kStencilBit;
+    return r.width == 0 || r.height == 0 ? 0 : unwritten;
 }

@@ -386,55 +386,115 @@ uint32_t MadeRenderbuffer(const SEs1State& s, uint32_t name)
     return r && (r->bound & 0xFF) != 0 ? name : 0;
 }
 
-// Under their recorded names, as the ES 1.1 player hands them over: the renderbuffers ever bound with
-// their storage, the framebuffers ever bound with their attachments (the textures are on the host
-// since step 1), then both bindings. A host without the extension is left alone.
-void FramebufferObjects(SEs1Host& gl, const SEs1State& s, uint32_t call)
+// Clears the `unwritten` values (glClear's bits) of renderbuffer `name` through a framebuffer of the
+// restore's own. The depth mask and clear values are set by the restore after; the scissor test is
+// put back here.
+void ClearUnwritten(SEs1Host& gl, const SEs1State& s, uint32_t name, GLbitfield unwritten)
+{
+    using BindObject = void (*)(GLenum, GLuint);
+    using Objects = void (*)(GLsizei, GLuint*);
+    using Renderbuffer = void (*)(GLenum, GLenum, GLenum, GLuint);
+    using Status = GLenum (*)(GLenum);
+    auto gen = reinterpret_cast<Objects>(gl.ext.glGenFramebuffersOES);
+    auto remove = reinterpret_cast<void (*)(GLsizei, const GLuint*)>(gl.ext.glDeleteFramebuffersOES);
+    auto bind = reinterpret_cast<BindObject>(gl.ext.glBindFramebufferOES);
+    auto attach = reinterpret_cast<Renderbuffer>(gl.ext.glFramebufferRenderbufferOES);
+    auto status = reinterpret_cast<Status>(gl.ext.glCheckFramebufferStatusOES);
+    if (unwritten == 0 || !gen || !remove || !bind || !attach || !status)
+        return;
+    GLuint fb = 0;
+    gen(1, &fb);
+    bind(GL_FRAMEBUFFER_OES, fb);
+    if (unwritten & GL_DEPTH_BUFFER_BIT)
+        attach(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, name);
+    if (unwritten & GL_STENCIL_BUFFER_BIT)
+        attach(GL_FRAMEBUFFER_OES, GL_STENCIL_ATTACHMENT_OES, GL_RENDERBUFFER_OES, name);
+    if (status(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES) {
+        XQF_HOST(gl, glDisable)(GL_SCISSOR_TEST);
+        XQF_HOST(gl, glDepthMask)(GL_TRUE);
+        XQF_HOST(gl, glStencilMask)(~0u);
+        XQF_HOST(gl, glClearDepthf)(0.0f);
+        XQF_HOST(gl, glClearStencil)(0);
+        XQF_HOST(gl, glClear)(unwritten);
+        const auto scissor = std::find(std::begin(kEs1Capabilities), std::end(kEs1Capabilities), GL_SCISSOR_TEST);
+        if (scissor != std::end(kEs1Capabilities) && s.capabilities[scissor - std::begin(kEs1Capabilities)])
+            XQF_HOST(gl, glEnable)(GL_SCISSOR_TEST);
+    }
+    bind(GL_FRAMEBUFFER_OES, 0);
+    remove(1, &fb);
+}
+
+// Under their recorded names, as the ES 1.1 player hands them over: first the framebuffers and
+// renderbuffers a later pass made (`current` holds them, the start does not) go from the host; then
+// the renderbuffers ever bound with their storage (the values the trace's draws never wrote of one
+// the host held cleared), the framebuffers ever bound with their attachments (the textures are on
+// the host since step 1; a held one's empty points detached), then both bindings. A host without
+// the extension is left alone.
+void FramebufferObjects(SEs1Host& gl, const SEs1State& s, const SEs1State* current, uint32_t call)
 {
     bool any = s.framebufferBinding != 0 || s.renderbufferBinding != 0;
     for (const auto& entry : s.framebuffers)
         any = any || entry.key != 0;
     for (const auto& entry : s.renderbuffers)
         any = any || entry.key != 0;
+    const std::vector<uint32_t> framebuffersGone = MadeLater(current ? &current->framebuffers : nullptr, s.framebuffers);
+    const std::vector<uint32_t> renderbuffersGone =
+        MadeLater(current ? &current->renderbuffers : nullptr, s.renderbuffers);
+    any = any || !framebuffersGone.empty() || !renderbuffersGone.empty();
     if (any && !gl.ext.glBindFramebufferOES) {
         const uint8_t api = kEsVersion1;  // the calls that made them may all lie before this frame
         LoadHostExtensions(&api);
     }
     using BindObject = void (*)(GLenum, GLuint);
+    using DeleteObjects = void (*)(GLsizei, const GLuint*);
     using Storage = void (*)(GLenum, GLenum, GLsizei, GLsizei);
     using Texture2D = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
     using Renderbuffer = void (*)(GLenum, GLenum, GLenum, GLuint);
+    using Status = GLenum (*)(GLenum);
     auto bindFramebuffer = reinterpret_cast<BindObject>(gl.ext.glBindFramebufferOES);
     auto bindRenderbuffer = reinterpret_cast<BindObject>(gl.ext.glBindRenderbufferOES);
+    auto deleteFramebuffers = reinterpret_cast<DeleteObjects>(gl.ext.glDeleteFramebuffersOES);
+    auto deleteRenderbuffers = reinterpret_cast<DeleteObjects>(gl.ext.glDeleteRenderbuffersOES);
     auto storage = reinterpret_cast<Storage>(gl.ext.glRenderbufferStorageOES);
     auto texture = reinterpret_cast<Texture2D>(gl.ext.glFramebufferTexture2DOES);
     auto renderbuffer = reinterpret_cast<Renderbuffer>(gl.ext.glFramebufferRenderbufferOES);
-    if (!bindFramebuffer || !bindRenderbuffer || !storage || !texture || !renderbuffer)
+    auto status = reinterpret_cast<Status>(gl.ext.glCheckFramebufferStatusOES);
+    if (!bindFramebuffer || !bindRenderbuffer || !storage || !texture || !renderbuffer || !deleteFramebuffers ||
+        !deleteRenderbuffers || !status)
         return;
+    if (!framebuffersGone.empty())
+        deleteFramebuffers(GLsizei(framebuffersGone.size()), framebuffersGone.data());
+    if (!renderbuffersGone.empty())
+        deleteRenderbuffers(GLsizei(renderbuffersGone.size()), renderbuffersGone.data());
+    const auto held = [&](const auto& table, uint32_t name) { return current && table.Contains(name); };
     for (const auto& entry : s.renderbuffers) {
         const SEs2Renderbuffer& r = entry.record;
         if (entry.key == 0 || (r.bound & 0xFF) == 0)
             continue;
         bindRenderbuffer(GL_RENDERBUFFER_OES, entry.key);
-        if (r.internalFormat != 0 &&
-            RenderbufferBytesAllowed({call, "Restore of glRenderbufferStorageOES"}, r.internalFormat,
-                                     int64_t(int32_t(r.width)), int64_t(int32_t(r.height)), 0))
-            storage(GL_RENDERBUFFER_OES, r.internalFormat, GLsizei(r.width), GLsizei(r.height));
+        if (r.internalFormat == 0 ||
+            !RenderbufferBytesAllowed({call, "Restore of glRenderbufferStorageOES"}, r.internalFormat,
+                                      int64_t(int32_t(r.width)), int64_t(int32_t(r.height)), 0))
+            continue;
+        storage(GL_RENDERBUFFER_OES, r.internalFormat, GLsizei(r.width), GLsizei(r.height));
+        if (held(current->renderbuffers, entry.key))
+            ClearUnwritten(gl, s, entry.key, UnwrittenHalves(r));
     }
     for (const auto& entry : s.framebuffers) {
         const SEs2Framebuffer& f = entry.record;
         if (entry.key == 0 || (f.bound & 0xFF) != 1)
             continue;
         bindFramebuffer(GL_FRAMEBUFFER_OES, entry.key);
-        const std::pair<GLenum, const SEs2Attachment*> attachments[] = {{GL_COLOR_ATTACHMENT0_OES, &f.color},
-                                                                        {GL_DEPTH_ATTACHMENT_OES, &f.depth},
-                                                                        {GL_STENCIL_ATTACHMENT_OES, &f.stencil}};
-        for (const auto& [point, a] : attachments)
-            if (a->type == GL_RENDERBUFFER_OES)
-                renderbuffer(GL_FRAMEBUFFER_OES, point, GL_RENDERBUFFER_OES, MadeRenderbuffer(s, a->name));
-            else if (a->type == GL_TEXTURE)
-                texture(GL_FRAMEBUFFER_OES, point, a->target ? a->target : GL_TEXTURE_2D, MadeTexture(s, a->name),
-                        GLint(a->level));
+        const bool wasHeld = held(current->framebuffers, entry.key);
+        SetAttachmentPoints(f, [&](GLenum point, const SEs2Attachment& a) {
+            if (a.type == GL_RENDERBUFFER_OES)
+                renderbuffer(GL_FRAMEBUFFER_OES, point, GL_RENDERBUFFER_OES, MadeRenderbuffer(s, a.name));
+            else if (a.type == GL_TEXTURE)
+                texture(GL_FRAMEBUFFER_OES, point, a.target ? a.target : GL_TEXTURE_2D, MadeTexture(s, a.name),
+                        GLint(a.level));
+            else if (wasHeld)
+                renderbuffer(GL_FRAMEBUFFER_OES, point, GL_RENDERBUFFER_OES, 0);
+        });
     }
     bindRenderbuffer(GL_RENDERBUFFER_OES, s.renderbufferBinding);
     bindFramebuffer(GL_FRAMEBUFFER_OES, s.framebufferBinding);
@@ -499,7 +559,7 @@ void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current, boo
     Capabilities(gl, s);
     XQF_HOST(gl, glAlphaFunc)(s.alphaFunc, s.alphaRef);
     Buffers(gl, snapshot, call);
-    FramebufferObjects(gl, s, call);
+    FramebufferObjects(gl, s, current, call);
     ClientArrays(gl, s);
     XQF_HOST(gl, glBlendFunc)(s.blendSrc, s.blendDst);
     XQF_HOST(gl, glClearColor)(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);

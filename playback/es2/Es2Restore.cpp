@@ -178,12 +178,8 @@ void Buffers(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current, uint32
 void ClearUnwritten(SEs2Host& gl, GLuint host, const SEs2Renderbuffer& r)
 {
     const bool hasDepth = FormatHoldsDepth(r.internalFormat), hasStencil = FormatHoldsStencil(r.internalFormat);
-    GLbitfield unwritten = 0;
-    if (hasDepth && !(r.gpuMade & SEs2Renderbuffer::kDepthMade))
-        unwritten |= GL_DEPTH_BUFFER_BIT;
-    if (hasStencil && !(r.gpuMade & SEs2Renderbuffer::kStencilMade))
-        unwritten |= GL_STENCIL_BUFFER_BIT;
-    if (unwritten == 0 || r.width == 0 || r.height == 0)
+    const GLbitfield unwritten = UnwrittenHalves(r);
+    if (unwritten == 0)
         return;
     GLuint fb = 0;
     XQF_HOST(gl, glGenFramebuffers)(1, &fb);
@@ -244,38 +240,39 @@ void Framebuffers(SEs2Host& gl, SEs2State& snapshot)
         if (entry.key == 0)
             continue;
         GLuint host = FramebufferNameMap::Get(entry.key);
-        if (host == kNoHostName) {
+        const bool held = host != kNoHostName;  // a later pass may have attached images to it
+        if (!held) {
             XQF_HOST(gl, glGenFramebuffers)(1, &host);
             FramebufferNameMap::Set(entry.key, host);
         }
         if ((f.bound & 0xFF) != 1)
             continue;
         XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, host);
-        const std::pair<GLenum, const SEs2Attachment*> attachments[] = {
-            {GL_COLOR_ATTACHMENT0, &f.color}, {GL_DEPTH_ATTACHMENT, &f.depth}, {GL_STENCIL_ATTACHMENT, &f.stencil}};
-        for (const auto& [point, a] : attachments) {
-            if (a->type == GL_RENDERBUFFER) {
-                const GLuint h = RenderbufferNameMap::Get(a->name);
+        SetAttachmentPoints(f, [&](GLenum point, const SEs2Attachment& a) {
+            if (a.type == GL_RENDERBUFFER) {
+                const GLuint h = RenderbufferNameMap::Get(a.name);
                 if (h == kNoHostName)
-                    continue;
+                    return;
                 XQF_HOST(gl, glFramebufferRenderbuffer)(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, h);
-            } else if (a->type == GL_TEXTURE) {
+            } else if (a.type == GL_TEXTURE) {
                 GLuint h = 0;
-                if (!(point == GL_COLOR_ATTACHMENT0 && a->name == 0)) {
-                    h = TextureNameMap::Get(a->name);
+                if (!(point == GL_COLOR_ATTACHMENT0 && a.name == 0)) {
+                    h = TextureNameMap::Get(a.name);
                     if (h == 0)
-                        continue;
+                        return;
                 }
-                const GLenum target = a->target ? a->target : GL_TEXTURE_2D;
+                const GLenum target = a.target ? a.target : GL_TEXTURE_2D;
                 if (f.samples != 0 && multisample)
-                    multisample(GL_FRAMEBUFFER, point, target, h, GLint(a->level), GLsizei(f.samples));
+                    multisample(GL_FRAMEBUFFER, point, target, h, GLint(a.level), GLsizei(f.samples));
                 else
-                    XQF_HOST(gl, glFramebufferTexture2D)(GL_FRAMEBUFFER, point, target, h, GLint(a->level));
+                    XQF_HOST(gl, glFramebufferTexture2D)(GL_FRAMEBUFFER, point, target, h, GLint(a.level));
+            } else if (held) {
+                XQF_HOST(gl, glFramebufferRenderbuffer)(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
             } else {
-                continue;
+                return;
             }
             XQF_HOST(gl, glCheckFramebufferStatus)(GL_FRAMEBUFFER);
-        }
+        });
     }
 }
 
