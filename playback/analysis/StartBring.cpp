@@ -357,8 +357,11 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     const STraceFrame* end = m_trace->GetFrame(frame);
     if (!start || !end)
         return EBrought::Failed;
-    if (!fromKept)
-        StartOver();
+    // A replay starts on fresh contexts whether its start is sent from kept images or not: what a later
+    // pass left on the host (objects, bindings of other contexts, contexts the start lacks) must not
+    // take part in it. The host library faulted drawing a cube map so, when a start was restored over
+    // the host a later frame's pass had left.
+    StartOver();
     m_eglDirty = m_es1Dirty = m_es2Dirty = 1;
     RestoreRecordedState(from);
     if (fromKept) {
