@@ -979,6 +979,8 @@ const std::vector<SScene>& Scenes()
         all.insert(all.end(), held.begin(), held.end());
         const std::vector<SScene>& steps = StepScenes();
         all.insert(all.end(), steps.begin(), steps.end());
+        const std::vector<SScene>& start = StartScenes();
+        all.insert(all.end(), start.begin(), start.end());
         const std::vector<SScene>& random = RandomScenes();
         all.insert(all.end(), random.begin(), random.end());
         const std::vector<SScene>& rules = RuleScenes();

@@ -36,6 +36,8 @@ const std::vector<SScene>& ShaderScenes();
 const std::vector<SScene>& HeldScenes();
 // A game's canvas clipped through its stencil, and a video mixer, stepped through (StepScenes.cpp).
 const std::vector<SScene>& StepScenes();
+// Images a frame's start holds besides texture colours: the window, renderbuffers (StartScenes.cpp).
+const std::vector<SScene>& StartScenes();
 // The random scene (RandomScene.cpp).
 const std::vector<SScene>& RandomScenes();
 // The rebuild rules' scene (RuleScenes.cpp), listed last.
