@@ -8,10 +8,12 @@
 #include "RunCommand.h"
 
 #include "analysis/AnalysisPlayback.h"
+#include "apicall/EsVersion.h"
 #include "data/TraceReader.h"
 #include "es1/Es1Restore.h"
 #include "probe/StateProbe.h"
 #include "host/HostContext.h"
+#include "host/HostExtensions.h"
 #include "maps/NameMaps.h"
 #include "state/PixelSize.h"
 
@@ -244,6 +246,46 @@ TEST_F(Es1Restore, ObjectsTheSnapshotDoesNotHoldAreDeleted)
     if (generated != 8) {
         EXPECT_FALSE(XQF_HOST(*gl, glIsBuffer)(generated));
     }
+}
+
+// Framebuffers and renderbuffers a pass over a later frame made go, as its buffers and textures do,
+// and a held framebuffer loses the attachment such a pass gave it: a frame drawing into it with the
+// depth test on must not meet a depth buffer its start lacks.
+TEST_F(Es1Restore, FramebufferObjectsALaterPassMadeGoWithTheirAttachments)
+{
+    const uint8_t api = kEsVersion1;
+    LoadHostExtensions(&api);
+    using IsObject = GLboolean (*)(GLuint);
+    using Bind = void (*)(GLenum, GLuint);
+    using Attachment = void (*)(GLenum, GLenum, GLenum, GLint*);
+    const auto isFramebuffer = reinterpret_cast<IsObject>(gl->ext.glIsFramebufferOES);
+    const auto isRenderbuffer = reinterpret_cast<IsObject>(gl->ext.glIsRenderbufferOES);
+    const auto bind = reinterpret_cast<Bind>(gl->ext.glBindFramebufferOES);
+    const auto attachment = reinterpret_cast<Attachment>(gl->ext.glGetFramebufferAttachmentParameterivOES);
+    if (!isFramebuffer || !isRenderbuffer || !bind || !attachment)
+        GTEST_SKIP() << "the host lacks the framebuffer-object extension";
+    SEs1State start;  // framebuffer 1 holds texture 3's colours
+    start.textures[3][0] = Level(3, 0, 2, 2, nullptr);
+    start.framebuffers[1].name = 1;
+    start.framebuffers[1].bound = 1;
+    start.framebuffers[1].color = {3, GL_TEXTURE, 0, 0};
+    SEs1State later = start;  // renderbuffer 2 at its depth point, framebuffer 4
+    later.renderbuffers[2] = {2, 1, 2, 2, GL_DEPTH_COMPONENT16_OES};
+    later.framebuffers[1].depth = {2, GL_RENDERBUFFER_OES};
+    later.framebuffers[4].name = 4;
+    later.framebuffers[4].bound = 1;
+    Restore(later, nullptr);
+    ASSERT_TRUE(isFramebuffer(4) && isRenderbuffer(2));
+    SEs1State held = later;
+    Restore(start, &held);
+    EXPECT_FALSE(isFramebuffer(4));
+    EXPECT_FALSE(isRenderbuffer(2));
+    EXPECT_TRUE(isFramebuffer(1));
+    bind(GL_FRAMEBUFFER_OES, 1);
+    GLint type = -1;
+    attachment(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_OES, &type);
+    EXPECT_EQ(type, 0) << "GL_NONE";
+    bind(GL_FRAMEBUFFER_OES, 0);
 }
 
 TEST_F(Es1Restore, LevelZeroGetsGenerateMipmapBeforeItsUploadAndItsParametersAfter)
