@@ -104,14 +104,15 @@ EMPTY_RUNS = [
     ("calls FILE --frame 1", USAGE), ("egl-state FILE --frame 1", USAGE), ("egl-host FILE --frame 1", USAGE),
     ("frame-image FILE --frame 1 OUT", USAGE), ("state FILE --call 1", USAGE),
 ]
-# The other tools on what is no input for them: (arguments, status, a part of what they say). IN is
-# a fixture file that `make` writes first.
+# The other tools on what is no input for them: (arguments, status, a part of what they say). FIFO
+# is a FIFO with no writer (xqft-texcodec reads pipes, which end at once without one), BLOCKS 4 KiB of
+# zeros, PREFS a preference store.
 OTHER_TOOLS = [
-    (["xqft-texcodec", "decode", "--format", "7", "--size", "64x64", "FIFO", "OUT.ppm"], 1, "not a regular file"),
+    (["xqft-texcodec", "decode", "--format", "7", "--size", "64x64", "FIFO", "OUT.ppm"], 1, "nothing came"),
     (["xqft-texcodec", "decode", "--format", "7", "--size", "64x64", "/dev/zero", "OUT.ppm"], 1,
      "not a regular file"),
     (["xqft-texcodec", "encode", "--format", "7", "--quality", "1", "/dev/zero", "OUT"], 1, "not a regular file"),
-    (["xqft-texcodec", "encode", "--format", "7", "--quality", "1", "FIFO", "OUT"], 1, "not a regular file"),
+    (["xqft-texcodec", "encode", "--format", "7", "--quality", "1", "FIFO", "OUT"], 1, "nothing came"),
     (["xqft-texcodec", "decode", "--format", "7", "--size", "100000x100000", "BLOCKS", "OUT.ppm"], 1,
      "too large to decode"),
     (["xqft-texcodec", "decode", "--format", "7", "--size", "65536x65536", "BLOCKS", "OUT.ppm"], 1,

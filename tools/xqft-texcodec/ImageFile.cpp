@@ -87,10 +87,41 @@ bool EndsWith(const std::string& text, const char* suffix)
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
+namespace {
+
+// A pipe (a shell's, or a FIFO) read to its end, up to kMaxInputBytes; one with no writer ends at once.
+bool ReadPipe(int fd, const std::string& path, std::vector<uint8_t>& bytes, std::string& why)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    bytes.resize(1 << 16);
+    size_t have = 0;
+    for (;;) {
+        const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return why = "cannot read " + path + ": " + std::strerror(errno), false;
+        if (n == 0)
+            break;
+        have += size_t(n);
+        if (have > kMaxInputBytes)
+            return why = path + ": more than the " + std::to_string(kMaxInputBytes >> 20) + " MiB an input may hold",
+                   false;
+        if (have == bytes.size())
+            bytes.resize(std::min<size_t>(2 * bytes.size(), kMaxInputBytes + 1));
+    }
+    bytes.resize(have);
+    if (have == 0)
+        return why = path + ": nothing came through the pipe", false;
+    return true;
+}
+
+} // namespace
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why)
 {
     // Without O_NONBLOCK a FIFO with no writer holds the open for ever; a device such as /dev/zero
-    // never ends. Only regular files of at most kMaxInputBytes are read.
+    // never ends. Regular files and pipes of at most kMaxInputBytes are read, no device.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return why = "cannot open " + path + ": " + std::strerror(errno), false;
@@ -98,12 +129,16 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     struct stat st {};
     if (fstat(fd, &st) != 0)
         return why = "cannot read " + path + ": " + std::strerror(errno), false;
+    if (S_ISFIFO(st.st_mode))
+        return ReadPipe(fd, path, bytes, why);
     if (!S_ISREG(st.st_mode))
-        return why = path + ": not a regular file", false;
+        return why = path + ": not a regular file or pipe", false;
     if (uint64_t(st.st_size) > kMaxInputBytes)
         return why = path + ": " + std::to_string(st.st_size) + " bytes, more than the " +
                      std::to_string(kMaxInputBytes >> 20) + " MiB an input may hold",
                false;
+    if (st.st_size == 0)  // (an empty buffer would also read as a null one: "give the size")
+        return why = path + ": empty file", false;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // The size the file has now; one that grows while it is read is cut there.
     bytes.resize(size_t(st.st_size));

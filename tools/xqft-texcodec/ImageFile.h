@@ -47,7 +47,8 @@ bool WritePkm(const std::string& path, const std::vector<uint8_t>& blocks, uint3
 // samples, with room for a header.
 inline constexpr uint64_t kMaxInputBytes = (uint64_t(2) << 30) + (uint64_t(1) << 16);
 
-// Reads a regular file of at most kMaxInputBytes; a FIFO, a device or a folder is refused at once.
+// Reads a regular file or a pipe of at most kMaxInputBytes; a device or a folder is refused, and a
+// FIFO with no writer ends at once.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
 bool WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size, std::string& why);
 bool EndsWith(const std::string& text, const char* suffix);
