@@ -767,6 +767,37 @@ TEST(Es2State, ACopyKeepsItsBytesWhileTheStateWritesOverThem)
     EXPECT_EQ(held(second), std::vector<uint8_t>({7, 2}));
 }
 
+// A texture specified without pixels and filled every other row, each update reaching further (an
+// atlas filled a glyph at a time), grows its block a few times, not once an update; the rows no
+// update wrote read as zero, and a copy taken midway keeps what it saw.
+TEST(Es2State, ATextureFilledRowByRowGrowsItsBlockAFewTimes)
+{
+    constexpr int kRows = 256;
+    constexpr uint32_t kPitch = 16;
+    SEs2State state;
+    Apply({W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 4, kRows, kUbyte, {})}, &state);
+    SEs2State midway;
+    const uint8_t* block = nullptr;
+    int blocks = 0;
+    for (int y = 0; y < kRows; y += 2) {
+        Apply({TexSubImage(kTexture2D, 0, 0, y, 4, 1, kRgba, kUbyte, std::vector<uint8_t>(kPitch, uint8_t(y + 1)))},
+              &state);
+        // The block before lives until its successor is made: a new block never has its address.
+        if (const uint8_t* now = Image(state, 5, 0, 0)->data.get(); now != block)
+            block = now, ++blocks;
+        if (y == kRows / 2)
+            midway = state;
+    }
+    EXPECT_LE(blocks, 10) << "each update reaching further made a block of its own";
+    const std::vector<uint8_t> bytes = Bytes(*Image(state, 5, 0, 0));
+    ASSERT_EQ(bytes.size(), size_t(kRows - 1) * kPitch);
+    for (int y = 0; y < kRows - 1; ++y)
+        EXPECT_EQ(bytes[size_t(y) * kPitch], y % 2 ? 0 : y + 1) << "row " << y;
+    const std::vector<uint8_t> seen = Bytes(*Image(midway, 5, 0, 0));
+    ASSERT_EQ(seen.size(), size_t(kRows / 2 + 1) * kPitch);
+    EXPECT_EQ(seen.back(), kRows / 2 + 1);
+}
+
 // The context `to` runs after `from`, as the trace's context switches hand the share group over:
 // its stored bindings follow what `from` deleted, and it takes the group's tables.
 void RunOn(SEs2State* states, int from, int to)

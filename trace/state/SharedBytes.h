@@ -64,18 +64,52 @@ inline std::shared_ptr<uint8_t[]> MutableCopy(const SharedBytes& old, size_t old
     return block;
 }
 
-// Where a partial write of the held bytes (`data`, `held` of them valid) goes so that they reach
-// `reach` bytes: the block itself when this holder alone owns it and it is long enough (no
-// snapshot, call record or reader shares it; a borrowed one counts none), else a new block
-// (MutableCopy) that takes its place. A state replayed over many writes into a large block would
-// otherwise make and fault in a new block for each.
-inline uint8_t* WritableBytes(SharedBytes& data, uint32_t& held, uint32_t reach)
+// A block made with room to grow: the bytes past what its holder holds are kept for later writes
+// that reach further, so a texture filled a piece at a time is not copied whole for each piece.
+// The deleter records the block's start and size, so a handle tells whether it owns such room.
+struct SRoomyBlock
 {
-    if (reach <= held && data.use_count() == 1)
-        return const_cast<uint8_t*>(data.get());
+    const uint8_t* start = nullptr;
+    uint32_t capacity = 0;
+    void operator()(uint8_t* p) const { delete[] p; }
+};
+
+// How many bytes from data's start its block holds: its room when it was made with room, else held.
+inline uint32_t BlockCapacity(const SharedBytes& data, uint32_t held)
+{
+    const SRoomyBlock* room = std::get_deleter<SRoomyBlock>(data);
+    return room && room->start == data.get() ? std::max(room->capacity, held) : held;
+}
+
+// Where a partial write of the held bytes (`data`, `held` of them valid) goes so that they reach
+// `reach` bytes: the block itself when this holder alone owns it and it has room (no snapshot, call
+// record or reader shares it; a borrowed one counts none), the bytes between the held ones and
+// `reach` zeroed; else a new block holding a copy of the held bytes that takes its place. A new
+// block that grows the bytes gets room up to twice what they reach, at most `most` (the largest the
+// holder may ever hold), left untouched until a write reaches it: a state replayed over many writes
+// into a large block, each reaching a little further, copies it a few times, not once a write.
+inline uint8_t* WritableBytes(SharedBytes& data, uint32_t& held, uint32_t reach, uint32_t most = 0)
+{
+    if (data.use_count() == 1 && reach <= BlockCapacity(data, held)) {
+        uint8_t* bytes = const_cast<uint8_t*>(data.get());
+        if (reach > held) {
+            std::memset(bytes + held, 0, reach - held);
+            held = reach;
+        }
+        return bytes;
+    }
     const uint32_t size = std::max(held, reach);  // a copy never holds fewer bytes than before
-    std::shared_ptr<uint8_t[]> block = MutableCopy(data, data ? held : 0, size);
-    uint8_t* bytes = block.get();
+    const uint32_t capacity =
+        reach > held && most > size ? uint32_t(std::min<uint64_t>(most, 2 * uint64_t(size))) : size;
+    const uint32_t keep = data ? held : 0;
+    if (data.use_count() != 1)
+        CopyOnWriteBytes() += size + kBlockHeaderBytes;
+    uint8_t* bytes = new uint8_t[capacity > 0 ? capacity : 1];
+    std::shared_ptr<uint8_t[]> block(bytes, SRoomyBlock{bytes, capacity});
+    if (keep)
+        std::memcpy(bytes, data.get(), keep);
+    if (keep < size)
+        std::memset(bytes + keep, 0, size - keep);
     data = std::move(block);
     held = size;
     return bytes;

@@ -124,7 +124,7 @@ bool WriteSubImage(const Level& level, const SSubImage& update, Writable&& writa
 
     const uint32_t held = uint32_t(std::max<uint64_t>(level.capturedSize, to(yEnd - 1) + n));
     auto& target = writable();
-    uint8_t* bytes = WritableBytes(target.data, target.capturedSize, held);
+    uint8_t* bytes = WritableBytes(target.data, target.capturedSize, held, level.size);
     for (int64_t y = y0; y < yEnd; ++y)
         std::memcpy(bytes + to(y), src + from(y), n);
     return true;
