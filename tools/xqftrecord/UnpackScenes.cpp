@@ -1,6 +1,8 @@
 // Scenes of uploads from wider rows, of objects made and deleted in every frame, and of textures
-// filled piece by piece and deleted at the end.
+// filled piece by piece and deleted at the end, and a toolkit's atlases filled a glyph at a time.
 #include "Scenes.h"
+
+#include <algorithm>
 
 using namespace scene;
 
@@ -161,6 +163,109 @@ void SubImageTeardown(CRecorder& r)
     }
 }
 
+// A toolkit's renderer: 800 x 600, two 1024 x 1024 RGBA atlases specified without pixels, glyphs and
+// icons rasterised into wider sheets and copied into their atlas slots by sub-images under a row
+// length every frame (48 glyphs of `glyph` x `glyph`, 8 icons twice that, the slots walking through
+// the atlas and round again), 300 quads a frame drawn from a buffer the frame refills, and a
+// texture and framebuffer made, drawn into, shown and deleted in every frame. With `glyph` 1 the
+// sub-images are single pixels at the same places: the calls are the same, the bytes few.
+void Toolkit(CRecorder& r, int frames, int glyph)
+{
+    constexpr GLsizei kAtlas = 1024, kSlot = 32, kGlyphSheet = 256, kIconSheet = 128;
+    constexpr int kGlyphs = 48, kIcons = 8, kQuads = 300, kOffscreenQuads = 20;
+    const SWindow w = Open(r, 800, 600);
+    const char* vs = "attribute vec2 a_position;\nattribute vec2 a_texcoord;\nvarying vec2 v_uv;\n"
+                     "void main() { gl_Position = vec4(a_position, 0.0, 1.0); v_uv = a_texcoord; }\n";
+    const char* fs = "precision mediump float;\nuniform vec4 u_color;\nuniform sampler2D u_texture;\n"
+                     "varying vec2 v_uv;\nvoid main() { gl_FragColor = u_color * texture2D(u_texture, v_uv); }\n";
+    const GLuint program = Program(r, vs, fs, {"a_position", "a_texcoord"});
+    GL(glUseProgram)(Name{"program", program});
+    const Loc color{REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program}, Text{"u_color"})};
+    GLuint atlases[2] = {};
+    GL(glGenTextures)(2, Array<GLuint>{atlases, 2, "texture"});
+    for (const GLuint atlas : atlases) {
+        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", atlas});
+        r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlas, kAtlas, GL_UNSIGNED_BYTE, nullptr);
+        Nearest(r);
+    }
+    GLuint buffer = 0;
+    GL(glGenBuffers)(1, Array<GLuint>{&buffer, 1, "buffer"});
+    GL(glEnable)(GLenum(GL_BLEND));
+    GL(glBlendFunc)(GLenum(GL_ONE), GLenum(GL_ONE_MINUS_SRC_ALPHA));
+    const int slotsPerRow = kAtlas / kSlot, slots = slotsPerRow * slotsPerRow;
+    int glyphSlot = 0, iconSlot = 0;
+    std::vector<float> vertices(size_t(kQuads + kOffscreenQuads + 1) * 16);
+    for (int f = 1; f <= frames; ++f) {
+        // The frame's glyphs and icons, rasterised side by side into sheets of their own.
+        const std::vector<uint8_t> glyphSheet = Pattern(size_t(kGlyphSheet) * 2 * kSlot * 4, 60 + f);
+        const std::vector<uint8_t> iconSheet = Pattern(size_t(kIconSheet) * 4 * kSlot * 4, 90 + f);
+        r.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", atlases[0]});
+        r.PixelStorei(0x0CF2, kGlyphSheet);
+        for (int g = 0; g < kGlyphs; ++g, glyphSlot = (glyphSlot + 1) % slots) {
+            const size_t at = (size_t(g / 16) * glyph * kGlyphSheet + size_t(g % 16) * glyph) * 4;
+            r.TexSubImage2D(GL_TEXTURE_2D, 0, (glyphSlot % slotsPerRow) * kSlot, (glyphSlot / slotsPerRow) * kSlot,
+                            glyph, glyph, GL_RGBA, GL_UNSIGNED_BYTE, glyphSheet.data() + at);
+        }
+        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", atlases[1]});
+        r.PixelStorei(0x0CF2, kIconSheet);
+        for (int i = 0; i < kIcons; ++i, iconSlot = (iconSlot + 1) % slots) {
+            const size_t at = (size_t(i / 4) * 2 * glyph * kIconSheet + size_t(i % 4) * 2 * glyph) * 4;
+            r.TexSubImage2D(GL_TEXTURE_2D, 0, (iconSlot % slotsPerRow) * kSlot, (iconSlot / slotsPerRow) * kSlot,
+                            2 * glyph, 2 * glyph, GL_RGBA, GL_UNSIGNED_BYTE, iconSheet.data() + at);
+        }
+        r.PixelStorei(0x0CF2, 0);
+
+        // The frame's quads: the window's, then the offscreen node's, then the node shown.
+        for (int d = 0; d < kQuads + kOffscreenQuads; ++d)
+            SpriteQuad(f, d % 120, &vertices[size_t(d) * 16]);
+        const float node[16] = {0.3f, 0.3f, 0, 0, 0.9f, 0.3f, 1, 0, 0.3f, 0.9f, 0, 1, 0.9f, 0.9f, 1, 1};
+        std::copy(node, node + 16, vertices.end() - 16);
+        r.BindBuffer(GL_ARRAY_BUFFER, buffer);
+        GL(glBufferData)(GLenum(GL_ARRAY_BUFFER), GLsizeiptr(vertices.size() * sizeof(float)),
+                         Bytes{vertices.data(), vertices.size() * sizeof(float)}, GLenum(GL_STREAM_DRAW));
+        r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+        r.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
+        r.EnableVertexAttribArray(0);
+        r.EnableVertexAttribArray(1);
+
+        // An offscreen node: a texture and framebuffer of its own, drawn into from the atlases.
+        GLuint target = 0, framebuffer = 0;
+        GL(glGenTextures)(1, Array<GLuint>{&target, 1, "texture"});
+        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", target});
+        r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, GL_UNSIGNED_BYTE, nullptr);
+        Nearest(r);
+        GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
+        GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
+        GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
+                                   Name{"texture", target}, 0);
+        GL(glViewport)(0, 0, 256, 256);
+        GL(glClearColor)(0.0f, 0.0f, 0.0f, 0.0f);
+        GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", atlases[1]});
+        for (int d = kQuads; d < kQuads + kOffscreenQuads; ++d)
+            r.DrawArrays(GL_TRIANGLE_STRIP, 4 * d, 4);
+        GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", 0u});
+
+        GL(glViewport)(0, 0, 800, 600);
+        GL(glClearColor)(0.9f, 0.9f, 0.92f, 1.0f);
+        GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+        for (int d = 0; d < kQuads; ++d) {
+            if (d % 25 == 0)
+                GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", atlases[(d / 25) % 2]});
+            if (d % 10 == 0)
+                GL(glUniform4f)(color, 0.2f + 0.002f * d, 0.3f, 0.8f - 0.002f * d, 1.0f);
+            r.DrawArrays(GL_TRIANGLE_STRIP, 4 * d, 4);
+        }
+        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", target});
+        r.DrawArrays(GL_TRIANGLE_STRIP, 4 * (kQuads + kOffscreenQuads), 4);
+        GL(glDeleteFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
+        GL(glDeleteTextures)(1, Array<GLuint>{&target, 1, "texture"});
+        r.BindBuffer(GL_ARRAY_BUFFER, 0);
+        r.SwapBuffers(w.surface);
+    }
+}
+
 } // namespace
 
 const std::vector<SScene>& UnpackScenes()
@@ -171,6 +276,13 @@ const std::vector<SScene>& UnpackScenes()
         {"churn", "a buffer and a texture made in every frame, the last frame's deleted", &Churn},
         {"subimage-teardown", "two textures filled by sub-images after uploads without pixels, deleted in frame 4",
          &SubImageTeardown},
+        {"toolkit-5", "a toolkit's atlases filled by sub-images from wider rows, 300 quads, 5 frames",
+         [](CRecorder& r) { Toolkit(r, 5, 16); }},
+        {"toolkit", "the toolkit workload: two 1024 x 1024 atlases filled by 16 x 16 and 32 x 32 sub-images from "
+                    "wider rows, 300 quads and an offscreen node a frame, 120 frames",
+         [](CRecorder& r) { Toolkit(r, 120, 16); }},
+        {"toolkit-1x1", "the toolkit workload with single-pixel sub-images at the same places",
+         [](CRecorder& r) { Toolkit(r, 120, 1); }},
     };
     return scenes;
 }
