@@ -2,13 +2,21 @@
 // /dev/null` as a whole process (loading, making the context, playing every call, writing nothing)
 // beside `apitrace replay -b` of the same rendering, traced by `apitrace trace` from the same program
 // (xqft-record --play-only). Workloads, recorded at the start of the run: sprites (ES 2.0 client
-// arrays, 120 draws a frame each pointed at just before it), es1-sprites (the same on ES 1.1) and
-// pipeline (ES 2.0, three framebuffer textures a frame). Names given on the command line pick
-// workloads.
-// Each command runs kRounds times, ours and the peer's interleaved, pinned to one core and then free
-// on every core; the medians of wall time, CPU time (user + system) and minor page faults are shown
-// (from wait4). Goals: wall and CPU at most 0.8x the peer's, faults at most 1.5x. Without apitrace
-// on PATH our figures are shown alone.
+// arrays, 120 draws a frame each pointed at just before it), es1-sprites (the same on ES 1.1),
+// pipeline (ES 2.0, three framebuffer textures a frame) and toolkit (two 1024 x 1024 atlases filled
+// by small sub-images under a row length every frame, 300 draws a frame, a texture and framebuffer
+// made and deleted in every frame). Names given on the command line pick workloads.
+// Ours runs twice: as `replay --from-start` runs by default (draws of earlier frames whose pixels
+// nothing reads are not sent) and with --every-draw (every draw sent, as the peer does). The peer
+// runs on an X server the bench starts once (Xvfb, as a user runs it on a desktop) and, beside it,
+// on the surfaceless platform (--headless), which is much slower and flatters us.
+// Each command runs kRounds times, the commands interleaved, pinned to one core (the last); the
+// medians of wall time, CPU time (user + system) and minor page faults are shown (from wait4).
+// Goals against the peer on X: CPU at most 0.8x by default and at most 1.0x with every draw sent,
+// faults at most 1.5x. Without apitrace on PATH our figures are shown alone.
+// For toolkit the load alone (`xqft-dump load`) is timed too, beside the same workload with
+// single-pixel sub-images: a sub-image costs as its own bytes do, not its atlas's (goal: at most
+// 1.5x).
 // Both sides compile their shaders anew by default: Mesa's on-disk shader cache is off for every
 // child, else apitrace would find every program of the workload in it, put there by the recording
 // made just before. --warm-cache measures both with the cache on instead (as a user's machine has
@@ -19,9 +27,14 @@
 #include "data/TraceData.h"
 #include "data/TraceReader.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,8 +43,9 @@
 namespace {
 using namespace xqft::bench;
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 bool g_warmCache = false;
+std::string g_display;  // "DISPLAY=:N" of the X server the bench started; empty when none
 
 // Every run of one command in one placement.
 struct SRuns
@@ -61,19 +75,54 @@ double Median(std::vector<double> v)
 void PrintRuns(const char* what, const SRuns& r)
 {
     if (!r.ok)
-        std::printf("  %-10s failed\n", what);
+        std::printf("  %-22s failed\n", what);
     else
-        std::printf("  %-10s %7.3f s wall %7.3f s CPU %9.0f minor faults\n", what, Median(r.wall), Median(r.cpu),
+        std::printf("  %-22s %7.3f s wall %7.3f s CPU %9.0f minor faults\n", what, Median(r.wall), Median(r.cpu),
                     Median(r.faults));
 }
 
-void PrintRatios(const SRuns& ours, const SRuns& peer)
+void PrintRatios(const char* what, const SRuns& ours, const SRuns& peer, double goal)
 {
     if (!ours.ok || !peer.ok)
         return;
-    std::printf("  ratio      %7.2fx wall (goal <= 0.8) %5.2fx CPU (goal <= 0.8) %5.2fx faults (goal <= 1.5)\n",
-                Median(ours.wall) / Median(peer.wall), Median(ours.cpu) / Median(peer.cpu),
+    std::printf("  %-22s %7.2fx wall %7.2fx CPU (goal <= %.1f) %5.2fx faults (goal <= 1.5)\n", what,
+                Median(ours.wall) / Median(peer.wall), Median(ours.cpu) / Median(peer.cpu), goal,
                 Median(ours.faults) / std::max(Median(peer.faults), 1.0));
+}
+
+// An X server of the bench's own on the first free display from :90, for the peer as a user runs
+// it; its pid, or 0 when Xvfb is missing or does not come up.
+pid_t StartX()
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        return 0;
+    int display = 90;
+    while (display < 200 && access(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), F_OK) == 0)
+        ++display;
+    const std::string name = ":" + std::to_string(display);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    if (child < 0)
+        return 0;
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    for (int i = 0; i < 100; ++i) {
+        if (access(socket.c_str(), F_OK) == 0) {
+            g_display = "DISPLAY=" + name;
+            return child;
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return 0;
 }
 
 // The number of frames of a trace; 0 when it does not load.
@@ -90,6 +139,28 @@ uint32_t FrameCount(const std::string& file)
     return frames;
 }
 
+// The load of the toolkit workload beside the same with single-pixel sub-images.
+void MeasureToolkitLoad(const std::string& dir, const std::string& file, int core)
+{
+    const std::string single = dir + "/toolkit-1x1.xqft";
+    if (!RecordSceneTrace(dir, "toolkit-1x1")) {
+        std::printf(" the single-pixel twin could not be recorded: no load comparison\n");
+        return;
+    }
+    const std::vector<std::string> load = {BinDir() + "/xqft-dump", "load", file};
+    const std::vector<std::string> loadSingle = {BinDir() + "/xqft-dump", "load", single};
+    SRuns atlas, pixels;
+    for (int round = 0; round < kRounds; ++round) {
+        atlas.Add(load, core, nullptr);
+        pixels.Add(loadSingle, core, nullptr);
+    }
+    std::printf(" load alone, pinned to one core\n");
+    PrintRuns("16 x 16 sub-images", atlas);
+    PrintRuns("1 x 1 sub-images", pixels);
+    if (atlas.ok && pixels.ok)
+        std::printf("  %-22s %7.2fx CPU (goal <= 1.5)\n", "ratio", Median(atlas.cpu) / Median(pixels.cpu));
+}
+
 bool Measure(const std::string& name, int core)
 {
     const std::string dir = TempDir() + "/xqft-bench-process-" + std::to_string(getpid());
@@ -103,37 +174,52 @@ bool Measure(const std::string& name, int core)
     const std::string twin = ApitraceTwin(dir, name);
     const std::vector<std::string> ours = {BinDir() + "/xqft-dump", "replay",        file, "--frame",
                                            std::to_string(frames),  "--from-start", "/dev/null"};
-    const std::vector<std::string> peer = {"apitrace", "replay", "-b", "--headless", twin};
+    std::vector<std::string> oursEvery = ours;
+    oursEvery.insert(oursEvery.end() - 1, "--every-draw");
+    const std::vector<std::string> peerX = {"apitrace", "replay", "-b", twin};
+    const std::vector<std::string> peerHeadless = {"apitrace", "replay", "-b", "--headless", twin};
     static char waffle[] = "WAFFLE_PLATFORM=surfaceless_egl";
+    const bool onX = !twin.empty() && !g_display.empty();
 
-    std::printf("%s: %u frames, the last replayed from the start, medians of %d%s\n", name.c_str(), frames, kRounds,
-                g_warmCache ? ", shader cache on and filled" : "");
-    bool ok = true;
+    std::printf("%s: %u frames, the last replayed from the start, medians of %d, pinned to one core%s\n",
+                name.c_str(), frames, kRounds, g_warmCache ? ", shader cache on and filled" : "");
     if (g_warmCache) {
         SRuns fill;
         fill.Add(ours, -1, nullptr);
+        if (onX)
+            fill.Add(peerX, -1, g_display.c_str());
         if (!twin.empty())
-            fill.Add(peer, -1, waffle);
+            fill.Add(peerHeadless, -1, waffle);
     }
-    for (const int cpu : {core, -1}) {
-        SRuns our, their;
-        for (int round = 0; round < kRounds; ++round) {
-            our.Add(ours, cpu, nullptr);
-            if (!twin.empty())
-                their.Add(peer, cpu, waffle);
-        }
-        std::printf(" %s\n", cpu >= 0 ? "pinned to one core" : "on every core");
-        PrintRuns("xqft-dump", our);
-        if (twin.empty())
-            std::printf("  apitrace is not installed or could not trace the rendering: no comparison\n");
-        else {
-            PrintRuns("apitrace", their);
-            PrintRatios(our, their);
-        }
-        ok = ok && our.ok;
+    SRuns our, ourEvery, theirX, theirHeadless;
+    for (int round = 0; round < kRounds; ++round) {
+        our.Add(ours, core, nullptr);
+        ourEvery.Add(oursEvery, core, nullptr);
+        if (onX)
+            theirX.Add(peerX, core, g_display.c_str());
+        if (!twin.empty())
+            theirHeadless.Add(peerHeadless, core, waffle);
     }
+    PrintRuns("xqft-dump", our);
+    PrintRuns("xqft-dump --every-draw", ourEvery);
+    if (twin.empty()) {
+        std::printf("  apitrace is not installed or could not trace the rendering: no comparison\n");
+    } else {
+        if (onX)
+            PrintRuns("apitrace on X", theirX);
+        else
+            std::printf("  no X server (Xvfb) could be started: no comparison on X\n");
+        PrintRuns("apitrace surfaceless", theirHeadless);
+        if (onX) {
+            PrintRatios("ratio to X", our, theirX, 0.8);
+            PrintRatios("every draw, to X", ourEvery, theirX, 1.0);
+        }
+        PrintRatios("ratio to surfaceless", our, theirHeadless, 0.8);
+    }
+    if (name == "toolkit")
+        MeasureToolkitLoad(dir, file, core);
     std::system(("rm -rf '" + dir + "'").c_str());
-    return ok;
+    return our.ok && ourEvery.ok;
 }
 
 } // namespace
@@ -148,12 +234,17 @@ int main(int argc, char** argv)
     if (g_warmCache)
         setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
     if (workloads.empty())
-        workloads = {"sprites", "es1-sprites", "pipeline"};
+        workloads = {"sprites", "es1-sprites", "pipeline", "toolkit"};
     // The last core: the one the build and other work are least likely to crowd first.
     const int core = int(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L)) - 1;
+    const pid_t x = StartX();
     bool ok = true;
     for (const std::string& name : workloads)
         ok = Measure(name, core) && ok;
+    if (x > 0) {
+        kill(x, SIGTERM);
+        waitpid(x, nullptr, 0);
+    }
     if (g_warmCache)
         std::system(("rm -rf '" + cache + "'").c_str());
     return ok ? 0 : 1;

@@ -6,7 +6,8 @@
 // all the same once the pass is in frame N), width= and height=. A pass that stopped before frame N
 // (a failed restore, or a call of an earlier frame) writes no image: it prints image=none and the
 // call it stopped at. Draws and clears of earlier frames whose pixels nothing read up to frame N takes
-// are not sent (FindDeadWork): the image is the same, the host's work less.
+// are not sent (FindDeadWork): the image is the same, the host's work less; --every-draw sends them
+// all the same, as the application did.
 // Exit status 0 only when every call played and neither the restore nor a call reported an ERROR
 // line; 5 (kDumpPassFailed) otherwise, and for a trace recorded without data, which is not played.
 #include "DumpCommand.h"
@@ -23,14 +24,16 @@ int Run(const std::vector<std::string>& args)
     std::string path, out;
     long frame = 0;
     std::vector<std::string> rest;
-    bool fromStart = false;
+    bool fromStart = false, everyDraw = false;
     for (const std::string& a : args) {
         if (a == "--from-start")
             fromStart = true;
+        else if (a == "--every-draw")
+            everyDraw = true;
         else
             rest.push_back(a);
     }
-    if (!ParseFileAndNumber(rest, "--frame", "replay FILE --frame N [--from-start] OUT.ppm", path, frame, &out))
+    if (!ParseFileAndNumber(rest, "--frame", "replay FILE --frame N [--from-start [--every-draw]] OUT.ppm", path, frame, &out))
         return kDumpUsage;
     if (OutputOverInput(path, {out}))
         return kDumpUsage;
@@ -53,8 +56,8 @@ int Run(const std::vector<std::string>& args)
             result = 0;  // nothing is played on a host the restore could not bring to the frame
         uint32_t n = fromStart ? 1 : playback.FirstCall() + 1;
         // Only frame N is read back: from the start, draws and clears whose pixels nothing up to it
-        // reads are left out.
-        if (fromStart && result == 1 && trace.Data())
+        // reads are left out (unless every draw is asked for).
+        if (fromStart && !everyDraw && result == 1 && trace.Data())
             playback.SetUnsentCalls(FindDeadWork(*trace.Data(), uint32_t(frame)).unsent);
         bool played = false;
         if (result == 1)
@@ -89,4 +92,4 @@ int Run(const std::vector<std::string>& args)
 }
 } // namespace
 
-XQFT_DUMP_COMMAND("replay", "FILE --frame N [--from-start] OUT.ppm", Run);
+XQFT_DUMP_COMMAND("replay", "FILE --frame N [--from-start [--every-draw]] OUT.ppm", Run);
