@@ -65,6 +65,17 @@ bool TextureHeld(const CObjectTable<Levels>* held, uint32_t name, const Levels& 
 
 // ---- the rules on objects both restores share ----
 
+// Whether the host holds a buffer as the snapshot has it (`held`: the host's, null when not known
+// there): the same definition and bytes. The ES 2.0 restore keeps such a buffer. The ES 1.1 restore
+// sends every buffer again: keeping one there is not checked against its player's buffer writes
+// (mapped ones among them) yet.
+template <class Buffer>
+bool BufferHeld(const Buffer* held, const Buffer& wanted)
+{
+    const auto definition = [](const Buffer& b) { return std::tie(b.name, b.target, b.size, b.capturedSize, b.usage); };
+    return held && held->data == wanted.data && definition(*held) == definition(wanted);
+}
+
 // The names the host holds (`held`: what the last restore and the passes after it left there; null
 // when nothing is known) that the frame's start does not: a later pass made them, and they go from
 // the host as in a fresh process (the frame's own calls may make those names, and an object made

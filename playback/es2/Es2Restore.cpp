@@ -145,20 +145,11 @@ void Textures(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current, uint3
     }
 }
 
-// Whether the host's buffer holds what the snapshot's does: the same definition and bytes.
-bool SameBuffer(const SEs2Buffer& held, const SEs2Buffer& wanted)
-{
-    const auto definition = [](const SEs2Buffer& b) {
-        return std::tie(b.name, b.target, b.size, b.capturedSize, b.usage);
-    };
-    return held.data == wanted.data && definition(held) == definition(wanted);
-}
-
 void Buffers(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current, uint32_t call)
 {
     for (const auto& [name, b] : std::as_const(snapshot.buffers)) {
         const SEs2Buffer* held = current ? std::as_const(current->buffers).Get(name) : nullptr;
-        if (held && SameBuffer(*held, b) && BufferNameMap::Get(name) != kNoHostName)
+        if (BufferHeld(held, b) && BufferNameMap::Get(name) != kNoHostName)
             continue;
         const GLuint host = HostBuffer(gl, name);
         XQF_HOST(gl, glBindBuffer)(b.target, host);
