@@ -10,6 +10,8 @@
 // one nothing wrote holds what new storage holds; one the GPU made holds pixels no record has: a
 // kept start sends it where it can be read back, else only a replay from a start that does not hold
 // it makes it, unless the frame clears it whole before it reads it (then it is not needed).
+// The surface kinds follow whatever a context draws into; a pbuffer is held by no tracked state, so a
+// frame drawn into one is rebuilt by replay whatever its images (UnheldSurfaces.h).
 #include "state/Es1State.h"
 #include "state/Es2State.h"
 #include "state/FramebufferObjects.h"

@@ -38,13 +38,19 @@ uint16_t IdOf(ECallFamily family, std::string_view function)
 class CLog
 {
 public:
-    explicit CLog(bool es1) : m_es1(es1)
+    // `pbuffer`: the context draws into a pbuffer of 8 x 8 made after the window.
+    CLog(bool es1, bool pbuffer) : m_es1(es1), m_surface(pbuffer ? 0x32 : 0x31)
     {
         m_lines = Session(64, 48, es1 ? 0x71 : 0x72);
         if (es1)
             for (std::string& line : m_lines)
                 if (const size_t at = line.find("[12440,2,12344]"); at != std::string::npos)
                     line.replace(at, 15, "[12440,1,12344]");
+        if (pbuffer) {
+            m_lines.push_back(Line(1004, "\"return\":50,\"dpy\":1,\"config\":17,\"attrib_list\":[12375,8,12374,8,12344],"
+                                         "\"SurfaceDesc\":" + kConfigList));
+            m_lines.push_back(MakeCurrent(0x32, 0x21));
+        }
     }
     bool Es1() const { return m_es1; }
     std::vector<std::string> Lines() const { return m_lines; }
@@ -121,10 +127,11 @@ public:
     {
         Call("glCopyTexImage2D", "3553,0,6408,0,0," + std::to_string(kSide) + "," + std::to_string(kSide) + ",0");
     }
-    void Swap() { m_lines.push_back(SwapBuffers(0x31)); }
+    void Swap() { m_lines.push_back(SwapBuffers(m_surface)); }
 
 private:
     bool m_es1;
+    int m_surface;
     std::vector<std::string> m_lines;
 };
 
@@ -168,6 +175,10 @@ struct SCase
     // or frame 2 clears it whole before reading it.
     void (*frame1)(CLog& log, EStartKnown way);
     void (*frame2)(CLog& log, EStartKnown way);
+    // Drawn into a pbuffer: the start's surface is one no restore makes, so the analysis rebuilds
+    // every frame drawn into it whatever it holds (UnheldSurfaces.h); its images follow the rules of
+    // the window's all the same.
+    bool pbuffer = false;
 };
 
 bool Writes(EStartKnown way) { return way != EStartKnown::Uploaded && way != EStartKnown::NeverWritten; }
@@ -347,12 +358,18 @@ const SCase kCases[] = {
      SurfaceFrame1<GL_DEPTH_BUFFER_BIT>, SurfaceFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
     {"window stencil tested", EImageKind::SurfaceStencil, EStartKnown::Rebuilt, true,
      SurfaceFrame1<GL_STENCIL_BUFFER_BIT>, SurfaceFrame2<GL_STENCIL_BUFFER_BIT, GL_STENCIL_TEST>},
+    {"pbuffer drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true,
+     SurfaceFrame1<GL_COLOR_BUFFER_BIT>, SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>, true},
+    {"pbuffer cleared first", EImageKind::SurfaceColor, EStartKnown::ClearedFirst, true,
+     SurfaceFrame1<GL_COLOR_BUFFER_BIT>, SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>, true},
+    {"pbuffer depth tested", EImageKind::SurfaceDepth, EStartKnown::Rebuilt, false, SurfaceFrame1<GL_DEPTH_BUFFER_BIT>,
+     SurfaceFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>, true},
 };
 
 // The facts of frame 2 of a case, and the kinds of GPU-made images its start holds.
 SSeen Seen(const SCase& c, bool es1, std::set<EImageKind>& made)
 {
-    CLog log(es1);
+    CLog log(es1, c.pbuffer);
     c.frame1(log, c.way);
     log.Swap();
     c.frame2(log, c.way);
