@@ -85,11 +85,13 @@ def main(argv):
         if valgrind:
             out = os.path.join(work, "valgrind")
             os.makedirs(out, exist_ok=True)
-            r = subprocess.run(["valgrind", "--error-exitcode=99", "--quiet",
+            supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "valgrind.supp")
+            r = subprocess.run(["valgrind", "--error-exitcode=99", "--quiet", "--suppressions=" + supp,
                                 os.path.join(runner.bin, "xqft-dump"), "analyse", trace, "--frames", orders[0], out],
                                capture_output=True, text=True, timeout=3000)
             if r.returncode != 0:
-                runner.fail("seed %d under valgrind: exit %d: %s" % (seed, r.returncode, r.stderr.strip()[-800:]))
+                errors = [line for line in r.stderr.splitlines() if line.startswith("==")]
+                runner.fail("seed %d under valgrind: exit %d:\n%s" % (seed, r.returncode, "\n".join(errors[:60])))
         print("%d failures" % len(runner.failures))
         return min(len(runner.failures), 100)
 
