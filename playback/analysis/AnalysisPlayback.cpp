@@ -11,6 +11,7 @@
 #include "es1/Es1Restore.h"
 #include "es2/Es2Restore.h"
 #include "host/HostCurrent.h"
+#include "host/HostReadBack.h"
 #include "host/HostTables.h"
 #include "windows/PlaybackWindows.h"
 
@@ -653,9 +654,8 @@ bool CAnalysisPlayback::ReadFrameBuffer()
     }
     if (framebuffer != 0)
         std::memset(m_readBack.get(), 0, pixels * 4);
-    XQF_HOST(gl, glReadPixels)(0, 0, GLsizei(m_readWidth), GLsizei(m_readHeight), GL_RGBA, GL_UNSIGNED_BYTE,
-                               m_readBack.get());
-    if (!current || XQF_HOST(gl, glGetError)() != GL_NO_ERROR)
+    const bool read = ReadHostRgba(gl, 0, 0, int32_t(m_readWidth), int32_t(m_readHeight), m_readBack.get(), pixels * 4);
+    if (!read || !current || XQF_HOST(gl, glGetError)() != GL_NO_ERROR)
         std::memset(m_readBack.get(), 0, pixels * 4);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "HostImages.h"
 
 #include "apicall/EsVersion.h"
+#include "host/HostReadBack.h"
 #include "host/HostTables.h"
 
 #include <algorithm>
@@ -56,14 +57,11 @@ bool CCoverCheck::ReadWhole(const SImage& image)
     m_pixels.resize(pixels * 4);
     for (size_t i = 0; i < pixels; ++i)
         std::memcpy(&m_pixels[4 * i], kUnread, 4);
-    GLint alignment = 4;
-    XQF_HOST(gl, glGetIntegerv)(GL_PACK_ALIGNMENT, &alignment);
-    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
-    const bool read = OnImage(image, [&] {
-        XQF_HOST(gl, glReadPixels)(0, 0, image.width + 1, image.height + 1, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    bool read = false;
+    const bool attached = OnImage(image, [&] {
+        read = ReadHostRgba(gl, 0, 0, image.width + 1, image.height + 1, m_pixels.data(), m_pixels.size());
     });
-    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, alignment);
-    if (!read)
+    if (!attached || !read)
         return false;
     // A pixel of the border read means a host image larger than recorded, one of the image left
     // unread a smaller one: a marker could then be left where the check does not look.
@@ -85,10 +83,8 @@ bool CCoverCheck::Fill(const std::vector<SCoverDraw>& draws, const SEs1State& es
     SEs2Host& gl = *SEs2Host::Instance();
     GLfloat clear[4] = {};
     GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    GLint alignment = 4;
     XQF_HOST(gl, glGetFloatv)(GL_COLOR_CLEAR_VALUE, clear);
     XQF_HOST(gl, glGetBooleanv)(GL_COLOR_WRITEMASK, mask);
-    XQF_HOST(gl, glGetIntegerv)(GL_PACK_ALIGNMENT, &alignment);
     const bool scissor = XQF_HOST(gl, glIsEnabled)(GL_SCISSOR_TEST) == GL_TRUE;
     // A dithered clear stores the marker as different values across the image: one marker value is
     // then not what every pixel left holds.
@@ -97,7 +93,6 @@ bool CCoverCheck::Fill(const std::vector<SCoverDraw>& draws, const SEs1State& es
     XQF_HOST(gl, glDisable)(GL_DITHER);
     XQF_HOST(gl, glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     XQF_HOST(gl, glClearColor)(kMarker[0], kMarker[1], kMarker[2], kMarker[3]);
-    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
     bool filled = true;
     for (const SCoverDraw& d : draws) {
         const STexImage* recorded = ImageOf(d, es1, es2);
@@ -127,7 +122,6 @@ bool CCoverCheck::Fill(const std::vector<SCoverDraw>& draws, const SEs1State& es
         XQF_HOST(gl, glEnable)(GL_SCISSOR_TEST);
     if (dither)
         XQF_HOST(gl, glEnable)(GL_DITHER);
-    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, alignment);
     return !HostImageErrors(kWhat, frame) && filled;
 }
 

@@ -4,6 +4,7 @@
 
 #include "apicall/EsVersion.h"
 #include "host/HostFreeUnit.h"
+#include "host/HostReadBack.h"
 #include "host/HostTables.h"
 #include "host/HostUnpack.h"
 
@@ -168,13 +169,11 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
     SEs2Host& gl = *SEs2Host::Instance();
     if (HostImageErrors(kReading, frame))
         return false;  // the host is not where the frame's start left it
-    GLint framebuffer = 0, alignment = 4;
+    GLint framebuffer = 0;
     XQF_HOST(gl, glGetIntegerv)(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    XQF_HOST(gl, glGetIntegerv)(GL_PACK_ALIGNMENT, &alignment);
     GLuint reader = 0;
     fbo.gen(1, &reader);
     fbo.bind(GL_FRAMEBUFFER, reader);
-    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
     out = SKeptFrame();
     out.api = api;
     std::vector<uint8_t> rgba;
@@ -189,8 +188,9 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
             return false;
         SKeptImage kept{image.texture, target, image.format, image.width, image.height, {}};
         const size_t pixels = size_t(image.width) * size_t(image.height);
-        rgba.resize(pixels * 4);
-        XQF_HOST(gl, glReadPixels)(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        rgba.resize(ReadBackBytes(image.width, image.height));
+        if (!ReadHostRgba(gl, 0, 0, image.width, image.height, rgba.data(), rgba.size()))
+            return false;
         if (image.format == GL_RGBA) {
             kept.pixels = rgba;
         } else {
@@ -204,7 +204,6 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
     });
     fbo.bind(GL_FRAMEBUFFER, GLuint(framebuffer));
     fbo.remove(1, &reader);
-    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, alignment);
     return !HostImageErrors(kReading, frame) && read && !out.images.empty();
 }
 

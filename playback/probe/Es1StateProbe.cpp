@@ -6,6 +6,7 @@
 #include "StateProbe.h"
 
 #include "Es1StateQueries.h"
+#include "host/HostReadBack.h"
 #include "host/HostTables.h"
 
 #include <GLES/gl.h>
@@ -229,7 +230,7 @@ private:
     {
         for (uint8_t filler : {0x5Au, 0xA5u}) {
             uint8_t p[4] = {filler, filler, filler, filler};
-            XQF_HOST(t, glReadPixels)(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+            ReadHostRgba(t, x, y, 1, 1, p, sizeof p);
             if (p[0] != filler || p[1] != filler || p[2] != filler || p[3] != filler)
                 return true;
         }
@@ -270,9 +271,8 @@ private:
         if (status(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES) {
             const GLint max = std::max(Int(GL_MAX_TEXTURE_SIZE), 1);
             const GLint w = Extent(false, max), h = Extent(true, max);
-            std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-            if (!pixels.empty())
-                XQF_HOST(t, glReadPixels)(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            std::vector<uint8_t> pixels(ReadBackBytes(w, h));
+            ReadHostRgba(t, 0, 0, w, h, pixels.data(), pixels.size());
             d = std::to_string(w) + "x" + std::to_string(h) + " data=" + Digest(pixels.data(), pixels.size());
         }
         bind(GL_FRAMEBUFFER_OES, GLuint(previous));

@@ -3,6 +3,7 @@
 #include "Es2StateQueries.h"
 #include "host/DepthStencilFormats.h"
 #include "host/HostFreeUnit.h"
+#include "host/HostReadBack.h"
 #include "host/HostTables.h"
 
 // The ES 3.1 header declares every ES 2.0 prototype and the ES 3.x ones resolved by name below.
@@ -294,9 +295,9 @@ private:
         XQF_HOST(t, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face, name, level);
         std::string data = "unreadable";
         if (XQF_HOST(t, glCheckFramebufferStatus)(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-            std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-            XQF_HOST(t, glReadPixels)(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            data = Digest(pixels.data(), pixels.size());
+            std::vector<uint8_t> pixels(ReadBackBytes(w, h));
+            if (ReadHostRgba(t, 0, 0, w, h, pixels.data(), pixels.size()))
+                data = Digest(pixels.data(), pixels.size());
         }
         XQF_HOST(t, glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         return data;
@@ -385,12 +386,10 @@ private:
         if (w > 0 && h > 0) {
             const std::string named = LevelData(face ? face : GL_TEXTURE_2D, texture, level, w, h);
             XQF_HOST(t, glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
-            const size_t wide = size_t(w) + 1, high = size_t(h) + 1;
-            const size_t alignment = size_t(std::max(Int(GL_PACK_ALIGNMENT), 1));
-            const size_t row = (wide * 4 + alignment - 1) / alignment * alignment;
-            std::vector<uint8_t> clear(row * high, 0x00), filled(row * high, 0xFF);
-            XQF_HOST(t, glReadPixels)(0, 0, GLsizei(wide), GLsizei(high), GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
-            XQF_HOST(t, glReadPixels)(0, 0, GLsizei(wide), GLsizei(high), GL_RGBA, GL_UNSIGNED_BYTE, filled.data());
+            const size_t wide = size_t(w) + 1, high = size_t(h) + 1, row = wide * 4;
+            std::vector<uint8_t> clear(ReadBackBytes(w + 1, h + 1), 0x00), filled(clear.size(), 0xFF);
+            ReadHostRgba(t, 0, 0, w + 1, h + 1, clear.data(), clear.size());
+            ReadHostRgba(t, 0, 0, w + 1, h + 1, filled.data(), filled.size());
             std::vector<uint8_t> read(size_t(w) * size_t(h) * 4);
             same = true;
             for (size_t y = 0; y < high; ++y) {

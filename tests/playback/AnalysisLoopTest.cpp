@@ -11,6 +11,7 @@
 
 #include "CallQueries.h"
 
+#include <algorithm>
 #include <GLES2/gl2.h>
 
 #include <set>
@@ -133,7 +134,9 @@ TEST_F(AnalysisLoop, ABudgetOfZeroPlaysNothingAndClearsToBlack)
     ASSERT_TRUE(Open(Scene("quads"), 2, 0, 1, 4));
     CHostSpy spy;
     EXPECT_EQ(Analyse(&spy), 1);
-    EXPECT_EQ(spy.Names(), (std::vector<std::string>{"glClearColor", "glClear", "glReadPixels"}));
+    std::vector<std::string> names = spy.Names();
+    std::erase(names, "glPixelStorei");  // the read-back's own pack state, put back after it
+    EXPECT_EQ(names, (std::vector<std::string>{"glClearColor", "glClear", "glReadPixels"}));
     EXPECT_EQ(spy.calls[0].args, (std::vector<uint64_t>{0, 0, 0, 0}));
 }
 

@@ -192,36 +192,6 @@ void* HostProc(const char* name)
     return reinterpret_cast<void*>(XQF_HOST(*SEglHost::Instance(), eglGetProcAddress)(name));
 }
 
-// Records an xqft-record scene into `dir` and writes its trace, with `edit` applied to the log's lines
-// first; the trace's path ("" with a test failure when a step fails).
-std::string SceneTrace(const std::string& dir, const char* scene,
-                       const std::function<void(std::vector<std::string>&)>& edit = nullptr)
-{
-    const std::string log = dir + "/" + scene + ".log", trace = dir + "/" + scene + ".xqft";
-    if (RunCommand("mkdir -p '" + dir + "' && " + BinaryDir() + "/bin/xqft-record --scene " + scene + " --out '" + dir +
-                   "'").status != 0) {
-        ADD_FAILURE() << "xqft-record --scene " << scene;
-        return "";
-    }
-    if (edit) {
-        std::vector<std::string> lines;
-        {
-            std::ifstream in(log);
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line);
-        }
-        edit(lines);
-        std::ofstream out(log);
-        for (const std::string& line : lines)
-            out << line << "\n";
-    }
-    if (TraceFromLog(log, trace).status != 0) {
-        ADD_FAILURE() << "from-log " << scene;
-        return "";
-    }
-    return trace;
-}
-
 // Host contexts and surfaces made, less those destroyed, since the spy began.
 std::pair<int, int> LiveHostObjects(const CHostSpy& spy)
 {

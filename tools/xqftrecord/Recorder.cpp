@@ -4,6 +4,7 @@
 #include "analysis/ComplexityRamp.h"
 #include "analysis/FixedAnalysisDraw.h"
 #include "analysis/WireframeLines.h"
+#include "host/HostReadBack.h"
 #include "probe/StateProbe.h"
 #include "state/PixelSize.h"
 
@@ -351,8 +352,8 @@ void CRecorder::SwapBuffers(EGLSurface surface)
     if (!m_frameRead && !Quiet())
         ReadBack(width, height);
     if (Quiet() && m_variants.quietReadBack) {
-        std::vector<uint8_t> rgba(size_t(width) * height * 4);
-        HOST_GL(glReadPixels)(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<uint8_t> rgba;
+        ReadFrame(width, height, rgba);
     }
     XQF_HOST(m_mesa.egl, eglSwapBuffers)(m_mesa.display, surface);
     const std::string image = m_scene + ".f" + std::to_string(m_frame) + ".ppm";
@@ -367,10 +368,20 @@ void CRecorder::SwapBuffers(EGLSurface surface)
     m_probeDue = !m_variants.Any();
 }
 
+// Tight rows whatever pack state the scene set, which stays the scene's.
+void CRecorder::ReadFrame(uint32_t width, uint32_t height, std::vector<uint8_t>& rgba)
+{
+    rgba.assign(ReadBackBytes(int32_t(width), int32_t(height)), 0);
+    if (m_api == kEsVersion1)
+        ReadHostRgba(m_mesa.gl1, 0, 0, int32_t(width), int32_t(height), rgba.data(), rgba.size());
+    else
+        ReadHostRgba(m_mesa.gl, 0, 0, int32_t(width), int32_t(height), rgba.data(), rgba.size());
+}
+
 void CRecorder::ReadBack(uint32_t width, uint32_t height)
 {
-    std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    HOST_GL(glReadPixels)(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<uint8_t> rgba;
+    ReadFrame(width, height, rgba);
     GlError();
     if (Counting())
         MapComplexityCounts(rgba.data(), size_t(width) * height, 4, uint8_t(m_variants.complexity));

@@ -224,6 +224,7 @@ private:
     std::string ConfigList();
     std::string ClientBlocks(uint32_t vertices);
     void Draw(GLenum mode, GLsizei count, GLenum type, const void* indices, GLint first);
+    void ReadFrame(uint32_t width, uint32_t height, std::vector<uint8_t>& rgba);
     void ReadBack(uint32_t width, uint32_t height);
     int64_t CapturedImageSize(GLenum format, GLenum type, GLsizei width, GLsizei height) const;
     void WriteProbe();

@@ -40,6 +40,8 @@ const std::vector<SScene>& StepScenes();
 const std::vector<SScene>& StartScenes();
 // The random scene (RandomScene.cpp).
 const std::vector<SScene>& RandomScenes();
+// Reads of pixels under a pack alignment that pads the rows (ReadBackScenes.cpp).
+const std::vector<SScene>& ReadBackScenes();
 // The rebuild rules' scene (RuleScenes.cpp), listed last.
 const std::vector<SScene>& RuleScenes();
 
