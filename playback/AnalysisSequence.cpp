@@ -39,7 +39,9 @@ SAnalysisOutcome RunAnalysisSequence(CAnalysisInterface& analysis, const SAnalys
         analysis.SetCallFilters(*request.skipCalls, *request.skipIds);
     if (highlight) {
         analysis.SetRange(1, request.frameDraws, 1);
+        playback.KeepSurfacePass(true);
         outcome.result = runPass();
+        playback.KeepSurfacePass(false);
         if (!(outcome.result == 1 || outcome.result == 2)) {
             outcome.errorLines = PlaybackErrorCount() != errorsBefore;
             return outcome;

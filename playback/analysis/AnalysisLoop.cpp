@@ -3,9 +3,11 @@
 #include "AnalysisPlayback.h"
 #include "ComplexityRamp.h"
 #include "CoverCheck.h"
+#include "SurfacePaint.h"
 
 #include "Diagnostics.h"
 #include "host/HostInt.h"
+#include "host/HostProgramHold.h"
 #include "host/HostTables.h"
 #include "host/WireframeSwitch.h"
 
@@ -43,6 +45,7 @@ int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
     // recorded: an option or a call filter set since the restore that changes them has the frame
     // brought again.
     static_cast<SPassOptions&>(*this) = m_next;
+    HoldDeletedProgramsInUse(m_highlight || m_complexity);
     if (m_trace && m_guardFrame != 0 && m_guardFrame == m_currentFrame &&
         !PassDrawsAsRecorded(m_currentFrame, *this)) {
         m_es1Dirty = m_es2Dirty = 1;
@@ -147,6 +150,10 @@ int32_t CAnalysisPlayback::EndPass(uint8_t showWindow, int32_t result)
     if (showWindow == 0) {
         if (!ReadFrameBuffer())
             return 0;
+        if (m_keepSurfacePass && m_readFromSurface) {
+            m_surfacePass = {m_currentFrame, m_trace, m_readWidth, m_readHeight, {}};
+            m_surfacePass.rgba.assign(m_readBack.get(), m_readBack.get() + size_t(m_readWidth) * m_readHeight * 4);
+        }
         if (m_countedDraws)
             MapComplexityCounts(m_readBack.get(), size_t(m_readWidth) * m_readHeight, 4, m_increment);
         return result;
@@ -176,6 +183,9 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow, bool& markerLeft)
     m_passEnd = 0;
     try {
         SEs2Host& gl = *SEs2Host::Instance();  // throws without a host ES 2.0 library
+        // The highlight draws over the frame's own pass, whatever the restore left on the surface.
+        if (m_highlight && m_surfacePass.frame == m_currentFrame && m_surfacePass.trace == m_trace)
+            PaintSurfaceImage(m_surfacePass.rgba.data(), m_surfacePass.width, m_surfacePass.height);
         uint32_t remaining = m_drawBudget;
         if (m_complexity)
             XQF_HOST(gl, glClearColor)(0, 0, 0, 0);
@@ -295,13 +305,13 @@ bool CAnalysisPlayback::SetUpAnalysedDraw(STraceCall* call, bool isDraw)
         return SetUpEs1AnalysedCall(call, isDraw);
     if (isDraw) {
         SEs2Host& gl = *SEs2Host::Instance();
-        if (m_highlightThisDraw == 1 && m_highlight) {
-            m_savedBlend = XQF_HOST(gl, glIsEnabled)(GL_BLEND) == 1;
-            m_savedDepthTest = XQF_HOST(gl, glIsEnabled)(GL_DEPTH_TEST) == 1;
-            m_savedBlendSrc = HostInt(gl, GL_BLEND_SRC_RGB);
-            m_savedBlendDst = HostInt(gl, GL_BLEND_DST_RGB);
+        const bool highlight = m_highlightThisDraw == 1 && m_highlight;
+        if (highlight || m_complexity)
+            SaveDrawState(gl);
+        if (highlight) {
             XQF_HOST(gl, glEnable)(GL_BLEND);
             XQF_HOST(gl, glDisable)(GL_DEPTH_TEST);
+            XQF_HOST(gl, glBlendEquation)(GL_FUNC_ADD);
             XQF_HOST(gl, glBlendFunc)(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             PatchComplexityShader(2);
         }
@@ -310,12 +320,6 @@ bool CAnalysisPlayback::SetUpAnalysedDraw(STraceCall* call, bool isDraw)
         else if (m_wireframe)
             WireframeSwitchMissing();
         if (m_complexity) {
-            m_savedBlend = XQF_HOST(gl, glIsEnabled)(GL_BLEND) == 1;
-            m_savedDepthFunc = HostInt(gl, GL_DEPTH_FUNC);
-            m_savedBlendEquation = HostInt(gl, GL_BLEND_EQUATION);
-            m_savedBlendSrc = HostInt(gl, GL_BLEND_SRC_RGB);
-            m_savedBlendDst = HostInt(gl, GL_BLEND_DST_RGB);
-            m_savedStencilTest = XQF_HOST(gl, glIsEnabled)(GL_STENCIL_TEST) == 1;
             XQF_HOST(gl, glEnable)(GL_BLEND);
             XQF_HOST(gl, glDepthFunc)(GL_LEQUAL);
             XQF_HOST(gl, glBlendEquation)(GL_FUNC_ADD);
@@ -327,6 +331,40 @@ bool CAnalysisPlayback::SetUpAnalysedDraw(STraceCall* call, bool isDraw)
     return m_highlight && call->call->GetId() == kGlClear;
 }
 
+void CAnalysisPlayback::SaveDrawState(SEs2Host& gl)
+{
+    SDrawSaved& s = m_drawSaved;
+    s.blend = XQF_HOST(gl, glIsEnabled)(GL_BLEND) == GL_TRUE;
+    s.depthTest = XQF_HOST(gl, glIsEnabled)(GL_DEPTH_TEST) == GL_TRUE;
+    s.stencilTest = XQF_HOST(gl, glIsEnabled)(GL_STENCIL_TEST) == GL_TRUE;
+    s.blendSrcRgb = HostInt(gl, GL_BLEND_SRC_RGB);
+    s.blendDstRgb = HostInt(gl, GL_BLEND_DST_RGB);
+    s.blendSrcAlpha = HostInt(gl, GL_BLEND_SRC_ALPHA);
+    s.blendDstAlpha = HostInt(gl, GL_BLEND_DST_ALPHA);
+    s.blendEquationRgb = HostInt(gl, GL_BLEND_EQUATION_RGB);
+    s.blendEquationAlpha = HostInt(gl, GL_BLEND_EQUATION_ALPHA);
+    s.depthFunc = HostInt(gl, GL_DEPTH_FUNC);
+}
+
+void CAnalysisPlayback::RestoreDrawState(SEs2Host& gl)
+{
+    const SDrawSaved& s = m_drawSaved;
+    auto set = [&](GLenum cap, bool on) {
+        if (on)
+            XQF_HOST(gl, glEnable)(cap);
+        else
+            XQF_HOST(gl, glDisable)(cap);
+    };
+    set(GL_BLEND, s.blend);
+    set(GL_DEPTH_TEST, s.depthTest);
+    set(GL_STENCIL_TEST, s.stencilTest);
+    XQF_HOST(gl, glBlendFuncSeparate)(GLenum(s.blendSrcRgb), GLenum(s.blendDstRgb), GLenum(s.blendSrcAlpha),
+                                      GLenum(s.blendDstAlpha));
+    XQF_HOST(gl, glBlendEquationSeparate)(GLenum(s.blendEquationRgb), GLenum(s.blendEquationAlpha));
+    XQF_HOST(gl, glDepthFunc)(GLenum(s.depthFunc));
+    XQF_HOST(gl, glUseProgram)(m_savedProgram);
+}
+
 bool CAnalysisPlayback::RestoreAfterDraw(STraceCall* call, bool isDraw)
 {
     if (IsEs1StateKind(call->call->GetApiKind()))
@@ -334,24 +372,8 @@ bool CAnalysisPlayback::RestoreAfterDraw(STraceCall* call, bool isDraw)
     if (!isDraw)
         return true;
     SEs2Host& gl = *SEs2Host::Instance();
-    if (m_highlightThisDraw == 1 && m_highlight) {
-        if (!m_savedBlend)
-            XQF_HOST(gl, glDisable)(GL_BLEND);
-        if (m_savedDepthTest)
-            XQF_HOST(gl, glEnable)(GL_DEPTH_TEST);
-        XQF_HOST(gl, glBlendFunc)(m_savedBlendSrc, m_savedBlendDst);
-        XQF_HOST(gl, glUseProgram)(m_savedProgram);
-    }
-    if (m_complexity) {
-        if (!m_savedBlend)
-            XQF_HOST(gl, glDisable)(GL_BLEND);
-        XQF_HOST(gl, glDepthFunc)(m_savedDepthFunc);
-        XQF_HOST(gl, glBlendEquation)(m_savedBlendEquation);
-        XQF_HOST(gl, glBlendFunc)(m_savedBlendSrc, m_savedBlendDst);
-        if (m_savedStencilTest)
-            XQF_HOST(gl, glEnable)(GL_STENCIL_TEST);
-        XQF_HOST(gl, glUseProgram)(m_savedProgram);
-    }
+    if ((m_highlightThisDraw == 1 && m_highlight) || m_complexity)
+        RestoreDrawState(gl);
     if (m_wireframe && gl.Mirbex_ToggleWireframe)
         gl.Mirbex_ToggleWireframe(0);
     return true;

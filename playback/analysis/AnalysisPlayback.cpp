@@ -11,6 +11,7 @@
 #include "es1/Es1Restore.h"
 #include "es2/Es2Restore.h"
 #include "host/HostCurrent.h"
+#include "host/HostProgramHold.h"
 #include "host/HostReadBack.h"
 #include "host/HostTables.h"
 #include "windows/PlaybackWindows.h"
@@ -83,6 +84,8 @@ bool CAnalysisPlayback::RestoreStateAtFrame(uint32_t frame)
     m_restoreFailed = false;
     m_restoreCancelled = false;
     m_restoreErrors = PlaybackErrorCount();
+    // The frames a rebuild replays delete programs as the pass's own calls do.
+    HoldDeletedProgramsInUse(m_highlight || m_complexity || m_next.m_highlight || m_next.m_complexity);
     try {
         m_restoreFailed = !RestoreFrame(frame);
         return !m_restoreFailed;
@@ -94,6 +97,8 @@ bool CAnalysisPlayback::RestoreStateAtFrame(uint32_t frame)
 
 void CAnalysisPlayback::StartOver()
 {
+    ForgetHeldPrograms();
+    HoldDeletedProgramsInUse(false);
     // The contexts and surfaces the maps hold go; the displays stay initialised (they hold no GL
     // state, and the next restore gets and initialises them again).
     SEglHost& egl = *SEglHost::Instance();
@@ -629,6 +634,7 @@ bool CAnalysisPlayback::ReadFrameBuffer()
         m_readBackRgb.reset();
     }
     m_rgbStale = true;
+    m_readFromSurface = false;
     const size_t pixels = size_t(m_readWidth) * m_readHeight;
     // The buffer holds zeros where nothing was read: cleared when there is nothing to read from or
     // the host refuses the read (a refused glReadPixels writes nothing), which spares clearing
@@ -654,9 +660,12 @@ bool CAnalysisPlayback::ReadFrameBuffer()
     }
     if (framebuffer != 0)
         std::memset(m_readBack.get(), 0, pixels * 4);
+    m_readFromSurface = current && framebuffer == 0;
     const bool read = ReadHostRgba(gl, 0, 0, int32_t(m_readWidth), int32_t(m_readHeight), m_readBack.get(), pixels * 4);
-    if (!read || !current || XQF_HOST(gl, glGetError)() != GL_NO_ERROR)
+    if (!read || !current || XQF_HOST(gl, glGetError)() != GL_NO_ERROR) {
         std::memset(m_readBack.get(), 0, pixels * 4);
+        m_readFromSurface = false;
+    }
     return true;
 }
 

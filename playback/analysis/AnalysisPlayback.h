@@ -40,6 +40,8 @@ struct SPassOptions : SAnalysisOptions
 // The options a pass runs under are the analysis's own fields (its SPassOptions), read by the pass
 // under their own names; callers set the next pass's through SetOption, SetOptions and SetCallFilters,
 // and the pass takes them when it starts.
+struct SEs2Host;
+
 class CAnalysisPlayback : protected CPlayback, private SPassOptions
 {
 public:
@@ -90,6 +92,14 @@ public:
     // back; otherwise the playback window is shown and the swap call played. After an error the
     // analysis has started over (StartOver): no read-back, and the next frame as in a fresh process.
     int32_t Analyse(uint8_t showWindow);
+    // While set, each pass that reads its image from the surface keeps it for a highlight pass of
+    // the same frame after it (the analysis sequence's first pass).
+    void KeepSurfacePass(bool keep)
+    {
+        m_keepSurfacePass = keep;
+        if (keep)
+            m_surfacePass = SSurfacePass();
+    }
     // Plays the current frame's calls as recorded (error checks on, no analysis option), from call
     // number `n` (1-based) up to the frame's end: what the replay command draws. A host check the
     // restore left to the pass (m_checkCoverInPass) is made as the calls play; a marker left
@@ -176,9 +186,17 @@ private:
     uint8_t m_eglDirty = 0, m_es1Dirty = 0, m_es2Dirty = 0;
     SEs1ExtensionState m_analysisEs1;
     bool m_analysisCheckErrors = true;
-    // The host render state an analysed draw changes, saved around it.
-    uint8_t m_savedBlend = 0, m_savedDepthTest = 0, m_savedStencilTest = 0;
-    uint32_t m_savedDepthFunc = 0, m_savedBlendEquation = 0, m_savedBlendSrc = 0, m_savedBlendDst = 0;
+    // The host render state an analysed ES 2.0 draw changes, saved around it: the blending whole
+    // (the colour and alpha factors and equations apart), the depth and stencil tests, the program.
+    struct SDrawSaved
+    {
+        bool blend = false, depthTest = false, stencilTest = false;
+        int32_t blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0;
+        int32_t blendEquationRgb = 0, blendEquationAlpha = 0, depthFunc = 0;
+    };
+    SDrawSaved m_drawSaved;
+    void SaveDrawState(SEs2Host& gl);
+    void RestoreDrawState(SEs2Host& gl);
     uint32_t m_savedProgram = 0;
     // The ES 1.1 analysis draw: its mode (0 none, 1 counting, 2 highlight) and what it changed; a
     // clear colour put aside while a clear clears to black; whether the pass counted draws, whose
@@ -224,6 +242,20 @@ private:
     // Whether the current read surface has the frame's size and the size its window was made for;
     // an ERROR line when not.
     bool SurfaceHoldsTheFrame() const;
+    // Whether the last read-back read the surface (framebuffer 0).
+    bool m_readFromSurface = false;
+    // The image of the last whole pass kept for the highlight (KeepSurfacePass), which puts it back
+    // on the surface before drawing over it: the restore before the highlight pass may have played
+    // earlier frames into the surface.
+    struct SSurfacePass
+    {
+        uint32_t frame = 0;
+        const CTraceData* trace = nullptr;
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+    };
+    SSurfacePass m_surfacePass;
+    bool m_keepSurfacePass = false;
     // Brings the host to the frame's start the way PlanStart decides (StartBring.cpp).
     bool RestoreFrame(uint32_t frame);
     // Restores the frame's recorded state as it stands (what RestoreFrame does for a frame whose

@@ -2,6 +2,7 @@
 // (a shader deleted while attached lives on until no program holds it), sources joined into one string, and the
 // host's compile and link failures said where they happen.
 #include "Es2Play.h"
+#include "host/HostProgramHold.h"
 #include "host/HostShaderSettle.h"
 #include "host/DrawRuns.h"
 #include "host/ShaderSourceCheck.h"
@@ -224,8 +225,10 @@ XQF_CASE(glUseProgram)
     GLint deleted = GL_FALSE;
     if (before != 0 && before != host)
         XQF_HOST(p.gl, glGetProgramiv)(before, GL_DELETE_STATUS, &deleted);
+    if (before != host && AppProgramDeleteWaits(before))
+        deleted = GL_TRUE;
     const std::vector<GLuint> released = deleted == GL_TRUE ? HostShadersOf(p.gl, before) : std::vector<GLuint>();
-    XQF_HOST(p.gl, glUseProgram)(host);
+    UseAppProgram(p.gl, host);
     // It goes only when no context uses it any more: another context of the group may still.
     if (!released.empty() && !XQF_HOST(p.gl, glIsProgram)(before))
         ReleaseShaders(released);
@@ -239,7 +242,7 @@ XQF_CASE(glDeleteProgram)
     // one using it takes another (glUseProgram).
     const GLuint host = ProgramNameMap::Get(p.Item<"program">());
     const std::vector<GLuint> shaders = HostShadersOf(p.gl, host);
-    XQF_HOST(p.gl, glDeleteProgram)(host);
+    DeleteAppProgram(p.gl, host);
     NoteEs2HostProgramChanged();
     if (!XQF_HOST(p.gl, glIsProgram)(host))
         ReleaseShaders(shaders);

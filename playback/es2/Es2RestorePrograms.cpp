@@ -6,6 +6,7 @@
 #include "Es2Restore.h"
 
 #include "Refusal.h"
+#include "host/HostProgramHold.h"
 #include "host/HostShaderSettle.h"
 #include "host/DrawRuns.h"
 #include "host/HostTables.h"
@@ -491,6 +492,7 @@ bool SendProgramState(SEs2Host& gl, const SEs2State& snapshot, uint32_t name, co
 void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, bool heldKnown)
 {
     SEs2Host& gl = *SEs2Host::Instance();
+    DeleteWaitingPrograms(gl);  // deleted by an earlier pass: the frame starts from its own
     DroppedPrograms dropped;
     DropUnknownPrograms(gl, snapshot, current, dropped);
     const std::vector<uint32_t> kept = DropChangedPrograms(gl, snapshot, current, dropped);
@@ -529,13 +531,13 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, 
     }
     if (std::find(failed.begin(), failed.end(), inUse.name) != failed.end())
         host = 0;
-    XQF_HOST(gl, glUseProgram)(host);
+    UseAppProgram(gl, host);
     UniformLocationMap::SetCurrentProgram(host);
     if (madeDeleted) {
         // Deleted and unmapped as the player deletes it: the host lets it go when the frame uses
         // another. Other contexts of the group using it too take this host program in their
         // restores: it keeps its name until the group's last (ForgetEs2DeletedPrograms).
-        XQF_HOST(gl, glDeleteProgram)(host);
+        DeleteAppProgram(gl, host);
         NoteEs2HostProgramChanged();
         if (!SharesDeletedProgram(snapshot))
             ProgramNameMap::Erase(inUse.name);

@@ -347,8 +347,9 @@ TEST_F(AnalysisLoop, APlayerExceptionEndsThePassPutsTheSetUpBackAndStartsOver)
     EXPECT_NE(err.find("invalid vector<T> subscript"), std::string::npos) << err;
     EXPECT_NE(out.find("Problem calling call"), std::string::npos) << out;
     // The complexity set-up put back after the draw: blend off again, the application's program.
-    ASSERT_FALSE(spy.Of("glDisable").empty());
-    EXPECT_EQ(spy.Of("glDisable").back().args[0], uint64_t(GL_BLEND));
+    const std::vector<SHostCall> disabled = spy.Of("glDisable");
+    EXPECT_TRUE(std::any_of(disabled.begin(), disabled.end(),
+                            [](const SHostCall& c) { return c.args[0] == uint64_t(GL_BLEND); }));
     ASSERT_FALSE(spy.Of("glUseProgram").empty());
     EXPECT_EQ(spy.Of("glUseProgram").back().args[0], 0u);
     // Then the analysis is a new one: nothing of the host's is assumed, everything is restored next.

@@ -981,6 +981,8 @@ const std::vector<SScene>& Scenes()
         all.insert(all.end(), steps.begin(), steps.end());
         const std::vector<SScene>& start = StartScenes();
         all.insert(all.end(), start.begin(), start.end());
+        const std::vector<SScene>& analysis = AnalysisScenes();
+        all.insert(all.end(), analysis.begin(), analysis.end());
         const std::vector<SScene>& readBack = ReadBackScenes();
         all.insert(all.end(), readBack.begin(), readBack.end());
         const std::vector<SScene>& random = RandomScenes();

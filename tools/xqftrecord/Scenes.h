@@ -40,6 +40,9 @@ const std::vector<SScene>& StepScenes();
 const std::vector<SScene>& StartScenes();
 // The random scene (RandomScene.cpp).
 const std::vector<SScene>& RandomScenes();
+// State the analysis draws must leave as found: separate blend factors, a program deleted in use
+// (AnalysisScenes.cpp).
+const std::vector<SScene>& AnalysisScenes();
 // Reads of pixels under a pack alignment that pads the rows (ReadBackScenes.cpp).
 const std::vector<SScene>& ReadBackScenes();
 // The rebuild rules' scene (RuleScenes.cpp), listed last.

@@ -1,0 +1,101 @@
+// The analysis modes over scenes of xqft-record, through `xqft-dump analyse` as the dock runs them:
+// the highlight draws over the frame's own first pass however its start was brought, highlight and
+// overdraw survive a program deleted while in use, and they put back every blend value they change.
+#include "LogTrace.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+using SRgb = std::array<int, 3>;
+
+// The pixel at (x, y), the top row 0, of a binary PPM; {-1, -1, -1} when the file holds none there.
+SRgb Pixel(const std::string& path, int x, int y)
+{
+    const std::string ppm = ReadWhole(path);
+    int width = 0, height = 0, offset = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d 255%n", &width, &height, &offset) != 2 || x >= width || y >= height)
+        return {-1, -1, -1};
+    const size_t at = size_t(offset) + 1 + 3 * (size_t(y) * size_t(width) + size_t(x));
+    if (at + 3 > ppm.size())
+        return {-1, -1, -1};
+    return {uint8_t(ppm[at]), uint8_t(ppm[at + 1]), uint8_t(ppm[at + 2])};
+}
+
+class AnalysisModes : public testing::Test
+{
+protected:
+    void SetUp() override { m_dir = TestTemp("modes"); }
+    void TearDown() override { RunCommand("rm -rf '" + m_dir + "'"); }
+
+    // analyse ARGS of the scene's trace (recorded once per test), its exit status.
+    int Analyse(const char* scene, const std::string& args)
+    {
+        std::string& trace = m_traces[scene];
+        if (trace.empty())
+            trace = SceneTrace(m_dir, scene);
+        return RunCommand("XQFT_PLAYBACK_WINDOWS=headless " + BinaryDir() + "/bin/xqft-dump analyse '" + trace + "' " +
+                          args)
+            .status;
+    }
+    std::string Direct(const char* scene, int frame) const
+    {
+        return m_dir + "/" + scene + ".f" + std::to_string(frame) + ".ppm";
+    }
+
+    std::string m_dir;
+    std::map<std::string, std::string> m_traces;
+};
+
+// render-later's frames sample a texture drawn in frame 1: frame 3 is rebuilt by replaying frames 1
+// and 2 into the window, from kept images or, with none kept (102=0), from the start. Its background
+// (a clear, which the highlight pass leaves out) must be frame 3's, not frame 2's.
+TEST_F(AnalysisModes, HighlightDrawsOverTheFramesOwnPassHoweverItsStartCame)
+{
+    const std::string out = m_dir + "/out";
+    for (const char* how : {"--frame 3 '%s.ppm'", "--frames 2,3 '%s'", "--frames 2,3 '%s' --option 102=0"}) {
+        char args[512];
+        std::snprintf(args, sizeof args, how, out.c_str());
+        ASSERT_EQ(Analyse("render-later", std::string(args) + " --range 1 1 --option 32=1"), 0) << how;
+        const std::string image = std::string(how).find("--frames") != std::string::npos ? out + "/frame-3.ppm"
+                                                                                          : out + ".ppm";
+        for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 47}, {63, 47}})
+            EXPECT_EQ(Pixel(image, x, y), Pixel(Direct("render-later", 3), x, y)) << how << " at " << x << "," << y;
+    }
+}
+
+// Highlighting draw 1 of blend-separate must leave draw 2's alpha factors (ZERO, ZERO) as they were:
+// draw 3 then adds red where draw 2 left alpha 0.
+TEST_F(AnalysisModes, HighlightPutsBackTheSeparateBlendValues)
+{
+    const std::string out = m_dir + "/blend.ppm";
+    ASSERT_EQ(Analyse("blend-separate", "--frame 2 '" + out + "' --range 1 1 --option 32=1"), 0);
+    EXPECT_EQ(Pixel(out, 28, 16), Pixel(Direct("blend-separate", 2), 28, 16));
+    EXPECT_EQ(Pixel(out, 28, 16), (SRgb{255, 0, 255}));
+}
+
+// deleted-in-use draws twice with a program deleted while in use: in frame 1 the delete comes between
+// the draws, frame 2 starts with it so. Each mode draws draw 1 with its own program; draw 2 must still
+// run the application's.
+TEST_F(AnalysisModes, ModesSurviveAProgramDeletedWhileInUse)
+{
+    const std::string out = m_dir + "/deleted.ppm";
+    for (int frame : {1, 2})
+        for (const char* mode : {"--option 32=1", "--option 4=1"}) {
+            EXPECT_EQ(Analyse("deleted-in-use", "--frame " + std::to_string(frame) + " '" + out + "' --range 1 1 " +
+                                                    mode),
+                      0)
+                << "frame " << frame << " " << mode;
+            if (std::string(mode) == "--option 32=1") {
+                EXPECT_EQ(Pixel(out, 24, 14), Pixel(Direct("deleted-in-use", frame), 24, 14)) << "frame " << frame;
+            }
+        }
+}
+
+} // namespace
