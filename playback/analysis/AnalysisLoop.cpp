@@ -67,6 +67,9 @@ int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
         m_passLeftTrace = m_trace;
     }
     m_passCheck.reset();
+    // A pass that terminated the host display (a trace's teardown frame) left nothing of the host's
+    // a restore could go on from: the next restore starts over, after the image is taken.
+    m_startOverDue = m_trace && !CPlayback::s_hostEglInitialised;
     if (result == 0 && m_trace)
         StartOver();
     else if (m_trace)
@@ -210,9 +213,13 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow, bool& markerLeft)
             // positions hold it.
             const uint32_t number = m_firstCall + p;
             STraceCall* call = m_trace->GetCall(number);
-            if (!call || number > m_endCall)
+            // The trace's last frame may end without a swap (an application tearing down): its
+            // calls running out ends it as a swap would. Any other frame is cut short there.
+            const bool lastEnded = number > m_endCall && m_endCall > m_firstCall &&
+                                   m_endCall == m_trace->GetCallCount();
+            if ((!call || number > m_endCall) && !lastEnded)
                 return 0;
-            const uint16_t id = uint16_t(call->call->GetId());
+            const uint16_t id = lastEnded ? kEglSwapBuffers : uint16_t(call->call->GetId());
             bool play = true;
             bool isDraw = false;
             if (IsDrawCall(id)) {
@@ -224,7 +231,7 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow, bool& markerLeft)
                     XQF_HOST(gl, glClearColor)(0, 0, 0, 0);
                     XQF_HOST(gl, glClear)(GL_COLOR_BUFFER_BIT);
                 }
-                m_passEnd = drew ? number : 0;
+                m_passEnd = drew && !lastEnded ? number : 0;
                 result = 2;
                 break;
             }

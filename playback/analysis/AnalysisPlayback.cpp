@@ -83,6 +83,10 @@ bool CAnalysisPlayback::RestoreStateAtFrame(uint32_t frame)
 {
     m_restoreFailed = false;
     m_restoreCancelled = false;
+    if (m_startOverDue) {
+        m_startOverDue = false;
+        StartOver();
+    }
     m_restoreErrors = PlaybackErrorCount();
     // The frames a rebuild replays delete programs as the pass's own calls do.
     HoldDeletedProgramsInUse(m_highlight || m_complexity || m_next.m_highlight || m_next.m_complexity);

@@ -256,6 +256,8 @@ private:
     };
     SSurfacePass m_surfacePass;
     bool m_keepSurfacePass = false;
+    // The last pass terminated the host display: the next restore starts over.
+    bool m_startOverDue = false;
     // Brings the host to the frame's start the way PlanStart decides (StartBring.cpp).
     bool RestoreFrame(uint32_t frame);
     // Restores the frame's recorded state as it stands (what RestoreFrame does for a frame whose

@@ -137,6 +137,63 @@ TEST(CommandsThatPlay, AContextGoneWithADeletedProgramLeavesTheOthersDrawing)
     std::remove(trace.c_str());
 }
 
+// An application's last frame tears down without a swap: a make-current of nothing, its surface and
+// context destroyed, the display terminated (quads with those four calls after its last swap). Every
+// way of playing that frame gives the same image (nothing is drawn: black), exit 0, and an analysis
+// that goes on to other frames after it restores them as a fresh one would.
+TEST(CommandsThatPlay, AgreeOnATeardownFrameWithoutASwap)
+{
+    const std::string dir = TestTemp("teardown");
+    const std::string trace = SceneTrace(dir, "quads", [](std::vector<std::string>& lines) {
+        std::string current;
+        for (const std::string& line : lines)
+            if (line.find("\"f\":\"eglMakeCurrent\"") != std::string::npos)
+                current = line;
+        auto value = [&](const char* key) {
+            const size_t at = current.find(std::string("\"") + key + "\":{");
+            return current.substr(at, current.find('}', at) + 1 - at);
+        };
+        const std::string dpy = value("dpy"), surface = value("draw"), context = value("ctx");
+        std::string none = current;
+        for (const char* key : {"draw", "read", "ctx"}) {
+            const std::string was = value(key);
+            const size_t at = none.find(was);
+            none.replace(at, was.size(), std::string("\"") + key + "\":{\"o\":\"" +
+                                             (std::string(key) == "ctx" ? "context" : "surface") + "\",\"v\":0}");
+        }
+        lines.push_back(none);
+        const std::string surfaceValue = surface.substr(surface.find(':') + 1);
+        const std::string contextValue = context.substr(context.find(':') + 1);
+        lines.push_back("{\"id\":1008,\"f\":\"eglDestroySurface\",\"err\":12288,\"v\":{\"return\":1," + dpy +
+                        ",\"surface\":" + surfaceValue + "}}");
+        lines.push_back("{\"id\":1007,\"f\":\"eglDestroyContext\",\"err\":12288,\"v\":{\"return\":1," + dpy +
+                        ",\"ctx\":" + contextValue + "}}");
+        lines.push_back("{\"id\":1023,\"f\":\"eglTerminate\",\"err\":12288,\"v\":{\"return\":1," + dpy + "}}");
+    });
+    ASSERT_FALSE(trace.empty());
+    const std::string dump = "XQFT_PLAYBACK_WINDOWS=headless " + BinaryDir() + "/bin/xqft-dump ";
+    const std::string truth = dir + "/truth.ppm", out = dir + "/out.ppm";
+    ASSERT_EQ(RunCommand(dump + "replay '" + trace + "' --frame 4 --from-start '" + truth + "'").status, 0);
+    const std::string image = ReadWhole(truth);
+    ASSERT_EQ(image, "P6\n64 48\n255\n" + std::string(64 * 48 * 3, '\0'));
+    for (const char* command : {"replay '%s' --frame 4 '%s'", "analyse '%s' --frame 4 '%s'"}) {
+        char args[1024];
+        std::snprintf(args, sizeof args, command, trace.c_str(), out.c_str());
+        const SRunResult r = RunCommand(dump + args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << args << "\n" << r.err;
+        EXPECT_EQ(ReadWhole(out), image) << args;
+    }
+    const SRunResult r = RunCommand(dump + "analyse '" + trace + "' --frames 3,4,2,4,1 '" + dir + "/frames'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadWhole(dir + "/frames/frame-4.ppm"), image);
+    for (int frame : {1, 2, 3})
+        EXPECT_EQ(ReadWhole(dir + "/frames/frame-" + std::to_string(frame) + ".ppm"),
+                  ReadWhole(dir + "/quads.f" + std::to_string(frame) + ".ppm"))
+            << "frame " << frame;
+    RunCommand("rm -rf '" + dir + "'");
+}
+
 TEST_F(Facade, FramesAboveTheCountAndUnknownKeysAreRefused)
 {
     CAnalysisInterface f;

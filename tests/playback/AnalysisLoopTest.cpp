@@ -359,10 +359,17 @@ TEST_F(AnalysisLoop, APlayerExceptionEndsThePassPutsTheSetUpBackAndStartsOver)
     EXPECT_FALSE(analysis->GetFrameBuffer(nullptr, nullptr, nullptr)) << "no image of an earlier pass";
 }
 
-TEST_F(AnalysisLoop, AnOpenLastFrameEndsInAnErrorOnceItsCallsRunOut)
+// A trace's last frame may end without a swap (an application tearing down): the end of its calls
+// ends it as a swap would; without a draw it ends black, as every frame without draws does.
+TEST_F(AnalysisLoop, ALastFrameWithoutASwapEndsWhereItsCallsEnd)
 {
     ASSERT_TRUE(Open(LoadLog("open", TwoFrames({Es2(kClear, "16384")}, false)), 2, 1));
-    EXPECT_EQ(Analyse(), 0);
+    EXPECT_EQ(Analyse(), 2);
+    uint8_t* rgb = nullptr;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(analysis->GetFrameBuffer(&rgb, &width, &height));
+    ASSERT_EQ(width * height, 64u * 48u);
+    EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 3), (std::vector<uint8_t>{0, 0, 0}));
 }
 
 TEST_F(AnalysisLoop, WithoutATraceNothingIsPlayed)
