@@ -100,6 +100,8 @@ bool CAnalysisPlayback::PlayFrameCalls(uint32_t& n)
     } dropCheck{m_passCheck};
     if (!m_trace)
         return false;
+    // Not ReplayCalls: calls left unsent are skipped, and a failed check starts again at the frame's
+    // first call.
     for (; n <= m_endCall; ++n) {
         STraceCall* call = m_trace->GetCall(n);
         if (!call || (n > m_firstCall && IsFrameEnd(uint16_t(call->call->GetId()))))
@@ -164,6 +166,7 @@ int32_t CAnalysisPlayback::EndPass(uint8_t showWindow, int32_t result)
     if (!m_swapCall)
         FindSwapCall();
     ShowPlaybackWindow(GetNativeWindow());
+    // One call, to show the window: not a replay of the trace's calls (no copy follows it).
     PlayCall(m_swapCall, 1);
     return result;
 }
@@ -195,6 +198,8 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow, bool& markerLeft)
         m_drawCounter = 0;
         m_countedDraws = 0;
         bool drew = false;
+        // Not ReplayCalls: each call passes the draw budget, the range, the skips and the analysis
+        // set-up around draws first, and the pass ends at the frame's end, not at a call number.
         for (uint32_t p = 1;; ++p) {
             if (remaining == 0) {
                 // Nothing drawn: black, as a frame without draws ends; never the picture an earlier

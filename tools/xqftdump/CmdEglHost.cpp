@@ -118,6 +118,8 @@ int Run(const std::vector<std::string>& args)
         CPlayback playback;
         playback.BindTrace(data);
         const uint32_t end = f->endCall == STraceFrame::kOpenEnd ? data->GetCallCount() : f->endCall;
+        // Not the analysis's ReplayCalls: a bare CPlayback with no tracked copies to follow, and only
+        // the EGL calls are played.
         for (uint32_t n = f->firstCall + 1; n <= end; ++n) {
             STraceCall* entry = data->GetCall(n);
             if (entry && CallFamilyOfId(entry->call->GetCallId()) == ECallFamily::Egl)
