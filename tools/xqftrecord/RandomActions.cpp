@@ -5,6 +5,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 using namespace scene;
@@ -35,6 +36,19 @@ const char* const kSources[] = {
     "uniform vec3 u_up;\nvarying vec2 v_uv;\n"
     "void main() { vec2 p = v_uv * 1.8 - 0.9;\n"
     "  gl_FragColor = textureCube(u_cube, u_axis + u_right * p.x + u_up * p.y); }\n",
+    // UniformFragment: the colour moved a little by a uniform of every type
+    "precision mediump float;\nvarying vec4 v_color;\n"
+    "uniform float u_f; uniform float u_fa[3]; uniform vec2 u_v2; uniform vec3 u_v3; uniform vec4 u_v4[2];\n"
+    "uniform int u_i; uniform ivec2 u_i2; uniform ivec3 u_i3; uniform ivec4 u_i4[2];\n"
+    "uniform bool u_b; uniform bvec2 u_b2; uniform bvec3 u_b3; uniform bvec4 u_b4;\n"
+    "uniform mat2 u_m2; uniform mat3 u_m3[2]; uniform mat4 u_m4;\n"
+    "void main() { vec4 c = v_color * 0.5;\n"
+    "  c.rg += u_m2 * u_v2 * 0.1; c.rgb += (u_m3[0] * u_v3 + u_m3[1] * u_v3) * 0.05;\n"
+    "  c += u_m4 * u_v4[0] * 0.05 + u_v4[1] * 0.1;\n"
+    "  c.r += float(u_i + u_i2.y + u_i3.z + u_i4[0].x + u_i4[1].w) * 0.02;\n"
+    "  c.g += (u_b ? 0.1 : 0.0) + (u_b2.y ? 0.1 : 0.0) + (any(u_b3) ? 0.05 : 0.0) + (all(u_b4) ? 0.05 : 0.0);\n"
+    "  c.b += (u_f + u_fa[0] + u_fa[2]) * 0.1;\n"
+    "  gl_FragColor = clamp(c, 0.0, 1.0); }\n",
 };
 static_assert(std::size(kSources) == size_t(ESource::Count), "one source per ESource");
 
@@ -117,7 +131,7 @@ GLuint ShaderOf(CGenerator& g, bool vertex, ESource fragment)
         return found;
     if (!vertex)
         return MakeShader(g, fragment);
-    return MakeShader(g, fragment == ESource::ColourFragment || fragment == ESource::SwappedFragment
+    return MakeShader(g, Pairs(ESource::ColourVertex, fragment)
                              ? ESource::ColourVertex
                              : (g.rng.Chance(50) ? ESource::TextureVertex : ESource::FlippedVertex));
 }
@@ -130,11 +144,15 @@ void AskUniforms(CGenerator& g, GLuint program)
     p.samplerUnit = 0;
     p.cubeSet = false;
     p.tintSet = false;
-    if (!p.linked || !p.Textured())
+    if (!p.linked || !(p.Textured() || p.kind == ESource::UniformFragment))
         return;
-    const std::vector<const char*> names = p.kind == ESource::CubeFragment
-                                               ? std::vector<const char*>{"u_cube", "u_axis", "u_right", "u_up"}
-                                               : std::vector<const char*>{"u_texture", "u_tint"};
+    const std::vector<const char*> names =
+        p.kind == ESource::CubeFragment      ? std::vector<const char*>{"u_cube", "u_axis", "u_right", "u_up"}
+        : p.kind == ESource::TextureFragment ? std::vector<const char*>{"u_texture", "u_tint"}
+                                             : std::vector<const char*>{"u_f",  "u_fa", "u_v2", "u_v3", "u_v4",
+                                                                        "u_i",  "u_i2", "u_i3", "u_i4", "u_b",
+                                                                        "u_b2", "u_b3", "u_b4", "u_m2", "u_m3",
+                                                                        "u_m4", "u_v4[1]", "u_i4[1]"};
     for (const char* n : names)
         p.uniforms[n] = REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program}, Text{n});
 }
@@ -191,11 +209,12 @@ void MarkWritten(CGenerator& g, bool depth)
     auto it = g.C().framebuffers.find(g.C().framebuffer);
     if (it == g.C().framebuffers.end())
         return;
-    g.S().textures[it->second.colour].written = true;
-    if (it->second.colour)
-        g.S().textures[it->second.colour].drawnFaces |= uint8_t(1u << FaceIndex(it->second.face));
-    if (it->second.colour && g.S().textures[it->second.colour].levelsMade)
-        g.S().textures[it->second.colour].levelsMade = false;  // level 0 changed under its levels
+    if (it->second.colour) {
+        STexture& t = g.S().textures[it->second.colour];
+        t.written = true;
+        t.drawnFaces |= uint8_t(1u << FaceIndex(it->second.face));
+        t.levelsMade = false;  // level 0 changed under its levels
+    }
     if (depth && it->second.depthIsTexture)
         g.S().textures[it->second.depth].written = true;
     g.TextureChanged(it->second.colour);
@@ -395,6 +414,17 @@ GLuint TargetColour(const CGenerator& g)
     return it == g.C().framebuffers.end() ? 0 : it->second.colour;
 }
 
+// Whether the bound target's colour has alpha (the window's has).
+bool TargetAlpha(CGenerator& g)
+{
+    auto it = g.C().framebuffers.find(g.C().framebuffer);
+    if (it == g.C().framebuffers.end())
+        return true;
+    if (it->second.colourRb)
+        return it->second.colourFormat != GL_RGB565;
+    return g.S().textures[it->second.colour].format == GL_RGBA;
+}
+
 bool CopyTexture(CGenerator& g)
 {
     CRecorder& r = g.r;
@@ -409,8 +439,8 @@ bool CopyTexture(CGenerator& g)
     STexture& t = g.S().textures[name];
     g.BindTexture(int(g.rng.Below(2)), t.target, name);
     const GLsizei side = std::min(g.TargetSide(), GLsizei(4) << g.rng.Below(3));
-    // The window has alpha; a framebuffer's texture may not.
-    const bool alpha = !own || g.S().textures[own].format == GL_RGBA;
+    // The window has alpha; a framebuffer's texture or renderbuffer may not.
+    const bool alpha = TargetAlpha(g);
     const GLenum format = alpha && g.rng.Chance(50) ? GL_RGBA : GL_RGB;
     const GLint x = GLint(g.rng.Below(uint32_t(g.TargetSide() - side + 1)));
     const GLint y = GLint(g.rng.Below(uint32_t(g.TargetSide() - side + 1)));
@@ -434,7 +464,7 @@ bool CopySubTexture(CGenerator& g)
         return false;
     const GLuint own = TargetColour(g);
     // Copying needs the framebuffer to have every channel the texture has.
-    const bool alpha = !own || g.S().textures[own].format == GL_RGBA;
+    const bool alpha = TargetAlpha(g);
     const GLuint name = PickWhere(g.rng, g.S().textures, [&](const STexture& t) {
         const bool wantsAlpha = t.format == GL_RGBA || t.format == GL_ALPHA || t.format == GL_LUMINANCE_ALPHA;
         return t.side && !t.Depth() && (alpha || !wantsAlpha);
@@ -747,7 +777,7 @@ bool DeleteRenderbuffer(CGenerator& g)
     g.S().renderbuffers.erase(name);
     for (SContextState* c : g.Sharing())
         for (auto& [fb, f] : c->framebuffers)
-            if ((!f.depthIsTexture && f.depth == name) || f.stencil == name)
+            if ((!f.depthIsTexture && f.depth == name) || f.stencil == name || f.colourRb == name)
                 f.usable = false;
     return true;
 }
@@ -932,6 +962,330 @@ bool StencilMark(CGenerator& g)
     return name && MarkStencil(g, name);
 }
 
+// ---- colour renderbuffers, read-backs and the rest of the state ----
+
+// A framebuffer whose colour is a renderbuffer of 16 bits a pixel (RGBA4, RGB5_A1 or RGB565), of a
+// side that is odd now and then, with a depth or packed renderbuffer at times; bound, cleared at times.
+bool ColourRenderbuffer(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    static const GLenum formats[] = {GL_RGBA4, GL_RGB5_A1, GL_RGB565};
+    SFramebuffer f;
+    f.colourFormat = formats[g.rng.Below(3)];
+    f.side = g.rng.Chance(50) ? 16 : GLsizei(9 + 2 * g.rng.Below(6));
+    f.colourRb = MakeRenderbuffer(g, f.colourFormat, f.side);
+    GLuint name = 0;
+    GL(glGenFramebuffers)(1, Array<GLuint>{&name, 1, "framebuffer"});
+    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", name});
+    g.C().framebuffer = name;
+    GL(glFramebufferRenderbuffer)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_RENDERBUFFER),
+                                  Name{"renderbuffer", f.colourRb});
+    switch (g.rng.Below(3)) {
+    case 0: break;
+    case 1:
+        f.depth = MakeRenderbuffer(g, GL_DEPTH_COMPONENT16, f.side);
+        GL(glFramebufferRenderbuffer)(GLenum(GL_FRAMEBUFFER), GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_RENDERBUFFER),
+                                      Name{"renderbuffer", f.depth});
+        break;
+    default:
+        f.depth = MakeRenderbuffer(g, GL_DEPTH24_STENCIL8_OES, f.side);
+        f.packed = true;
+        for (GLenum a : {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT})
+            GL(glFramebufferRenderbuffer)(GLenum(GL_FRAMEBUFFER), a, GLenum(GL_RENDERBUFFER),
+                                          Name{"renderbuffer", f.depth});
+    }
+    f.usable = GL(glCheckFramebufferStatus)(GLenum(GL_FRAMEBUFFER)) == GL_FRAMEBUFFER_COMPLETE;
+    g.C().framebuffers[name] = f;
+    g.C().viewport[0] = -1;
+    g.Target(name);
+    if (f.usable && g.rng.Chance(60)) {
+        GL(glClearColor)(g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), g.rng.Unit());
+        g.ClearTarget();
+    }
+    return true;
+}
+
+// Pixels of the bound target read back under a pack alignment of 1, 2, 4 or 8, at an odd size now
+// and then.
+bool ReadBack(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    if (!g.TargetUsable())
+        return false;
+    static const int aligns[] = {1, 2, 4, 8};
+    if (g.rng.Chance(70))
+        r.PixelStorei(GL_PACK_ALIGNMENT, aligns[g.rng.Below(4)]);
+    const GLsizei side = g.TargetSide();
+    const GLsizei w = 1 + GLsizei(g.rng.Below(uint32_t(side))), h = 1 + GLsizei(g.rng.Below(uint32_t(side)));
+    r.ReadPixels(GLint(g.rng.Below(uint32_t(side - w + 1))), GLint(g.rng.Below(uint32_t(side - h + 1))), w, h, GL_RGBA,
+                 GL_UNSIGNED_BYTE);
+    return true;
+}
+
+bool PartialClearAction(CGenerator& g)
+{
+    if (!g.TargetUsable())
+        return false;
+    g.PartialClear();
+    MarkWritten(g, false);
+    return true;
+}
+
+// Separate blend equations and factors, with the blend colour at times.
+bool BlendSeparate(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    static const GLenum equations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT};
+    static const GLenum factors[] = {GL_ONE,       GL_ZERO,           GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_COLOR, GL_CONSTANT_ALPHA};
+    GL(glEnable)(GLenum(GL_BLEND));
+    GL(glBlendEquationSeparate)(equations[g.rng.Below(3)], equations[g.rng.Below(3)]);
+    GL(glBlendFuncSeparate)(factors[g.rng.Below(8)], factors[g.rng.Below(8)], factors[g.rng.Below(8)],
+                            factors[g.rng.Below(8)]);
+    if (g.rng.Chance(40))
+        GL(glBlendColor)(g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), g.rng.Unit());
+    return true;
+}
+
+// The rasteriser's other state: polygon offset, depth range, line width, the front face, the
+// mipmap hint, dithering and sample coverage.
+bool Raster(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    switch (g.rng.Below(5)) {
+    case 0:
+        GL(glPolygonOffset)(4.0f * g.rng.Unit() - 2.0f, 4.0f * g.rng.Unit() - 2.0f);
+        Switch(g, GL_POLYGON_OFFSET_FILL, g.rng.Chance(60));
+        break;
+    case 1: GL(glDepthRangef)(0.3f * g.rng.Unit(), 0.7f + 0.3f * g.rng.Unit()); break;
+    case 2: GL(glLineWidth)(1.0f + float(g.rng.Below(4))); break;
+    case 3:
+        GL(glFrontFace)(GLenum(g.rng.Chance(50) ? GL_CW : GL_CCW));
+        GL(glHint)(GLenum(GL_GENERATE_MIPMAP_HINT), GLenum(g.rng.Chance(50) ? GL_NICEST : GL_FASTEST));
+        break;
+    default:
+        Switch(g, GL_DITHER, g.rng.Chance(50));
+        GL(glSampleCoverage)(g.rng.Unit(), GLboolean(g.rng.Below(2)));
+        Switch(g, GL_SAMPLE_COVERAGE, g.rng.Chance(30));
+        Switch(g, GL_SAMPLE_ALPHA_TO_COVERAGE, g.rng.Chance(30));
+    }
+    return true;
+}
+
+// A viewport of part of the target, for the draws up to the next change of target.
+bool PartViewport(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLsizei side = g.TargetSide();
+    int* v = g.C().viewport;
+    v[0] = int(g.rng.Below(uint32_t(side / 2)));
+    v[1] = int(g.rng.Below(uint32_t(side / 2)));
+    v[2] = 1 + int(g.rng.Below(uint32_t(side)));
+    v[3] = 1 + int(g.rng.Below(uint32_t(side)));
+    GL(glViewport)(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+// Current values of generic attributes, through each form of glVertexAttrib: attribute 1 is the
+// colour programs' colour, the others no program reads.
+bool GenericValues(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    for (int n = 1 + int(g.rng.Below(3)); n > 0; --n) {
+        const GLuint index = g.rng.Chance(50) ? 1 : 2 + g.rng.Below(6);
+        float v[4] = {g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 0.3f + 0.7f * g.rng.Unit()};
+        switch (g.rng.Below(8)) {
+        case 0: GL(glVertexAttrib1f)(index, v[0]); break;
+        case 1: GL(glVertexAttrib2f)(index, v[0], v[1]); break;
+        case 2: GL(glVertexAttrib3f)(index, v[0], v[1], v[2]); break;
+        case 3: GL(glVertexAttrib4f)(index, v[0], v[1], v[2], v[3]); break;
+        case 4: GL(glVertexAttrib1fv)(index, Fixed<float>{v, 1}); break;
+        case 5: GL(glVertexAttrib2fv)(index, Fixed<float>{v, 2}); break;
+        case 6: GL(glVertexAttrib3fv)(index, Fixed<float>{v, 3}); break;
+        default: GL(glVertexAttrib4fv)(index, Fixed<float>{v, 4});
+        }
+    }
+    return true;
+}
+
+// The uniform program's every uniform set, each through one of the forms that fit it, then a draw.
+bool Uniforms(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    if (!g.TargetUsable())
+        return false;
+    GLuint program = g.ProgramOf(ESource::UniformFragment);
+    if (!program)
+        program = MakeProgram(g, ESource::UniformFragment);
+    g.UseProgram(program);
+    SProgram& p = g.S().programs[program];
+    auto loc = [&](const char* name) { return Loc{p.uniforms[name]}; };
+    float f[32];
+    GLint i[8];
+    for (float& x : f)
+        x = 2.0f * g.rng.Unit() - 1.0f;
+    for (GLint& x : i)
+        x = GLint(g.rng.Below(5)) - 2;
+    const bool v = g.rng.Chance(50);  // the vector forms, or the scalar ones
+    if (v)
+        GL(glUniform1fv)(loc("u_f"), 1, Array<float>{f, 1});
+    else
+        GL(glUniform1f)(loc("u_f"), f[0]);
+    GL(glUniform1fv)(loc("u_fa"), 3, Array<float>{f + 1, 3});
+    if (v) {
+        GL(glUniform2fv)(loc("u_v2"), 1, Array<float>{f + 4, 2});
+        GL(glUniform3fv)(loc("u_v3"), 1, Array<float>{f + 6, 3});
+        GL(glUniform4fv)(loc("u_v4"), 2, Array<float>{f + 9, 8});
+        GL(glUniform1iv)(loc("u_i"), 1, Array<GLint>{i, 1});
+        GL(glUniform2iv)(loc("u_i2"), 1, Array<GLint>{i + 1, 2});
+        GL(glUniform3iv)(loc("u_i3"), 1, Array<GLint>{i + 3, 3});
+        GL(glUniform4iv)(loc("u_i4"), 1, Array<GLint>{i + 4, 4});
+        GL(glUniform2iv)(loc("u_b2"), 1, Array<GLint>{i + 2, 2});
+        GL(glUniform4iv)(loc("u_b4"), 1, Array<GLint>{i + 4, 4});
+    } else {
+        GL(glUniform2f)(loc("u_v2"), f[4], f[5]);
+        GL(glUniform3f)(loc("u_v3"), f[6], f[7], f[8]);
+        GL(glUniform4f)(loc("u_v4"), f[9], f[10], f[11], f[12]);
+        GL(glUniform4f)(loc("u_v4[1]"), f[13], f[14], f[15], f[16]);
+        GL(glUniform1i)(loc("u_i"), i[0]);
+        GL(glUniform2i)(loc("u_i2"), i[1], i[2]);
+        GL(glUniform3i)(loc("u_i3"), i[3], i[4], i[5]);
+        GL(glUniform4i)(loc("u_i4"), i[4], i[5], i[6], i[7]);
+        GL(glUniform2i)(loc("u_b2"), i[2], i[3]);
+        GL(glUniform4i)(loc("u_b4"), i[4], i[5], i[6], i[7]);
+    }
+    GL(glUniform4i)(loc("u_i4[1]"), i[7], i[6], i[5], i[4]);
+    GL(glUniform1i)(loc("u_b"), i[0]);
+    GL(glUniform3i)(loc("u_b3"), i[1], i[2], i[3]);
+    GL(glUniformMatrix2fv)(loc("u_m2"), 1, GLboolean(GL_FALSE), Array<float>{f, 4});
+    GL(glUniformMatrix3fv)(loc("u_m3"), 2, GLboolean(GL_FALSE), Array<float>{f + 4, 18});
+    GL(glUniformMatrix4fv)(loc("u_m4"), 1, GLboolean(GL_FALSE), Array<float>{f + 16, 16});
+    g.UniformsSet(program);
+    if (g.rng.Chance(60))
+        GL(glVertexAttrib4f)(GLuint(1), g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f);
+    const float x0 = 2.0f * g.rng.Unit() - 1.0f, y0 = 2.0f * g.rng.Unit() - 1.0f;
+    g.Quad(x0, y0, x0 + 0.4f + g.rng.Unit(), y0 + 0.4f + g.rng.Unit(), 1.6f * g.rng.Unit() - 0.8f);
+    MarkWritten(g, true);
+    return true;
+}
+
+// A vertex-array object made, bound and drawn with (a later draw may use it again, or another), or
+// one deleted (while bound, at times).
+bool VertexArray(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    using GenNames = void (*)(GLsizei, GLuint*);
+    SContextState& c = g.C();
+    if (!c.vertexArrays.empty() && g.rng.Chance(35)) {
+        const GLuint name = *std::next(c.vertexArrays.begin(), g.rng.Below(uint32_t(c.vertexArrays.size())));
+        if (g.rng.Chance(50) && c.vertexArray != name)
+            r.BindVertexArray(name);
+        r.DeleteVertexArray(name);
+        c.vertexArrays.erase(name);
+        c.vertexArray = 0;  // GL binds the default one when the bound one goes
+        return true;
+    }
+    GLuint name = 0;
+    if (c.vertexArrays.empty() || g.rng.Chance(50)) {
+        REC_EXT(r, glGenVertexArraysOES, GenNames)(1, Array<GLuint>{&name, 1, "vertexarray"});
+        c.vertexArrays.insert(name);
+    } else {
+        name = *std::next(c.vertexArrays.begin(), g.rng.Below(uint32_t(c.vertexArrays.size())));
+    }
+    r.BindVertexArray(name);
+    c.vertexArray = name;
+    // The draws set attribute 0's array in whichever is bound; a buffer bound before stays bound.
+    g.Draw(false);
+    if (g.rng.Chance(50)) {
+        r.BindVertexArray(0);
+        c.vertexArray = 0;
+    }
+    return true;
+}
+
+// A buffer's quads written through a mapping.
+bool MapQuads(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLuint name = PickWhere(g.rng, g.S().buffers, [](GLsizei quads) { return quads > 0; });
+    if (!name)
+        return false;
+    r.BindBuffer(GL_ARRAY_BUFFER, name);
+    g.C().arrayBuffer = name;
+    std::vector<float> v;
+    for (GLsizei q = 0; q < g.S().buffers[name]; ++q) {
+        const float x = -1.0f + 1.2f * g.rng.Unit(), y = -1.0f + 1.2f * g.rng.Unit(), z = 1.6f * g.rng.Unit() - 0.8f;
+        const std::vector<float> quad = scene::Quad(x, y, x + 0.3f + 0.7f * g.rng.Unit(), y + 0.3f + 0.7f * g.rng.Unit());
+        for (size_t k = 0; k < quad.size(); k += 2)
+            v.insert(v.end(), {quad[k], quad[k + 1], z});
+    }
+    std::vector<uint8_t> bytes(v.size() * sizeof(float));
+    std::memcpy(bytes.data(), v.data(), bytes.size());
+    using Map = void* (*)(GLenum, GLenum);
+    static const Map map = reinterpret_cast<Map>(CDirectMesa::Resolve("glMapBufferOES"));
+    static void* mapped = nullptr;
+    mapped = nullptr;
+    r.Gl(CallIdOf(ECallFamily::Ext, "glMapBufferOES"), "glMapBufferOES",
+         +[](GLenum t, GLenum access) { mapped = map(t, access); })(GLenum(GL_ARRAY_BUFFER), GLenum(GL_WRITE_ONLY_OES));
+    if (mapped)
+        std::memcpy(mapped, bytes.data(), bytes.size());
+    r.UnmapBuffer(GL_ARRAY_BUFFER, bytes);
+    return true;
+}
+
+// The depth and stencil images of a framebuffer object discarded, then cleared (what a discard
+// leaves is not defined).
+bool Discard(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    auto it = g.C().framebuffers.find(g.C().framebuffer);
+    if (it == g.C().framebuffers.end() || !it->second.usable || !(it->second.depth || it->second.stencil))
+        return false;
+    using DiscardFn = void (*)(GLenum, GLsizei, const GLenum*);
+    const GLenum attachments[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    REC_EXT(r, glDiscardFramebufferEXT, DiscardFn)(GLenum(GL_FRAMEBUFFER), GLsizei(2), Array<GLenum>{attachments, 2});
+    if (!g.C().depthMask)
+        GL(glDepthMask)(GLboolean(GL_TRUE));
+    const bool stencilMasked = g.C().stencilMask[0] != 0xFF || g.C().stencilMask[1] != 0xFF;
+    if (stencilMasked)
+        GL(glStencilMask)(GLuint(0xFF));
+    if (g.C().scissorTest)
+        GL(glDisable)(GLenum(GL_SCISSOR_TEST));
+    GL(glClear)(GLbitfield(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    if (g.C().scissorTest)
+        GL(glEnable)(GLenum(GL_SCISSOR_TEST));
+    if (stencilMasked) {
+        GL(glStencilMaskSeparate)(GLenum(GL_FRONT), g.C().stencilMask[0]);
+        GL(glStencilMaskSeparate)(GLenum(GL_BACK), g.C().stencilMask[1]);
+    }
+    if (!g.C().depthMask)
+        GL(glDepthMask)(GLboolean(GL_FALSE));
+    MarkWritten(g, true);
+    return true;
+}
+
+// A context destroyed while another is current, made again when next wanted: the ES 2.0 one that
+// shares nothing (its objects go with it) or the ES 1.1 one.
+bool DestroyContext(CGenerator& g)
+{
+    const bool fixed = g.m.fixed.context != EGL_NO_CONTEXT && g.rng.Chance(40);
+    if (fixed) {
+        g.r.DestroyContext(g.m.fixed.context);
+        g.m.fixed = SFixedState{};
+        return true;
+    }
+    SContextState& c = g.m.contexts[2];
+    if (g.m.now == 2 || c.context == EGL_NO_CONTEXT)
+        return false;
+    g.r.DestroyContext(c.context);
+    c = SContextState{};
+    c.group = 2 - 1;
+    g.m.groups[c.group] = SShareGroup{};
+    if (g.move.group == c.group)
+        g.move.step = 0;
+    return true;
+}
+
 // ---- contexts ----
 
 // Another ES 2.0 context made current on the surface (or none): the first, one sharing its
@@ -956,8 +1310,9 @@ void Reattach(CGenerator& g)
     f.stale = false;
     if (!f.usable)
         return;  // an attachment gone or no longer renderable: it is not drawn into
-    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), f.face, Name{"texture", f.colour},
-                               0);
+    if (f.colour)
+        GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), f.face,
+                                   Name{"texture", f.colour}, 0);
     if (f.depthIsTexture)
         for (GLenum a : {GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_STENCIL_ATTACHMENT)})
             if (a == GL_DEPTH_ATTACHMENT || f.packed)
@@ -1040,7 +1395,8 @@ void CGenerator::Target(GLuint framebuffer)
         Reattach(*this);
     }
     const GLsizei side = TargetSide();
-    if (C().viewport[2] != side || C().viewport[0] != 0) {
+    const int* v = C().viewport;
+    if (v[0] != 0 || v[1] != 0 || v[2] != side || v[3] != side) {
         GL(glViewport)(0, 0, side, side);
         C().viewport[0] = C().viewport[1] = 0;
         C().viewport[2] = C().viewport[3] = side;
@@ -1139,6 +1495,10 @@ void CGenerator::DrawNothing(GLuint avoid)
         GL(glLinkProgram)(Name{"program", other});
     }
     BindProgram(other);
+    if (c.vertexArray) {
+        r.BindVertexArray(0);
+        c.vertexArray = 0;
+    }
     if (c.arrayBuffer) {
         r.BindBuffer(GL_ARRAY_BUFFER, 0);
         c.arrayBuffer = 0;
@@ -1168,7 +1528,9 @@ void CGenerator::Quad(float x0, float y0, float x1, float y1, float z, bool clie
         C().uniformsElsewhere = 0;  // drawn with another since: the next draw with it takes it up anew
     // From a buffer that holds quads, or from the client.
     const GLuint buffer = PickWhere(rng, S().buffers, [](GLsizei quads) { return quads > 0; });
-    if (buffer && !client && rng.Chance(50)) {
+    // A vertex-array object takes no client array: a bound one is drawn from a buffer, or let go.
+    const bool inArray = C().vertexArray != 0;
+    if (buffer && !client && (inArray || rng.Chance(50))) {
         r.BindBuffer(GL_ARRAY_BUFFER, buffer);
         C().arrayBuffer = buffer;
         const uint32_t quad = rng.Below(uint32_t(S().buffers[buffer]));
@@ -1176,6 +1538,10 @@ void CGenerator::Quad(float x0, float y0, float x1, float y1, float z, bool clie
         r.EnableVertexAttribArray(0);
         r.DrawArrays(GL_TRIANGLES, 0, 6);
         return;
+    }
+    if (inArray) {
+        r.BindVertexArray(0);
+        C().vertexArray = 0;
     }
     if (C().arrayBuffer) {
         r.BindBuffer(GL_ARRAY_BUFFER, 0);
@@ -1290,6 +1656,38 @@ void CGenerator::ClearTarget()
         GL(glColorMask)(GLboolean(c[0]), GLboolean(c[1]), GLboolean(c[2]), GLboolean(c[3]));
     if (C().scissorTest)
         GL(glEnable)(GLenum(GL_SCISSOR_TEST));
+}
+
+void CGenerator::PartialClear()
+{
+    const GLsizei side = TargetSide();
+    const bool* c = C().colourMask;
+    const bool scissored = rng.Chance(60);
+    if (scissored) {
+        const GLint x = GLint(rng.Below(uint32_t(side))), y = GLint(rng.Below(uint32_t(side)));
+        GL(glScissor)(x, y, GLsizei(1 + rng.Below(uint32_t(side))), GLsizei(1 + rng.Below(uint32_t(side))));
+        if (!C().scissorTest)
+            GL(glEnable)(GLenum(GL_SCISSOR_TEST));
+    } else if (C().scissorTest) {
+        GL(glDisable)(GLenum(GL_SCISSOR_TEST));
+    }
+    // Some channels left as they are, or all written within the box.
+    bool m[4] = {true, true, true, true};
+    if (!scissored || rng.Chance(50))
+        for (bool& channel : m)
+            channel = rng.Chance(50);
+    GL(glColorMask)(GLboolean(m[0]), GLboolean(m[1]), GLboolean(m[2]), GLboolean(m[3]));
+    GL(glClearColor)(rng.Unit(), rng.Unit(), rng.Unit(), rng.Unit());
+    GLbitfield bits = GL_COLOR_BUFFER_BIT;
+    if (C().depthMask && rng.Chance(30))
+        bits |= GL_DEPTH_BUFFER_BIT;
+    GL(glClear)(bits);
+    GL(glColorMask)(GLboolean(c[0]), GLboolean(c[1]), GLboolean(c[2]), GLboolean(c[3]));
+    if (scissored && !C().scissorTest)
+        GL(glDisable)(GLenum(GL_SCISSOR_TEST));
+    else if (!scissored && C().scissorTest)
+        GL(glEnable)(GLenum(GL_SCISSOR_TEST));
+    // A scissor box set here stays set (the test is as the model has it).
 }
 
 namespace {
@@ -1617,6 +2015,18 @@ const std::vector<SAction>& Actions()
         {"draws", "draw", 14, &DrawAny},
         {"draws", "stencil-mark", 3, &StencilMark},
         {"contexts", "switch-context", 5, &SwitchContext},
+        {"renderbuffers", "colour-renderbuffer", 4, &ColourRenderbuffer},
+        {"reads", "read-pixels", 4, &ReadBack},
+        {"clears", "partial-clear", 3, &PartialClearAction},
+        {"state", "blend-separate", 2, &BlendSeparate},
+        {"state", "raster", 3, &Raster},
+        {"state", "viewport", 2, &PartViewport},
+        {"attributes", "generic-values", 2, &GenericValues},
+        {"uniforms", "uniforms", 3, &Uniforms},
+        {"extensions", "vertex-array", 2, &VertexArray},
+        {"extensions", "map-buffer", 2, &MapQuads},
+        {"extensions", "discard", 1, &Discard},
+        {"contexts", "destroy-context", 1, &DestroyContext},
     };
     return actions;
 }

@@ -12,11 +12,41 @@ namespace randomscene {
 
 namespace {
 
-constexpr GLsizei kWindowSide = 32;
+constexpr GLenum kFramebuffer = 0x8D40, kRenderbuffer = 0x8D41, kColour0 = 0x8CE0, kDepthAttachment = 0x8D00,
+                 kDepth16 = 0x81A5, kComplete = 0x8CD5;
+using GenNames = void (*)(GLsizei, GLuint*);
+using ConstNames = void (*)(GLsizei, const GLuint*);
+using BindObject = void (*)(GLenum, GLuint);
+using Storage = void (*)(GLenum, GLenum, GLsizei, GLsizei);
+using Texture2D = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
+using Renderbuffer = void (*)(GLenum, GLenum, GLenum, GLuint);
+using Status = GLenum (*)(GLenum);
+
+// Binds an OES framebuffer (0: the window) and sets the viewport to its size.
+void FixedTarget(CGenerator& g, GLuint framebuffer)
+{
+    CRecorder& r = g.r;
+    SFixedState& s = g.m.fixed;
+    if (s.framebuffer != framebuffer || g.rng.Chance(10))
+        REC_EXT(r, glBindFramebufferOES, BindObject)(kFramebuffer, Name{"framebuffer", framebuffer});
+    s.framebuffer = framebuffer;
+    const GLsizei side = framebuffer ? 16 : g.m.windowSide;
+    GL1(glViewport)(0, 0, side, side);
+}
+
+// The bound framebuffer when it can be drawn into, else the window bound.
+void UsableTarget(CGenerator& g)
+{
+    SFixedState& s = g.m.fixed;
+    const auto it = s.framebuffers.find(s.framebuffer);
+    if (s.framebuffer && (it == s.framebuffers.end() || !it->second.second))
+        FixedTarget(g, 0);
+}
 
 bool FixedClear(CGenerator& g)
 {
     CRecorder& r = g.r;
+    UsableTarget(g);
     GL1(glClearColor)(g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f);
     GL1(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT | (g.rng.Chance(50) ? GL_DEPTH_BUFFER_BIT : 0)));
     return true;
@@ -73,6 +103,152 @@ bool DeleteFixedTexture(CGenerator& g)
     s.textures.erase(name);
     if (s.texture == name)
         s.texture = 0;
+    // Detached from the bound framebuffer, left dangling in the others: none is drawn into again.
+    for (auto& [fb, f] : s.framebuffers)
+        f.second = f.second && f.first != name;
+    return true;
+}
+
+// An OES framebuffer of a new 16-square texture, with a depth renderbuffer at times, bound, cleared
+// and drawn into; its texture is one the frames may sample later.
+bool MakeFixedFramebuffer(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    SFixedState& s = g.m.fixed;
+    GLuint texture = 0, framebuffer = 0;
+    GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+    GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    s.texture = texture;
+    r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
+    GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
+    s.textures[texture] = 16;
+    REC_EXT(r, glGenFramebuffersOES, GenNames)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
+    REC_EXT(r, glBindFramebufferOES, BindObject)(kFramebuffer, Name{"framebuffer", framebuffer});
+    s.framebuffer = framebuffer;
+    REC_EXT(r, glFramebufferTexture2DOES, Texture2D)(kFramebuffer, kColour0, GLenum(GL_TEXTURE_2D),
+                                                    Name{"texture", texture}, 0);
+    // A renderbuffer made before and attached to another framebuffer too, or a new one.
+    GLuint depth = 0;
+    if (!s.renderbuffers.empty() && g.rng.Chance(40)) {
+        depth = *std::next(s.renderbuffers.begin(), g.rng.Below(uint32_t(s.renderbuffers.size())));
+    } else if (g.rng.Chance(60)) {
+        REC_EXT(r, glGenRenderbuffersOES, GenNames)(1, Array<GLuint>{&depth, 1, "renderbuffer"});
+        REC_EXT(r, glBindRenderbufferOES, BindObject)(kRenderbuffer, Name{"renderbuffer", depth});
+        REC_EXT(r, glRenderbufferStorageOES, Storage)(kRenderbuffer, kDepth16, 16, 16);
+        s.renderbuffers.insert(depth);
+    }
+    if (depth)
+        REC_EXT(r, glFramebufferRenderbufferOES, Renderbuffer)(kFramebuffer, kDepthAttachment, kRenderbuffer,
+                                                              Name{"renderbuffer", depth});
+    const bool usable = REC_EXT(r, glCheckFramebufferStatusOES, Status)(kFramebuffer) == kComplete;
+    s.framebuffers[framebuffer] = {texture, usable};
+    FixedTarget(g, usable ? framebuffer : 0);
+    if (usable && g.rng.Chance(70))
+        FixedClear(g);
+    return true;
+}
+
+bool FixedChangeTarget(CGenerator& g)
+{
+    SFixedState& s = g.m.fixed;
+    std::vector<GLuint> usable;
+    for (const auto& [fb, f] : s.framebuffers)
+        if (f.second)
+            usable.push_back(fb);
+    FixedTarget(g, usable.empty() || g.rng.Chance(30) ? 0 : g.rng.Pick(usable));
+    return true;
+}
+
+bool DeleteFixedFramebuffer(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    SFixedState& s = g.m.fixed;
+    if (s.framebuffers.empty())
+        return false;
+    GLuint name = g.rng.PickKey(s.framebuffers);
+    REC_EXT(r, glDeleteFramebuffersOES, ConstNames)(1, Array<GLuint>{&name, 1, "framebuffer"});
+    s.framebuffers.erase(name);
+    if (s.framebuffer == name)
+        FixedTarget(g, 0);  // GL binds the window
+    return true;
+}
+
+bool DeleteFixedRenderbuffer(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    SFixedState& s = g.m.fixed;
+    if (s.renderbuffers.empty())
+        return false;
+    GLuint name = *std::next(s.renderbuffers.begin(), g.rng.Below(uint32_t(s.renderbuffers.size())));
+    REC_EXT(r, glDeleteRenderbuffersOES, ConstNames)(1, Array<GLuint>{&name, 1, "renderbuffer"});
+    s.renderbuffers.erase(name);
+    // The bound framebuffer loses it and stays complete (colour alone); the others hold it on.
+    return true;
+}
+
+// The fixed-function state the draws read, beside what the other actions set: depth and polygon
+// offset, the shade model, alpha test, fog, lights' model, line width, hints, the logic op.
+bool FixedState(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    switch (g.rng.Below(8)) {
+    case 0:
+        GL1(glDepthRangef)(0.2f * g.rng.Unit(), 0.8f + 0.2f * g.rng.Unit());
+        if (g.rng.Chance(50)) {
+            GL1(glEnable)(GLenum(GL_DEPTH_TEST));
+            GL1(glDepthFunc)(GLenum(g.rng.Chance(50) ? GL_LEQUAL : GL_ALWAYS));
+        } else {
+            GL1(glDisable)(GLenum(GL_DEPTH_TEST));
+        }
+        break;
+    case 1:
+        GL1(glPolygonOffset)(4.0f * g.rng.Unit() - 2.0f, 4.0f * g.rng.Unit() - 2.0f);
+        if (g.rng.Chance(60))
+            GL1(glEnable)(GLenum(GL_POLYGON_OFFSET_FILL));
+        else
+            GL1(glDisable)(GLenum(GL_POLYGON_OFFSET_FILL));
+        break;
+    case 2: GL1(glShadeModel)(GLenum(g.rng.Chance(50) ? GL_FLAT : GL_SMOOTH)); break;
+    case 3:
+        GL1(glAlphaFunc)(GLenum(g.rng.Chance(50) ? GL_GREATER : GL_ALWAYS), g.rng.Unit());
+        if (g.rng.Chance(50))
+            GL1(glEnable)(GLenum(GL_ALPHA_TEST));
+        else
+            GL1(glDisable)(GLenum(GL_ALPHA_TEST));
+        break;
+    case 4: {
+        const float colour[4] = {g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f};
+        GL1(glFogfv)(GLenum(GL_FOG_COLOR), Array<float>{colour, 4});
+        GL1(glFogf)(GLenum(GL_FOG_MODE), float(g.rng.Chance(50) ? GL_LINEAR : GL_EXP));
+        GL1(glFogf)(GLenum(GL_FOG_DENSITY), g.rng.Unit());
+        GL1(glFogf)(GLenum(GL_FOG_START), g.rng.Unit() - 1.0f);
+        GL1(glFogf)(GLenum(GL_FOG_END), 1.0f + g.rng.Unit());
+        if (g.rng.Chance(50))
+            GL1(glEnable)(GLenum(GL_FOG));
+        else
+            GL1(glDisable)(GLenum(GL_FOG));
+        break;
+    }
+    case 5: {
+        const float ambient[4] = {g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f};
+        GL1(glLightModelfv)(GLenum(GL_LIGHT_MODEL_AMBIENT), Array<float>{ambient, 4});
+        GL1(glLightModelf)(GLenum(GL_LIGHT_MODEL_TWO_SIDE), float(g.rng.Below(2)));
+        GL1(glNormal3f)(g.rng.Unit(), g.rng.Unit(), 1.0f);
+        break;
+    }
+    case 6:
+        GL1(glLineWidth)(1.0f + float(g.rng.Below(4)));
+        GL1(glPointSize)(1.0f + float(g.rng.Below(8)));
+        GL1(glHint)(GLenum(GL_PERSPECTIVE_CORRECTION_HINT), GLenum(g.rng.Chance(50) ? GL_NICEST : GL_FASTEST));
+        GL1(glHint)(GLenum(GL_FOG_HINT), GLenum(g.rng.Chance(50) ? GL_NICEST : GL_FASTEST));
+        break;
+    default:
+        GL1(glLogicOp)(GLenum(g.rng.Chance(50) ? GL_XOR : GL_COPY));
+        if (g.rng.Chance(40))
+            GL1(glEnable)(GLenum(GL_COLOR_LOGIC_OP));
+        else
+            GL1(glDisable)(GLenum(GL_COLOR_LOGIC_OP));
+    }
     return true;
 }
 
@@ -189,9 +365,13 @@ bool FixedQuad(CGenerator& g)
 {
     CRecorder& r = g.r;
     SFixedState& s = g.m.fixed;
-    const bool textured = !s.textures.empty() && g.rng.Chance(60);
+    UsableTarget(g);
+    // Never the texture drawn into.
+    const auto target = s.framebuffers.find(s.framebuffer);
+    const GLuint own = target == s.framebuffers.end() ? 0 : target->second.first;
+    GLuint name = s.textures.empty() ? 0 : g.rng.PickKey(s.textures);
+    const bool textured = name && name != own && g.rng.Chance(60);
     if (textured) {
-        const GLuint name = g.rng.PickKey(s.textures);
         if (name != s.texture || g.rng.Chance(20)) {
             GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", name});
             s.texture = name;
@@ -238,21 +418,32 @@ bool FixedQuad(CGenerator& g)
 
 } // namespace
 
-void StartFixedFrame(CGenerator& g)
+void StartFixedFrame(CGenerator& g, bool clear)
 {
     CRecorder& r = g.r;
     SFixedState& s = g.m.fixed;
     if (s.context == EGL_NO_CONTEXT)
         s.context = r.CreateContext(true, EGL_NO_CONTEXT, kEsVersion1);
     r.MakeCurrent(g.m.window, s.context);
-    GL1(glViewport)(0, 0, kWindowSide, kWindowSide);
+    GL1(glViewport)(0, 0, g.m.windowSide, g.m.windowSide);
     GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
     TexEnv(g);
     s.texCoordArray = -1;  // the restore leaves its switch as the host has it
-    FixedClear(g);
+    if (clear)
+        FixedClear(g);
 }
 
-void FixedDraw(CGenerator& g) { FixedQuad(g); }
+void FixedDraw(CGenerator& g)
+{
+    FixedTarget(g, 0);
+    FixedQuad(g);
+}
+
+void EndFixedFrame(CGenerator& g)
+{
+    if (g.m.fixed.framebuffer)
+        FixedTarget(g, 0);
+}
 
 const std::vector<SAction>& FixedActions()
 {
@@ -267,6 +458,11 @@ const std::vector<SAction>& FixedActions()
         {"es1", "es1-colour", 2, &FixedColour},
         {"es1", "es1-blend", 2, &FixedBlend},
         {"es1", "es1-draw", 8, &FixedQuad},
+        {"es1", "es1-make-framebuffer", 2, &MakeFixedFramebuffer},
+        {"es1", "es1-target", 3, &FixedChangeTarget},
+        {"es1", "es1-delete-framebuffer", 1, &DeleteFixedFramebuffer},
+        {"es1", "es1-delete-renderbuffer", 1, &DeleteFixedRenderbuffer},
+        {"es1", "es1-state", 3, &FixedState},
     };
     return actions;
 }

@@ -32,7 +32,8 @@ bool ParseRandomWeights(const std::string& text, std::string& bad)
             known = known || kind == a.kind;
         for (const SAction& a : FixedActions())
             known = known || kind == a.kind;
-        if (eq == std::string::npos || !(known || kind == "surfaces" || kind == "lone" || kind == "moves")) {
+        if (eq == std::string::npos ||
+            !(known || kind == "surfaces" || kind == "lone" || kind == "moves" || kind == "keeps")) {
             bad = item;
             return false;
         }
@@ -49,7 +50,7 @@ std::vector<std::string> RandomActionNames()
             names.push_back(a.name);
     for (const char* piece : {"surfaceless-work", "to-pbuffer", "to-window", "es1-frame", "lone-frame", "move-start",
                               "move-show", "lone-stencil-read", "lone-cover", "lone-cube-face", "lone-uploaded",
-                              "lone-prepare"})
+                              "lone-prepare", "kept-frame", "partial-clear-frame", "es1-kept-frame"})
         names.push_back(piece);
     return names;
 }
@@ -135,7 +136,7 @@ void StartFrame(CGenerator& g, bool loneNext)
             MakeCurrent(g, surface);
         } else {
             if (g.m.pbuffer == EGL_NO_SURFACE)
-                g.m.pbuffer = g.r.CreatePbufferSurface(24, 24);
+                g.m.pbuffer = g.r.CreatePbufferSurface(uint32_t(g.m.pbufferSide), uint32_t(g.m.pbufferSide));
             MakeCurrent(g, surface == g.m.window ? g.m.pbuffer : g.m.window);
             g.Ran(surface == g.m.window ? "to-pbuffer" : "to-window");
         }
@@ -149,6 +150,20 @@ bool Lone(uint64_t seed, uint32_t f)
     frameRng.Below(7);
     const bool fixed = frameRng.Below(100 * 100) < 20 * KindWeight("es1");
     return f > 1 && !fixed && frameRng.Below(100 * 100) < 25 * KindWeight("lone");
+}
+
+// How frame f starts on a surface an earlier frame drew (its own numbers, after those Lone takes):
+// 0 cleared whole, 1 drawn over as the last frame left it, 2 cleared in part (a scissor box or a
+// colour mask) over what it left (kind "keeps").
+uint32_t Keeps(uint64_t seed, uint32_t f)
+{
+    CRng frameRng(seed * 31 + f);
+    frameRng.Below(7);
+    frameRng.Below(100 * 100);
+    frameRng.Below(100 * 100);
+    if (frameRng.Below(100 * 100) >= 25 * KindWeight("keeps"))
+        return 0;
+    return frameRng.Chance(50) ? 1 : 2;
 }
 
 void WriteActions(const CGenerator& g)
@@ -173,7 +188,12 @@ void PlayRandom(CRecorder& r)
     g.m.contexts.resize(3);
     g.m.contexts[2].group = 1;
     g.m.contexts[0].context = r.CreateContext();
-    g.m.window = r.CreateWindowSurface(0x55, 32, 32);
+    // The sides are the seed's own numbers: leaving slots out keeps them.
+    CRng sides(o.seed ^ 0x51DE5EEDull);
+    static const GLsizei windowSides[] = {32, 33, 31, 37, 45}, pbufferSides[] = {24, 23, 27, 21};
+    g.m.windowSide = windowSides[sides.Below(5)];
+    g.m.pbufferSide = pbufferSides[sides.Below(4)];
+    g.m.window = r.CreateWindowSurface(0x55, uint32_t(g.m.windowSide), uint32_t(g.m.windowSide));
     MakeCurrent(g, g.m.window);
     g.Target(0);
     bool fixedCurrent = false;
@@ -186,8 +206,9 @@ void PlayRandom(CRecorder& r)
             // Its start, clear and swap stay when slots are left out: the actions expect them.
             fixedCurrent = true;
             g.StartSlot(f * 100);
-            StartFixedFrame(g);
-            g.Ran("es1-frame");
+            const bool keep = Keeps(o.seed, f) && g.m.windowDrawn;
+            StartFixedFrame(g, !keep);
+            g.Ran(keep ? "es1-kept-frame" : "es1-frame");
             for (uint32_t s = 1; s <= actions; ++s) {
                 if (Dropped(f * 100 + s))
                     continue;
@@ -198,7 +219,9 @@ void PlayRandom(CRecorder& r)
                 g.StartSlot(f * 100 + 99);
                 FixedDraw(g);
             }
+            EndFixedFrame(g);
             r.SwapBuffers(g.m.window);
+            g.m.windowDrawn = true;
             continue;
         }
         if (fixedCurrent) {
@@ -214,7 +237,17 @@ void PlayRandom(CRecorder& r)
             if (!lone)
                 StartFrame(g, Lone(o.seed, f + 1));
         }
-        g.ClearSurface();  // kept when the start is left out: the frame must not read the last one's pixels
+        // Kept when the start is left out: the frame reads the last one's pixels only when it means to.
+        const uint32_t keeps = lone ? 0 : Keeps(o.seed, f);
+        const bool drawn = g.m.current == g.m.window ? g.m.windowDrawn : g.m.current == g.m.pbuffer && g.m.pbufferDrawn;
+        if (keeps && drawn) {
+            g.Target(0);
+            if (keeps == 2)
+                g.PartialClear();
+            g.Ran(keeps == 2 ? "partial-clear-frame" : "kept-frame");
+        } else {
+            g.ClearSurface();
+        }
         g.shown = 0;
         g.refilter = false;
         // On the window: a frame that starts on a pbuffer an earlier frame made is always rebuilt.
@@ -254,6 +287,7 @@ void PlayRandom(CRecorder& r)
         }
         g.Target(0);  // the frame's image is the surface's
         r.SwapBuffers(g.m.current);
+        (g.m.current == g.m.window ? g.m.windowDrawn : g.m.pbufferDrawn) = true;
     }
     WriteActions(g);
 }

@@ -79,6 +79,8 @@ struct SFramebuffer
     bool depthIsTexture = false;
     bool packed = false;    // the depth image also holds the stencil
     GLuint stencil = 0;     // a stencil renderbuffer of its own
+    GLuint colourRb = 0;    // a colour renderbuffer in place of the texture (colour then 0)
+    GLenum colourFormat = GL_RGBA;  // the colour image's format: GL_RGB565 has no alpha
     bool usable = false;    // complete when last checked, its attachments alive
     bool stale = false;     // a texture attached changed in another context since it was attached
 };
@@ -94,6 +96,7 @@ enum class ESource : uint8_t
     SwappedFragment,  // the colour fragment source, channels swapped
     TextureFragment,
     CubeFragment,
+    UniformFragment,  // every uniform type, arrays among them, mixed into the colour
     Count
 };
 inline bool IsVertex(ESource s) { return s <= ESource::FlippedVertex; }
@@ -101,7 +104,8 @@ inline bool IsVertex(ESource s) { return s <= ESource::FlippedVertex; }
 inline bool Pairs(ESource vertex, ESource fragment)
 {
     const bool colourVertex = vertex == ESource::ColourVertex;
-    const bool colourFragment = fragment == ESource::ColourFragment || fragment == ESource::SwappedFragment;
+    const bool colourFragment = fragment == ESource::ColourFragment || fragment == ESource::SwappedFragment ||
+                                fragment == ESource::UniformFragment;
     return IsVertex(vertex) && !IsVertex(fragment) && colourVertex == colourFragment;
 }
 
@@ -177,6 +181,8 @@ struct SContextState
     bool depthMask = true, scissorTest = false;
     bool colourMask[4] = {true, true, true, true};
     GLuint stencilMask[2] = {0xFF, 0xFF};  // front, back
+    std::set<GLuint> vertexArrays;                 // vertex-array objects (not shared)
+    GLuint vertexArray = 0;                        // bound
     int unpackAlignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
 };
 
@@ -191,6 +197,10 @@ struct SFixedState
     bool textured = false;                         // GL_TEXTURE_2D enabled
     int8_t vertexArray = 0, colourArray = 0, texCoordArray = 0;  // switched on; -1: not known
     int pushed = 0;                                // model-view matrices pushed
+    // OES framebuffers: name -> colour texture (one of `textures`, 16 square), usable; the bound one.
+    std::map<GLuint, std::pair<GLuint, bool>> framebuffers;
+    std::set<GLuint> renderbuffers;                // depth renderbuffers
+    GLuint framebuffer = 0;
 };
 
 // What the frames have made and the state GL holds. Context 0 is the first ES 2.0 context, 1 one
@@ -205,6 +215,10 @@ struct SModel
     SFixedState fixed;
     bool surfaceless = true;  // the host makes contexts current without surfaces
     bool es1 = true;          // the host makes ES 1.1 contexts with the config
+    // Square surfaces of sides that are odd or no power of two, picked by the seed.
+    GLsizei windowSide = 32, pbufferSide = 24;
+    // A surface drawn by an earlier frame: a frame may draw over what it left.
+    bool windowDrawn = false, pbufferDrawn = false;
 };
 
 class CGenerator;
@@ -220,10 +234,13 @@ const std::vector<SAction>& Actions();
 // The ES 1.1 frames' actions (RandomFixed.cpp), of kind "es1".
 const std::vector<SAction>& FixedActions();
 // An ES 1.1 frame's start: its context current on the window (made the first time), what a frame
-// sets for itself (matrices, texture environment, arrays to switch), the window cleared.
-void StartFixedFrame(CGenerator& g);
+// sets for itself (matrices, texture environment, arrays to switch), the window cleared unless
+// `clear` is false (the frame then draws over what the last one left).
+void StartFixedFrame(CGenerator& g, bool clear);
 // An ES 1.1 frame's closing draw.
 void FixedDraw(CGenerator& g);
+// An ES 1.1 frame's end: the window bound again (the frame's image is the window's).
+void EndFixedFrame(CGenerator& g);
 
 class CGenerator
 {
@@ -252,7 +269,7 @@ public:
     // coverage and the CI's seed set read it).
     void Ran(const char* name) { ran.push_back(std::to_string(m_slot) + " " + name); }
     std::vector<std::string> ran;
-    GLsizei SurfaceSide() const { return m.current == m.pbuffer ? 24 : 32; }
+    GLsizei SurfaceSide() const { return m.current == m.pbuffer ? m.pbufferSide : m.windowSide; }
     bool Surfaceless() const { return m.current == EGL_NO_SURFACE; }
 
     // Helpers the actions share (RandomActions.cpp).
@@ -286,6 +303,9 @@ public:
     // masks and scissor test put back after.
     void ClearSurface();
     void ClearTarget();  // the same for the bound target
+    // A clear of the bound target's colour (and depth now and then) through a scissor box or a colour
+    // mask, what the model holds of both put back after.
+    void PartialClear();
     // A lone frame's work (slot 1): one short use of what earlier frames drew, in a frame that reads
     // nothing else they drew, so that whether its start needs their images rests on that use alone.
     // True with `shown` set to what the frame's closing draw shows; false when nothing fits, having
