@@ -8,6 +8,10 @@ Mesa; its trace must give every frame as the direct run drew it, whichever way t
   sequence    analyse --frames over the frames in a random order with repeats and jumps gives each
               frame the direct run's image (a frame whose last draw is not what its surface shows
               at the swap, drawn into a framebuffer object or cleared after, is visited uncompared)
+  modes       a frame analysed with an analysis mode (wireframe, overdraw, a highlighted draw range, a
+              draw budget, a skipped call, a skipped function) after other frames in a random order
+              equals the same frame with the same options analysed after every frame from the first
+              in order, nothing kept (--option 102=0); the modes come in a random order
   exit        a command that should succeed failed, or printed an ERROR line or an EGL error the host
               answered with (a call the direct run made without one)
   scene       the direct run recorded a GL error (the generator made an invalid call)
@@ -26,6 +30,9 @@ case that fails otherwise, or passes, counts as failing (a mended case loses its
 --shrink makes a failing seed smaller (keeping a failure of its first class, or of class C) and
 prints the smallest log found; --keep DIR copies it into DIR as a case, with the seed its analyse
 orders were drawn from (random.order), so that the case visits the frames in the orders that failed.
+A seed whose run died by a signal shrinks on that alone (without --class): each smaller scene runs
+only the command that died, its frames numbered anew past the frames left out, and must die by the
+same signal; the case keeps that command (random.command), which a case check runs besides its own.
 The exit status is the number of failing seeds and cases (at most 100).
 """
 import contextlib
@@ -43,7 +50,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_scenes import comparable, differing_lines, es1_comparable, log_frames, same_file  # noqa: E402
 
 SCENE = "random"
-CLASSES = ("scene", "exit", "from-start", "alone", "state", "sequence")
+CLASSES = ("scene", "exit", "from-start", "alone", "state", "sequence", "modes")
 GL_ERROR_WARNING = re.compile(r"^(?:WARNING|ERROR): (?:call \d+ )?Restore of frame \d+: GL error .*$", re.M)
 ERROR_LINE = re.compile(r"^ERROR: .*$", re.M)
 # What the player prints of an EGL error it read and went on past.
@@ -61,6 +68,8 @@ class Case:
     def __init__(self, bin_dir, source_dir, folder):
         self.bin, self.source, self.folder = bin_dir, source_dir, folder
         self.failures = []  # (class, text)
+        self.mode_ok = True
+        self.crashes = []  # (arguments, signal) of the commands that died by a signal
         self.kinds, self.stop_on = CLASSES, None
 
     def run(self, *args):
@@ -131,7 +140,23 @@ class Case:
                 checks.append((["analyse", trace, "--frames", listed, out],
                                lambda r, order=order, out=out, listed=listed:
                                self.judge_sequence(r, [f for f in order if f in shown], out, listed)))
-        for (_, judge), result in zip(checks, self.dump_all([args for args, _ in checks])):
+        if "modes" in self.kinds:
+            for k, (name, options, frame, order) in enumerate(mode_runs(log, order_seed)):
+                outs = [os.path.join(self.folder, "mode-%d-%s" % (k, side)) for side in ("order", "first")]
+                listed = [",".join(map(str, order)), ",".join(map(str, range(1, frame + 1)))]
+                extra = [[], ["--option", "102=0"]]
+                for side in (0, 1):
+                    checks.append((["analyse", trace, "--frames", listed[side], outs[side], *options, *extra[side]],
+                                   lambda r, side=side, name=name, options=options, frame=frame, outs=outs,
+                                   listed=listed: self.judge_mode(r, side, name, options, frame, outs, listed)))
+        kept = os.path.join(self.folder, SCENE + ".command")
+        if os.path.exists(kept):
+            with open(kept) as f:
+                args = fill_command(f.read().split("\t"), trace, self.folder)
+            checks.append((args, lambda r, args=args: self.expect_ok(r, " ".join(args))))
+        for (args, judge), result in zip(checks, self.dump_all([args for args, _ in checks])):
+            if isinstance(result.returncode, int) and result.returncode < 0:
+                self.crashes.append((args, -result.returncode))
             judge(result)
 
     def from_log(self, log, trace):
@@ -166,6 +191,66 @@ class Case:
             image = os.path.join(out, "frame-%d.ppm" % frame)
             if not same_file(image, self.path(frame, "ppm")):
                 self.fail("sequence", "analyse --frames %s: frame %d differs from the direct run" % (listed, frame))
+
+
+    def judge_mode(self, r, side, name, options, frame, outs, listed):
+        what = "analyse --frames %s %s%s" % (listed[side], " ".join(options), " --option 102=0" if side else "")
+        self.mode_ok = self.expect_ok(r, what) and (side == 0 or self.mode_ok)
+        if side == 1 and self.mode_ok:
+            images = [os.path.join(out, "frame-%d.ppm" % frame) for out in outs]
+            if not os.path.exists(images[0]) or not same_file(images[0], images[1]):
+                self.fail("modes", "%s (%s): frame %d after --frames %s differs from it after --frames %s" % (
+                    name, " ".join(options), frame, listed[0], listed[1]))
+
+
+SKIPPABLE = ("glDraw", "glClear", "glUniform", "glBlend", "glColorMask", "glDepth", "glStencil", "glEnable",
+             "glDisable", "glScissor", "glViewport", "glPolygonOffset", "glLineWidth", "glCullFace", "glFrontFace",
+             "glColor4", "glTexEnv", "glMatrixMode", "glLoadIdentity", "glRotate", "glTranslate", "glScale")
+
+
+def mode_runs(log, seed):
+    """The analysis modes, each on a frame with draws (ES 2.0 draws for wireframe's peers overdraw
+    and highlight, which ES 1.1 frames do not run), in a random order: (name, options, frame, the
+    frames visited, the frame last)."""
+    rng = random.Random(seed * 7919 + 1)
+    frames = log_frames(log)
+    draws = {f: [n for n, name in calls if name.startswith("glDraw")] for f, calls in enumerate(frames, 1)}
+    es1 = set()
+    with open(log) as f:
+        ids = [json.loads(line)["id"] for line in f]
+    for f, calls in enumerate(frames, 1):
+        if any(3000 <= ids[n - 1] < 4000 for n, _ in calls):
+            es1.add(f)
+    drawn = [f for f in draws if draws[f]]
+    if not drawn:
+        return []
+    runs = []
+    for name in ("wireframe", "overdraw", "highlight", "budget", "skip-call", "skip-id"):
+        pool = [f for f in drawn if f not in es1] if name in ("overdraw", "highlight") else drawn
+        if not pool:
+            continue
+        frame = rng.choice(pool)
+        count = len(draws[frame])
+        # Calls whose absence leaves every later call valid: draws, clears and the state they read.
+        calls = [(n, fn) for n, fn in frames[frame - 1] if fn.startswith(SKIPPABLE)]
+        if name == "wireframe":
+            options = ["--option", "2=1"]
+        elif name == "overdraw":
+            options = ["--option", "4=1", "--increment", str(rng.choice((16, 64, 128)))]
+        elif name == "highlight":
+            low = rng.randint(1, count)
+            options = ["--option", "32=1", "--range", str(low), str(rng.randint(low, count))]
+        elif name == "budget":
+            options = ["--budget", str(rng.randint(1, count))]
+        elif name == "skip-call":
+            options = ["--skip-call", str(rng.choice(calls)[0])]
+        else:
+            options = ["--skip-id", rng.choice(sorted({fn for _, fn in calls}))]
+        others = [f for f in drawn if f != frame]
+        order = rng.sample(others, min(len(others), rng.randint(0, 3))) + [frame]
+        runs.append((name, options, frame, order))
+    rng.shuffle(runs)
+    return runs
 
 
 def state_difference(host, want):
@@ -321,9 +406,10 @@ def record(bin_dir, folder, seed, frames, weights=None, drop=None):
 
 
 def check_seed(bin_dir, source_dir, work, seed, frames, weights=None, drop=None, kinds=CLASSES, stop_on=None,
-               fast=False, notes=None):
+               fast=False, notes=None, crashes=None):
     """The failures (class, text) of one seed, recorded into a folder of its own under work. fast:
-    through FastCase, whose notes (if any) are added to the list `notes`."""
+    through FastCase, whose notes (if any) are added to the list `notes`; the commands that died by a
+    signal go to `crashes` (their words as command_template gives them, the signal)."""
     folder = os.path.join(work, "seed-%d" % seed)
     shutil.rmtree(folder, ignore_errors=True)
     if not record(bin_dir, folder, seed, frames, weights, drop):
@@ -332,6 +418,9 @@ def check_seed(bin_dir, source_dir, work, seed, frames, weights=None, drop=None,
     failures = case.check(seed, kinds, stop_on)
     if notes is not None:
         notes += getattr(case, "notes", [])
+    if crashes is not None:
+        trace = os.path.join(folder, SCENE + ".xqft")
+        crashes += [(command_template(args, trace, folder), signal) for args, signal in case.crashes]
     return failures, folder
 
 
@@ -360,6 +449,14 @@ def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
                                       kinds=kinds, stop_on=kind)
         return any(k == kind for k, _ in failures)
 
+    dropped = shrink_slots(fails, frames, keep_closing=kind == "sequence")
+    check_seed(bin_dir, source_dir, work, seed, frames, weights, ranges(dropped), kinds=kinds, stop_on=kind)
+    return ranges(dropped), os.path.join(work, "seed-%d" % seed)
+
+
+def shrink_slots(fails, frames, keep_closing=False):
+    """The slots (frame * 100 + slot) left out while `fails` holds: whole frames, later first, then
+    halves of the slots left, then smaller pieces."""
     dropped = set()
     for frame in range(frames, 0, -1):  # later frames first: they hold nothing earlier ones need
         trial = dropped | {frame * 100 + s for s in range(100)}
@@ -367,7 +464,7 @@ def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
             dropped = trial
     # The analysis shows a frame up to its last draw: a frame of the sequence check keeps its closing
     # draw into the surface, or a clear or a framebuffer object drawn after would leave it uncompared.
-    closing = [] if kind == "sequence" else [99]
+    closing = [] if keep_closing else [99]
     slots = [f * 100 + s for f in range(1, frames + 1) if f * 100 not in dropped for s in list(range(10)) + closing]
     size = max(1, len(slots) // 2)
     while slots:
@@ -381,11 +478,68 @@ def shrink(bin_dir, source_dir, work, seed, frames, weights, kind):
         if size == 1 and not removed:
             break
         size = max(1, size // 2) if not removed or size > 1 else 1
-    check_seed(bin_dir, source_dir, work, seed, frames, weights, ranges(dropped), kinds=kinds, stop_on=kind)
-    return ranges(dropped), os.path.join(work, "seed-%d" % seed)
+    return dropped
 
 
-def keep(folder, case, order_seed):
+def command_template(args, trace, folder):
+    """A command's words with the trace and the seed folder named by place holders."""
+    return [w.replace(trace, "{trace}").replace(folder, "{folder}") for w in args]
+
+
+def fill_command(words, trace, folder):
+    return [w.strip().replace("{trace}", trace).replace("{folder}", folder) for w in words]
+
+
+def renumber(words, dropped_frames):
+    """The command's frame numbers in a scene without the frames dropped (None when its own frame
+    is one of them)."""
+    def new(frame):
+        return None if frame in dropped_frames else frame - len([d for d in dropped_frames if d < frame])
+    out = list(words)
+    for i, w in enumerate(words[:-1]):
+        if w == "--frame":
+            frame = new(int(words[i + 1]))
+            if frame is None:
+                return None
+            out[i + 1] = str(frame)
+        elif w == "--frames":
+            listed = [new(int(f)) for f in words[i + 1].split(",")]
+            listed = [f for f in listed if f is not None]
+            if not listed:
+                return None
+            out[i + 1] = ",".join(map(str, listed))
+    return out
+
+
+def dropped_frames(dropped):
+    return {s // 100 for s in dropped if all(s // 100 * 100 + k in dropped for k in range(100))}
+
+
+def shrink_crash(bin_dir, source_dir, work, seed, frames, weights, template, signal):
+    """Leaves out frames, then action slots, while the one command that died still dies by the same
+    signal (only it runs); returns the drop list, the folder of the smallest scene and its command."""
+    folder = os.path.join(work, "seed-%d" % seed)
+    trace = os.path.join(folder, SCENE + ".xqft")
+
+    def attempt(dropped):
+        shutil.rmtree(folder, ignore_errors=True)
+        words = renumber(template, dropped_frames(dropped))
+        if words is None or not record(bin_dir, folder, seed, frames, weights, ranges(dropped)):
+            return None
+        case = Case(bin_dir, source_dir, folder)
+        if case.from_log(os.path.join(folder, SCENE + ".log"), trace).returncode != 0:
+            return None
+        args = fill_command(words, trace, folder)
+        return words if case.dump(*args).returncode == -signal else None
+
+    def fails(dropped):
+        return attempt(dropped) is not None
+
+    dropped = shrink_slots(fails, frames)
+    return ranges(dropped), folder, attempt(dropped)
+
+
+def keep(folder, case, order_seed, command=None):
     """The recording a case needs: its log, frame images and states, and the seed of its analyse
     orders (a case kept before goes)."""
     shutil.rmtree(case, ignore_errors=True)
@@ -395,6 +549,9 @@ def keep(folder, case, order_seed):
             shutil.copy(os.path.join(folder, name), case)
     with open(os.path.join(case, SCENE + ".order"), "w") as f:
         f.write("%d\n" % order_seed)
+    if command:
+        with open(os.path.join(case, SCENE + ".command"), "w") as f:
+            f.write("\t".join(command) + "\n")
 
 
 def case_order_seed(folder):
@@ -442,14 +599,25 @@ def main(argv):
         else:
             frames, weights = int(option("--frames", "8")), option("--weights")
             for seed in seed_list(option("--seeds", "1-20")):
-                notes = []
+                notes, crashes = [], []
                 failures, folder = check_seed(bin_dir, source_dir, work, seed, frames, weights,
-                                              fast="--fast" in argv, notes=notes)
+                                              fast="--fast" in argv, notes=notes, crashes=crashes)
                 for note in notes:
                     print("note seed %d: %s" % (seed, note), flush=True)
                 for kind, text in failures:
                     print("FAIL seed %d: %s: %s" % (seed, kind, text), flush=True)
-                if failures and "--shrink" in argv:
+                if crashes and "--shrink" in argv and "--class" not in argv:
+                    template, signal = crashes[0]
+                    drop, folder, command = shrink_crash(bin_dir, source_dir, work, seed, frames, weights, template,
+                                                         signal)
+                    print("shrunk seed %d (dies by signal %d in %s): --drop %s" % (
+                        seed, signal, " ".join(command or template), drop))
+                    with open(os.path.join(folder, SCENE + ".log")) as f:
+                        sys.stdout.write(f.read())
+                    if "--keep" in argv:
+                        keep(folder, os.path.join(option("--keep"), "seed-%d-signal-%d" % (seed, signal)), seed,
+                             command or template)
+                elif failures and "--shrink" in argv:
                     kind = option("--class", failures[0][0])
                     drop, folder = shrink(bin_dir, source_dir, work, seed, frames, weights, kind)
                     print("shrunk seed %d (%s): --drop %s" % (seed, kind, drop))
