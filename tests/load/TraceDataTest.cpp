@@ -54,22 +54,24 @@ public:
     uint8_t GetStateKind() const override { return kApiEs2; }
 };
 
-// An ES 2.0 call that writes one byte into a large buffer, as glBufferSubData does: the running
-// state's block is copied whenever a snapshot shares it.
+// An ES 2.0 call that writes one byte into a large buffer (256 KiB unless said), as glBufferSubData
+// does: the running state's block is copied whenever a snapshot shares it.
 class CBufferWriteStub : public CStubCall
 {
 public:
-    static constexpr uint32_t kBytes = 256 << 10;
-    CBufferWriteStub() : CStubCall(kApiEs2, 2001) {}
+    explicit CBufferWriteStub(uint32_t bytes = 256 << 10) : CStubCall(kApiEs2, 2001), m_bytes(bytes) {}
     bool UpdateState(void* state, uint32_t frame) override
     {
         SEs2Buffer& b = static_cast<SEs2State*>(state)->buffers[2];
-        auto block = MutableCopy(b.data, b.capturedSize, kBytes);
+        auto block = MutableCopy(b.data, b.capturedSize, m_bytes);
         block[frame] = uint8_t(frame);
         b.data = std::move(block);
-        b.size = b.capturedSize = kBytes;
+        b.size = b.capturedSize = m_bytes;
         return true;
     }
+
+private:
+    uint32_t m_bytes;
 };
 
 constexpr uint16_t kSwap = CallIdOf(ECallFamily::Egl, "eglSwapBuffers");
@@ -329,6 +331,45 @@ TEST(TraceData, ACostlySetWaitsForTheCallsReplayedToPayForIt)
         EXPECT_EQ(es2.buffers.Get(2)->data[frame - 1], uint8_t(frame - 1));
         EXPECT_EQ(es2.viewport[2], int32_t((frame - 1) * 38));
     }
+}
+
+TEST(TraceData, ASetTakenWhateverItCostLeavesNoDebt)
+{
+    // Frame 2 copies a 4 MiB block the first set shares: more than 65,536 calls pay for. The frames
+    // after it change only the viewport, so the set at 65,536 calls is taken whatever it costs; what
+    // it lacked is not owed by the next set, which comes as soon as the calls since pay for a cheap
+    // one, not 65,536 calls later again.
+    CTraceData data;
+    data.AddCall(new CBufferWriteStub(4 << 20), 0, 0);
+    data.AddCall(Swap(), 0, 0);
+    data.AddCall(new CBufferWriteStub(4 << 20), 0, 0);
+    data.AddCall(Swap(), 0, 0);
+    constexpr uint32_t kFrames = 4000;  // of 40 calls: 160,000 in all
+    for (uint32_t frame = 3; frame <= kFrames; ++frame) {
+        for (int i = 0; i < 39; ++i)
+            data.AddCall(Es2(), 0, 0);
+        data.AddCall(Swap(), 0, 0);
+    }
+    uint32_t forced = 0, mostAfter = 0;
+    for (uint32_t frame = 3; frame <= kFrames + 1; ++frame) {
+        const STraceFrame* f = data.GetFrame(frame);
+        const uint32_t replayed = f->firstCall - f->statesAt;
+        if (!forced && f->HoldsStates()) {
+            forced = frame;
+            continue;
+        }
+        if (forced)
+            mostAfter = std::max(mostAfter, replayed);
+        ASSERT_LE(replayed, 65536u) << "frame " << frame;
+    }
+    ASSERT_NE(forced, 0u);
+    EXPECT_GT(data.GetFrame(forced - 1)->firstCall - data.GetFrame(forced - 1)->statesAt, 65000u)
+        << "the first set after the copy comes only when 65,536 calls lie past the last";
+    EXPECT_LE(mostAfter, 4096u + 80u) << "the sets after a forced one are paced as if it had cost nothing";
+    SEs2State es2;
+    ASSERT_TRUE(data.GetFrameEs2State(kFrames + 1, &es2));
+    EXPECT_EQ(es2.viewport[2], int32_t((kFrames - 2) * 39));
+    EXPECT_EQ(es2.buffers.Get(2)->data[2], 2u);
 }
 
 TEST(TraceData, DroppingFramesKeepsTheFirstFrameAndConsistentCounts)
