@@ -25,6 +25,8 @@ KNOWN_REASONS = {
     "glMultiDrawArraysEXT": "the player never draws a multi-draw (the record keeps no array of its draws)",
     "glMultiDrawElementsEXT": "the player never draws a multi-draw (the record keeps no array of its draws)",
 }
+# A call's family by its id: EGL 1000s, ES 2.0 2000s, ES 1.1 3000s, extensions 4000s.
+FAMILY_OF_THOUSANDS = {1: "egl", 2: "es2", 3: "es1", 4: "ext"}
 ES1_VERTEX_ARRAYS = ("glGenVertexArraysOES", "glBindVertexArrayOES", "glDeleteVertexArraysOES")
 
 
@@ -105,7 +107,7 @@ def reached(folder, base):
                 call = json.loads(line)
                 # Mesa's ES 1.1 contexts refuse the vertex array functions they list: not made.
                 if not (call["f"] in ES1_VERTEX_ARRAYS and call["err"]):
-                    calls.add(call["f"])
+                    calls.add((FAMILY_OF_THOUSANDS.get(call["id"] // 1000), call["f"]))
     for path in glob.glob(os.path.join(folder, "random.f*.state")):
         lines = probe_lines(path)
         fresh = base["es1" if is_es1(lines) else "es2"]
@@ -167,7 +169,7 @@ def report(tally, source, bin_dir, out):
     reasons = dict(KNOWN_REASONS)
     reasons.update(host_reasons(bin_dir))
     sections = (
-        ("call", [(family, name) for family, name in played_rows(source)], "calls"),
+        ("call", [(family, (family, name)) for family, name in played_rows(source)], "calls"),
         ("field", [("probe", key) for key in sorted(set(line_key(f) for f in probed_fields(source)) |
                                                     set(tally.counts["fields"]))], "fields"),
         ("action", [("scene", name) for name in actions_of(bin_dir)], "actions"),
@@ -176,8 +178,9 @@ def report(tally, source, bin_dir, out):
         counts = tally.counts[kind]
         made = [item for item in items if counts[item[1]]]
         out.write("coverage %ss: %d of %d reached by %d seeds\n" % (label, len(made), len(items), tally.seeds))
-        for group, name in items:
-            count = counts[name]
+        for group, key in items:
+            count = counts[key]
+            name = key[1] if isinstance(key, tuple) else key
             line = "%s %s %s seeds=%d (%.0f%%)" % (label, group, name, count, 100.0 * count / seeds)
             if not count:
                 line += " NOT REACHED" + (": " + reasons[name] if name in reasons else "")

@@ -26,7 +26,8 @@ the reference, and --shrink always uses them.
 --cases DIR checks the kept cases in DIR (each a folder holding a recorder log, its frame images and
 states) rather than seeds. A case whose fault is not mended yet holds a file "open": its first line
 lists the classes it fails with (those failures are shown, not counted), the rest says why; such a
-case that fails otherwise, or passes, counts as failing (a mended case loses its "open" file).
+case that fails otherwise, or passes, counts as failing (a mended case loses its "open" file). A case
+runs the modes check only when it was kept for it (a file "random.modes").
 --shrink makes a failing seed smaller (keeping a failure of its first class, or of class C) and
 prints the smallest log found; --keep DIR copies it into DIR as a case, with the seed its analyse
 orders were drawn from (random.order), so that the case visits the frames in the orders that failed.
@@ -203,9 +204,10 @@ class Case:
                     name, " ".join(options), frame, listed[0], listed[1]))
 
 
-SKIPPABLE = ("glDraw", "glClear", "glUniform", "glBlend", "glColorMask", "glDepth", "glStencil", "glEnable",
-             "glDisable", "glScissor", "glViewport", "glPolygonOffset", "glLineWidth", "glCullFace", "glFrontFace",
-             "glColor4", "glTexEnv", "glMatrixMode", "glLoadIdentity", "glRotate", "glTranslate", "glScale")
+SKIPPABLE = ("glDraw", "glClear", "glUniform", "glBlend", "glColorMask", "glDepth", "glStencil", "glScissor",
+             "glViewport", "glPolygonOffset", "glLineWidth", "glCullFace", "glFrontFace", "glColor4", "glTexEnv",
+             "glMatrixMode", "glLoadIdentity", "glRotate", "glTranslate", "glScale")
+SKIPPABLE_NAMES = ("glEnable", "glDisable")  # not the client-state and attribute-array ones
 
 
 def mode_runs(log, seed):
@@ -232,7 +234,7 @@ def mode_runs(log, seed):
         frame = rng.choice(pool)
         count = len(draws[frame])
         # Calls whose absence leaves every later call valid: draws, clears and the state they read.
-        calls = [(n, fn) for n, fn in frames[frame - 1] if fn.startswith(SKIPPABLE)]
+        calls = [(n, fn) for n, fn in frames[frame - 1] if fn.startswith(SKIPPABLE) or fn in SKIPPABLE_NAMES]
         if name == "wireframe":
             options = ["--option", "2=1"]
         elif name == "overdraw":
@@ -539,7 +541,7 @@ def shrink_crash(bin_dir, source_dir, work, seed, frames, weights, template, sig
     return ranges(dropped), folder, attempt(dropped)
 
 
-def keep(folder, case, order_seed, command=None):
+def keep(folder, case, order_seed, command=None, kind=None):
     """The recording a case needs: its log, frame images and states, and the seed of its analyse
     orders (a case kept before goes)."""
     shutil.rmtree(case, ignore_errors=True)
@@ -552,6 +554,8 @@ def keep(folder, case, order_seed, command=None):
     if command:
         with open(os.path.join(case, SCENE + ".command"), "w") as f:
             f.write("\t".join(command) + "\n")
+    if kind == "modes":
+        open(os.path.join(case, SCENE + ".modes"), "w").close()
 
 
 def case_order_seed(folder):
@@ -589,7 +593,8 @@ def main(argv):
                 folder = os.path.join(work, name)
                 shutil.copytree(os.path.join(cases, name), folder)
                 case = (FastCase if "--fast" in argv else Case)(bin_dir, source_dir, folder)
-                failures = case.check(case_order_seed(folder))
+                modes = os.path.exists(os.path.join(folder, SCENE + ".modes"))
+                failures = case.check(case_order_seed(folder), CLASSES if modes else CLASSES[:-1])
                 expected = open_classes(os.path.join(cases, name))
                 for kind, text in failures:
                     print("%s case %s: %s: %s" % ("OPEN" if kind in expected else "FAIL", name, kind, text), flush=True)
@@ -624,7 +629,7 @@ def main(argv):
                     with open(os.path.join(folder, SCENE + ".log")) as f:
                         sys.stdout.write(f.read())
                     if "--keep" in argv:
-                        keep(folder, os.path.join(option("--keep"), "seed-%d-%s" % (seed, kind)), seed)
+                        keep(folder, os.path.join(option("--keep"), "seed-%d-%s" % (seed, kind)), seed, kind=kind)
                 failing += bool(failures)
                 shutil.rmtree(folder, ignore_errors=True)
         print("%d failing" % failing)
