@@ -74,7 +74,11 @@ class Case:
         self.kinds, self.stop_on = CLASSES, None
 
     def run(self, *args):
-        return subprocess.run(list(args), capture_output=True, text=True, timeout=600, env=ENV)
+        try:
+            return subprocess.run(list(args), capture_output=True, text=True, timeout=600, env=ENV)
+        except subprocess.TimeoutExpired:
+            # A command that hangs fails as one that exits badly, and the seeds after it still run.
+            return Result(124, "", "timed out after 600 s\n")
 
     def dump(self, *args):
         return self.run(os.path.join(self.bin, "xqft-dump"), *args)
