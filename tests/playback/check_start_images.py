@@ -76,11 +76,11 @@ def main(argv):
                     runner.fail("%s: replay --frame %d differs from the replay from the start" % (scene, frame))
             check_orders(runner, scene, trace, orders, truth)
         seed, count, orders = RANDOM
-        # The seed's scene as the generator made it then (logs/random-seed-60008.log): the scenes a
+        # The seed's scene as the generator made it then (logs/random-seed-60008): the scenes a
         # seed makes change as actions are added.
         trace = os.path.join(work, "seed.xqft")
-        runner.run(sys.executable, os.path.join(runner.source, "tools", "xqftgen.py"), "from-log",
-                   os.path.join(os.path.dirname(os.path.abspath(__file__)), "logs", "random-seed-%d.log" % seed), trace)
+        log = os.path.join(os.path.dirname(os.path.abspath(__file__)), "logs", "random-seed-%d" % seed, "random.log")
+        runner.run(sys.executable, os.path.join(runner.source, "tools", "xqftgen.py"), "from-log", log, trace)
         check_orders(runner, "seed %d" % seed, trace, orders, from_start(runner, trace, "seed"))
         if valgrind:
             out = os.path.join(work, "valgrind")
