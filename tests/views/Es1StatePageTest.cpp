@@ -58,7 +58,8 @@ TEST(Es1StatePage, DefaultPageHasOneUnitAndNothingMarked)
                                    "  Buffer(Array) : 0\n"
                                    "  TEXTURE0: GL_NONE (GL_FALSE)\n"
                                    "  Active Texture: GL_TEXTURE0\n");
-    EXPECT_EQ(Group(page, "Enabled"), "");
+    // GL starts with dithering and multisampling on.
+    EXPECT_EQ(Group(page, "Enabled"), "  GL_MULTISAMPLE\n  GL_DITHER\n");
     EXPECT_EQ(Group(page, "Blend"), "");
     EXPECT_EQ(Group(page, "Fog"), "  Fog Color: 0.000000,0.000000,0.000000,0.000000\n"
                                   "  GL_FOG_END 1.000000\n"
@@ -68,12 +69,28 @@ TEST(Es1StatePage, DefaultPageHasOneUnitAndNothingMarked)
     const std::string planes = Group(page, "ClipPlanes");
     EXPECT_TRUE(planes.starts_with("  5# 0.000000,0.000000,0.000000,0.000000\n  4# ")) << planes;
     EXPECT_TRUE(planes.ends_with("  0# 0.000000,0.000000,0.000000,0.000000\n  Clip Plane: GL_NONE\n")) << planes;
-    const std::string texEnv = Group(page, "TexEnv");
-    EXPECT_TRUE(texEnv.starts_with("  GL_TEXTURE_ENV_COLOR: 0.000000,0.000000,0.000000,0.000000\n"
-                                   "  GL_ALPHA_SCALE: GL_NONE\n  GL_RGB_SCALE: GL_NONE\n"
-                                   "  GL_OPERAND2_ALPHA: GL_NONE\n")) << texEnv;
-    EXPECT_TRUE(texEnv.ends_with("  GL_TEXTURE_ENV_MODE: GL_NONE\n  GL_TEXTURE_ENV\n  GL_COORD_REPLACE_OES: GL_NONE\n"
-                                 "  TEXTURE0\n")) << texEnv;
+    // The texture environment as GL starts it, never GL_NONE: modulate, its sources and operands, scales 1.
+    EXPECT_EQ(Group(page, "TexEnv"), "  GL_TEXTURE_ENV_COLOR: 0.000000,0.000000,0.000000,0.000000\n"
+                                     "  GL_ALPHA_SCALE: 1\n"
+                                     "  GL_RGB_SCALE: 1\n"
+                                     "  GL_OPERAND2_ALPHA: GL_SRC_ALPHA\n"
+                                     "  GL_OPERAND1_ALPHA: GL_SRC_ALPHA\n"
+                                     "  GL_OPERAND0_ALPHA: GL_SRC_ALPHA\n"
+                                     "  GL_OPERAND2_RGB: GL_SRC_ALPHA\n"
+                                     "  GL_OPERAND1_RGB: GL_SRC_COLOR\n"
+                                     "  GL_OPERAND0_RGB: GL_SRC_COLOR\n"
+                                     "  GL_SRC2_ALPHA: GL_CONSTANT\n"
+                                     "  GL_SRC1_ALPHA: GL_PREVIOUS\n"
+                                     "  GL_SRC0_ALPHA: GL_TEXTURE\n"
+                                     "  GL_SRC2_RGB: GL_CONSTANT\n"
+                                     "  GL_SRC1_RGB: GL_PREVIOUS\n"
+                                     "  GL_SRC0_RGB: GL_TEXTURE\n"
+                                     "  GL_COMBINE_ALPHA: GL_MODULATE\n"
+                                     "  GL_COMBINE_RGB: GL_MODULATE\n"
+                                     "  GL_TEXTURE_ENV_MODE: GL_MODULATE\n"
+                                     "  GL_TEXTURE_ENV\n"
+                                     "  GL_COORD_REPLACE_OES: GL_NONE\n"
+                                     "  TEXTURE0\n");
     const std::string lights = Group(page, "Lights");
     EXPECT_TRUE(lights.starts_with("  GL_LIGHT_0\n    GL_QUADRATIC_ATTENUATION 0.000000\n")) << lights;
     EXPECT_NE(lights.find("    GL_SPOT_CUTOFF 180.000000\n"), std::string::npos);

@@ -1,7 +1,7 @@
 #pragma once
-// The tracked OpenGL ES 1.1 state of one context. Initial values follow what the recorder's
-// reference state used, not all of them the GL defaults (stencil masks 0x0FFFFFFF, stencil
-// actions 0, dither off, point size maximum 63.77, specular/emission alpha 1.1).
+// The tracked OpenGL ES 1.1 state of one context. Every field starts at GL's initial value, as a
+// fresh context holds it, but where GL leaves it to the implementation or the surface: the point
+// size maximum starts at the reference device's 63.77, the viewport and scissor box at nothing.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -51,13 +51,14 @@ struct SEs1MatrixStack
 // Client arrays of one vertex-array object.
 struct SEs1VertexArray
 {
+    SEs1VertexArray();
     SEs1ClientArray color{0, 4, gltoken::FLOAT, 0, 0};
     SEs1ClientArray vertex{0, 4, gltoken::FLOAT, 0, 0};
     SEs1ClientArray normal{0, 0, gltoken::FLOAT, 0, 0};
     SEs1ClientArray pointSize{0, 0, gltoken::FLOAT, 0, 0};
     SEs1ClientArray matrixIndex{0, 1, gltoken::UNSIGNED_BYTE, 0, 0};
     SEs1ClientArray weight{0, 1, gltoken::FLOAT, 0, 0};
-    SEs1ClientArray texCoord[kEs1Units] = {};
+    SEs1ClientArray texCoord[kEs1Units];  // size 4, GL_FLOAT: set by the constructor
     uint8_t enabled[6] = {};  // in the order of kEs1ClientStates
     uint32_t elementArrayBuffer = 0;
 };
@@ -154,8 +155,8 @@ struct SEs1State
     uint32_t logicOp = gltoken::COPY;
     float material[5][4] = {{0.2f, 0.2f, 0.2f, 1.0f},
                             {0.8f, 0.8f, 0.8f, 1.0f},
-                            {0.0f, 0.0f, 0.0f, 1.1f},
-                            {0.0f, 0.0f, 0.0f, 1.1f},
+                            {0.0f, 0.0f, 0.0f, 1.0f},
+                            {0.0f, 0.0f, 0.0f, 1.0f},
                             {0.0f, 0.0f, 0.0f, 0.0f}};
     uint32_t matrixMode = gltoken::MODELVIEW;
     // 0 modelview, 1 projection, 2 + palette matrix, 2 + paletteStackBase + texture unit.
@@ -169,7 +170,7 @@ struct SEs1State
     int32_t unpackRowLength = 0;
     int32_t unpackSkipRows = 0;
     int32_t unpackSkipPixels = 0;
-    float pointParams[4][3] = {{0.0f, 0, 0}, {63.77f, 0, 0}, {1.0f, 0, 0}, {0.0f, 0, 0}};
+    float pointParams[4][3] = {{0.0f, 0, 0}, {63.77f, 0, 0}, {1.0f, 0, 0}, {1.0f, 0, 0}};
     float pointSize = 1.0f;
     float polygonOffsetFactor = 0.0f;
     float polygonOffsetUnits = 0.0f;
@@ -179,13 +180,13 @@ struct SEs1State
     uint32_t shadeModel = gltoken::SMOOTH;
     uint32_t stencilFunc = gltoken::ALWAYS;
     int32_t stencilRef = 0;
-    uint32_t stencilValueMask = 0x0FFFFFFF;
-    uint32_t stencilWriteMask = 0x0FFFFFFF;
-    uint32_t stencilFail = 0;
-    uint32_t stencilPassDepthFail = 0;
-    uint32_t stencilPassDepthPass = 0;
-    uint32_t texEnv[kEs1Units][15] = {};
-    float texEnvScale[kEs1Units][2] = {};
+    uint32_t stencilValueMask = 0xFFFFFFFFu;
+    uint32_t stencilWriteMask = 0xFFFFFFFFu;
+    uint32_t stencilFail = gltoken::KEEP;
+    uint32_t stencilPassDepthFail = gltoken::KEEP;
+    uint32_t stencilPassDepthPass = gltoken::KEEP;
+    uint32_t texEnv[kEs1Units][15];       // in the order of kEs1TexEnvParams; set by the constructor
+    float texEnvScale[kEs1Units][2];      // RGB and alpha scales, 1: set by the constructor
     float texEnvColor[kEs1Units][4] = {};
     uint32_t coordReplace[kEs1Units] = {};
     CObjectTable<CObjectTable<STexImage>> textures;  // texture name -> mip level

@@ -16,12 +16,10 @@ std::string Floats4(const float* v)
     return FormatText("%f,%f,%f,%f", double(v[0]), double(v[1]), double(v[2]), double(v[3]));
 }
 
-// A scale truncated to an integer and shown as an enum text (1.0 shows "1"); NaN and values beyond
-// the integers show as 0 and the nearest end.
 std::string ScaleText(float v)
 {
-    const int32_t i = std::isnan(v) ? 0 : v >= 2147483647.0f ? INT32_MAX : v <= -2147483648.0f ? INT32_MIN : int32_t(v);
-    return Enum(uint32_t(i));
+    // A scale is a number (1, 2 or 4), never a GL name.
+    return FormatText("%g", double(v));
 }
 
 uint32_t Units(const SEs1State& s) { return std::min<uint32_t>(s.textureUnitCount, uint32_t(kEs1Units)); }
@@ -64,10 +62,13 @@ void TexEnvRows(const SEs1State& now, const SEs1State& before, SStateGroup& g)
                               Number(now.texEnvScale[u][1], before.texEnvScale[u][1])));
         g.rows.push_back(Line("GL_RGB_SCALE: " + ScaleText(now.texEnvScale[u][0]),
                               Number(now.texEnvScale[u][0], before.texEnvScale[u][0])));
-        for (int e = int(std::size(kEs1TexEnvParams)); e-- > 0;)
-            g.rows.push_back(
-                Line(FormatText("%s: %s", Enum(kEs1TexEnvParams[e]).c_str(), Enum(now.texEnv[u][e]).c_str()),
-                     now.texEnv[u][e] != before.texEnv[u][e]));
+        // The operands (the last six) are colour and alpha factors: named as blend factors are.
+        for (int e = int(std::size(kEs1TexEnvParams)); e-- > 0;) {
+            const uint32_t v = now.texEnv[u][e];
+            const std::string value = e >= 9 && v != 0 ? HolderText<TGLBlendFactor>(v) : Enum(v);
+            g.rows.push_back(Line(FormatText("%s: %s", Enum(kEs1TexEnvParams[e]).c_str(), value.c_str()),
+                                  v != before.texEnv[u][e]));
+        }
         g.rows.push_back(Line("GL_TEXTURE_ENV"));
         g.rows.push_back(Line("GL_COORD_REPLACE_OES: " + Enum(now.coordReplace[u]),
                               now.coordReplace[u] != before.coordReplace[u]));
