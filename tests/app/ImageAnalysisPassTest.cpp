@@ -25,6 +25,7 @@ class CProbeDock : public CImageAnalysisWidget
 public:
     bool throwOnce = false;
     bool writeLines = false;
+    bool failSilently = false;  // a pass that fails and writes no line, as one past a frame's recorded end
 
 protected:
     int32_t RunAnalysis() override
@@ -38,6 +39,8 @@ protected:
             throwOnce = false;
             throw std::bad_alloc();  // as a read-back that cannot be allocated
         }
+        if (failSilently)
+            return 0;
         return CImageAnalysisWidget::RunAnalysis();
     }
 };
@@ -112,6 +115,34 @@ TEST_F(ImageAnalysisPass, APassThatThrowsLeavesTheDockFreeForTheNextFrame)
     EXPECT_EQ(outputs->count(), 3);
     EXPECT_TRUE(dock->isEnabled());
     EXPECT_TRUE(SameImage(dock->Viewer().Image().toImage(), Reference("quads", 2)));
+}
+
+// Whatever made the pass fail, the dock never says the render failed without an ERROR line in the
+// Output giving the frame and the cause.
+TEST_F(ImageAnalysisPass, EveryFailureTheDockShowsHasItsErrorLineInTheOutput)
+{
+    const QString quads = SceneTrace("quads");
+    if (quads.isEmpty())
+        GTEST_SKIP() << "no host OpenGL ES library to play on";
+    c->SLTOpenTrace(quads);
+    ASSERT_EQ(dock->Viewer().Info(), "Native Resolution: 64x48");
+    struct SCase {
+        const char* what;
+        bool CProbeDock::*flag;
+        const char* cause;
+    } cases[] = {{"a pass that throws", &CProbeDock::throwOnce, "ERROR: frame 2: std::bad_alloc"},
+                 {"a pass that fails without a line", &CProbeDock::failSilently,
+                  "ERROR: frame 3: the pass stopped before the frame's end and the playback gave no reason"}};
+    int frame = 2;
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        (*dock).*k.flag = true;
+        c->SLTRequestUpdateFrame(frame++);
+        (*dock).*k.flag = false;
+        ASSERT_EQ(dock->Viewer().Info(), CImageAnalysisWidget::kRenderFailed);
+        const QString text = ExpectTabShowsTheLog(*tab);
+        EXPECT_TRUE(text.contains(QString(k.cause) + "\n")) << text.toStdString();
+    }
 }
 
 } // namespace

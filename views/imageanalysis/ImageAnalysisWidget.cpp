@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -472,13 +473,19 @@ void CImageAnalysisWidget::SLTUpdateContent()
     CTraceController* controller = CTraceController::Instance();
     controller->SetAnalysisRunning(true);
     bool failed = false;
-    try {
-        RenderSequence();
-    } catch (...) {
+    auto fail = [&](const char* cause) {
         failed = true;
+        ReportFailure(cause);
         controller->UpdateTemporalStatusBar(kRenderFailed);
         ShowFailure();
         setEnabled(false);
+    };
+    try {
+        RenderSequence();
+    } catch (const std::exception& e) {
+        fail(e.what());
+    } catch (...) {
+        fail("the pass stopped on an unknown exception");
     }
     if (!rebuildText.isEmpty()) {
         controller->ClearTemporalStatusBar(rebuildText);
@@ -595,7 +602,15 @@ void CImageAnalysisWidget::ShowOutcome(const SAnalysisOutcome& outcome)
         return;  // aborted or superseded: the retry shows what comes
     if (outcome.Failed()) {
         // The dock shows the failure whenever xqft-dump analyse would exit for it, never the image
-        // of an earlier pass; an image this pass read back stays under the failure's caption.
+        // of an earlier pass; an image this pass read back stays under the failure's caption. The
+        // Output holds the cause: the playback's own ERROR lines, or one line here when it wrote none.
+        if (!outcome.errorLines)
+            ReportFailure(!outcome.frameKnown ? "the analysis could not move to the frame"
+                          : outcome.result == 0
+                              ? "the pass stopped before the frame's end and the playback gave no reason"
+                              : "the pass failed");
+        else
+            FlushAndReport();
         controller->UpdateTemporalStatusBar(kRenderFailed);
         if (outcome.result == 0)
             ShowFailure();
@@ -609,6 +624,13 @@ void CImageAnalysisWidget::ShowOutcome(const SAnalysisOutcome& outcome)
     controller->ClearTemporalStatusBar(kRenderFailed);
     controller->ClearTemporalStatusBar(kBytesUnavailable);
     ShowFrameBuffer();
+}
+
+void CImageAnalysisWidget::ReportFailure(const char* cause)
+{
+    const int frame = boundTrace ? boundTrace->GetCurrentFrameNumber() : 0;
+    std::fprintf(logStreams.err ? logStreams.err : stderr, "ERROR: frame %d: %s\n", frame, cause);
+    FlushAndReport();
 }
 
 void CImageAnalysisWidget::ShowFailure()

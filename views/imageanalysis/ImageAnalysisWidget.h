@@ -107,6 +107,9 @@ protected:
     void ShowFrameBuffer();
     // An empty image and the failure text in place of the image.
     void ShowFailure();
+    // An ERROR line naming the frame and the cause of a failure the playback reported no line for,
+    // and the Output told: the dock never says the render failed without the Output saying why.
+    void ReportFailure(const char* cause);
     // The facade's analysis of one pass (0 error, 1 or 2 done, 3 aborted); a seam for the tests.
     virtual int32_t RunAnalysis();
     // The bound facade, when the open trace is the one bound to it.
