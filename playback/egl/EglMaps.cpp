@@ -84,7 +84,9 @@ void DestroyDisplay(uint64_t recordedDisplay)
     SurfaceHandleMap::Table().Erase(host);
     ContextHandleMap::Table().Erase(host);
     ConfigHandleMap::Table().Erase(host);
-    PlaybackLine("Destroying Displays: %d, remain: %d", int(recordedDisplay), DisplayHandleMap::Table().Count());
+    // A handle is a device address: printed as one, never as a signed number.
+    PlaybackLine("Destroying Displays: 0x%llX, remain: %d", static_cast<unsigned long long>(recordedDisplay),
+                 DisplayHandleMap::Table().Count());
 }
 
 void RememberWindowSize(uint32_t* width, uint32_t* height, uint64_t* handle)

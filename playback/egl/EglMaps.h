@@ -78,7 +78,7 @@ void ForgetContextsWaitingOn(uint64_t hostDisplay);
 void ResetDisplayObjects(uint64_t hostDisplay);
 
 // Forgets a recorded display: its host display, native handle, surfaces, contexts and configs.
-// Prints "Destroying Displays: %d, remain: %d".
+// Prints "Destroying Displays: 0x<handle in hexadecimal>, remain: %d".
 void DestroyDisplay(uint64_t recordedDisplay);
 
 // The process-wide size and handle of the playback surface. For each argument, 0xFFFFFFFF (width,

@@ -3,11 +3,13 @@
 #include "host/HostCurrent.h"
 #include "host/HostExtensions.h"
 #include "maps/NameMaps.h"
+#include "egl/EglMaps.h"
 #include "windows/PlaybackWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -212,6 +214,19 @@ bool FakePump(NativeHandle window)
 {
     ++g_pumps;
     return !(g_quit && window == 0);
+}
+
+// A display handle is an address of the device: the Output shows it in hexadecimal, never as the
+// negative number its low 32 bits make as a signed int.
+TEST(NameMaps, AForgottenDisplayIsPrintedAsItsHandle)
+{
+    for (auto [handle, text] : {std::pair<uint64_t, const char*>{0xFA21E800u, "0xFA21E800"},
+                                {0x7F00A0B0C0D0ull, "0x7F00A0B0C0D0"}, {1, "0x1"}}) {
+        testing::internal::CaptureStdout();
+        DestroyDisplay(handle);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind(std::string("Destroying Displays: ") + text + ", remain: ", 0), 0u) << out;
+    }
 }
 
 TEST(PlaybackWindows, OneNativeWindowPerDisplayAndOneHostWindowPerRecordedWindow)
