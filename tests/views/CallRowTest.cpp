@@ -2,6 +2,7 @@
 // the requests a press sends, and the quick-help page names.
 #include <QDesktopServices>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "TraceController.h"
 #include "ViewsTestApp.h"
 #include "calllist/CallItemWidget.h"
+#include "calllist/CallLineLabel.h"
 #include "calllist/CallListColours.h"
 #include "calllist/CallRowText.h"
 
@@ -187,6 +189,31 @@ TEST_F(CallRow, PaintsHoverMarkerBackgroundAndTextColours)
     const QImage plain = row.grab().toImage();
     EXPECT_EQ(plain.pixelColor(0, h - 1), kDrawCall) << "no hover lines after leaving";
     EXPECT_EQ(plain.pixelColor(w - 13, h / 2), kRangeEndMark);
+}
+
+// A line wider than its row ends in an ellipsis before the range marker's room: the marker never
+// lies over the text, and a cut argument reads as cut.
+TEST_F(CallRow, ALineWiderThanTheRowEndsInAnEllipsisBeforeTheMarker)
+{
+    builder.Add(kIdDrawArrays).Arg("mode", "GL_TRIANGLES").Arg("first", "0").Arg("count", "1234567890");
+    for (int width : {120, 200, 2000}) {
+        SCOPED_TRACE(width);
+        CCallItemWidget row;
+        row.resize(width, row.RowHeight());
+        row.SetCall(builder.Trace().GetCall(1), 1, 0, kRowRangeStart, 0, 0);
+        row.grab();
+        auto* text = row.findChild<CCallLineLabel*>();
+        ASSERT_NE(text, nullptr);
+        QLabel* marker = nullptr;
+        for (QLabel* l : row.findChildren<QLabel*>())
+            if (l != text)
+                marker = l;
+        ASSERT_NE(marker, nullptr);
+        EXPECT_LE(text->geometry().right(), marker->geometry().left()) << "the text runs under the marker";
+        const bool cut = text->LineWidth() > text->width();
+        EXPECT_EQ(cut, width < 2000);
+        EXPECT_EQ(text->LastDrawn().endsWith(QChar(0x2026)), cut) << text->LastDrawn().toStdString();
+    }
 }
 
 TEST_F(CallRow, ToolTipsFollowThePartsOfTheLine)

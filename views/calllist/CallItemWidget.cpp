@@ -231,8 +231,9 @@ void CCallItemWidget::paintEvent(QPaintEvent* e)
 
 void CCallItemWidget::LayoutLabels()
 {
-    // The line is clipped at the row's right edge.
-    m_text->resize(std::max(1, width() - m_text->x()), fontMetrics().height());
+    // The line ends before the range marker's room (it elides there): the marker never lies over
+    // the text.
+    m_text->resize(std::max(1, width() - m_text->x() - kMarkerRoom), fontMetrics().height());
     m_marker->setGeometry(width() - kMarkerRoom, m_text->y(), 14, m_text->height());
 }
 

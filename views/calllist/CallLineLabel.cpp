@@ -77,10 +77,27 @@ void CCallLineLabel::paintEvent(QPaintEvent*)
     const QColor lineColour = m_hasLineColour ? m_lineColour : palette().color(QPalette::WindowText);
     const int baseline = fontMetrics().ascent();
     const int right = width();
+    // A line wider than the label ends in an ellipsis inside it, so that a cut argument reads as
+    // cut: the part that crosses the edge is elided, and nothing after it is drawn.
+    const bool cut = m_width > right;
+    const QString ellipsis(QChar(0x2026));
+    const int ellipsisWidth = fontMetrics().horizontalAdvance(ellipsis);
+    m_lastDrawn.clear();
     for (size_t i = 0; i < m_parts.size() && m_x[i] < right; ++i) {
         const SPart& part = m_parts[i];
         painter.setFont(FontOf(part.style));
         painter.setPen(part.hasColour ? part.colour : lineColour);
-        painter.drawText(m_x[i], baseline, part.text);
+        const int end = i + 1 < m_parts.size() ? m_x[i + 1] : m_width;
+        if (!cut || end <= right - ellipsisWidth) {
+            painter.drawText(m_x[i], baseline, part.text);
+            m_lastDrawn = part.text;
+            continue;
+        }
+        QString elided = painter.fontMetrics().elidedText(part.text, Qt::ElideRight, right - m_x[i]);
+        if (elided.isEmpty() || elided == ellipsis || !elided.endsWith(ellipsis))
+            elided = ellipsis;  // no character of the part fits beside the ellipsis
+        painter.drawText(m_x[i], baseline, elided);
+        m_lastDrawn = elided;
+        break;
     }
 }

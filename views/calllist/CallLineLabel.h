@@ -35,6 +35,9 @@ public:
     // One span per part marked spanned, in order; measured on first request after SetLine.
     const std::vector<SSpan>& Spans();
     int LineWidth();
+    // The text of the last part painted: the whole part, or its start and an ellipsis when the
+    // line is wider than the label.
+    const QString& LastDrawn() const { return m_lastDrawn; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -50,6 +53,7 @@ private:
     std::vector<int> m_x;  // start of each part
     std::vector<SSpan> m_spans;
     bool m_measured = false;
+    QString m_lastDrawn;
     int m_width = 0;
     bool m_hasLineColour = false;
     QColor m_lineColour;
