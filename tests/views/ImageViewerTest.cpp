@@ -291,6 +291,36 @@ TEST(ImageViewer, TheCaptionDoesNotSizeTheViewer)
     EXPECT_EQ(v.sizeHint(), hint);
 }
 
+// A caption wraps between its words, never inside a GL name: "Format:GL_RGBA" goes to the next
+// line whole. Only a name wider than the whole line may break, after its underscores.
+TEST(ImageViewer, TheCaptionWrapsBetweenWordsAndBreaksOnlyANameWiderThanTheLine)
+{
+    CViewer v;
+    v.SetImage(Coordinates(8, 8));
+    const QChar breakHere(0x200B);
+    struct SCase {
+        int width;
+        const char* text;
+        bool broken;  // the name may break after its underscores
+    } cases[] = {{400, "TextureId:5   4x2   Format:GL_RGBA", false},
+                 {250, "TextureId:5   4x2   Format:GL_RGBA", false},
+                 {250, "TextureId:5   4x2   Format:GL_COMPRESSED_RGBA_S3TC_DXT5_EXT_AND_MORE_OF_IT_STILL", true}};
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.width);
+        v.resize(k.width, 300);
+        v.Paint();
+        v.SetInfoText(k.text);
+        v.Paint();
+        const QString shown = v.Form().m_imageInfo->text();
+        EXPECT_EQ(shown.contains(breakHere), k.broken) << shown.toStdString();
+        EXPECT_EQ(QString(shown).remove(breakHere), QString(k.text) + " (Fit)");
+    }
+    // A narrower caption measures its words again.
+    v.resize(900, 300);
+    v.Paint();
+    EXPECT_FALSE(v.Form().m_imageInfo->text().contains(breakHere));
+}
+
 // The zoom box was sized when the viewer first showed, with nothing in it: at the viewer's least
 // width (a dock's, at its narrowest) it still shows its entry whole, the fit's percentage and all,
 // for images that fit at a few and at many percent.

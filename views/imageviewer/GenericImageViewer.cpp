@@ -1,6 +1,7 @@
 #include "imageviewer/GenericImageViewer.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QRegion>
 #include <QSignalBlocker>
 #include <QPalette>
+#include <QStringList>
 #include <QStyle>
 #include <QSpacerItem>
 #include <QTransform>
@@ -202,6 +204,7 @@ GenericImageViewer::GenericImageViewer(QWidget* parent, Qt::WindowFlags flags) :
 void GenericImageViewer::Setup()
 {
     ui.setupUi(this);
+    ui.m_imageInfo->installEventFilter(this);
     fit = 1;
     flip = 0;
     scale = 1.0f;
@@ -267,6 +270,12 @@ void GenericImageViewer::SetScaleInPaint(bool on)
 
 bool GenericImageViewer::eventFilter(QObject* watched, QEvent* event)
 {
+    // A caption's words are measured against its width: a new width measures them again.
+    if (watched == ui.m_imageInfo && event->type() == QEvent::Resize) {
+        if (ui.m_imageInfo->width() != shownInfoWidth && !info.isEmpty())
+            ShowInfo();
+        return QWidget::eventFilter(watched, event);
+    }
     if (!scaleInPaint || watched != ui.l_imageViewer || event->type() != QEvent::Paint)
         return QWidget::eventFilter(watched, event);
     QLabel* label = ui.l_imageViewer;
@@ -311,11 +320,20 @@ void GenericImageViewer::ShowInfo()
 {
     // Fit and Flip tell how an image is shown: a caption without one (a failure, no pixels) has none.
     const QString zoom = image.isNull() ? QString() : QString(" ") + (fit ? "(Fit)" : "") + (flip ? "(Flip)" : "");
-    // GL names are long words without spaces: a zero-width space after each underscore lets the
-    // wrap break them there rather than cut them at the zoom box.
-    QString shown = info + zoom;
-    shown.replace(QLatin1Char('_'), QStringLiteral("_\u200B"));
-    ui.m_imageInfo->setText(shown);
+    // The wrap breaks between the caption's words, never inside a GL name ("Format:GL_RGBA" moves
+    // to the next line whole). Only a word wider than the whole line may break, after its
+    // underscores, rather than be cut at the zoom box.
+    QLabel* label = ui.m_imageInfo;
+    const int room = std::max(label->contentsRect().width(), label->minimumWidth());
+    const QFontMetrics metrics = label->fontMetrics();
+    QStringList words = (info + zoom).split(QLatin1Char(' '));
+    for (QString& word : words)
+        if (metrics.horizontalAdvance(word) > room)
+            word.replace(QLatin1Char('_'), QStringLiteral("_\u200B"));
+    const QString shown = words.join(QLatin1Char(' '));
+    if (label->text() != shown)
+        label->setText(shown);
+    shownInfoWidth = label->width();
     // The caption keeps its width; the text wraps there, and reads whole here too.
     ui.m_imageInfo->setToolTip(info);
 }

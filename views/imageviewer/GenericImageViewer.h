@@ -113,4 +113,5 @@ protected:
     uint8_t scaleInPaint = 0;
     QRect shownSource;  // scaled in paint: the part of the image shown, and the size it is shown at
     QSize shownSize;
+    int shownInfoWidth = -1;  // the caption's width when its words were last measured
 };
