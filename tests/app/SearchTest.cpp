@@ -320,6 +320,17 @@ TEST_F(FindDialog, ResultLinesAndClicks)
         << "a number without a call is skipped";
     EXPECT_EQ(results->List()->item(1)->data(CSearchViewerWidget::kCallRole).toInt(), 58);
 
+    // Every line is whole in its row, the longer ones after a short first one too.
+    window->resize(941, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QFontMetrics metrics(results->List()->font());
+    for (int i = 0; i < results->List()->count(); ++i) {
+        QListWidgetItem* item = results->List()->item(i);
+        EXPECT_GE(results->List()->visualItemRect(item).width(), metrics.horizontalAdvance(item->text()))
+            << item->text().toStdString();
+    }
+
     // A longer list from the same search appends; another list replaces.
     calls = {57, 58, 59, 999, 1};
     results->SLTSearchOutput(&calls);

@@ -1,6 +1,7 @@
 #include "search/SearchViewerWidget.h"
 
 #include <QListWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,7 +18,10 @@ CSearchViewerWidget::CSearchViewerWidget(QWidget* parent, Qt::WindowFlags flags)
     layout->setContentsMargins(0, 0, 0, 0);
     m_list = new QListWidget(this);
     m_list->setObjectName("listWidget");
-    m_list->setUniformItemSizes(true);
+    // Each row is as wide as its line (the list scrolls sideways): none is cut. The size is given
+    // with the row, so that laying out many thousand rows measures no text again.
+    m_list->setTextElideMode(Qt::ElideNone);
+    m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemClicked, this, &CSearchViewerWidget::SLTItemClick);
 }
@@ -52,17 +56,14 @@ void CSearchViewerWidget::SLTSearchOutput(CTraceController::TSEARCHCALLS* calls)
     Q_EMIT onRequestFocus();
     CTraceData* trace = CTraceController::Instance()->GetTrace();
     if (!calls || !trace) {
-        m_list->clear();
-        m_shown.clear();
+        ClearLines();
         return;
     }
     // The controller hands over the whole list at every match: a list that extends the one shown
     // only appends its new lines (the same lines a rebuild would make), anything else rebuilds.
     const bool extends = calls->size() >= m_shown.size() && std::equal(m_shown.begin(), m_shown.end(), calls->begin());
-    if (!extends) {
-        m_list->clear();
-        m_shown.clear();
-    }
+    if (!extends)
+        ClearLines();
     Append(*trace, *calls, m_shown.size());
 }
 
@@ -74,19 +75,35 @@ void CSearchViewerWidget::Append(CTraceData& trace, const CTraceController::TSEA
         STraceCall* entry = trace.GetCall(n);
         if (!entry || !entry->call)
             continue;   // a number that names no call
-        auto* item = new QListWidgetItem(Line(*entry, n));
+        const QString line = Line(*entry, n);
+        auto* item = new QListWidgetItem(line);
         item->setData(kCallRole, n);
         m_list->addItem(item);
+        SizeRow(*item);
     }
+}
+
+void CSearchViewerWidget::SizeRow(QListWidgetItem& item)
+{
+    if (m_rowHeight <= 0)
+        m_rowHeight = m_list->sizeHintForRow(0);
+    // The text and the margins the style puts around an item's text on both sides.
+    const int margin = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 4;
+    item.setSizeHint(QSize(m_list->fontMetrics().horizontalAdvance(item.text()) + margin, m_rowHeight));
+}
+
+void CSearchViewerWidget::ClearLines()
+{
+    m_list->clear();
+    m_shown.clear();
+    m_rowHeight = 0;
 }
 
 void CSearchViewerWidget::SLTUpdatedTrace(bool clean)
 {
     // The lines stand for calls of the trace being dropped.
-    if (clean) {
-        m_list->clear();
-        m_shown.clear();
-    }
+    if (clean)
+        ClearLines();
 }
 
 void CSearchViewerWidget::SLTItemClick(QListWidgetItem* item)

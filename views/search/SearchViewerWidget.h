@@ -1,6 +1,6 @@
 #pragma once
 // The search results: one line per call found, "F(frame) C(call)   name (arguments, ) return".
-// Clicking a line brings its call into view. The list is emptied when the trace goes, so a line
+// Clicking a line brings its call into view. No line is cut: the list scrolls sideways. The list is emptied when the trace goes, so a line
 // never stands for a call of another trace.
 #include <QWidget>
 
@@ -35,8 +35,12 @@ public Q_SLOTS:
 
 private:
     void Append(CTraceData& trace, const CTraceController::TSEARCHCALLS& calls, size_t from);
+    // Gives the row the size of its whole line.
+    void SizeRow(QListWidgetItem& item);
+    void ClearLines();
 
     QListWidget* m_list = nullptr;
     // The numbers listed now, to tell a list that grew from one that changed.
     std::vector<u32> m_shown;
+    int m_rowHeight = 0;  // the height the style gives a row
 };
