@@ -25,8 +25,12 @@ void CFrameBufferWidget::SetTrace(bool clean)
 void CFrameBufferWidget::ShowFrame()
 {
     STraceFrame* frame = trace ? trace->GetCurrentFrame() : nullptr;
-    if (!frame || frame->endCall == STraceFrame::kOpenEnd)
+    if (!frame)
         return;
+    if (frame->endCall == STraceFrame::kOpenEnd) {
+        ShowNoImage(frame->number);
+        return;
+    }
     // endCall, one past the frame's last call, is that call's 1-based number. GetFrameImage refuses
     // a call that is no eglSwapBuffers with an image, or an image its bytes do not hold.
     STraceCall* last = trace->GetCall(frame->endCall);
@@ -35,6 +39,8 @@ void CFrameBufferWidget::ShowFrame()
     if (!last || !GetFrameImage(last->call.get(), recorded, error)) {
         if (error == kFrameImageUnavailable)
             ShowUnavailable();
+        else
+            ShowNoImage(frame->number);
         return;
     }
     // Rows come bottom-up from the device: FrameImageToRgb drops alpha and puts the top row first.
@@ -50,6 +56,7 @@ void CFrameBufferWidget::ShowFrame()
                  QImage::Format_RGB888, [](void* owned) { delete static_cast<std::vector<uint8_t>*>(owned); }, rgb);
     if (shown.isNull()) {
         delete rgb;
+        ShowNoImage(frame->number);
         return;
     }
     image = QPixmap::fromImage(std::move(shown), Qt::NoFormatConversion);
@@ -71,4 +78,18 @@ void CFrameBufferWidget::ShowUnavailable()
     Form().l_imageViewer->setPixmap(QPixmap());
     Form().l_imageViewer->setText(QString::fromLatin1(kFrameImageUnavailable));
     SetInfoText("No data available");
+}
+
+void CFrameBufferWidget::ShowNoImage(uint32_t frame)
+{
+    // An earlier frame's image under this frame's number would pass for what this frame drew.
+    image = QPixmap();
+    Form().l_imageViewer->setPixmap(QPixmap());
+    Form().l_imageViewer->setText(NoImageText(frame));
+    SetInfoText("Frame:" + QString::number(frame) + "   no image");
+}
+
+QString CFrameBufferWidget::NoImageText(uint32_t frame)
+{
+    return QString("Frame %1 has no recorded image.").arg(frame);
 }

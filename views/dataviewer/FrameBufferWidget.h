@@ -3,6 +3,8 @@
 // current frame's eglSwapBuffers (nothing is replayed), the right way up.
 #include "imageviewer/GenericImageViewer.h"
 
+#include <cstdint>
+
 class CTraceData;
 
 class CFrameBufferWidget : public GenericImageViewer
@@ -13,12 +15,16 @@ public:
 
     // clean: forget the trace; else read the controller's open trace.
     void SetTrace(bool clean);
-    // Shows the current frame's image; a frame without one leaves the viewer as it is. An image
-    // whose bytes are gone (the trace file was cut or changed) is replaced by a line saying so.
+    // Shows the current frame's image. A frame without one (its end not recorded, no image with
+    // its eglSwapBuffers, or one that does not hold its size) says so in place of an image, as does
+    // an image whose bytes are gone (the trace file was cut or changed).
     void ShowFrame();
+    // The line a frame without an image shows.
+    static QString NoImageText(uint32_t frame);
 
 private:
     void ShowUnavailable();
+    void ShowNoImage(uint32_t frame);
 
     CTraceData* trace = nullptr;
 };
