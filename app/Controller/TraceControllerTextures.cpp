@@ -44,11 +44,33 @@ QPixmap Thumbnail(STextureImage& image, TBlackPixmaps& blacks)
     // A partial image within the black bound shows its missing rows black.
     if (image.kind == STextureImage::kPartial && image.width <= kMaxBlackSide && image.height <= kMaxBlackSide) {
         image.rgb.resize(size_t(image.width) * image.height * 3, 0);
+        if (!image.alpha.empty())
+            image.alpha.resize(size_t(image.width) * image.height, 255);
         image.rows = image.height;
+    }
+    // A format that carries alpha keeps it: the views show it over a checkerboard, or alone.
+    if (!image.alpha.empty() && image.alpha.size() == size_t(image.width) * image.rows) {
+        QImage rgba(int(image.width), int(image.rows), QImage::Format_RGBA8888);
+        if (rgba.isNull())
+            return QPixmap();
+        for (uint32_t y = 0; y < image.rows; ++y) {
+            uchar* out = rgba.scanLine(int(y));
+            const uint8_t* colour = image.rgb.data() + size_t(y) * image.width * 3;
+            const uint8_t* alpha = image.alpha.data() + size_t(y) * image.width;
+            for (uint32_t x = 0; x < image.width; ++x) {
+                out[x * 4] = colour[x * 3];
+                out[x * 4 + 1] = colour[x * 3 + 1];
+                out[x * 4 + 2] = colour[x * 3 + 2];
+                out[x * 4 + 3] = alpha[x];
+            }
+        }
+        image.rgb = {};
+        image.alpha = {};
+        return QPixmap::fromImage(std::move(rgba), Qt::NoFormatConversion);
     }
     // The image takes the decoded bytes over and frees them with its last copy (a pixmap made from
     // an image over borrowed bytes would share them); kept as 8-bit RGB: 32 bits per pixel would
-    // add a third to every thumbnail.
+    // add a third to every thumbnail without alpha.
     auto* bytes = new std::vector<uint8_t>(std::move(image.rgb));
     QImage rgb(bytes->data(), int(image.width), int(image.rows), qsizetype(image.width) * 3, QImage::Format_RGB888,
                [](void* owned) { delete static_cast<std::vector<uint8_t>*>(owned); }, bytes);

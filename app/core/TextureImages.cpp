@@ -274,8 +274,10 @@ void BuildTextureImage(const STextureRecord& r, uint32_t format, bool compressed
     xqftexture::CTextureHeader header;
     if (!header.SetFormatFromGL(r.internalFormat, format, compressed ? 0 : r.type))
         return;
-    // Alpha-only images show their alpha as grey levels: one luminance channel of the same width.
-    if (!compressed && r.internalFormat == kGlAlpha) {
+    // Alpha-only images show their alpha as grey levels: one luminance channel of the same width,
+    // which is their alpha too.
+    const bool alphaOnly = !compressed && r.internalFormat == kGlAlpha;
+    if (alphaOnly) {
         const xqftexture::PixelFormat alpha = header.GetPixelFormat();
         header.SetPixelFormat(xqftexture::PixelFormat('l', 0, 0, 0, alpha.ChannelWidth(0), 0, 0, 0));
     }
@@ -314,9 +316,17 @@ void BuildTextureImage(const STextureRecord& r, uint32_t format, bool compressed
     if (!data || size == 0)
         return;
 
-    std::vector<uint8_t> rgb;
-    if (!xqftexture::TranscodeToRGB8(header, pixels, pixelBytes, rgb) || rgb.size() < uint64_t(pw) * ph * 3)
+    std::vector<uint8_t> rgb, alpha;
+    if (!xqftexture::TranscodeToRGB8(header, pixels, pixelBytes, rgb, &alpha) || rgb.size() < uint64_t(pw) * ph * 3)
         return;
+    if (alphaOnly) {
+        // The grey levels are the alpha.
+        alpha.resize(uint64_t(pw) * ph);
+        for (uint64_t i = 0; i < alpha.size(); ++i)
+            alpha[i] = rgb[i * 3];
+    }
+    if (!alpha.empty() && alpha.size() < uint64_t(pw) * ph)
+        alpha.clear();
     const uint32_t kept = std::min(rows, h);
     if (pw != w || ph != kept) {
         // Keep the first w pixels of the first h rows.
@@ -324,12 +334,19 @@ void BuildTextureImage(const STextureRecord& r, uint32_t format, bool compressed
             std::memmove(rgb.data() + uint64_t(w) * 3 * y, rgb.data() + uint64_t(pw) * 3 * y, uint64_t(w) * 3);
         rgb.resize(uint64_t(w) * kept * 3);
         rgb.shrink_to_fit();
+        if (!alpha.empty()) {
+            for (uint32_t y = 0; y < kept; ++y)
+                std::memmove(alpha.data() + uint64_t(w) * y, alpha.data() + uint64_t(pw) * y, w);
+            alpha.resize(uint64_t(w) * kept);
+            alpha.shrink_to_fit();
+        }
     }
     image.kind = kept < h ? STextureImage::kPartial : STextureImage::kDecoded;
     image.width = w;
     image.height = h;
     image.rows = kept;
     image.rgb = std::move(rgb);
+    image.alpha = std::move(alpha);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The texture images of a loaded trace, without Qt: every full-image upload of the statistics'
 // upload list becomes a record of its arguments and an 8-bit RGB image (decoded, black, or none),
-// which the controller turns into thumbnails and `xqft-dump textures` writes as PPM files.
+// with its alpha where the format carries one, which the controller turns into thumbnails and
+// `xqft-dump textures` writes as PPM files (and PAM files with alpha).
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -44,6 +45,9 @@ struct STextureImage
     uint32_t height = 0;
     uint32_t rows = 0;  // rows in rgb: height when decoded, fewer when partial, 0 otherwise
     std::vector<uint8_t> rgb;
+    // The alpha of a format that carries it (luminance-alpha, RGBA, alpha-only, whose rgb then shows
+    // the alpha as grey levels), one byte a pixel of the rows in rgb; empty for a format without.
+    std::vector<uint8_t> alpha;
     // The bytes the image's rows take as recorded, and how many of them the data holds (0 and 0
     // when the upload's dimensions or format give no such figure).
     uint64_t bytesNeeded = 0;
@@ -73,8 +77,8 @@ bool TextureAtCall(CTraceData& trace, uint32_t callNumber, STextureRecord& recor
 // The image of an upload from its arguments and recorded bytes (data may be null, size 0).
 // compressed: a glCompressedTexImage2D, whose format and type are not used. Only what the bytes
 // hold is decoded: of an uncompressed image whose bytes end early, the rows they hold whole (a
-// partial image); of a compressed one, nothing (black). Its memory is never more than three bytes
-// a pixel of the rows held.
+// partial image); of a compressed one, nothing (black). Its memory is never more than four bytes
+// a pixel of the rows held (three of colour, one of alpha for a format that carries alpha).
 void BuildTextureImage(const STextureRecord& record, uint32_t format, bool compressed, const uint8_t* data,
                        uint64_t size, STextureImage& image);
 

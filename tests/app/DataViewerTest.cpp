@@ -1,5 +1,5 @@
 // The data-viewer dock in the viewer's window, offscreen: the frame image recorded with each
-// frame's eglSwapBuffers, the right way up, kept where a frame has none; the texture viewer asked by
+// frame's eglSwapBuffers, the right way up, and a line saying a frame has none where it has none; the texture viewer asked by
 // the texture list and by the call list (and the list's icons of textures the trace holds no
 // pixels for); an image, or the line said in place of one, in the middle of its view; the shader
 // viewer asked for a shader source and for anything else.
@@ -80,7 +80,7 @@ protected:
     CViewCallsFrame* callList = nullptr;
 };
 
-TEST_F(DataViewerTest, EachFrameShowsItsImageTheRightWayUpAndKeepsItWithoutOne)
+TEST_F(DataViewerTest, EachFrameShowsItsImageTheRightWayUpAndAFrameWithoutOneSaysSo)
 {
     EXPECT_EQ(dock->Tabs()->tabText(0) + "," + dock->Tabs()->tabText(1) + "," + dock->Tabs()->tabText(2),
               "TexturesViewer,FrameBuffer,Shaders");
@@ -89,15 +89,34 @@ TEST_F(DataViewerTest, EachFrameShowsItsImageTheRightWayUpAndKeepsItWithoutOne)
     c->SLTOpenTrace(Frames("frames.xqft", "--frames 3 --open-end"));
     EXPECT_TRUE(frames->isEnabled());
     EXPECT_TRUE(dock->Tabs()->isTabEnabled(1));
+    window->resize(900, 700);
+    window->show();
+    dock->Tabs()->setCurrentWidget(frames);
     struct SStep {
         int frame;
-        int shown;  // the frame whose image the viewer shows then (0-based)
-    } steps[] = {{1, 0}, {2, 1}, {3, 2}, {1, 0}, {3, 2}, {4, 2}};
+        int shown;  // the frame whose image the viewer shows then (0-based), -1 none
+    } steps[] = {{1, 0}, {2, 1}, {3, 2}, {4, -1}, {1, 0}, {4, -1}, {3, 2}};
     for (const SStep& s : steps) {
         SCOPED_TRACE("frame " + std::to_string(s.frame));
         c->SLTRequestUpdateFrame(s.frame);
+        QTest::qWait(20);
+        if (s.shown < 0) {
+            // No earlier frame's image under this frame's number: the view says there is none.
+            EXPECT_TRUE(frames->Image().isNull());
+            EXPECT_TRUE(frames->ShownPixmap().isNull());
+            EXPECT_EQ(frames->Form().l_imageViewer->text(), CFrameBufferWidget::NoImageText(s.frame));
+            EXPECT_EQ(frames->Info(), QString("Frame:%1   no image").arg(s.frame));
+            // What is drawn holds none of the image's colours.
+            const QImage drawn = frames->grab().toImage().convertToFormat(QImage::Format_RGB888);
+            const QImage earlier = DeviceImage(2);
+            bool holdsEarlier = false;
+            for (int y = 0; y < drawn.height() && !holdsEarlier; ++y)
+                for (int x = 0; x < drawn.width() && !holdsEarlier; ++x)
+                    holdsEarlier = drawn.pixelColor(x, y) == earlier.pixelColor(kW - 1, 0);
+            EXPECT_FALSE(holdsEarlier);
+            continue;
+        }
         EXPECT_EQ(Shown(), DeviceImage(s.shown));
-        // The info line names the frame whose image shows, not "No data available".
         EXPECT_EQ(frames->Info(), QString("Frame:%1   8x4").arg(s.shown + 1));
     }
 }
@@ -137,12 +156,13 @@ TEST_F(DataViewerTest, FitFitsEachNewFrameImage)
     }
 }
 
-TEST_F(DataViewerTest, AFrameImageShorterThanItsSizeLeavesThePreviousOne)
+TEST_F(DataViewerTest, AFrameImageShorterThanItsSizeShowsNoImage)
 {
     c->SLTOpenTrace(Frames("short.xqft", "--frames 3 --claim 64x64 --claim-frame 2"));
     EXPECT_EQ(Shown(), DeviceImage(0));
     c->SLTRequestUpdateFrame(2);
-    EXPECT_EQ(Shown(), DeviceImage(0));
+    EXPECT_TRUE(frames->Image().isNull());
+    EXPECT_EQ(frames->Form().l_imageViewer->text(), CFrameBufferWidget::NoImageText(2));
     c->SLTRequestUpdateFrame(3);
     EXPECT_EQ(Shown(), DeviceImage(2));
 }
@@ -193,6 +213,61 @@ std::vector<SCall> UploadsAndShaders()
             SwapBuffers(1)};
 }
 
+// A font atlas in luminance-alpha, filled by a sub-image: white throughout, its glyph in alpha. The
+// viewer and the list's icon show the glyph over a checkerboard; the alpha box shows the colour
+// alone or the alpha alone.
+TEST_F(DataViewerTest, ATextureWithAlphaShowsItOverACheckerboardOrAsChosen)
+{
+    const int n = 16;
+    std::vector<uint8_t> texels;
+    auto glyph = [&](int x, int y) { return x == y || x == n - 1 - y ? 255 : 0; };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            texels.insert(texels.end(), {255, uint8_t(glyph(x, y))});
+    const uint32_t kLuminanceAlpha = 0x190A;
+    c->SLTOpenTrace(Write("atlas.xqft", {W(kBindTexture, {kTexture2D, 5}),
+                                         TexImage(kTexture2D, 0, kLuminanceAlpha, n, n, kUbyte, {}),
+                                         TexSubImage(kTexture2D, 0, 0, 0, n, n, kLuminanceAlpha, kUbyte, texels),
+                                         SwapBuffers(1)}));
+    auto* list = Find<CTextureListWidget>();
+    QTreeWidgetItem* item = list->Tree()->topLevelItem(0);
+    ASSERT_NE(item, nullptr);
+    Q_EMIT list->Tree()->itemClicked(item, 0);
+    auto* alphaBox = textures->AlphaBox();
+    ASSERT_TRUE(alphaBox->isEnabled()) << "the texture carries alpha";
+    EXPECT_EQ(alphaBox->currentText(), "RGB+Alpha");
+    auto checker = [](int x, int y) {
+        return ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 0 ? QColor(kCheckerLight) : QColor(kCheckerDark);
+    };
+    struct SChoice {
+        const char* name;
+        std::function<QColor(int, int)> expected;
+    } choices[] = {{"RGB+Alpha", [&](int x, int y) { return glyph(x, y) ? QColor(Qt::white) : checker(x, y); }},
+                   {"RGB", [](int, int) { return QColor(Qt::white); }},
+                   {"Alpha", [&](int x, int y) { return QColor(glyph(x, y), glyph(x, y), glyph(x, y)); }},
+                   {"RGB+Alpha", [&](int x, int y) { return glyph(x, y) ? QColor(Qt::white) : checker(x, y); }}};
+    for (const SChoice& k : choices) {
+        SCOPED_TRACE(k.name);
+        alphaBox->setCurrentIndex(alphaBox->findText(k.name));
+        const QImage shown = textures->Image().toImage();
+        ASSERT_EQ(shown.size(), QSize(n, n));
+        int wrong = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                wrong += shown.pixelColor(x, y) != k.expected(x, y);
+        EXPECT_EQ(wrong, 0);
+        // The list's icon shows the texture the same way.
+        const QImage icon = list->Tree()->topLevelItem(0)->icon(0).pixmap(n, n).toImage();
+        ASSERT_EQ(icon.size(), QSize(n, n));
+        EXPECT_EQ(icon.pixelColor(1, 0), k.expected(1, 0)) << "an icon pixel outside the glyph";
+        EXPECT_EQ(icon.pixelColor(3, 3), k.expected(3, 3)) << "an icon pixel of the glyph";
+    }
+    // A texture without alpha leaves the box off and shows its colour.
+    c->SLTOpenTrace(Write("uploads.xqft", UploadsAndShaders()));
+    Q_EMIT list->Tree()->itemClicked(list->Tree()->topLevelItem(0), 0);
+    EXPECT_TRUE(alphaBox->isEnabled()) << "RGBA carries alpha";
+}
+
 TEST_F(DataViewerTest, TexturesComeFromTheListOrTheCallListWithTheirInfoLine)
 {
     c->SLTOpenTrace(Write("uploads.xqft", UploadsAndShaders()));
@@ -203,7 +278,10 @@ TEST_F(DataViewerTest, TexturesComeFromTheListOrTheCallListWithTheirInfoLine)
     Q_EMIT list->Tree()->itemClicked(item, 0);
     EXPECT_TRUE(textures->isEnabled());
     EXPECT_EQ(CurrentTab(), "TexturesViewer");
-    EXPECT_EQ(textures->Image().toImage(), c->GetTextures()->at(0)->thumbnail.toImage());
+    // The texture as it came, and shown over the checkerboard through its (opaque) alpha.
+    EXPECT_EQ(textures->Source().toImage(), c->GetTextures()->at(0)->thumbnail.toImage());
+    EXPECT_EQ(textures->Image().toImage(),
+              ShownWithAlpha(c->GetTextures()->at(0)->thumbnail.toImage(), EAlphaShown::Both));
     EXPECT_EQ(textures->Info(), "TextureId:5   4x2   Format:GL_RGBA");
     EXPECT_TRUE(
         textures->Form().m_imageInfo->text().remove(QChar(0x200B)).startsWith("TextureId:5   4x2   Format:GL_RGBA "));
@@ -218,7 +296,7 @@ TEST_F(DataViewerTest, TexturesComeFromTheListOrTheCallListWithTheirInfoLine)
 
     // The call list asks by call number: the texture just after that upload.
     Q_EMIT callList->SIGRequestShowImage(2);
-    EXPECT_EQ(textures->Image().toImage(), c->GetTextures()->at(0)->thumbnail.toImage());
+    EXPECT_EQ(textures->Source().toImage(), c->GetTextures()->at(0)->thumbnail.toImage());
     // A call that shows no texture: nothing, not the texture of the call asked for before.
     Q_EMIT callList->SIGRequestShowImage(5);
     EXPECT_EQ(textures->Info(), "");

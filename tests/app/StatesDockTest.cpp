@@ -127,12 +127,28 @@ TEST_F(StatesDockTest, ListsGroupLevelsAndShowOnlyTheOpenTrace)
               "  ShaderId: 1 VERTEX  call 6  { \"void main(){ gl_Position...\" }\n"
               "  ShaderId: 2 FRAGMENT  call 5  { \"void main(){ }\" }");
     ASSERT_EQ(c->GetTextures()->size(), 5u);
-    EXPECT_EQ(c->GetTextures()->at(4)->thumbnail.toImage().pixelColor(3, 3), QColor(50, 50, 50));
+    // Every byte 50, the alpha too: the thumbnail keeps it.
+    EXPECT_EQ(c->GetTextures()->at(4)->thumbnail.toImage().pixelColor(3, 3), QColor(50, 50, 50, 50));
 
     c->SLTOpenTrace(Write("second.xqft", SecondTrace()));
     EXPECT_EQ(Items(textures->Tree()).toStdString(), "Texture: 9");
     EXPECT_EQ(Items(shaders->Tree()).toStdString(), "Program: 8");
     EXPECT_EQ(c->GetTextures()->size(), 1u);
+}
+
+// A cube map's faces after the first are listed under its item by level and face, not as five
+// rows all called "Level: 0".
+TEST_F(StatesDockTest, CubeMapFacesAreNamedByTheirFace)
+{
+    const uint32_t kCubeMap = 0x8513, kPositiveX = 0x8515;
+    std::vector<SCall> calls = {W(kBindTexture, {kCubeMap, 4})};
+    for (uint32_t face = 0; face < 6; ++face)
+        calls.push_back(TexImage(kPositiveX + face, 0, kRgba, 2, 2, kUbyte, std::vector<uint8_t>(16, uint8_t(face))));
+    calls.push_back(SwapBuffers(1));
+    c->SLTOpenTrace(Write("cube.xqft", calls));
+    EXPECT_EQ(Items(textures->Tree()).toStdString(),
+              "Texture: 4\n  Level: 0, face -X\n  Level: 0, face +Y\n  Level: 0, face -Y\n  Level: 0, face +Z\n"
+              "  Level: 0, face -Z");
 }
 
 TEST_F(StatesDockTest, ClicksEmitTheCallOfTheirRowAndNothingElse)

@@ -5,7 +5,8 @@ this script makes of the generator's own raw bytes (rows at their unpack alignme
 6-bit channels within 1 of the exact expansion, 8-bit ones exact). An upload whose data ends early
 gives the rows it holds whole and nothing past them; one of black (nothing decoded) writes no file.
 Compressed uploads are checked for their size here and for their texels by the C++ tests against
-the library's decoders.
+the library's decoders. An upload whose format carries alpha (alpha, luminance-alpha, RGBA) also
+writes a PAM with the same rows and their alpha, checked the same way; one without, none.
 
 usage: check_textures.py XQFT_DUMP TOOLS_DIR WORK_DIR"""
 import json
@@ -40,6 +41,35 @@ def pixel(fmt, typ, b):
     if typ == US565:
         return (expand(v >> 11, 5), expand(v >> 5 & 63, 6), expand(v & 31, 5)), 1
     raise ValueError("pair %x/%x" % (fmt, typ))
+
+
+def alpha(fmt, typ, b):
+    """The alpha of one pixel's bytes as an exact expansion, or None for a format without."""
+    if typ == UBYTE:
+        return {RGBA: lambda: b[3], ALPHA: lambda: b[0], LUM_ALPHA: lambda: b[1]}.get(fmt, lambda: None)()
+    v = b[0] | b[1] << 8
+    if typ == US4444:
+        return expand(v & 15, 4)
+    if typ == US5551:
+        return expand(v & 1, 1)
+    return None
+
+
+def expected_alpha(e, h):
+    w, bpp, align = e["width"], e["bpp"], e["alignment"]
+    data = bytes.fromhex(e["data"])
+    row = w * bpp
+    stride = row if align <= 0 else (row + align - 1) // align * align
+    return [alpha(e["format"], e["type"], data[y * stride + x * bpp:y * stride + (x + 1) * bpp])
+            for y in range(h) for x in range(w)]
+
+
+def read_pam(path):
+    with open(path, "rb") as f:
+        blob = f.read()
+    head, pixels = blob.split(b"ENDHDR\n", 1)
+    fields = dict(line.split(b" ", 1) for line in head.split(b"\n")[1:] if b" " in line)
+    return int(fields[b"WIDTH"]), int(fields[b"HEIGHT"]), int(fields[b"DEPTH"]), fields[b"TUPLTYPE"], pixels
 
 
 def held_rows(e):
@@ -132,6 +162,27 @@ def check(dump, tools, work, extra, failures):
                 if any(abs(c - x) > tolerance + 0.5 for c, x in zip(got, (r, g, b))):
                     fail(e, "pixel %d is %s, expected %s (format 0x%X type 0x%X alignment %d)" %
                          (i, tuple(got), (r, g, b), e["format"], e["type"], e["alignment"]))
+                    break
+            pam = os.path.join(out, "%d.pam" % e["call"])
+            alphas = expected_alpha(e, rows)
+            if not alphas or alphas[0] is None:
+                if os.path.exists(pam):
+                    fail(e, "an alpha file for a format without alpha")
+                continue
+            if not os.path.exists(pam):
+                fail(e, "no alpha file (format 0x%X type 0x%X)" % (e["format"], e["type"]))
+                continue
+            pw, ph, depth, tupltype, rgba = read_pam(pam)
+            if (pw, ph, depth, tupltype) != (w, h, 4, b"RGB_ALPHA") or len(rgba) != w * h * 4:
+                fail(e, "alpha file %dx%d depth %d %s" % (pw, ph, depth, tupltype))
+                continue
+            if rgba[0::4] != pixels[0::3] or rgba[1::4] != pixels[1::3] or rgba[2::4] != pixels[2::3]:
+                fail(e, "the alpha file's colour is not the PPM's")
+            tolerance = 0 if e["type"] == UBYTE else 1
+            for i, a in enumerate(alphas):
+                if abs(rgba[4 * i + 3] - a) > tolerance + 0.5:
+                    fail(e, "alpha %d is %d, expected %s (format 0x%X type 0x%X)" %
+                         (i, rgba[4 * i + 3], a, e["format"], e["type"]))
                     break
     return len(uploads)
 

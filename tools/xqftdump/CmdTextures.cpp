@@ -9,14 +9,19 @@
 //   image=unavailable              the trace file was cut or changed since the load: no file
 // Nothing past the recorded bytes is written: an upload that declares 16384 x 16384 and carries
 // 16 KB writes the rows of those 16 KB.
+// An image whose format carries alpha (luminance-alpha, alpha, RGBA ...) is also written with it:
+// OUTDIR/<call>.pam, a PAM of tuple type RGB_ALPHA holding the same rows (the PPM has the colour
+// alone, which for a font atlas of white glyphs in alpha is white throughout).
 #include "DumpCommand.h"
 
 #if __has_include("TextureImages.h")
 #include "CmdExportLoad.h"
 #include "TextureImages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +34,28 @@ bool WritePpm(const std::string& path, const STextureImage& image)
     // An empty vector's data() may be null, which fwrite must not be given even for no bytes.
     const bool written =
         image.rgb.empty() || std::fwrite(image.rgb.data(), 1, image.rgb.size(), file) == image.rgb.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool WritePam(const std::string& path, const STextureImage& image)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fprintf(file, "P7\nWIDTH %u\nHEIGHT %u\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", image.width,
+                 image.rows);
+    const size_t pixels = image.alpha.size();
+    bool written = image.rgb.size() == pixels * 3;
+    std::vector<uint8_t> row;
+    for (size_t at = 0; written && at < pixels; at += image.width) {
+        const size_t n = std::min<size_t>(image.width, pixels - at);
+        row.resize(n * 4);
+        for (size_t i = 0; i < n; ++i) {
+            std::copy_n(image.rgb.data() + (at + i) * 3, 3, row.data() + i * 4);
+            row[i * 4 + 3] = image.alpha[at + i];
+        }
+        written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+    }
     return std::fclose(file) == 0 && written;
 }
 
@@ -76,6 +103,14 @@ int Run(const std::vector<std::string>& args)
                                                  args[1] + "/" + std::to_string(r.callNumber) + ".ppm";
                                              if (!WritePpm(out, image)) {
                                                  unwritten = unwrittenCount++ ? unwritten : out;
+                                                 status = kDumpUsage;
+                                             }
+                                             const std::string withAlpha =
+                                                 args[1] + "/" + std::to_string(r.callNumber) + ".pam";
+                                             if (!image.alpha.empty() && image.width > 0 &&
+                                                 !WritePam(withAlpha, image)) {
+                                                 std::fprintf(stderr, "ERROR: cannot write %s\n",
+                                                              withAlpha.c_str());
                                                  status = kDumpUsage;
                                              }
                                          });

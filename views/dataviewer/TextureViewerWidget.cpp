@@ -1,5 +1,7 @@
 #include "dataviewer/TextureViewerWidget.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include "TraceController.h"
@@ -9,13 +11,37 @@ CTextureViewerWidget::CTextureViewerWidget(QWidget* parent, Qt::WindowFlags flag
 {
     Setup();
     EnableContextMenu();
+    alphaBox = new QComboBox(Form().frame);
+    alphaBox->setObjectName("cb_alpha");
+    alphaBox->addItems(AlphaShownNames());
+    alphaBox->setToolTip("A texture with alpha: its colour over a checkerboard through its alpha, its colour alone, "
+                         "or its alpha alone");
+    alphaBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    alphaBox->setEnabled(false);
+    Form().infoLayout->insertWidget(Form().infoLayout->indexOf(Form().cb_zoom), alphaBox);
+    connect(alphaBox, &QComboBox::currentIndexChanged, this, &CTextureViewerWidget::ChooseAlpha);
     setEnabled(false);
+}
+
+void CTextureViewerWidget::ChooseAlpha(int index)
+{
+    if (index < 0)
+        return;
+    alphaShown = EAlphaShown(index);
+    if (!source.isNull() && source.hasAlphaChannel()) {
+        SetImage(QPixmap::fromImage(ShownWithAlpha(source.toImage(), alphaShown), Qt::NoFormatConversion));
+        RefreshFit();
+    }
+    Q_EMIT AlphaShownChanged(alphaShown);
 }
 
 void CTextureViewerWidget::UpdatedTrace(bool clean)
 {
-    if (clean)
+    if (clean) {
+        source = QPixmap();
+        alphaBox->setEnabled(false);
         Clear();
+    }
 }
 
 void CTextureViewerWidget::UpdateView(int idCall, QPixmap* pixmap)
@@ -46,6 +72,8 @@ void CTextureViewerWidget::UpdateView(int idCall, QPixmap* pixmap)
             ShowTexture(texture.thumbnail, texture.origin);
         } else {
             // No texture at this call: nothing of the call shown before stays.
+            source = QPixmap();
+            alphaBox->setEnabled(false);
             Clear();
             setEnabled(true);
             Q_EMIT onRequestFocus();
@@ -70,8 +98,12 @@ void CTextureViewerWidget::ShowTexture(const QPixmap& pixmap, STextureImage::EOr
     // A black image would pass for the texture's pixels (and a GPU-written level's upload for what
     // it holds now): the viewer says why the trace has none instead.
     const char* why = NoPixelsText(origin);
+    source = why ? QPixmap() : pixmap;
+    alphaBox->setEnabled(source.hasAlphaChannel());
     if (!why) {
-        SetImage(pixmap);
+        SetImage(source.hasAlphaChannel()
+                     ? QPixmap::fromImage(ShownWithAlpha(source.toImage(), alphaShown), Qt::NoFormatConversion)
+                     : pixmap);
         return;
     }
     SetImage(QPixmap());

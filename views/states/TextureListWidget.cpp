@@ -3,6 +3,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <unordered_map>
 
 #include "StatePage.h"
 #include "TraceController.h"
@@ -28,7 +31,46 @@ QIcon NoPixelsIcon()
     }
     return QIcon(box);
 }
+// The face a cube map upload names, as "+X"; null for any other target.
+const char* CubeFaceName(uint32_t target)
+{
+    static const char* const faces[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+    const uint32_t first = 0x8515;  // GL_TEXTURE_CUBE_MAP_POSITIVE_X
+    return target >= first && target < first + 6 ? faces[target - first] : nullptr;
+}
 } // namespace
+
+QIcon CTextureListWidget::IconOf(const QPixmap& thumbnail, EAlphaShown how)
+{
+    if (!thumbnail.hasAlphaChannel())
+        return QIcon(thumbnail);
+    // Made small first: the checkerboard and the alpha of a large atlas need not be made whole.
+    const int side = 64;
+    const QImage small = thumbnail.width() > side || thumbnail.height() > side
+                             ? thumbnail.toImage().scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             : thumbnail.toImage();
+    return QIcon(QPixmap::fromImage(ShownWithAlpha(small, how), Qt::NoFormatConversion));
+}
+
+void CTextureListWidget::SetAlphaShown(EAlphaShown how)
+{
+    if (how == m_alphaShown)
+        return;
+    m_alphaShown = how;
+    std::unordered_map<uint32_t, const QPixmap*> withAlpha;
+    for (const auto& t : *CTraceController::Instance()->GetTextures())
+        if (!CTextureViewerWidget::NoPixelsText(t->origin) && t->thumbnail.hasAlphaChannel())
+            withAlpha[t->callNumber] = &t->thumbnail;
+    if (withAlpha.empty())
+        return;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        bool ok = false;
+        const int callNumber = (*it)->data(0, kCallRole).toInt(&ok);
+        const auto found = ok ? withAlpha.find(uint32_t(callNumber)) : withAlpha.end();
+        if (found != withAlpha.end())
+            (*it)->setIcon(0, IconOf(*found->second, how));
+    }
+}
 
 CTextureListWidget::CTextureListWidget(QWidget* parent, Qt::WindowFlags flags) : QFrame(parent, flags)
 {
@@ -69,7 +111,10 @@ void CTextureListWidget::Populate()
         // Further uploads of the texture just listed (its levels, its faces) group under it.
         QTreeWidgetItem* item;
         if (!first && t->textureName == lastName && lastTexture) {
-            item = new QTreeWidgetItem(QStringList("Level: " + QString::number(t->level)));
+            QString text = "Level: " + QString::number(t->level);
+            if (const char* face = CubeFaceName(t->target))
+                text += QString(", face ") + face;
+            item = new QTreeWidgetItem(QStringList(text));
             lastTexture->addChild(item);
         } else {
             item = new QTreeWidgetItem(QStringList("Texture: " + QString::number(t->textureName)));
@@ -80,7 +125,7 @@ void CTextureListWidget::Populate()
             item->setIcon(0, noPixels);
             item->setToolTip(0, why);
         } else if (!t->thumbnail.isNull()) {
-            item->setIcon(0, QIcon(t->thumbnail));
+            item->setIcon(0, IconOf(t->thumbnail, m_alphaShown));
         }
         item->setData(0, kCallRole, int(t->callNumber));
         item->setFont(0, bold);

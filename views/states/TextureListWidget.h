@@ -3,8 +3,13 @@
 // does not hold, a grey placeholder with the texture viewer's line as tool tip): a "Texture: N"
 // item per texture and, under it, a "Level: N" item for each further upload of that texture that
 // directly follows; each with its target, size, internal format and type, and the upload's call
-// number under role 100.
+// number under role 100. The icon of a texture with alpha shows it as the texture viewer's alpha
+// choice does (over a checkerboard at the start); a cube map's faces after the first are named by
+// their face.
 #include <QFrame>
+#include <QIcon>
+
+#include "imageviewer/AlphaImage.h"
 
 class QPixmap;
 class QTreeWidget;
@@ -21,6 +26,10 @@ public:
     void UpdatedTrace(bool clean);
     void Populate();
     QTreeWidget* Tree() const { return m_tree; }
+    // The icons show alpha as `how` does from now on.
+    void SetAlphaShown(EAlphaShown how);
+    // The icon of a thumbnail: an image with alpha as `how` shows it, scaled to the size icons show.
+    static QIcon IconOf(const QPixmap& thumbnail, EAlphaShown how);
 
 Q_SIGNALS:
     // The upload's call number and its record's thumbnail (owned by the controller).
@@ -31,4 +40,5 @@ private Q_SLOTS:
 
 private:
     QTreeWidget* m_tree = nullptr;
+    EAlphaShown m_alphaShown = EAlphaShown::Both;
 };

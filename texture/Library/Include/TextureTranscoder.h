@@ -42,8 +42,11 @@ void DitherToChannelWidths(u8* rgba8888, PixelFormat target, u32 width, u32 heig
 // bytes are data[0..dataSize), decoded to 'r','g','b' 8,8,8 rows of width pixels (width x height x 3
 // bytes in rgbOut). Returns false, with rgbOut cleared, when the format is unknown or has no
 // decoder, the dimensions are 0 or too large, or dataSize is shorter than the level needs: the view
-// then shows black.
-bool TranscodeToRGB8(const CTextureHeader& header, const void* data, u64 dataSize, std::vector<u8>& rgbOut);
+// then shows black. With alphaOut, a format that carries alpha also gives its alpha, one byte a
+// pixel in the same order (alphaOut is left empty for a format without alpha, and for a compressed
+// one whose decoded alpha is opaque throughout).
+bool TranscodeToRGB8(const CTextureHeader& header, const void* data, u64 dataSize, std::vector<u8>& rgbOut,
+                     std::vector<u8>* alphaOut = nullptr);
 
 // The same for a GL upload: header from (internalFormat, type) with the given width and height.
 bool TranscodeGLImageToRGB8(u32 internalFormat, u32 format, u32 type, u32 width, u32 height, const void* data,

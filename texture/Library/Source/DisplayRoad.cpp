@@ -7,9 +7,27 @@
 
 namespace xqftexture {
 
-bool TranscodeToRGB8(const CTextureHeader& header, const void* data, u64 dataSize, std::vector<u8>& rgbOut)
+namespace {
+
+// Whether an uncompressed format has an alpha channel.
+bool HasAlpha(const PixelFormat& format)
+{
+    if (format.IsCompressed())
+        return false;
+    for (u32 c = 0; c < 4; ++c)
+        if (format.ChannelWidth(c) != 0 && format.ChannelName(c) == 'a')
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TranscodeToRGB8(const CTextureHeader& header, const void* data, u64 dataSize, std::vector<u8>& rgbOut,
+                     std::vector<u8>* alphaOut)
 try {
     rgbOut.clear();
+    if (alphaOut)
+        alphaOut->clear();
     // Only level 0 of surface 0, face 0 is shown.
     CTextureHeader level = header;
     level.SetNumMIPLevels(1);
@@ -26,9 +44,10 @@ try {
     const u32 colourSpace = level.GetColourSpace();
     const u8* pixels = static_cast<const u8*>(data);
     CTexture decoded;
-    if (format.IsCompressed()) {
-        const CTexture compressed(level, data, needed);
-        if (DecodeInto(compressed, decoded) == 0)
+    const bool compressed = format.IsCompressed();
+    if (compressed) {
+        const CTexture compressedLevel(level, data, needed);
+        if (DecodeInto(compressedLevel, decoded) == 0)
             return false; // no decoder, or the codec refused the data
         pixels = decoded.GetDataPtr(0, 0, 0);
         format = decoded.GetPixelFormat();
@@ -38,6 +57,25 @@ try {
     if (pixels == nullptr || !source.IsUsable())
         return false;
     const u64 count = u64(level.GetWidth()) * level.GetHeight();
+    if (alphaOut && HasAlpha(format)) {
+        // Through RGBA, then split: the alpha apart, one byte a pixel.
+        std::vector<u8> rgba(count * 4);
+        CPixelAccessor withAlpha(PixelFormatRGBA8888, UnsignedByteNorm);
+        ConvertLevel(pixels, rgba.data(), count, source, withAlpha, LinearRGB, colourSpace);
+        rgbOut.resize(count * 3);
+        alphaOut->resize(count);
+        bool opaque = true;
+        for (u64 i = 0; i < count; ++i) {
+            std::memcpy(rgbOut.data() + i * 3, rgba.data() + i * 4, 3);
+            (*alphaOut)[i] = rgba[i * 4 + 3];
+            opaque = opaque && rgba[i * 4 + 3] == 255;
+        }
+        // A decoder's alpha that is opaque throughout tells nothing of the format (a colour-only
+        // block format decodes to RGBA): no alpha is kept then.
+        if (compressed && opaque)
+            alphaOut->clear();
+        return true;
+    }
     rgbOut.resize(count * 3);
     if (format == PixelFormatRGB888 && channelType == UnsignedByteNorm && colourSpace == LinearRGB)
         std::memcpy(rgbOut.data(), pixels, count * 3);
@@ -46,6 +84,8 @@ try {
     return true;
 } catch (const std::bad_alloc&) {
     rgbOut.clear();
+    if (alphaOut)
+        alphaOut->clear();
     return false;
 }
 
