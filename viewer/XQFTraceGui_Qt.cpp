@@ -7,6 +7,9 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,11 +43,81 @@
 #include "statistics/StatisticViewerWidget.h"
 #include "data/TraceData.h"
 
+#include <algorithm>
+
 namespace {
 const int kVersionMajor = 3;
 const int kVersionMinor = 0;
 const int kStatusTimeout = 10000;
+const QSize kDefaultSize(941, 768);
+const QMargins kAssumedFrame(2, 30, 2, 2);
+
+// The frame slider: the keys move forward (Right, Down, Page Down, End) and back (Left, Up, Page
+// Up, Home) through the frames. A scroll bar's own keys would take Right back a frame: Qt inverts
+// a scroll bar's controls so that Page Down scrolls down.
+class CFrameSlider : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down: triggerAction(SliderSingleStepAdd); break;
+        case Qt::Key_Left:
+        case Qt::Key_Up: triggerAction(SliderSingleStepSub); break;
+        case Qt::Key_PageDown: triggerAction(SliderPageStepAdd); break;
+        case Qt::Key_PageUp: triggerAction(SliderPageStepSub); break;
+        case Qt::Key_Home: triggerAction(SliderToMinimum); break;
+        case Qt::Key_End: triggerAction(SliderToMaximum); break;
+        default: QScrollBar::keyPressEvent(event); return;
+        }
+        event->accept();
+    }
+};
 } // namespace
+
+QSize XQFTraceGui_Qt::FittedSize(const QSize& wanted, const QRect& available, const QMargins& frame)
+{
+    if (!available.isValid())
+        return wanted;
+    const QSize room = available.size().shrunkBy(frame);
+    return wanted.boundedTo(room).expandedTo(QSize(1, 1));
+}
+
+void XQFTraceGui_Qt::FitFrameToScreen()
+{
+    const QScreen* on = screen();
+    if (!on || isMaximized() || isFullScreen())
+        return;
+    const QRect available = on->availableGeometry();
+    const QRect frame = frameGeometry(), inner = geometry();
+    if (available.contains(frame))
+        return;
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    resize(FittedSize(inner.size(), available, margins));
+    // The frame's top left inside the area, the frame then inside it whole.
+    const QSize outer = size().grownBy(margins);
+    const int x = std::clamp(frame.left(), available.left(),
+                             std::max(available.left(), available.right() + 1 - outer.width()));
+    const int y = std::clamp(frame.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - outer.height()));
+    move(x, y);
+}
+
+void XQFTraceGui_Qt::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_fitted)
+        return;
+    m_fitted = true;
+    // Once now, and again once the window manager has framed the window.
+    QTimer::singleShot(0, this, &XQFTraceGui_Qt::FitFrameToScreen);
+    QTimer::singleShot(300, this, &XQFTraceGui_Qt::FitFrameToScreen);
+}
 
 QString XQFTraceGui_Qt::TitleFor(const QString& filePath)
 {
@@ -89,9 +162,14 @@ XQFTraceGui_Qt::XQFTraceGui_Qt(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     m_frameLabel->setFrameShape(QFrame::Panel);
     m_frameLabel->setFrameShadow(QFrame::Sunken);
     statusBar()->addPermanentWidget(m_frameLabel);
-    m_frameSlider = new QScrollBar(Qt::Horizontal, this);
+    m_frameSlider = new CFrameSlider(Qt::Horizontal, this);
     m_frameSlider->setRange(1, 1);
     m_frameSlider->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    // The slider is the way to change frames: it takes the keyboard focus (a click or Tab) and
+    // then the arrows, Page Up/Down, Home and End.
+    m_frameSlider->setObjectName("frameSlider");
+    m_frameSlider->setFocusPolicy(Qt::StrongFocus);
+    m_frameSlider->setToolTip("Frame: the arrow keys, Page Up/Down, Home and End move through the frames");
     statusBar()->addPermanentWidget(m_frameSlider);
     statusBar()->showMessage("Ready.", 20000);
 
@@ -118,7 +196,13 @@ XQFTraceGui_Qt::~XQFTraceGui_Qt()
 void XQFTraceGui_Qt::SetupUi()
 {
     setObjectName("XQFTraceGui_QtClass");
-    resize(941, 768);
+    // The frame is not known before the window manager puts it around the window: a title bar's
+    // height is assumed here, and the first show fits what the frame really takes.
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (shown)
+        resize(FittedSize(kDefaultSize, shown->availableGeometry(), kAssumedFrame));
+    else
+        resize(kDefaultSize);
     setWindowIcon(AppIcon(EAppIcon::Application));
     setAcceptDrops(true);
 
@@ -310,6 +394,8 @@ void XQFTraceGui_Qt::BuildDataViewerDock()
     connect(controller, &CTraceController::SIGFrameUpdate, viewers, &CDataViewerWidget::SLTUpdatedCurrFrame);
     connect(m_textureList, &CTextureListWidget::TextureSelected, m_textureViewer,
             qOverload<int, QPixmap*>(&CTextureViewerWidget::UpdateView));
+    connect(m_textureViewer, &CTextureViewerWidget::AlphaShownChanged, m_textureList,
+            &CTextureListWidget::SetAlphaShown);
     connect(m_shaderList, &CShaderListWidget::ShaderSelected, m_shaderViewer, &CShaderViewerWidget::UpdateView);
     connect(callList, &CViewCallsFrame::SIGRequestShowImage, m_textureViewer,
             qOverload<int>(&CTextureViewerWidget::UpdateView));

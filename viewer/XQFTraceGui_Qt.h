@@ -37,6 +37,12 @@ public:
 
     // "XQFTraceGUI 3.0" and, with a file, a blank and the file's name.
     static QString TitleFor(const QString& filePath);
+    // The window's size for a first start: the default size, held within the screen's available
+    // area once the window manager's frame is around it.
+    static QSize FittedSize(const QSize& wanted, const QRect& available, const QMargins& frame);
+    // Moves and shrinks the window so that its frame lies inside the available area of its screen
+    // (the status bar with the frame slider too); a window that fits stays as it is.
+    void FitFrameToScreen();
 
     QLabel* FrameLabel() const { return m_frameLabel; }
     QScrollBar* FrameSlider() const { return m_frameSlider; }
@@ -51,6 +57,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private Q_SLOTS:
     void SLTUpdatedTrace(bool clean);
@@ -121,6 +128,7 @@ private:
 
     QLabel* m_frameLabel = nullptr;
     QScrollBar* m_frameSlider = nullptr;
+    bool m_fitted = false;  // the first show fitted the frame to the screen
     QString m_draggedFile;
     CRecentFilesMenu* m_recentFilesMenu = nullptr;
     CNetworkDialog* m_networkDialog = nullptr;

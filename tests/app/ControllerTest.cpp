@@ -719,7 +719,10 @@ TEST_F(MainWindowTest, TitleFrameLabelAndSliderFollowTheOpenTrace)
     XQFTraceGui_Qt window;
     ScriptPrompts(&shown);
     EXPECT_EQ(window.windowTitle(), "XQFTraceGUI 3.0");
-    EXPECT_EQ(window.size(), QSize(941, 768));
+    // The first window fits the screen's available area (the frame's title bar assumed).
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_EQ(window.size(), XQFTraceGui_Qt::FittedSize(QSize(941, 768), available, QMargins(2, 30, 2, 2)));
+    EXPECT_LE(window.height() + 30, available.height());
     EXPECT_EQ(window.FrameLabel()->text(), "Frame: ");
 
     c->SLTOpenTrace(TracePath("run.1.xqft"));
@@ -738,6 +741,19 @@ TEST_F(MainWindowTest, TitleFrameLabelAndSliderFollowTheOpenTrace)
     EXPECT_EQ(c->GetTrace()->GetCurrentFrameNumber(), 3);
     EXPECT_EQ(window.FrameLabel()->text(), QString("Frame 3 of %1 ").arg(frames));
 
+    // The slider takes the keyboard focus and Qt's keys move through the frames.
+    EXPECT_EQ(window.FrameSlider()->focusPolicy(), Qt::StrongFocus);
+    struct SKey {
+        Qt::Key key;
+        int frame;
+    } keys[] = {{Qt::Key_Right, std::min(frames, 4)}, {Qt::Key_Left, std::min(frames, 4) - 1}, {Qt::Key_End, frames}, {Qt::Key_Home, 1},
+                {Qt::Key_PageDown, std::min(frames, 1 + window.FrameSlider()->pageStep())}, {Qt::Key_PageUp, 1}};
+    for (const SKey& k : keys) {
+        QTest::keyClick(window.FrameSlider(), k.key);
+        EXPECT_EQ(c->GetTrace()->GetCurrentFrameNumber(), k.frame) << k.key;
+        EXPECT_EQ(window.FrameLabel()->text(), QString("Frame %1 of %2 ").arg(k.frame).arg(frames));
+    }
+
     // A failed open closed the trace: nothing in the window names it or its frame any more.
     c->SLTOpenTrace(TracePath("badmagic.xqft"));
     EXPECT_EQ(c->GetTrace(), nullptr);
@@ -748,6 +764,20 @@ TEST_F(MainWindowTest, TitleFrameLabelAndSliderFollowTheOpenTrace)
     EXPECT_EQ(c->GetFilePath(), "");
     EXPECT_EQ(c->GetCurrentFrame(), 0u);
     EXPECT_FALSE(window.statusBar()->currentMessage().contains("run.1.xqft"));
+}
+
+TEST(MainWindowSize, TheFirstWindowFitsTheAvailableAreaWithItsFrame)
+{
+    const QMargins frame(2, 30, 2, 2);
+    struct SCase {
+        QRect available;
+        QSize size;
+    } cases[] = {{QRect(0, 0, 1366, 768), QSize(941, 736)},   // a 768-pixel-high screen: the frame's height off
+                 {QRect(0, 0, 1920, 1080), QSize(941, 768)},  // room enough: the default size
+                 {QRect(0, 24, 800, 576), QSize(796, 544)},   // a panel at the top, a small screen
+                 {QRect(), QSize(941, 768)}};                 // no screen known
+    for (const SCase& k : cases)
+        EXPECT_EQ(XQFTraceGui_Qt::FittedSize(QSize(941, 768), k.available, frame), k.size) << k.available.height();
 }
 
 TEST_F(MainWindowTest, MenusAndDocksStandAsBuilt)
