@@ -2,6 +2,7 @@
 // (xqft-record's subimage-teardown scene): the texture list, the texture viewer and
 // `xqft-dump textures` show each as it stood once filled, the image the viewer shows at the last
 // call that filled it.
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -60,6 +61,8 @@ TEST_F(RecordedTextures, FilledBySubImagesAndDeletedLaterShowAsFilled)
     const QStringList lines = QString::fromLocal8Bit(dump.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
 
+    // The colour alone: what the other views compare (the start shows alpha over a checkerboard).
+    viewer->AlphaBox()->setCurrentIndex(int(EAlphaShown::Rgb));
     for (size_t i = 0; i < textures.size(); ++i) {
         const STextureThumbnail& texture = *textures[i];
         SCOPED_TRACE("upload at call " + std::to_string(texture.callNumber));

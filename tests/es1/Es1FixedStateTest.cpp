@@ -120,7 +120,8 @@ const SStateCase kCases[] = {
     {"GL_SAMPLE_COVERAGE has no flag: the enable stamp alone",
      {W(kEnable, {0x80A0}), W(kEnable, {0x0BC0})}, true,
      [](const SEs1State& s, const SRun& run) {
-         EXPECT_EQ(std::count(s.capabilities, s.capabilities + 35, 1), 1);
+         // The alpha test beside dithering and multisampling, which start on.
+         EXPECT_EQ(std::count(s.capabilities, s.capabilities + 35, 1), 3);
          EXPECT_EQ(s.capabilities[0], 1);
          EXPECT_EQ(s.capabilityStamp, 2u);
          EXPECT_EQ(run.results, (std::vector<bool>{true, true}));
@@ -246,7 +247,7 @@ const SStateCase kCases[] = {
      true,
      [](const SEs1State& s, const SRun& run) {
          EXPECT_EQ(std::vector<float>(s.lights[2][4], s.lights[2][4] + 4), (std::vector<float>{1, 2, 3, 0}));
-         EXPECT_EQ(std::vector<float>(s.lights[2][1], s.lights[2][1] + 4), (std::vector<float>{0, 0, 0, 0}));
+         EXPECT_EQ(std::vector<float>(s.lights[2][1], s.lights[2][1] + 4), (std::vector<float>{0, 0, 0, 1}));
          EXPECT_EQ(run.results, (std::vector<bool>{true, false, false}));
          EXPECT_EQ(s.lightingStamp, 1u);
      }},
@@ -321,7 +322,7 @@ const SStateCase kCases[] = {
       {kTexEnviv, Values(SPayload().Words({kTextureEnv, 0x2201}), {1, 2, 3, 4})}},
      true,
      [](const SEs1State& s, const SRun&) {
-         EXPECT_EQ(s.texEnv[0][1], 0u);
+         EXPECT_EQ(s.texEnv[0][1], 0x2100u);  // as it started: GL_MODULATE
          EXPECT_EQ(s.texEnv[0][0], 8448u);
          EXPECT_EQ(s.texEnv[0][2], 0x8574u);
          EXPECT_EQ(std::vector<float>(s.texEnvColor[0], s.texEnvColor[0] + 4), (std::vector<float>{1, 2, 3, 4}));

@@ -307,7 +307,7 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.texEnvScale[1][1], 2.5f);
          EXPECT_EQ(s.texEnv[1][1], 0x8575u);
          EXPECT_EQ(s.coordReplace[1], 1u);
-         EXPECT_EQ(s.texEnv[0][0], 0u);
+         EXPECT_EQ(s.texEnv[0][0], 0x2100u);  // unit 0 untouched: GL_MODULATE
          EXPECT_EQ(run.results, (std::vector<bool>(8, true)));
      }},
     {"pixel storage sets the two alignments and nothing else",

@@ -1,6 +1,8 @@
 // Initial values of the three state records, and what copying shares and what it duplicates.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "state/EglState.h"
 #include "state/Es1State.h"
 #include "state/Es2State.h"
@@ -122,11 +124,13 @@ TEST(Es2State, PartialUpdateCopiesBeforeWriting)
     EXPECT_EQ(running.buffers[1].data[3], 4);
 }
 
+// GL's initial values (the playback test InitialState checks them against a fresh host context);
+// the point size maximum, which GL leaves to the implementation, is the reference device's.
 TEST(Es1State, InitialValues)
 {
     const SEs1State s;
-    for (uint8_t c : s.capabilities)
-        EXPECT_EQ(c, 0);
+    for (size_t i = 0; i < std::size(s.capabilities); ++i)
+        EXPECT_EQ(s.capabilities[i], kEs1Capabilities[i] == 0x0BD0 || kEs1Capabilities[i] == 0x809D) << i;
     EXPECT_EQ(s.textureUnitCount, 1u);
     EXPECT_EQ(s.activeTexture, 0x84C0u);
     EXPECT_EQ(s.clientActiveTexture, 0x84C0u);
@@ -138,24 +142,30 @@ TEST(Es1State, InitialValues)
     EXPECT_EQ(s.fogParams[0], 2048.0f);
     EXPECT_EQ(s.fogParams[1], 1.0f);
     EXPECT_EQ(s.fogParams[3], 1.0f);
-    EXPECT_EQ(s.stencilValueMask, 0x0FFFFFFFu);
-    EXPECT_EQ(s.stencilWriteMask, 0x0FFFFFFFu);
-    EXPECT_EQ(s.stencilFail, 0u);
+    EXPECT_EQ(s.stencilValueMask, 0xFFFFFFFFu);
+    EXPECT_EQ(s.stencilWriteMask, 0xFFFFFFFFu);
+    EXPECT_EQ(s.stencilFail, 0x1E00u);  // GL_KEEP
     EXPECT_EQ(s.pointParams[1][0], 63.77f);
-    EXPECT_EQ(s.material[2][3], 1.1f);
+    EXPECT_EQ(s.pointParams[3][0], 1.0f);  // distance attenuation (1, 0, 0)
+    EXPECT_EQ(s.material[2][3], 1.0f);
     EXPECT_EQ(s.material[1][0], 0.8f);
-    // Light 0 has the GL defaults, light 1 is all zero.
+    // Light 0 is white, the others black; all have the same position, spot and attenuations.
     EXPECT_EQ(s.lights[0][1][0], 1.0f);  // diffuse
     EXPECT_EQ(s.lights[0][6][0], 180.0f);  // spot cutoff
     EXPECT_EQ(s.lights[0][7][0], 1.0f);  // constant attenuation
     EXPECT_EQ(s.lights[1][1][0], 0.0f);
-    EXPECT_EQ(s.lights[1][7][0], 0.0f);
+    EXPECT_EQ(s.lights[1][1][3], 1.0f);
+    EXPECT_EQ(s.lights[1][7][0], 1.0f);
+    EXPECT_EQ(s.lights[7][4][2], -1.0f);  // spot direction
+    EXPECT_EQ(s.texEnv[31][0], 0x2100u);   // GL_MODULATE
+    EXPECT_EQ(s.texEnvScale[31][1], 1.0f);
     EXPECT_EQ(s.paletteStackBase, 1u);
     SEs1State fresh;
     const SEs1VertexArray& vao = fresh.vertexArrays[0];
     EXPECT_EQ(vao.color.size, 4);
     EXPECT_EQ(vao.matrixIndex.type, 0x1401u);
-    EXPECT_EQ(vao.texCoord[0].size, 0);
+    EXPECT_EQ(vao.texCoord[0].size, 4);
+    EXPECT_EQ(vao.texCoord[31].type, 0x1406u);  // GL_FLOAT
 }
 
 TEST(Es1State, CopiedLevelsShareBytesAndStampsTravel)

@@ -255,13 +255,22 @@ TEST_F(DocksScreen, Es1PageMarksTheEnabledAlphaTestRed)
     ASSERT_TRUE(tree->isVisible());
     QTreeWidgetItem* enabled = state->GroupItem(EStateGroup::Enabled);
     QTreeWidgetItem* hints = state->GroupItem(EStateGroup::Hints);
-    ASSERT_EQ(enabled->childCount(), 1);
-    ASSERT_EQ(enabled->child(0)->text(0), "GL_ALPHA_TEST");
+    // Beside dithering and multisampling, on from the start and not red.
+    ASSERT_EQ(enabled->childCount(), 3);
+    QTreeWidgetItem* alphaTest = nullptr;
+    for (int i = 0; i < enabled->childCount(); ++i)
+        if (enabled->child(i)->text(0) == "GL_ALPHA_TEST")
+            alphaTest = enabled->child(i);
+    ASSERT_NE(alphaTest, nullptr);
     ASSERT_TRUE(enabled->isExpanded() && hints->isExpanded());
-    tree->scrollToItem(enabled->child(0));
+    tree->scrollToItem(alphaTest);
     const QImage shot = Grab(*window);
     shot.save(QString::fromStdString(BinaryDir()) + "/views_es1_states_screenshot.png");
-    EXPECT_GT(Count(shot, tree, enabled->child(0), Reddish), 10) << "GL_ALPHA_TEST is not painted red";
+    EXPECT_GT(Count(shot, tree, alphaTest, Reddish), 10) << "GL_ALPHA_TEST is not painted red";
+    for (int i = 0; i < enabled->childCount(); ++i)
+        if (enabled->child(i) != alphaTest) {
+            EXPECT_EQ(Count(shot, tree, enabled->child(i), Reddish), 0) << enabled->child(i)->text(0).toStdString();
+        }
     EXPECT_EQ(Count(shot, tree, hints->child(0), Reddish), 0) << "the hint did not change";
 }
 } // namespace
