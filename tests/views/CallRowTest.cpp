@@ -212,7 +212,23 @@ TEST_F(CallRow, ALineWiderThanTheRowEndsInAnEllipsisBeforeTheMarker)
         EXPECT_LE(text->geometry().right(), marker->geometry().left()) << "the text runs under the marker";
         const bool cut = text->LineWidth() > text->width();
         EXPECT_EQ(cut, width < 2000);
-        EXPECT_EQ(text->LastDrawn().endsWith(QChar(0x2026)), cut) << text->LastDrawn().toStdString();
+        EXPECT_EQ(text->ShownText().endsWith(QChar(0x2026)), cut) << text->ShownText().toStdString();
+        EXPECT_TRUE(text->ShownText().startsWith(cut ? "glDraw" : "glDrawArrays (GL_TRIANGLES , 0 , 1234567890 )"))
+            << text->ShownText().toStdString();
+    }
+    // Whatever the width, the ellipsis follows as much of the line as fits: never the ellipsis
+    // alone where a character fits beside it (a part that fits whole, but not with the ellipsis).
+    QFont bold = CCallItemWidget().font();
+    bold.setBold(true);
+    for (int width = 40; width < 400; width += 3) {
+        CCallItemWidget row;
+        row.resize(width, row.RowHeight());
+        row.SetCall(builder.Trace().GetCall(1), 1, 0, kRowOrdinary, 0, 0);
+        row.grab();
+        auto* text = row.findChild<CCallLineLabel*>();
+        if (text->width() >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("g\u2026")) + 2) {
+            EXPECT_NE(text->ShownText(), QString(QChar(0x2026))) << "width " << width;
+        }
     }
 }
 

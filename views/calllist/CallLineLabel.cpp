@@ -82,7 +82,7 @@ void CCallLineLabel::paintEvent(QPaintEvent*)
     const bool cut = m_width > right;
     const QString ellipsis(QChar(0x2026));
     const int ellipsisWidth = fontMetrics().horizontalAdvance(ellipsis);
-    m_lastDrawn.clear();
+    m_shown.clear();
     for (size_t i = 0; i < m_parts.size() && m_x[i] < right; ++i) {
         const SPart& part = m_parts[i];
         painter.setFont(FontOf(part.style));
@@ -90,14 +90,18 @@ void CCallLineLabel::paintEvent(QPaintEvent*)
         const int end = i + 1 < m_parts.size() ? m_x[i + 1] : m_width;
         if (!cut || end <= right - ellipsisWidth) {
             painter.drawText(m_x[i], baseline, part.text);
-            m_lastDrawn = part.text;
+            m_shown += part.text;
             continue;
         }
-        QString elided = painter.fontMetrics().elidedText(part.text, Qt::ElideRight, right - m_x[i]);
-        if (elided.isEmpty() || elided == ellipsis || !elided.endsWith(ellipsis))
-            elided = ellipsis;  // no character of the part fits beside the ellipsis
+        // As much of the part as fits before the ellipsis (a part that fits whole but not beside
+        // the ellipsis loses its last characters; one of which nothing fits is the ellipsis alone).
+        const QFontMetrics metrics = painter.fontMetrics();
+        QString elided = part.text;
+        while (!elided.isEmpty() && metrics.horizontalAdvance(elided + ellipsis) > right - m_x[i])
+            elided.chop(1);
+        elided += ellipsis;
         painter.drawText(m_x[i], baseline, elided);
-        m_lastDrawn = elided;
+        m_shown += elided;
         break;
     }
 }

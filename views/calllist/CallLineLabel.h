@@ -35,9 +35,9 @@ public:
     // One span per part marked spanned, in order; measured on first request after SetLine.
     const std::vector<SSpan>& Spans();
     int LineWidth();
-    // The text of the last part painted: the whole part, or its start and an ellipsis when the
+    // The text last painted: the whole line, or as much of it as fits and an ellipsis when the
     // line is wider than the label.
-    const QString& LastDrawn() const { return m_lastDrawn; }
+    const QString& ShownText() const { return m_shown; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -53,7 +53,7 @@ private:
     std::vector<int> m_x;  // start of each part
     std::vector<SSpan> m_spans;
     bool m_measured = false;
-    QString m_lastDrawn;
+    QString m_shown;
     int m_width = 0;
     bool m_hasLineColour = false;
     QColor m_lineColour;
