@@ -697,11 +697,23 @@ TEST_F(MainWindowTest, TheImageAnalysisDockAndItsOptionsFitTheirContents)
     auto* dock = window.findChild<CImageAnalysisWidget*>();
     ASSERT_NE(dock, nullptr);
     QWidget* contents = dock->Form().dockWidgetContents;
-    for (QToolButton* button : {dock->Form().tb_activeScrubber, dock->Form().tb_showOptions}) {
-        const QRect inContents(button->mapTo(contents, QPoint(0, 0)), button->size());
-        EXPECT_TRUE(contents->rect().contains(inContents)) << inContents.x() << "+" << inContents.width()
-                                                           << " in " << contents->width();
-        EXPECT_TRUE(dock->rect().contains(QRect(button->mapTo(dock, QPoint(0, 0)), button->size())));
+    // At the default size and as wide as the screens it shows on, the row's buttons stand inside
+    // the dock, off its right edge (flush with it, the options button read as clipped).
+    for (int width : {941, 1366, 1920}) {
+        window.resize(width, 740);
+        QTest::qWait(20);
+        for (QToolButton* button : {dock->Form().tb_activeScrubber, dock->Form().tb_showOptions}) {
+            const QRect inContents(button->mapTo(contents, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(contents->rect().contains(inContents)) << inContents.x() << "+" << inContents.width()
+                                                               << " in " << contents->width();
+            EXPECT_TRUE(dock->rect().contains(QRect(button->mapTo(dock, QPoint(0, 0)), button->size())));
+        }
+        const QRect options(dock->Form().tb_showOptions->mapTo(contents, QPoint(0, 0)),
+                            dock->Form().tb_showOptions->size());
+        EXPECT_GE(contents->width() - 1 - options.right(), CImageAnalysisWidget::kToolRowMargin) << width;
+        EXPECT_TRUE(window.rect().contains(QRect(dock->Form().tb_showOptions->mapTo(&window, QPoint(0, 0)),
+                                                 dock->Form().tb_showOptions->size())))
+            << width;
     }
     EXPECT_GE(dock->Viewer().Form().f_imageViewerFrame->height(), 200);
 

@@ -347,6 +347,7 @@ TEST_F(ImageAnalysisWindow, FailureCaptionsShowWholeAtTheDefaultSize)
     const QString failing = SceneTraceWithBrokenFirstDraw("quads");
     if (failing.isEmpty())
         GTEST_SKIP() << "no host OpenGL ES library to play on";
+    window->resize(941, 768);  // the default size, which a screen smaller than it would reduce
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ASSERT_EQ(window->size(), QSize(941, 768));

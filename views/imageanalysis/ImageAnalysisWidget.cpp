@@ -138,6 +138,9 @@ void Ui_ImageAnalysis::setupUi(QDockWidget* dock)
 
     horizontalLayout = new QHBoxLayout();
     horizontalLayout->setObjectName("horizontalLayout");
+    // The row keeps off the dock's edges: a button flush with the right edge reads as clipped there.
+    const int side = CImageAnalysisWidget::kToolRowMargin;
+    horizontalLayout->setContentsMargins(side, 2, side, 2);
     cb_viewMode = new QComboBox(dockWidgetContents);
     cb_viewMode->setObjectName("cb_viewMode");
     cb_viewMode->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
@@ -473,19 +476,19 @@ void CImageAnalysisWidget::SLTUpdateContent()
     CTraceController* controller = CTraceController::Instance();
     controller->SetAnalysisRunning(true);
     bool failed = false;
+    failureWritten = 0;
     auto fail = [&](const char* cause) {
         failed = true;
-        ReportFailure(cause);
+        if (!failureWritten)  // else the pass that threw wrote it
+            ReportFailure(cause);
         controller->UpdateTemporalStatusBar(kRenderFailed);
         ShowFailure();
         setEnabled(false);
     };
     try {
         RenderSequence();
-    } catch (const std::exception& e) {
-        fail(e.what());
     } catch (...) {
-        fail("the pass stopped on an unknown exception");
+        fail(CurrentExceptionText());
     }
     if (!rebuildText.isEmpty()) {
         controller->ClearTemporalStatusBar(rebuildText);
@@ -571,9 +574,10 @@ int32_t CImageAnalysisWidget::RunPass()
     } catch (...) {
         // However the pass ends, the dock is free again: a pass that threw must not leave every
         // later request marked pending behind a busy flag that nothing clears. The failure disables
-        // the dock, so nothing is retried.
+        // the dock, so nothing is retried. Its cause goes to the Output with the pass's own lines.
         analysing = 0;
         Release(busy, false);
+        WriteFailure(CurrentExceptionText());
         FlushAndReport();
         throw;
     }
@@ -609,8 +613,8 @@ void CImageAnalysisWidget::ShowOutcome(const SAnalysisOutcome& outcome)
                           : outcome.result == 0
                               ? "the pass stopped before the frame's end and the playback gave no reason"
                               : "the pass failed");
-        else
-            FlushAndReport();
+        else if (!outcome.frameKnown)
+            FlushAndReport();  // no pass ran to tell the Output of the lines the move wrote
         controller->UpdateTemporalStatusBar(kRenderFailed);
         if (outcome.result == 0)
             ShowFailure();
@@ -626,11 +630,28 @@ void CImageAnalysisWidget::ShowOutcome(const SAnalysisOutcome& outcome)
     ShowFrameBuffer();
 }
 
-void CImageAnalysisWidget::ReportFailure(const char* cause)
+void CImageAnalysisWidget::WriteFailure(const char* cause)
 {
     const int frame = boundTrace ? boundTrace->GetCurrentFrameNumber() : 0;
     std::fprintf(logStreams.err ? logStreams.err : stderr, "ERROR: frame %d: %s\n", frame, cause);
+    failureWritten = 1;
+}
+
+void CImageAnalysisWidget::ReportFailure(const char* cause)
+{
+    WriteFailure(cause);
     FlushAndReport();
+}
+
+const char* CImageAnalysisWidget::CurrentExceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "the pass stopped on an unknown exception";
+    }
 }
 
 void CImageAnalysisWidget::ShowFailure()

@@ -61,6 +61,7 @@ public:
     // Render modes, in the order of cb_viewMode.
     enum EMode : uint16_t { kStandard = 0, kWireframe = 1, kDepthComplexity = 2 };
     static constexpr int kRetryMs = 500;
+    static constexpr int kToolRowMargin = 4;  // between the tool row and the dock's sides
     static constexpr const char* kRenderFailed = "Render has failed. Please check the output window.";
     static constexpr const char* kAnalysisOff =
         "Image analysis is off: turn on \"Enable Image Analysis\" in Tools, Preferences..., then open the "
@@ -110,6 +111,10 @@ protected:
     // An ERROR line naming the frame and the cause of a failure the playback reported no line for,
     // and the Output told: the dock never says the render failed without the Output saying why.
     void ReportFailure(const char* cause);
+    // The line alone, told with the pass's own lines.
+    void WriteFailure(const char* cause);
+    // Inside a catch block: what the exception caught says.
+    static const char* CurrentExceptionText();
     // The facade's analysis of one pass (0 error, 1 or 2 done, 3 aborted); a seam for the tests.
     virtual int32_t RunAnalysis();
     // The bound facade, when the open trace is the one bound to it.
@@ -132,6 +137,7 @@ protected:
     CImaAnalDialog* options = nullptr;
     uint8_t pending = 0;
     uint16_t mode = kStandard;
+    uint8_t failureWritten = 0;  // the sequence's failure has its ERROR line already
 
 private:
     // Ends a pass or a sequence (also by an exception): clears the flag and starts the retry when a
