@@ -114,6 +114,9 @@ void XQFTraceGui_Qt::showEvent(QShowEvent* event)
     if (m_fitted)
         return;
     m_fitted = true;
+    // A size chosen since the window was built (a test's, a program's) is kept as chosen.
+    if (size() != m_builtSize)
+        return;
     // Once now, and again once the window manager has framed the window.
     QTimer::singleShot(0, this, &XQFTraceGui_Qt::FitFrameToScreen);
     QTimer::singleShot(300, this, &XQFTraceGui_Qt::FitFrameToScreen);
@@ -183,6 +186,7 @@ XQFTraceGui_Qt::XQFTraceGui_Qt(QWidget* parent, Qt::WindowFlags flags) : QMainWi
 
     MakeConnections();
 
+    m_builtSize = size();
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)
         CTraceController::Instance()->SLTOpenTrace(args.at(1));

@@ -3,6 +3,9 @@
 // controller, shows the open file in its title and the current frame in its status bar, and
 // opens .xqft files dropped onto it. It holds no trace data.
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QAction;
@@ -41,7 +44,8 @@ public:
     // area once the window manager's frame is around it.
     static QSize FittedSize(const QSize& wanted, const QRect& available, const QMargins& frame);
     // Moves and shrinks the window so that its frame lies inside the available area of its screen
-    // (the status bar with the frame slider too); a window that fits stays as it is.
+    // (the status bar with the frame slider too); a window that fits stays as it is. The first show
+    // does it for a window still at the size it was built or restored at.
     void FitFrameToScreen();
 
     QLabel* FrameLabel() const { return m_frameLabel; }
@@ -129,6 +133,7 @@ private:
     QLabel* m_frameLabel = nullptr;
     QScrollBar* m_frameSlider = nullptr;
     bool m_fitted = false;  // the first show fitted the frame to the screen
+    QSize m_builtSize;      // the size the window was built (or restored) at
     QString m_draggedFile;
     CRecentFilesMenu* m_recentFilesMenu = nullptr;
     CNetworkDialog* m_networkDialog = nullptr;
