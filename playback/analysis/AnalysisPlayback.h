@@ -272,6 +272,15 @@ private:
     // (made current without surfaces), each share group's objects sent once, the frame's current
     // context last and current again after.
     void RestoreContextStates(uint32_t frame, uint32_t call, const std::string& restoreOfFrame);
+public:
+    struct SContextRestore;  // what its steps share (ContextRestore.cpp)
+private:
+    // Its steps: one context's state restored with its host context current; each other live
+    // context made current in turn for `each`, the host's current one made current again after; the
+    // orphan and deleted-program names a context's state leaves let go once every context is restored.
+    void RestoreOneContext(SContextRestore& r, uint64_t recorded);
+    void ForOtherContexts(SContextRestore& r, const std::function<void(uint64_t)>& each);
+    void UnnameLeftovers(SContextRestore& r, uint64_t recorded);
     // Restores a Covered frame (StartImages.h) after checking on the host that its draws cover the
     // GPU-made images they write first: the frame's start restored, the images filled with a marker,
     // the frame played up to its last such draw and each read back after its draw, then the start
