@@ -339,15 +339,16 @@ const SStateCase kCases[] = {
          EXPECT_EQ(run.results, (std::vector<bool>{true, true, true, false}));
      }},
     // ---- what the GPU writes into textures is marked on the level; an upload takes the mark off
-    {"a clear into an OES framebuffer's colour texture marks that level only; a clear of the window marks nothing",
+    {"a clear into an OES framebuffer's colour texture marks that level only; a clear of the window marks the surface",
      {W(kBindTexture, {kTexture2D, 5}), TexImage(1, kRgba, 1, 1, kUbyte, {}), W(kClear, {0x4000}),
       Es1Ext(kBindFramebufferOES, {0x8D40, 4}), Es1Ext(kFramebufferTexture2DOES, {0x8D40, 0x8CE0, kTexture2D, 5, 1}),
       W(kClear, {0x4000}), W(kClear, {0x4000})},
      true,
      [](const SEs1State& s, const SRun& run) {
-         EXPECT_EQ(run.results, (std::vector<bool>{true, true, false, true, true, true, false}));
+         EXPECT_EQ(run.results, (std::vector<bool>{true, true, true, true, true, true, false}));
          EXPECT_EQ(Level(s, 5, 1)->gpuMade, 1u);
          EXPECT_EQ(s.textureImageStamp, 6u);
+         EXPECT_EQ(s.surfaceMade, SEs2Renderbuffer::kColorMade);
          const STexImage* base = Level(s, 5, 0);
          EXPECT_TRUE(!base || !base->gpuMade);
      }},

@@ -482,15 +482,16 @@ const SStateCase kCases[] = {
      }},
     // What the GPU writes into a texture is marked on its image; specifying the image with pixels
     // again takes the mark off.
-    {"a clear into a framebuffer's colour texture marks that image only; a clear of the window marks nothing",
+    {"a clear into a framebuffer's colour texture marks that image only; a clear of the window marks the surface",
      {W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 1, kRgba, 1, 1, kUbyte, {}), W(kClear, {0x4000}),
       W(kBindFramebuffer, {0x8D40, 4}), W(kFramebufferTexture2D, {0x8D40, 0x8CE0, kTexture2D, 5, 1}),
       W(kClear, {0x4000}), W(kClear, {0x4000})},
      true,
      [](const SEs2State& s, const auto& r) {
-         EXPECT_EQ(r, (std::vector<bool>{true, true, false, true, true, true, false}));
+         EXPECT_EQ(r, (std::vector<bool>{true, true, true, true, true, true, false}));
          EXPECT_EQ(Image(s, 5, 0, 0)->gpuMade, 0u);
          EXPECT_EQ(Image(s, 5, 1, 0)->gpuMade, 1u);
+         EXPECT_EQ(s.surfaceMade, SEs2Renderbuffer::kColorMade);
      }},
     {"a copy makes a marked image of its size; a copy into part of one marks it; an upload unmarks",
      {W(kBindTexture, {kTexture2D, 5}), W(kCopyTexImage2D, {kTexture2D, 0, kRgb, 0, 0, 8, 4, 0}),
