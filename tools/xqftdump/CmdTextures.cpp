@@ -109,8 +109,7 @@ int Run(const std::vector<std::string>& args)
                                                  args[1] + "/" + std::to_string(r.callNumber) + ".pam";
                                              if (!image.alpha.empty() && image.width > 0 &&
                                                  !WritePam(withAlpha, image)) {
-                                                 std::fprintf(stderr, "ERROR: cannot write %s\n",
-                                                              withAlpha.c_str());
+                                                 unwritten = unwrittenCount++ ? unwritten : withAlpha;
                                                  status = kDumpUsage;
                                              }
                                          });
