@@ -106,12 +106,39 @@ GLuint AttributesToWalk(SPlay& p)
     return std::min(noted, GLuint(std::max(HostInt(p.gl, GL_MAX_VERTEX_ATTRIBS), 0)));
 }
 
+// A client array as the application pointed it (the recorded placeholder and stride), put back
+// after the draw read its captured block: the host's state then holds what the application's did.
+struct SClientArray
+{
+    GLuint index = 0;
+    GLint size = 0, type = 0, normalized = 0, stride = 0;
+    int64_t noted = 0;
+    void* pointer = nullptr;
+};
+
+// The client arrays the draw being played pointed at captured blocks, and the array-buffer binding
+// then; one list for the thread, reused from draw to draw.
+struct SRepointed
+{
+    std::vector<SClientArray> arrays;
+    GLuint arrayBuffer = 0;
+};
+
+SRepointed& RepointedArrays()
+{
+    thread_local SRepointed repointed;
+    return repointed;
+}
+
 // Points every enabled host attribute without a buffer at its captured block (stride 0), in
 // attribute order; refuses the draw when a block or an attribute's buffer is shorter than the
 // vertices read. `elementBuffer` is the host's element-array binding of an indexed draw. A client
-// pointer needs the array-buffer binding at 0: it is moved only then, and put back after.
+// pointer needs the array-buffer binding at 0: it is moved only then, and put back after. The
+// arrays it points are listed for PutBackClientArrays.
 EEnd BindClientBlocks(SPlay& p, bool elements, GLuint elementBuffer)
 {
+    SRepointed& repointed = RepointedArrays();
+    repointed.arrays.clear();
     if (!elements)
         XQF_HOST(p.gl, glGetError)();
     const GLuint attributes = AttributesToWalk(p);
@@ -120,6 +147,7 @@ EEnd BindClientBlocks(SPlay& p, bool elements, GLuint elementBuffer)
     const xqft::es2::CCapturedBlocks* blocks = CapturedBlocksOf(&p.call);
     const uint32_t blockCount = blocks ? blocks->Count() : 0; // once: a count walks the run's headers
     const GLuint arrayBuffer = GLuint(HostInt(p.gl, GL_ARRAY_BUFFER_BINDING));
+    repointed.arrayBuffer = arrayBuffer;
     bool unbound = false;
     uint64_t vertices = 0;
     bool counted = false;
@@ -172,12 +200,35 @@ EEnd BindClientBlocks(SPlay& p, bool elements, GLuint elementBuffer)
             XQF_HOST(p.gl, glBindBuffer)(GL_ARRAY_BUFFER, 0);
             unbound = true;
         }
+        GLint stride = 0;
+        XQF_HOST(p.gl, glGetVertexAttribiv)(i, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        repointed.arrays.push_back({i, size, type, normalized, stride, int64_t(RecordedArrayStride(i, stride)), pointer});
         XQF_HOST(p.gl, glVertexAttribPointer)(i, size, GLenum(type), GLboolean(normalized), 0, block.bytes);
         NoteArrayStride(i, 0);
     }
     if (unbound)
         XQF_HOST(p.gl, glBindBuffer)(GL_ARRAY_BUFFER, arrayBuffer);
     return end;
+}
+
+// Points the client arrays BindClientBlocks moved back at the application's placeholders, with
+// their strides (the array-buffer binding at 0 for it, as there).
+void PutBackClientArrays(SPlay& p)
+{
+    SRepointed& repointed = RepointedArrays();
+    if (repointed.arrays.empty())
+        return;
+    const GLuint arrayBuffer = repointed.arrayBuffer;
+    if (arrayBuffer != 0)
+        XQF_HOST(p.gl, glBindBuffer)(GL_ARRAY_BUFFER, 0);
+    for (const SClientArray& a : repointed.arrays) {
+        XQF_HOST(p.gl, glVertexAttribPointer)(a.index, a.size, GLenum(a.type), GLboolean(a.normalized), a.stride,
+                                              a.pointer);
+        NoteArrayStride(a.index, int32_t(a.noted));
+    }
+    if (arrayBuffer != 0)
+        XQF_HOST(p.gl, glBindBuffer)(GL_ARRAY_BUFFER, arrayBuffer);
+    repointed.arrays.clear();
 }
 
 EEnd DrawArrays(SPlay& play)
@@ -190,6 +241,7 @@ EEnd DrawArrays(SPlay& play)
         BindClientBlocks(p, false, 0) == EEnd::Fail)
         return EEnd::Fail;
     XQF_HOST(p.gl, glDrawArrays)(mode, first, count);
+    PutBackClientArrays(p);
     return EEnd::CheckHostError;
 }
 
@@ -223,6 +275,7 @@ EEnd DrawElements(SPlay& play)
     p.playback.CheckEs2Error();
     XQF_HOST(p.gl, glDrawElements)(mode, count, type, indices);
     p.playback.CheckEs2Error();
+    PutBackClientArrays(p);
     return EEnd::CheckHostError;
 }
 

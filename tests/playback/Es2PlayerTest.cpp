@@ -195,7 +195,8 @@ const std::vector<SCase>& Cases()
              EXPECT_EQ(s.Of("glViewport")[0].args, (std::vector<uint64_t>{0, 0, 800, 600}));
              EXPECT_EQ(s.Of("glViewport")[1].args, (std::vector<uint64_t>{0, 0, 4096, 4096}));
          }},
-        {"glDrawArrays points client arrays 0 and 2 at blocks 0 and 1, sizes the buffer of array 1 and rebinds it",
+        {"glDrawArrays points client arrays 0 and 2 at blocks 0 and 1, sizes the buffer of array 1 and rebinds it, "
+         "then points them back as the application did",
          {W(kBindBuffer, {kArray, 7}),
           {kBufferData, SPayload().Words({kArray, 64}).Block(0x700, 64).U32(0x88E4)},
           AttribPointer(1, 0),
@@ -209,7 +210,8 @@ const std::vector<SCase>& Cases()
          {DrawArrays(0, 3, {24, 24})},
          0,
          {"glBindBuffer", "glVertexAttribPointer", "glBindBuffer", "glBindBuffer", "glVertexAttribPointer",
-          "glBindBuffer", "glDrawArrays"},
+          "glBindBuffer", "glDrawArrays", "glBindBuffer", "glVertexAttribPointer", "glVertexAttribPointer",
+          "glBindBuffer"},
          {1},
          [](const CHostSpy& s, Fixture& f) {
              const auto* blocks = CapturedBlocksOf(f.entries.back()->call.get());
@@ -222,13 +224,18 @@ const std::vector<SCase>& Cases()
              EXPECT_EQ(pointers[1].args[5], reinterpret_cast<uintptr_t>(blocks->At(1).bytes));
              EXPECT_EQ(s.Of("glBindBuffer")[0].args[1], 0u);
              EXPECT_EQ(s.Of("glBindBuffer")[1].args[1], BufferNameMap::Get(7)) << "bound for its size";
-             EXPECT_EQ(s.Of("glBindBuffer").back().args[1], BufferNameMap::Get(7)) << "rebound before the draw";
+             EXPECT_EQ(s.Of("glBindBuffer")[3].args[1], BufferNameMap::Get(7)) << "rebound before the draw";
+             EXPECT_EQ(s.Of("glBindBuffer").back().args[1], BufferNameMap::Get(7)) << "and after the put-back";
+             EXPECT_EQ(pointers[2].args[0], 0u);
+             EXPECT_EQ(pointers[2].args[5], 0x1000u) << "the application's placeholder again";
+             EXPECT_EQ(pointers[3].args[0], 2u);
+             EXPECT_EQ(pointers[3].args[5], 0x2000u);
          }},
         {"a client array past the 8 attributes every host has is pointed at its block, no binding moved",
          {W(kBindBuffer, {kArray, 0}), AttribPointer(11, 0x1000), W(kEnableVertexAttribArray, {11})},
          {DrawArrays(0, 3, {24})},
          0,
-         {"glVertexAttribPointer", "glDrawArrays"},
+         {"glVertexAttribPointer", "glDrawArrays", "glVertexAttribPointer"},
          {1},
          [](const CHostSpy& s, Fixture& f) {
              const auto* blocks = CapturedBlocksOf(f.entries.back()->call.get());
@@ -241,7 +248,7 @@ const std::vector<SCase>& Cases()
           W(kEnableVertexAttribArray, {0}), W(kEnableVertexAttribArray, {1})},
          {DrawElements(3, 0x1401, {0, 1, 2}, 0, {24})},
          0,
-         {"glVertexAttribPointer", "glDisableVertexAttribArray", "glDrawElements"},
+         {"glVertexAttribPointer", "glDisableVertexAttribArray", "glDrawElements", "glVertexAttribPointer"},
          {1},
          [](const CHostSpy& s, Fixture&) {
              EXPECT_EQ(s.Of("glDisableVertexAttribArray")[0].args[0], 1u);

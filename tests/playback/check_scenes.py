@@ -333,11 +333,6 @@ def check_state(runner, scene, trace, frames):
             initial = "state scissor_box=0,0,0,0" in text.splitlines()
             host = comparable(text, initial)
             direct = comparable(read(runner.path(scene, frame, "state")), initial)
-        if scene == "tri-client":
-            # Open: the restore gives this client array stride 0 where the direct run has 16 (the image
-            # is right; the replay check below still compares it). Left out until it is mended.
-            host = [l for l in host if not l.startswith("attrib0 array")]
-            direct = [l for l in direct if not l.startswith("attrib0 array")]
         if host != direct:
             only_host, only_direct = differing_lines(host, direct)
             runner.fail("%s frame %d: host state differs:\n  replay: %s\n  direct: %s" % (
