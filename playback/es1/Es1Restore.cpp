@@ -466,7 +466,9 @@ void FramebufferObjects(SEs1Host& gl, const SEs1State& s, const SEs1State* curre
         deleteFramebuffers(GLsizei(framebuffersGone.size()), framebuffersGone.data());
     if (!renderbuffersGone.empty())
         deleteRenderbuffers(GLsizei(renderbuffersGone.size()), renderbuffersGone.data());
-    const auto held = [&](const auto& table, uint32_t name) { return current && table.Contains(name); };
+    // `current` null: the host holds nothing of the frame's (its tables are not read then).
+    const auto heldRenderbuffer = [&](uint32_t name) { return current && current->renderbuffers.Contains(name); };
+    const auto heldFramebuffer = [&](uint32_t name) { return current && current->framebuffers.Contains(name); };
     for (const auto& entry : s.renderbuffers) {
         const SEs2Renderbuffer& r = entry.record;
         if (entry.key == 0 || (r.bound & 0xFF) == 0)
@@ -477,7 +479,7 @@ void FramebufferObjects(SEs1Host& gl, const SEs1State& s, const SEs1State* curre
                                       int64_t(int32_t(r.width)), int64_t(int32_t(r.height)), 0))
             continue;
         storage(GL_RENDERBUFFER_OES, r.internalFormat, GLsizei(r.width), GLsizei(r.height));
-        if (held(current->renderbuffers, entry.key))
+        if (heldRenderbuffer(entry.key))
             ClearUnwritten(gl, s, entry.key, UnwrittenHalves(r));
     }
     for (const auto& entry : s.framebuffers) {
@@ -485,7 +487,7 @@ void FramebufferObjects(SEs1Host& gl, const SEs1State& s, const SEs1State* curre
         if (entry.key == 0 || (f.bound & 0xFF) != 1)
             continue;
         bindFramebuffer(GL_FRAMEBUFFER_OES, entry.key);
-        const bool wasHeld = held(current->framebuffers, entry.key);
+        const bool wasHeld = heldFramebuffer(entry.key);
         SetAttachmentPoints(f, [&](GLenum point, const SEs2Attachment& a) {
             if (a.type == GL_RENDERBUFFER_OES)
                 renderbuffer(GL_FRAMEBUFFER_OES, point, GL_RENDERBUFFER_OES, MadeRenderbuffer(s, a.name));
