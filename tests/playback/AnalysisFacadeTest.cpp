@@ -171,9 +171,14 @@ TEST(CommandsThatPlay, AgreeOnATeardownFrameWithoutASwap)
         lines.push_back("{\"id\":1023,\"f\":\"eglTerminate\",\"err\":12288,\"v\":{\"return\":1," + dpy + "}}");
     });
     ASSERT_FALSE(trace.empty());
-    const std::string dump = "XQFT_PLAYBACK_WINDOWS=headless " + BinaryDir() + "/bin/xqft-dump ";
+    // Once the trace terminates the display, Mesa's per-thread EGL records are no longer reachable,
+    // and its library is unloaded by the time the sanitizers' leak scan runs: a leak from a module
+    // the scan cannot name, which no suppression can match. The scan stays off for these runs.
+    const std::string dump = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" XQFT_PLAYBACK_WINDOWS=headless " +
+                             BinaryDir() + "/bin/xqft-dump ";
     const std::string truth = dir + "/truth.ppm", out = dir + "/out.ppm";
-    ASSERT_EQ(RunCommand(dump + "replay '" + trace + "' --frame 4 --from-start '" + truth + "'").status, 0);
+    const SRunResult fromStart = RunCommand(dump + "replay '" + trace + "' --frame 4 --from-start '" + truth + "'");
+    ASSERT_EQ(fromStart.status, 0) << fromStart.err;
     const std::string image = ReadWhole(truth);
     ASSERT_EQ(image, "P6\n64 48\n255\n" + std::string(64 * 48 * 3, '\0'));
     for (const char* command : {"replay '%s' --frame 4 '%s'", "analyse '%s' --frame 4 '%s'"}) {
