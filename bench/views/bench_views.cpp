@@ -1,11 +1,15 @@
 // The call list on a frame of 100,000 calls: time to open it, milliseconds per scroll step (one
 // line, and a page jump anywhere), and the resident memory while scrolling through all of it.
-// Offscreen; every step binds and paints the whole page, as a visible window would.
+// Offscreen; every step binds and paints the whole page, as a visible window would. An argument
+// gives the list's width (814 by default): at 300 every uniform line (all but one call in 40) is
+// cut and ends in an ellipsis, so the steps time the cutting too.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <random>
 #include <string>
@@ -47,6 +51,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int width = argc > 1 ? std::max(100, std::atoi(argv[1])) : 814;
     const int kCalls = 100000;
     auto trace = Frame(kCalls);
 
@@ -55,7 +60,7 @@ int main(int argc, char** argv)
     QObject::connect(controller, &CTraceController::SIGTraceUpdate, &list,
                      qOverload<bool>(&CViewCallsFrame::SLTUpdatedTrace));
     QObject::connect(controller, &CTraceController::SIGFrameUpdate, &list, &CViewCallsFrame::SLTUpdatedCurrFrame);
-    list.resize(814, 1000);
+    list.resize(width, 1000);
     list.show();
     QCoreApplication::processEvents();
 
@@ -65,8 +70,8 @@ int main(int argc, char** argv)
     list.repaint();
     const double openMs = timer.nsecsElapsed() / 1e6;
     QScrollBar* scroll = list.Form().verticalScrollBar;
-    std::printf("calls %d, rows %d, open and first page %.1f ms (statistics included)\n", kCalls,
-                list.PageRows(), openMs);
+    std::printf("calls %d, rows %d, width %d, open and first page %.1f ms (statistics included)\n", kCalls,
+                list.PageRows(), width, openMs);
 
     const long rssStart = RssKiB();
     const int lineSteps = 3000;
