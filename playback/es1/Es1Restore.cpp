@@ -502,45 +502,38 @@ void FramebufferObjects(SEs1Host& gl, const SEs1State& s, const SEs1State* curre
     bindFramebuffer(GL_FRAMEBUFFER_OES, s.framebufferBinding);
 }
 
-// What the restore does not send from the tracked state (its initial values are the recorder's,
-// not GL's, and some are no valid GL value) is put back to GL's initial values: a pass then starts
-// from what a context made for it would hold, whatever the pass before it set.
+// What the restore does not send from the tracked state is put back to GL's initial values: a
+// pass then starts from what a context made for it would hold, whatever the pass before it set.
+// They are read from a new record, whose values for these fields are GL's (not so for all of its
+// fields: its viewport, scissor box and point size range are the recorder's, and are not sent here).
 void UnsentToInitialValues(SEs1Host& gl, uint32_t units)
 {
-    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.8f, 0.8f, 0.8f, 1}, black[4] = {0, 0, 0, 1};
-    XQF_HOST(gl, glMaterialfv)(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    XQF_HOST(gl, glMaterialfv)(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    XQF_HOST(gl, glMaterialfv)(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-    XQF_HOST(gl, glMaterialfv)(GL_FRONT_AND_BACK, GL_EMISSION, black);
-    XQF_HOST(gl, glMaterialf)(GL_FRONT_AND_BACK, GL_SHININESS, 0);
-    const GLfloat none[4] = {0, 0, 0, 0};
-    const std::pair<GLenum, GLint> environment[] = {
-        {GL_TEXTURE_ENV_MODE, GL_MODULATE}, {GL_COMBINE_RGB, GL_MODULATE}, {GL_COMBINE_ALPHA, GL_MODULATE},
-        {GL_SRC0_RGB, GL_TEXTURE}, {GL_SRC1_RGB, GL_PREVIOUS}, {GL_SRC2_RGB, GL_CONSTANT},
-        {GL_SRC0_ALPHA, GL_TEXTURE}, {GL_SRC1_ALPHA, GL_PREVIOUS}, {GL_SRC2_ALPHA, GL_CONSTANT},
-        {GL_OPERAND0_RGB, GL_SRC_COLOR}, {GL_OPERAND1_RGB, GL_SRC_COLOR}, {GL_OPERAND2_RGB, GL_SRC_ALPHA},
-        {GL_OPERAND0_ALPHA, GL_SRC_ALPHA}, {GL_OPERAND1_ALPHA, GL_SRC_ALPHA}, {GL_OPERAND2_ALPHA, GL_SRC_ALPHA}};
+    static const SEs1State initial;
+    for (int p = 0; p < 4; ++p)
+        XQF_HOST(gl, glMaterialfv)(GL_FRONT_AND_BACK, kEs1MaterialParams[p], initial.material[p]);
+    XQF_HOST(gl, glMaterialf)(GL_FRONT_AND_BACK, GL_SHININESS, initial.material[4][0]);
     const GLint active = HostInt(gl, GL_ACTIVE_TEXTURE);
     for (uint32_t u = 0; u < units; ++u) {
         XQF_HOST(gl, glActiveTexture)(GL_TEXTURE0 + u);
-        for (const auto& [pname, value] : environment)
-            XQF_HOST(gl, glTexEnvi)(GL_TEXTURE_ENV, pname, value);
-        XQF_HOST(gl, glTexEnvf)(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
-        XQF_HOST(gl, glTexEnvf)(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1);
-        XQF_HOST(gl, glTexEnvfv)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, none);
+        // Every unit starts alike.
+        for (size_t p = 0; p < std::size(kEs1TexEnvParams); ++p)
+            XQF_HOST(gl, glTexEnvi)(GL_TEXTURE_ENV, kEs1TexEnvParams[p], GLint(initial.texEnv[0][p]));
+        XQF_HOST(gl, glTexEnvf)(GL_TEXTURE_ENV, GL_RGB_SCALE, initial.texEnvScale[0][0]);
+        XQF_HOST(gl, glTexEnvf)(GL_TEXTURE_ENV, GL_ALPHA_SCALE, initial.texEnvScale[0][1]);
+        XQF_HOST(gl, glTexEnvfv)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, initial.texEnvColor[0]);
     }
     XQF_HOST(gl, glActiveTexture)(active ? GLenum(active) : GL_TEXTURE0);
-    XQF_HOST(gl, glShadeModel)(GL_SMOOTH);
-    XQF_HOST(gl, glLogicOp)(GL_COPY);
-    XQF_HOST(gl, glStencilFunc)(GL_ALWAYS, 0, ~0u);
-    XQF_HOST(gl, glStencilOp)(GL_KEEP, GL_KEEP, GL_KEEP);
-    XQF_HOST(gl, glStencilMask)(~0u);
-    XQF_HOST(gl, glPointSize)(1);
-    XQF_HOST(gl, glLineWidth)(1);
-    XQF_HOST(gl, glPolygonOffset)(0, 0);
-    XQF_HOST(gl, glSampleCoverage)(1, GL_FALSE);
-    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, 4);
-    XQF_HOST(gl, glNormal3f)(0, 0, 1);
+    XQF_HOST(gl, glShadeModel)(initial.shadeModel);
+    XQF_HOST(gl, glLogicOp)(initial.logicOp);
+    XQF_HOST(gl, glStencilFunc)(initial.stencilFunc, initial.stencilRef, initial.stencilValueMask);
+    XQF_HOST(gl, glStencilOp)(initial.stencilFail, initial.stencilPassDepthFail, initial.stencilPassDepthPass);
+    XQF_HOST(gl, glStencilMask)(initial.stencilWriteMask);
+    XQF_HOST(gl, glPointSize)(initial.pointSize);
+    XQF_HOST(gl, glLineWidth)(initial.lineWidth);
+    XQF_HOST(gl, glPolygonOffset)(initial.polygonOffsetFactor, initial.polygonOffsetUnits);
+    XQF_HOST(gl, glSampleCoverage)(initial.sampleCoverageValue, initial.sampleCoverageInvert);
+    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, initial.packAlignment);
+    XQF_HOST(gl, glNormal3f)(initial.currentNormal[0], initial.currentNormal[1], initial.currentNormal[2]);
     // The box a new context takes from the first surface made current on it.
     int32_t width = 0, height = 0;
     if (HostDrawSurfaceSize(width, height))
