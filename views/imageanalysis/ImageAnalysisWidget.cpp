@@ -477,18 +477,15 @@ void CImageAnalysisWidget::SLTUpdateContent()
     controller->SetAnalysisRunning(true);
     bool failed = false;
     failureWritten = 0;
-    auto fail = [&](const char* cause) {
-        failed = true;
-        if (!failureWritten)  // else the pass that threw wrote it
-            ReportFailure(cause);
-        controller->UpdateTemporalStatusBar(kRenderFailed);
-        ShowFailure();
-        setEnabled(false);
-    };
     try {
         RenderSequence();
     } catch (...) {
-        fail(CurrentExceptionText());
+        failed = true;
+        if (!failureWritten)  // else the pass that threw wrote it
+            ReportFailure(CurrentExceptionText());
+        controller->UpdateTemporalStatusBar(kRenderFailed);
+        ShowFailure();
+        setEnabled(false);
     }
     if (!rebuildText.isEmpty()) {
         controller->ClearTemporalStatusBar(rebuildText);
@@ -597,9 +594,7 @@ void CImageAnalysisWidget::ShowOutcome(const SAnalysisOutcome& outcome)
         viewer.SetImage(QPixmap());
         viewer.SetInfoText(kBytesUnavailable);
         // The Output ends with the pass's own lines, which read as a frame rendered: say it there too.
-        std::fprintf(logStreams.err ? logStreams.err : stderr, "ERROR: frame %d: %s\n",
-                     boundTrace->GetCurrentFrameNumber(), kBytesUnavailable);
-        FlushAndReport();
+        ReportFailure(kBytesUnavailable);
         return;
     }
     if (outcome.result == 3)
