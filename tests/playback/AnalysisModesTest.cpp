@@ -70,6 +70,42 @@ TEST_F(AnalysisModes, HighlightDrawsOverTheFramesOwnPassHoweverItsStartCame)
     }
 }
 
+// The ES 1.1 highlight and overdraw play the frame's clears and every draw, so they redraw its first
+// pass from its start: they must start from what that pass started from, which in es1-uncleared's
+// frame 3 shows on the left half (cleared in frame 2 only) under the highlighted draw 1. Each way of
+// bringing the start (rebuilt alone, kept after a replay from frame 1, after a later frame, with no
+// image kept) must give the image xqft-record draws for the mode straight on the host.
+TEST_F(AnalysisModes, Es1ModesStartFromTheFramesOwnStartHoweverItCame)
+{
+    const struct
+    {
+        const char* analyse;
+        const char* record;
+    } modes[] = {{"--range 1 1 --option 32=1", "--highlight 1-1"}, {"--option 4=1 --increment 100", "--complexity 100"}};
+    const char* const ways[] = {"--frame 3 '%s.ppm'", "--frames 1,2,3 '%s'", "--frames 3,2,3 '%s'",
+                                "--frame 3 '%s.ppm' --option 102=0", "--frames 1,3 '%s' --option 102=0"};
+    for (const auto& mode : modes) {
+        const std::string reference = m_dir + "/reference";
+        ASSERT_EQ(RunCommand("rm -rf '" + reference + "' && mkdir -p '" + reference + "' && " + BinaryDir() +
+                             "/bin/xqft-record --scene es1-uncleared --out '" + reference + "' --frame 3 " + mode.record)
+                      .status,
+                  0);
+        const std::string expected = ReadWhole(reference + "/es1-uncleared.f3.ppm");
+        ASSERT_FALSE(expected.empty());
+        for (const char* how : ways) {
+            const std::string out = m_dir + "/out";
+            RunCommand("rm -rf '" + out + "'");
+            char args[512];
+            std::snprintf(args, sizeof args, how, out.c_str());
+            ASSERT_EQ(Analyse("es1-uncleared", std::string(args) + " " + mode.analyse), 0) << how;
+            const bool many = std::string(how).find("--frames") != std::string::npos;
+            EXPECT_TRUE(ReadWhole(many ? out + "/frame-3.ppm" : out + ".ppm") == expected)
+                << mode.analyse << ", " << how << ": not the image xqft-record " << mode.record << " draws";
+        }
+        EXPECT_FALSE(expected == ReadWhole(Direct("es1-uncleared", 3))) << mode.record << " changed nothing";
+    }
+}
+
 // Highlighting draw 1 of blend-separate must leave draw 2's alpha factors (ZERO, ZERO) as they were:
 // draw 3 then adds red where draw 2 left alpha 0.
 TEST_F(AnalysisModes, HighlightPutsBackTheSeparateBlendValues)
