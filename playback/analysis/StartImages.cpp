@@ -78,8 +78,9 @@ struct SPending
         return std::any_of(images.begin(), images.end(), [](const SImageKey& k) { return k.owner != EImageOwner::Surface; });
     }
     void ReadIf(bool held) { read = read || held; }
-    // Images a kept start cannot send: depth or stencil values, colour renderbuffers, surfaces.
-    bool IsUnsendable(const SImageKey& k) const { return !RuleOf(Kind(k)).keepable; }
+    // Images a kept start cannot send: depth or stencil values, colour renderbuffers, surfaces. A
+    // key of `images` holds the kind it was collected with.
+    static bool IsUnsendable(const SImageKey& collected) { return !RuleOf(collected.kind).keepable; }
     // The kind the image was collected with.
     EImageKind Kind(const SImageKey& k) const
     {
@@ -87,10 +88,7 @@ struct SPending
         return at != images.end() ? at->kind : k.kind;
     }
     bool IsPacked(const SImageKey& k) const { return Listed(packedImages, k); }
-    bool HoldsUnsendable() const
-    {
-        return std::any_of(images.begin(), images.end(), [&](const SImageKey& k) { return IsUnsendable(k); });
-    }
+    bool HoldsUnsendable() const { return std::any_of(images.begin(), images.end(), IsUnsendable); }
     // Whether the frame's start needs images a kept start cannot send: some were read first, or are
     // left for a later frame, which may read them.
     bool UnsendableNeeded() const { return unsendableRead || HoldsUnsendable(); }
@@ -98,17 +96,20 @@ struct SPending
     bool Settled() const { return images.empty() || (read && (unsendableRead || !HoldsUnsendable())); }
     void ReadImage(const SImageKey& key)
     {
-        if (Holds(key)) {
-            read = true;
-            unsendableRead = unsendableRead || IsUnsendable(key);
-        }
+        if (const auto at = std::find(images.begin(), images.end(), key); at != images.end())
+            ReadCollected(*at);
+    }
+    void ReadCollected(const SImageKey& collected)
+    {
+        read = true;
+        unsendableRead = unsendableRead || IsUnsendable(collected);
     }
     // A read of each image of the texture the frame has not rewritten.
     void ReadTexture(uint8_t api, uint32_t texture)
     {
-        for (const SImageKey& k : std::vector<SImageKey>(images))
+        for (const SImageKey& k : images)
             if (k.api == api && k.owner == EImageOwner::Texture && k.name == texture)
-                ReadImage(k);
+                ReadCollected(k);
     }
     template <class Pred>
     void Drop(Pred&& pred)
