@@ -41,7 +41,7 @@ void ClearUndrawnSurface(CTraceData& trace, uint32_t frame)
     const SEglContext* context = s.egl.contexts.Get(s.egl.currentContext);
     const int api = context ? EglContextApi(*context) : 0;
     const uint32_t framebuffer = api == kEsVersion1 ? s.es1.framebufferBinding : s.es2.framebufferBinding;
-    if (api == 0 || framebuffer != 0 || (StartSurfaceMade(trace, frame) & SEs2Renderbuffer::kColorMade))
+    if (api == 0 || framebuffer != 0 || (StartSurfaceMade(s) & SEs2Renderbuffer::kColorMade))
         return;
     ClearSurfaceColours();
 }

@@ -143,11 +143,21 @@ void CollectSurface(SPending& p, uint8_t made)
     startimages::Surface(0, made, [&](const SStartImage& image) { Add(p, image); });
 }
 
+// What the draws of every live context wrote into surfaces. Contexts drawing into one window mark
+// their own state alone: the surface a frame draws into is taken as written when any context wrote
+// one (erring towards a rebuild).
+uint8_t SurfacesMade(const STrackedStates& s)
+{
+    uint8_t made = uint8_t(s.es1.surfaceMade | s.es2.surfaceMade);
+    for (const SStoredContext& c : s.contexts.stored)
+        made |= uint8_t((c.es1 ? c.es1->surfaceMade : 0) | (c.es2 ? c.es2->surfaceMade : 0));
+    return made;
+}
+
 // What the live contexts found at the frame's start: whether one whose state the walk does not
 // follow (it follows each API's running one) holds an image the GPU made (the restore leaves it
 // unfilled, and the frame leaves it so for the frames after it), and what the draws of every context
-// wrote into surfaces. Contexts drawing into one window mark their own state alone: the surface the
-// frame draws into is taken as written when any context wrote one (erring towards a rebuild).
+// wrote into surfaces (SurfacesMade).
 struct SOthers
 {
     bool hold = false;
@@ -162,14 +172,13 @@ SOthers OthersAt(CTraceData& trace, uint32_t frame)
     STrackedStates s;
     if (!trace.GetFrameStates(frame, &s))
         return out;
-    out.surfaceMade = uint8_t(s.es1.surfaceMade | s.es2.surfaceMade);
+    out.surfaceMade = SurfacesMade(s);
     // A context of the running one's share group holds the images the walk follows.
     const auto followed = [&](uint64_t context, uint64_t running) {
         return running != 0 && s.egl.contexts.Get(running) &&
                EglShareGroup(s.egl, context) == EglShareGroup(s.egl, running);
     };
     for (const SStoredContext& c : s.contexts.stored) {
-        out.surfaceMade |= uint8_t((c.es1 ? c.es1->surfaceMade : 0) | (c.es2 ? c.es2->surfaceMade : 0));
         SPending other;
         SEs1State es1;
         SEs2State es2;
@@ -177,7 +186,10 @@ SOthers OthersAt(CTraceData& trace, uint32_t frame)
             Collect(other, es1);
         if (c.es2 && !followed(c.context, s.contexts.es2Context) && s.ContextEs2State(c.context, &es2))
             Collect(other, es2);
-        out.hold = out.hold || !other.images.empty();
+        if (!other.images.empty()) {
+            out.hold = true;
+            break;
+        }
     }
     return out;
 }
@@ -468,12 +480,9 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
 
 } // namespace
 
-uint8_t StartSurfaceMade(CTraceData& trace, uint32_t frame)
+uint8_t StartSurfaceMade(const STrackedStates& s)
 {
-    STrackedStates s;
-    if (!trace.GetFrameStates(frame, &s))
-        return 0;
-    return uint8_t(s.es1.surfaceMade | s.es2.surfaceMade | OthersAt(trace, frame).surfaceMade);
+    return SurfacesMade(s);
 }
 
 void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out)

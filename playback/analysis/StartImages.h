@@ -9,6 +9,7 @@
 #include <vector>
 
 class CTraceData;
+struct STrackedStates;
 
 enum class EStartImages : uint8_t
 {
@@ -64,8 +65,9 @@ struct SStartFacts
     // images kept of the frame's context alone do not make its start whole.
     bool othersHeld = false;
 };
-// What draws of any context wrote into surfaces before the frame (SEs2Renderbuffer::gpuMade's bits):
-// the surface the frame draws into is taken as written when one was (contexts mark their own).
-uint8_t StartSurfaceMade(CTraceData& trace, uint32_t frame);
+// What draws of any context wrote into surfaces before the frame whose start `s` holds
+// (SEs2Renderbuffer::gpuMade's bits): the surface the frame draws into is taken as written when one
+// was (contexts mark their own).
+uint8_t StartSurfaceMade(const STrackedStates& s);
 // Frames first to last in one walk over their calls (out grows to hold last + 1 entries).
 void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out);
