@@ -81,45 +81,36 @@ bool CCoverCheck::Fill(const std::vector<SCoverDraw>& draws, const SEs1State& es
     if (draws.empty() || HostImageErrors(kWhat, frame))
         return false;
     SEs2Host& gl = *SEs2Host::Instance();
-    GLfloat clear[4] = {};
-    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    XQF_HOST(gl, glGetFloatv)(GL_COLOR_CLEAR_VALUE, clear);
-    XQF_HOST(gl, glGetBooleanv)(GL_COLOR_WRITEMASK, mask);
-    const bool scissor = XQF_HOST(gl, glIsEnabled)(GL_SCISSOR_TEST) == GL_TRUE;
     // A dithered clear stores the marker as different values across the image: one marker value is
     // then not what every pixel left holds.
     const bool dither = XQF_HOST(gl, glIsEnabled)(GL_DITHER) == GL_TRUE;
-    XQF_HOST(gl, glDisable)(GL_SCISSOR_TEST);
     XQF_HOST(gl, glDisable)(GL_DITHER);
-    XQF_HOST(gl, glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    XQF_HOST(gl, glClearColor)(kMarker[0], kMarker[1], kMarker[2], kMarker[3]);
     bool filled = true;
-    for (const SCoverDraw& d : draws) {
-        const STexImage* recorded = ImageOf(d, es1, es2);
-        // Framebuffer objects take level 0 alone.
-        if (!recorded || d.level != 0 || recorded->width <= 0 || recorded->height <= 0 ||
-            recorded->width > kLargestSide || recorded->height > kLargestSide) {
-            filled = false;
-            break;
+    {
+        const CWholeColourClear clearing(kMarker);
+        for (const SCoverDraw& d : draws) {
+            const STexImage* recorded = ImageOf(d, es1, es2);
+            // Framebuffer objects take level 0 alone.
+            if (!recorded || d.level != 0 || recorded->width <= 0 || recorded->height <= 0 ||
+                recorded->width > kLargestSide || recorded->height > kLargestSide) {
+                filled = false;
+                break;
+            }
+            SImage image{d, d.api == kEsVersion2 && recorded->target ? recorded->target : GLenum(GL_TEXTURE_2D),
+                         recorded->width, recorded->height, {}};
+            filled = OnImage(image, [&] { XQF_HOST(gl, glClear)(GL_COLOR_BUFFER_BIT); }) && ReadWhole(image);
+            // The marker as the image stores it, the same in every pixel.
+            if (filled)
+                std::memcpy(image.marker, m_pixels.data(), 4);
+            const size_t rowBytes = (size_t(image.width) + 1) * 4;
+            for (int32_t y = 0; filled && y < image.height; ++y)
+                for (int32_t x = 0; filled && x < image.width; ++x)
+                    filled = std::memcmp(&m_pixels[y * rowBytes + 4 * size_t(x)], image.marker, 4) == 0;
+            if (!filled)
+                break;
+            m_images.push_back(image);
         }
-        SImage image{d, d.api == kEsVersion2 && recorded->target ? recorded->target : GLenum(GL_TEXTURE_2D),
-                     recorded->width, recorded->height, {}};
-        filled = OnImage(image, [&] { XQF_HOST(gl, glClear)(GL_COLOR_BUFFER_BIT); }) && ReadWhole(image);
-        // The marker as the image stores it, the same in every pixel.
-        if (filled)
-            std::memcpy(image.marker, m_pixels.data(), 4);
-        const size_t rowBytes = (size_t(image.width) + 1) * 4;
-        for (int32_t y = 0; filled && y < image.height; ++y)
-            for (int32_t x = 0; filled && x < image.width; ++x)
-                filled = std::memcmp(&m_pixels[y * rowBytes + 4 * size_t(x)], image.marker, 4) == 0;
-        if (!filled)
-            break;
-        m_images.push_back(image);
     }
-    XQF_HOST(gl, glClearColor)(clear[0], clear[1], clear[2], clear[3]);
-    XQF_HOST(gl, glColorMask)(mask[0], mask[1], mask[2], mask[3]);
-    if (scissor)
-        XQF_HOST(gl, glEnable)(GL_SCISSOR_TEST);
     if (dither)
         XQF_HOST(gl, glEnable)(GL_DITHER);
     return !HostImageErrors(kWhat, frame) && filled;

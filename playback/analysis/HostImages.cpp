@@ -46,20 +46,29 @@ bool HostImageErrors(const char* what, uint32_t frame)
     return any;
 }
 
-void ClearSurfaceColours()
+CWholeColourClear::CWholeColourClear(const GLfloat (&colour)[4])
 {
     SEs2Host& gl = *SEs2Host::Instance();
-    GLfloat clear[4] = {};
-    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    XQF_HOST(gl, glGetFloatv)(GL_COLOR_CLEAR_VALUE, clear);
-    XQF_HOST(gl, glGetBooleanv)(GL_COLOR_WRITEMASK, mask);
-    const bool scissor = XQF_HOST(gl, glIsEnabled)(GL_SCISSOR_TEST) == GL_TRUE;
+    XQF_HOST(gl, glGetFloatv)(GL_COLOR_CLEAR_VALUE, m_clear);
+    XQF_HOST(gl, glGetBooleanv)(GL_COLOR_WRITEMASK, m_mask);
+    m_scissor = XQF_HOST(gl, glIsEnabled)(GL_SCISSOR_TEST) == GL_TRUE;
     XQF_HOST(gl, glDisable)(GL_SCISSOR_TEST);
     XQF_HOST(gl, glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    XQF_HOST(gl, glClearColor)(0, 0, 0, 0);
-    XQF_HOST(gl, glClear)(GL_COLOR_BUFFER_BIT);
-    XQF_HOST(gl, glClearColor)(clear[0], clear[1], clear[2], clear[3]);
-    XQF_HOST(gl, glColorMask)(mask[0], mask[1], mask[2], mask[3]);
-    if (scissor)
+    XQF_HOST(gl, glClearColor)(colour[0], colour[1], colour[2], colour[3]);
+}
+
+CWholeColourClear::~CWholeColourClear()
+{
+    SEs2Host& gl = *SEs2Host::Instance();
+    XQF_HOST(gl, glClearColor)(m_clear[0], m_clear[1], m_clear[2], m_clear[3]);
+    XQF_HOST(gl, glColorMask)(m_mask[0], m_mask[1], m_mask[2], m_mask[3]);
+    if (m_scissor)
         XQF_HOST(gl, glEnable)(GL_SCISSOR_TEST);
+}
+
+void ClearSurfaceColours()
+{
+    static constexpr GLfloat kZero[4] = {};
+    const CWholeColourClear clearing(kZero);
+    XQF_HOST(*SEs2Host::Instance(), glClear)(GL_COLOR_BUFFER_BIT);
 }

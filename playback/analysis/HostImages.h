@@ -27,6 +27,23 @@ GLuint HostTextureName(uint8_t api, uint32_t recorded);
 // the errors a pass leaves: true when there was one.
 bool HostImageErrors(const char* what, uint32_t frame);
 
+// While it lives, glClear(GL_COLOR_BUFFER_BIT) of the current context writes `colour` into every
+// pixel of each channel (scissor test off, every channel written); the clear colour, colour mask and
+// scissor test the context had are put back when it goes.
+class CWholeColourClear
+{
+public:
+    explicit CWholeColourClear(const GLfloat (&colour)[4]);
+    ~CWholeColourClear();
+    CWholeColourClear(const CWholeColourClear&) = delete;
+    CWholeColourClear& operator=(const CWholeColourClear&) = delete;
+
+private:
+    GLfloat m_clear[4] = {};
+    GLboolean m_mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    bool m_scissor = false;
+};
+
 // Clears the colours of the surface the current context draws into (framebuffer 0 bound) to zero,
 // as playback makes a surface, and puts back the clear colour, colour mask and scissor test it
 // changed: a surface no draw wrote holds that at a frame's start, whatever a pass left in it.
