@@ -165,16 +165,21 @@ SSeen Expected(EStartKnown way, EImageKind kind)
     return {};
 }
 
+// Frame 1 (makes the image) and frame 2 (reads it), given the way: whether frame 1 writes it, or
+// frame 2 clears it whole before reading it.
+struct SFrames
+{
+    void (*frame1)(CLog& log, EStartKnown way);
+    void (*frame2)(CLog& log, EStartKnown way);
+};
+
 struct SCase
 {
     const char* what;
     EImageKind kind;
     EStartKnown way;
     bool es1Too;  // the same case on ES 1.1
-    // Frame 1 (makes the image) and frame 2 (reads it), given `first`: whether frame 1 writes it,
-    // or frame 2 clears it whole before reading it.
-    void (*frame1)(CLog& log, EStartKnown way);
-    void (*frame2)(CLog& log, EStartKnown way);
+    SFrames frames;
     // Drawn into a pbuffer: the start's surface is one no restore makes, so the analysis rebuilds
     // every frame drawn into it whatever it holds (UnheldSurfaces.h); its images follow the rules of
     // the window's all the same.
@@ -256,123 +261,113 @@ void SurfaceFrame2(CLog& log, EStartKnown way)
     log.Draw();
 }
 
+// The frames of each kind of image the cases below share.
+constexpr SFrames kTexture = {[](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE); },
+                              [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_2D); }};
+constexpr SFrames kCubeFace = {
+    [](CLog& l, EStartKnown w) {
+        TextureFrame1(l, w, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_UNSIGNED_BYTE);
+    },
+    [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_CUBE_MAP); }};
+constexpr SFrames kColorRenderbuffer = {RenderbufferFrame1<GL_RGBA4, GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT>,
+                                        RenderbufferFrame2<GL_COLOR_BUFFER_BIT, 0>};
+constexpr SFrames kDepthRenderbuffer = {
+    RenderbufferFrame1<GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT>,
+    RenderbufferFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>};
+constexpr SFrames kStencilRenderbuffer = {
+    RenderbufferFrame1<GL_STENCIL_INDEX8, GL_STENCIL_ATTACHMENT, GL_STENCIL_BUFFER_BIT>,
+    RenderbufferFrame2<GL_STENCIL_BUFFER_BIT, GL_STENCIL_TEST>};
+constexpr SFrames kSurfaceColor = {SurfaceFrame1<GL_COLOR_BUFFER_BIT>, SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>};
+constexpr SFrames kSurfaceDepth = {SurfaceFrame1<GL_DEPTH_BUFFER_BIT>,
+                                   SurfaceFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>};
+constexpr SFrames kSurfaceStencil = {SurfaceFrame1<GL_STENCIL_BUFFER_BIT>,
+                                     SurfaceFrame2<GL_STENCIL_BUFFER_BIT, GL_STENCIL_TEST>};
+
 const SCase kCases[] = {
-    {"texture uploaded", EImageKind::TextureLevel, EStartKnown::Uploaded, true,
-     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE); },
-     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_2D); }},
-    {"texture drawn", EImageKind::TextureLevel, EStartKnown::Kept, true,
-     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE); },
-     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_2D); }},
+    {"texture uploaded", EImageKind::TextureLevel, EStartKnown::Uploaded, true, kTexture},
+    {"texture drawn", EImageKind::TextureLevel, EStartKnown::Kept, true, kTexture},
     {"texture of 16-bit pixels drawn", EImageKind::TextureLevel, EStartKnown::Rebuilt, true,
-     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_SHORT_4_4_4_4); },
-     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_2D); }},
-    {"texture drawn, cleared first", EImageKind::TextureLevel, EStartKnown::ClearedFirst, true,
-     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE); },
-     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_2D); }},
-    {"cube face uploaded", EImageKind::CubeFace, EStartKnown::Uploaded, false,
-     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_UNSIGNED_BYTE); },
-     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_CUBE_MAP); }},
-    {"cube face drawn", EImageKind::CubeFace, EStartKnown::Kept, false,
-     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_UNSIGNED_BYTE); },
-     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_CUBE_MAP); }},
-    {"cube face drawn, cleared first", EImageKind::CubeFace, EStartKnown::ClearedFirst, false,
-     [](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_UNSIGNED_BYTE); },
-     [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_CUBE_MAP); }},
+     {[](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_SHORT_4_4_4_4); },
+      kTexture.frame2}},
+    {"texture drawn, cleared first", EImageKind::TextureLevel, EStartKnown::ClearedFirst, true, kTexture},
+    {"cube face uploaded", EImageKind::CubeFace, EStartKnown::Uploaded, false, kCubeFace},
+    {"cube face drawn", EImageKind::CubeFace, EStartKnown::Kept, false, kCubeFace},
+    {"cube face drawn, cleared first", EImageKind::CubeFace, EStartKnown::ClearedFirst, false, kCubeFace},
     {"levels generated from a drawn level 0", EImageKind::GeneratedLevels, EStartKnown::Rebuilt, true,
-     [](CLog& l, EStartKnown w) {
-         TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE);
-         l.Call("glBindTexture", "3553," + CLog::Named("texture", 1));
-         if (l.Es1())
-             l.Call("glGenerateMipmap", "3553", true);
-         else
-             l.Call("glGenerateMipmap", "3553");
-     },
-     [](CLog& l, EStartKnown) { l.Sample(GL_TEXTURE_2D, 1); }},
+     {[](CLog& l, EStartKnown w) {
+          TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE);
+          l.Call("glBindTexture", "3553," + CLog::Named("texture", 1));
+          if (l.Es1())
+              l.Call("glGenerateMipmap", "3553", true);
+          else
+              l.Call("glGenerateMipmap", "3553");
+      },
+      [](CLog& l, EStartKnown) { l.Sample(GL_TEXTURE_2D, 1); }}},
     {"depth texture drawn", EImageKind::DepthTexture, EStartKnown::Rebuilt, false,
-     [](CLog& l, EStartKnown) {
-         l.Texture(1, GL_TEXTURE_2D, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, false);
-         l.Framebuffer(1);
-         l.AttachTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 1);
-         l.Clear(GL_DEPTH_BUFFER_BIT);
-         l.BindFramebuffer(0);
-     },
-     [](CLog& l, EStartKnown) { l.Sample(GL_TEXTURE_2D, 1); }},
+     {[](CLog& l, EStartKnown) {
+          l.Texture(1, GL_TEXTURE_2D, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, false);
+          l.Framebuffer(1);
+          l.AttachTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 1);
+          l.Clear(GL_DEPTH_BUFFER_BIT);
+          l.BindFramebuffer(0);
+      },
+      [](CLog& l, EStartKnown) { l.Sample(GL_TEXTURE_2D, 1); }}},
     {"packed depth-stencil texture, both halves cleared first", EImageKind::DepthTexture, EStartKnown::ClearedFirst,
      false,
-     [](CLog& l, EStartKnown) {
-         l.Texture(1, GL_TEXTURE_2D, kDepthStencil, 0x84FA, false);
-         l.Framebuffer(1);
-         l.AttachTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 1);
-         l.AttachTexture(GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 1);
-         l.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-         l.BindFramebuffer(0);
-     },
-     [](CLog& l, EStartKnown) {
-         l.BindFramebuffer(1);
-         l.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-         l.Enable(GL_DEPTH_TEST);
-         l.Draw();
-     }},
+     {[](CLog& l, EStartKnown) {
+          l.Texture(1, GL_TEXTURE_2D, kDepthStencil, 0x84FA, false);
+          l.Framebuffer(1);
+          l.AttachTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 1);
+          l.AttachTexture(GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 1);
+          l.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+          l.BindFramebuffer(0);
+      },
+      [](CLog& l, EStartKnown) {
+          l.BindFramebuffer(1);
+          l.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+          l.Enable(GL_DEPTH_TEST);
+          l.Draw();
+      }}},
     {"colour renderbuffer never written", EImageKind::ColorRenderbuffer, EStartKnown::NeverWritten, true,
-     RenderbufferFrame1<GL_RGBA4, GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT>,
-     RenderbufferFrame2<GL_COLOR_BUFFER_BIT, 0>},
-    {"colour renderbuffer cleared", EImageKind::ColorRenderbuffer, EStartKnown::Rebuilt, true,
-     RenderbufferFrame1<GL_RGBA4, GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT>,
-     RenderbufferFrame2<GL_COLOR_BUFFER_BIT, 0>},
+     kColorRenderbuffer},
+    {"colour renderbuffer cleared", EImageKind::ColorRenderbuffer, EStartKnown::Rebuilt, true, kColorRenderbuffer},
     {"colour renderbuffer cleared, cleared first", EImageKind::ColorRenderbuffer, EStartKnown::ClearedFirst, true,
-     RenderbufferFrame1<GL_RGBA4, GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT>,
-     RenderbufferFrame2<GL_COLOR_BUFFER_BIT, 0>},
+     kColorRenderbuffer},
     {"depth renderbuffer never written", EImageKind::DepthRenderbuffer, EStartKnown::NeverWritten, true,
-     RenderbufferFrame1<GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT>,
-     RenderbufferFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
-    {"depth renderbuffer cleared", EImageKind::DepthRenderbuffer, EStartKnown::Rebuilt, true,
-     RenderbufferFrame1<GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT>,
-     RenderbufferFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
+     kDepthRenderbuffer},
+    {"depth renderbuffer cleared", EImageKind::DepthRenderbuffer, EStartKnown::Rebuilt, true, kDepthRenderbuffer},
     {"depth renderbuffer cleared, cleared first", EImageKind::DepthRenderbuffer, EStartKnown::ClearedFirst, true,
-     RenderbufferFrame1<GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT>,
-     RenderbufferFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
-    {"stencil renderbuffer cleared", EImageKind::StencilRenderbuffer, EStartKnown::Rebuilt, true,
-     RenderbufferFrame1<GL_STENCIL_INDEX8, GL_STENCIL_ATTACHMENT, GL_STENCIL_BUFFER_BIT>,
-     RenderbufferFrame2<GL_STENCIL_BUFFER_BIT, GL_STENCIL_TEST>},
+     kDepthRenderbuffer},
+    {"stencil renderbuffer cleared", EImageKind::StencilRenderbuffer, EStartKnown::Rebuilt, true, kStencilRenderbuffer},
     {"stencil renderbuffer cleared, cleared first", EImageKind::StencilRenderbuffer, EStartKnown::ClearedFirst, true,
-     RenderbufferFrame1<GL_STENCIL_INDEX8, GL_STENCIL_ATTACHMENT, GL_STENCIL_BUFFER_BIT>,
-     RenderbufferFrame2<GL_STENCIL_BUFFER_BIT, GL_STENCIL_TEST>},
+     kStencilRenderbuffer},
     // The stencil half of a packed renderbuffer is read; the depth half cleared alone leaves it.
     {"packed renderbuffer's stencil half", EImageKind::StencilRenderbuffer, EStartKnown::Rebuilt, true,
-     RenderbufferFrame1<kDepth24Stencil8, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT>,
-     [](CLog& l, EStartKnown) {
-         l.BindFramebuffer(1);
-         l.Clear(GL_DEPTH_BUFFER_BIT);
-         l.Enable(GL_STENCIL_TEST);
-         l.Draw();
-     }},
-    {"window never drawn", EImageKind::SurfaceColor, EStartKnown::NeverWritten, true, SurfaceFrame1<GL_COLOR_BUFFER_BIT>,
-     SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>},
-    {"window drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true,
-     SurfaceFrame1<GL_COLOR_BUFFER_BIT>, SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>},
-    {"window cleared first", EImageKind::SurfaceColor, EStartKnown::ClearedFirst, true,
-     SurfaceFrame1<GL_COLOR_BUFFER_BIT>, SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>},
-    {"window depth tested", EImageKind::SurfaceDepth, EStartKnown::Rebuilt, true, SurfaceFrame1<GL_DEPTH_BUFFER_BIT>,
-     SurfaceFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
-    {"window depth cleared first", EImageKind::SurfaceDepth, EStartKnown::ClearedFirst, true,
-     SurfaceFrame1<GL_DEPTH_BUFFER_BIT>, SurfaceFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>},
-    {"window stencil tested", EImageKind::SurfaceStencil, EStartKnown::Rebuilt, true,
-     SurfaceFrame1<GL_STENCIL_BUFFER_BIT>, SurfaceFrame2<GL_STENCIL_BUFFER_BIT, GL_STENCIL_TEST>},
-    {"pbuffer drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true,
-     SurfaceFrame1<GL_COLOR_BUFFER_BIT>, SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>, true},
-    {"pbuffer cleared first", EImageKind::SurfaceColor, EStartKnown::ClearedFirst, true,
-     SurfaceFrame1<GL_COLOR_BUFFER_BIT>, SurfaceFrame2<GL_COLOR_BUFFER_BIT, 0>, true},
-    {"pbuffer depth tested", EImageKind::SurfaceDepth, EStartKnown::Rebuilt, false, SurfaceFrame1<GL_DEPTH_BUFFER_BIT>,
-     SurfaceFrame2<GL_DEPTH_BUFFER_BIT, GL_DEPTH_TEST>, true},
+     {RenderbufferFrame1<kDepth24Stencil8, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT>,
+      [](CLog& l, EStartKnown) {
+          l.BindFramebuffer(1);
+          l.Clear(GL_DEPTH_BUFFER_BIT);
+          l.Enable(GL_STENCIL_TEST);
+          l.Draw();
+      }}},
+    {"window never drawn", EImageKind::SurfaceColor, EStartKnown::NeverWritten, true, kSurfaceColor},
+    {"window drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true, kSurfaceColor},
+    {"window cleared first", EImageKind::SurfaceColor, EStartKnown::ClearedFirst, true, kSurfaceColor},
+    {"window depth tested", EImageKind::SurfaceDepth, EStartKnown::Rebuilt, true, kSurfaceDepth},
+    {"window depth cleared first", EImageKind::SurfaceDepth, EStartKnown::ClearedFirst, true, kSurfaceDepth},
+    {"window stencil tested", EImageKind::SurfaceStencil, EStartKnown::Rebuilt, true, kSurfaceStencil},
+    {"pbuffer drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true, kSurfaceColor, true},
+    {"pbuffer cleared first", EImageKind::SurfaceColor, EStartKnown::ClearedFirst, true, kSurfaceColor, true},
+    {"pbuffer depth tested", EImageKind::SurfaceDepth, EStartKnown::Rebuilt, false, kSurfaceDepth, true},
 };
 
 // The facts of frame 2 of a case, and the kinds of GPU-made images its start holds.
 SSeen Seen(const SCase& c, bool es1, std::set<EImageKind>& made)
 {
     CLog log(es1, c.pbuffer);
-    c.frame1(log, c.way);
+    c.frames.frame1(log, c.way);
     log.Swap();
-    c.frame2(log, c.way);
+    c.frames.frame2(log, c.way);
     log.Swap();
     log.Swap();
     CTraceData* trace = LoadLog(std::string("start-table-") + (es1 ? "es1" : "es2"), log.Lines());
