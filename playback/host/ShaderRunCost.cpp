@@ -240,24 +240,23 @@ private:
             step = Negated(Constant(s + 2, close), Is(s + 1, "-="));
         else if (Is(s, counter) && Is(s + 1, "=") && Is(s + 2, counter) && (Is(s + 3, "+") || Is(s + 3, "-")))
             step = Negated(Constant(s + 4, close), Is(s + 3, "-"));
-        if (!first || !limit || !step || *step == 0 || !std::isfinite(*first) || !std::isfinite(*limit))
+        if (!first || !limit || !step || op.empty() || !std::isfinite(*first) || !std::isfinite(*limit) ||
+            !std::isfinite(*step))
             return std::nullopt;
-        const double span = (*limit - *first) / *step;  // turns to reach the limit, in steps
-        double n = 0;
-        if (op == "<" || op == ">")
-            n = std::ceil(span);
-        else if (op == "<=" || op == ">=")
-            n = std::floor(span) + 1;
-        else if (op == "!=")
-            n = span == std::floor(span) ? span : kHeld;  // a counter that steps past its limit runs on
-        else
-            return std::nullopt;
-        // A counter stepping away from its limit runs until it wraps: as good as without end.
-        if ((op == "<" || op == "<=") && *step < 0 && *first < *limit)
-            n = kHeld;
-        if ((op == ">" || op == ">=") && *step > 0 && *first > *limit)
-            n = kHeld;
-        return Held(std::max(n, 0.0));
+        const double from = *first, to = *limit, by = *step;
+        const bool rising = op == "<" || op == "<=";
+        const bool holds = op == "<" ? from < to : op == "<=" ? from <= to : op == ">" ? from > to
+                                                : op == ">=" ? from >= to : from != to;
+        if (!holds)
+            return 0.0;
+        const double span = (to - from) / by;  // turns to reach the limit, in steps
+        // A counter that stands still, steps away from its limit or past it runs until it wraps: as
+        // good as without end.
+        if (op == "!=")
+            return span > 0 && std::isfinite(span) && span == std::floor(span) ? Held(span) : kHeld;
+        if (rising ? !(by > 0) : !(by < 0))
+            return kHeld;
+        return Held(op == "<" || op == ">" ? std::ceil(span) : std::floor(span) + 1);
     }
 
     const std::vector<SShaderToken>& m_tokens;

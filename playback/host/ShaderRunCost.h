@@ -8,7 +8,9 @@
 // A run's cost is counted in statements run: each statement (and each turn of a loop) once, times
 // the turns of the constant loops around it, and a call as the cost of the function called. A loop
 // whose turns are no constant (a while, a for bounded by a variable) counts one turn: GLSL ES 1.00
-// asks for constant loops, and a bound the source does not state cannot be worked out here.
+// asks for constant loops, and a bound the source does not state cannot be worked out here. A
+// constant loop whose counter stands still or steps away from its limit (or past it) runs until the
+// counter wraps: as good as without end, over any bound.
 #include "ShaderPreprocess.h"
 
 #include <cstdint>

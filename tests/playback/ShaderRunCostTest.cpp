@@ -42,6 +42,13 @@ TEST(ShaderRunCost, CountsTheTurnsOfConstantLoops)
             Fragment("const int N = 7;", std::string("float v = a;\nfor (") + c.header + ") v += a;\ngl_FragColor = vec4(v);");
         EXPECT_EQ(ShaderRunStatements(source), 2 + 2 * c.turns) << c.header;
     }
+    // Counters that stand still, step away from their limit or past it run until they wrap.
+    for (const char* header : {"int i = 10; i != 0; i++", "int i = 0; i <= 0; i--", "int i = 0; i < 10; i += 0",
+                               "int i = 9; i > 0; i = i + 0", "int i = 0; i != 10; i += 3"}) {
+        const std::string source =
+            Fragment("", std::string("float v = a;\nfor (") + header + ") v += a;\ngl_FragColor = vec4(v);");
+        EXPECT_GT(ShaderRunStatements(source), 1e20) << header;
+    }
 }
 
 TEST(ShaderRunCost, MultipliesNestedLoopsAndTheFunctionsTheyCall)
