@@ -1,6 +1,7 @@
 #include "DrawRuns.h"
 
 #include "HostInt.h"
+#include "HostShaderSettle.h"
 #include "ShaderRunCost.h"
 #include "Playback.h"
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -19,11 +21,13 @@ struct SProgramRuns
     double vertex = 0;
 };
 
-// Host programs as they were linked last; a name the host hands out again is linked again before it
+// Host programs as they were linked last, by share group and name: contexts that share nothing give
+// programs of their own the same names. A name the host hands out again is linked again before it
 // draws. The costs of sources met, as the same few come back with every restore.
-std::map<uint32_t, SProgramRuns>& Programs()
+using ProgramKey = std::pair<const void*, uint32_t>;
+std::map<ProgramKey, SProgramRuns>& Programs()
 {
-    static std::map<uint32_t, SProgramRuns> programs;
+    static std::map<ProgramKey, SProgramRuns> programs;
     return programs;
 }
 
@@ -91,7 +95,7 @@ double CoveredPixels(SEs2Host& gl, const CPlayback& playback)
 
 void NoteLinkedProgram(SEs2Host& gl, uint32_t program)
 {
-    Programs()[program] = MeasureProgram(gl, program);
+    Programs()[{CurrentEs2ShareGroup(), program}] = MeasureProgram(gl, program);
 }
 
 bool DrawRunsFit(SEs2Host& gl, SRefusedCall call, const CPlayback& playback, uint64_t vertices)
@@ -99,9 +103,10 @@ bool DrawRunsFit(SEs2Host& gl, SRefusedCall call, const CPlayback& playback, uin
     const GLuint program = GLuint(HostInt(gl, GL_CURRENT_PROGRAM));
     if (program == 0)
         return true;
-    auto found = Programs().find(program);
+    const ProgramKey key{CurrentEs2ShareGroup(), program};
+    auto found = Programs().find(key);
     if (found == Programs().end())
-        found = Programs().emplace(program, MeasureProgram(gl, program)).first;
+        found = Programs().emplace(key, MeasureProgram(gl, program)).first;
     const SProgramRuns runs = found->second;
     if (runs.fragment == 0 && runs.vertex == 0)
         return true;

@@ -103,11 +103,33 @@ const void* GroupOf(const void* context)
     return it == Changes().groupOf.end() ? context : it->second;
 }
 
+// The share group CurrentEs2ShareGroup last found, and the context it found it for.
+thread_local const void* t_groupContext = nullptr;
+thread_local const void* t_group = nullptr;
+
+// A context entered or forgotten may be the one the group was found for (its address used again).
+void ForgetCurrentGroup(const void* hostContext)
+{
+    if (hostContext == t_groupContext)
+        t_groupContext = t_group = nullptr;
+}
+
 } // namespace
 
 void NoteEs2ShareGroup(const void* hostContext, const void* hostShare)
 {
+    ForgetCurrentGroup(hostContext);
     Changes().groupOf[hostContext] = hostShare ? GroupOf(hostShare) : hostContext;
+}
+
+const void* CurrentEs2ShareGroup()
+{
+    const void* context = HostCurrentContext();
+    if (context != t_groupContext || !t_group) [[unlikely]] {
+        t_group = context ? GroupOf(context) : nullptr;
+        t_groupContext = context;
+    }
+    return t_group;
 }
 
 void NoteEs2HostProgramChanged()
@@ -138,6 +160,7 @@ void SettleEs2IfProgramsChanged()
 
 void ForgetEs2ProgramChangesOf(const void* hostContext)
 {
+    ForgetCurrentGroup(hostContext);
     SProgramChanges& c = Changes();
     ++c.changes[GroupOf(hostContext)];
     c.seen.erase(hostContext);

@@ -7,6 +7,7 @@
 #include "Es2DrawItems.h"
 #include "Es2Records.h"
 #include "host/DrawIndices.h"
+#include "host/DrawRuns.h"
 
 #include <cstring>
 #include <functional>
@@ -602,6 +603,60 @@ TEST_F(Es2Player, IndexedDrawOverUnreadableElementBufferIsRefused)
     EXPECT_EQ(spy.Count("glDrawElements"), 0);
     EXPECT_NE(err.find("cannot be read"), std::string::npos) << err;
     unmap(kElement);
+}
+
+// Program names are per share group: two contexts that share nothing give their first programs the
+// same name. What one's program costs to run is not charged to the other's.
+TEST_F(Es2Player, ADrawIsChargedItsOwnContextsProgramUnderANameAnotherContextUses)
+{
+    SEglHost& egl = *SEglHost::Instance();
+    void* const display = XQF_HOST(egl, eglGetCurrentDisplay)();
+    void* const surface = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
+    void* const context = XQF_HOST(egl, eglGetCurrentContext)();
+    EGLint id = 0, configs = 0;
+    EGLConfig config = nullptr;
+    XQF_HOST(egl, eglQueryContext)(display, context, EGL_CONFIG_ID, &id);
+    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    ASSERT_TRUE(XQF_HOST(egl, eglChooseConfig)(display, byId, &config, 1, &configs) && configs == 1);
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    const char* vertex = "void main() { gl_Position = vec4(0.0); }";
+    const char* light = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+    // Some 6.5 x 10^4 statements a pixel: over 800 x 600 pixels past the bound.
+    const char* heavy = "precision mediump float; uniform float a; void main() { float v = a;\n"
+                        "for (int i = 0; i < 255; i++) for (int j = 0; j < 255; j++) v += sin(v);\n"
+                        "gl_FragColor = vec4(v); }";
+    void* made[2] = {};
+    GLuint programs[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        made[k] = XQF_HOST(egl, eglCreateContext)(display, config, EGL_NO_CONTEXT, attributes);
+        ASSERT_NE(made[k], nullptr);
+        HostMakeCurrent(display, surface, surface, made[k]);
+        const char* sources[] = {vertex, k == 0 ? light : heavy};
+        const GLenum types[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+        programs[k] = XQF_HOST(*gl, glCreateProgram)();
+        for (int i = 0; i < 2; ++i) {
+            const GLuint shader = XQF_HOST(*gl, glCreateShader)(types[i]);
+            XQF_HOST(*gl, glShaderSource)(shader, 1, &sources[i], nullptr);
+            XQF_HOST(*gl, glCompileShader)(shader);
+            XQF_HOST(*gl, glAttachShader)(programs[k], shader);
+        }
+        XQF_HOST(*gl, glLinkProgram)(programs[k]);
+        NoteLinkedProgram(*gl, programs[k]);
+        XQF_HOST(*gl, glUseProgram)(programs[k]);
+    }
+    bool fits[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        HostMakeCurrent(display, surface, surface, made[k]);
+        XQF_HOST(*gl, glViewport)(0, 0, 800, 600);
+        fits[k] = DrawRunsFit(*gl, SRefusedCall(0, "glDrawArrays"), *playback, 3);
+    }
+    HostMakeCurrent(display, surface, surface, context);
+    for (void* c : made)
+        XQF_HOST(egl, eglDestroyContext)(display, c);
+    if (programs[0] != programs[1])
+        GTEST_SKIP() << "the host named the programs of the two contexts apart";
+    EXPECT_TRUE(fits[0]);
+    EXPECT_FALSE(fits[1]);
 }
 
 } // namespace
