@@ -3,11 +3,15 @@
 // The vertex-array-object and framebuffer-object functions change the objects of either state as
 // the ES 2.0 functions do (state/FramebufferObjects.h); the palette matrix and the palette pointer
 // calls and the fixed-point matrix functions (through the effects of their core forms) have an
-// effect on ES 1.1 only, the multisample render-to-texture pair on ES 2.0 only.
+// effect on ES 1.1 only, the multisample render-to-texture pair on ES 2.0 only. An unmap writes its
+// bytes into the bound buffer of either state.
 // Records a table lacks are added with their defaults.
 #include "ExtRecords.h"
 
 #include "Es1MatrixEffects.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace xqft::ext {
 
@@ -131,6 +135,40 @@ bool FramebufferRenderbuffer(const CExt_glFramebufferRenderbufferOES_v1& c, Stat
     return objects::AttachRenderbuffer(s, c.Item<"target">().Value(), c.Item<"attachment">().Value(),
                                        c.Item<"renderbuffer">().Value());
 }
+
+// ---- mapped buffers ----
+
+// The buffer a buffer target of the state designates: the array binding, or the element binding of
+// the bound vertex-array object; 0 for none or another target.
+uint32_t BoundBuffer(SEs1State& s, uint32_t target)
+{
+    uint32_t name = 0;
+    return es1::BufferOfTarget(s, target, name) ? name : 0;
+}
+
+uint32_t BoundBuffer(const SEs2State& s, uint32_t target)
+{
+    if (target == es1::kArrayBuffer)
+        return s.arrayBufferBinding;
+    const SEs2VertexArray* bound = s.vertexArrays.Get(s.vertexArrayBinding);
+    return target == es1::kElementArrayBuffer && bound ? bound->elementArrayBuffer : 0;
+}
+
+// The bytes written through a mapping are the buffer's contents from its start when it is unmapped:
+// they replace what the buffer held, up to its declared size (a frame restored after it must see
+// them, not the data of the glBufferData before the mapping).
+template <class State>
+bool UnmapBuffer(const CExt_glUnmapBufferOES_v1& c, State& s)
+{
+    const SDataPtr& data = c.Item<"data">().value;
+    const uint32_t name = BoundBuffer(s, c.Item<"target">().Value());
+    auto* b = name ? s.buffers.Get(name) : nullptr;
+    if (!b || !data.GetData() || data.size == 0 || b->size == 0)
+        return false;
+    const uint32_t n = uint32_t(std::min<uint64_t>(data.size, b->size));
+    std::memcpy(WritableBytes(b->data, b->capturedSize, n, b->size), data.GetData(), n);
+    return true;
+}
 } // namespace
 
 // The functions of both APIs: one effect, on the objects of the state given.
@@ -150,6 +188,7 @@ XQF_BOTH_STATES(CExt_glDeleteFramebuffersOES_v1, DeleteFramebuffers)
 XQF_BOTH_STATES(CExt_glGenFramebuffersOES_v1, GenFramebuffers)
 XQF_BOTH_STATES(CExt_glFramebufferTexture2DOES_v1, FramebufferTexture)
 XQF_BOTH_STATES(CExt_glFramebufferRenderbufferOES_v1, FramebufferRenderbuffer)
+XQF_BOTH_STATES(CExt_glUnmapBufferOES_v1, UnmapBuffer)
 #undef XQF_BOTH_STATES
 
 // ---- the matrix palette: ES 1.1 only ----

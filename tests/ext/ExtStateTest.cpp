@@ -336,6 +336,42 @@ TEST(ExtObjects, TheLoaderTracksThemInTheStateOfTheirApi)
     }
 }
 
+// The bytes of an unmap are the bound buffer's contents from its start: a frame restored after it
+// sends them, not the glBufferData data before the mapping. They stop at the declared size; an
+// unmap with no buffer bound, or of a buffer never given a size, changes nothing.
+template <class State>
+void CheckUnmap(uint32_t selector)
+{
+    constexpr uint32_t kArray = 0x8892;
+    State s;
+    s.arrayBufferBinding = 3;
+    s.buffers[3].name = 3;
+    s.buffers[3].size = 8;
+    auto unmap = [&](uint32_t bytes) {
+        SReadCall r = Build({"glUnmapBufferOES", SPayload().U32(kArray).Block(0x30, bytes), 0, selector});
+        return r.call->ApplyEffect(&s, 1);
+    };
+    EXPECT_TRUE(unmap(5));
+    const auto* b = s.buffers.Get(3);
+    ASSERT_EQ(b->capturedSize, 5u);
+    EXPECT_EQ(std::vector<uint8_t>(b->data.get(), b->data.get() + 5), (std::vector<uint8_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(unmap(12));
+    EXPECT_EQ(b->capturedSize, 8u);
+    EXPECT_EQ(b->data.get()[7], 7);
+    s.buffers[4].name = 4;  // no size
+    s.arrayBufferBinding = 4;
+    EXPECT_FALSE(unmap(4));
+    s.arrayBufferBinding = 0;
+    EXPECT_FALSE(unmap(4));
+    EXPECT_EQ(s.buffers.Get(4)->capturedSize, 0u);
+}
+
+TEST(ExtObjects, AnUnmapWritesTheBoundBuffer)
+{
+    CheckUnmap<SEs1State>(1);
+    CheckUnmap<SEs2State>(2);
+}
+
 // The ES 2.0 switches of attribute arrays belong to the bound vertex-array object: the default
 // object keeps its own.
 TEST(ExtObjects, AttributeArraySwitchesBelongToTheBoundVertexArray)
