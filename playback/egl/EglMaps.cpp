@@ -4,6 +4,7 @@
 #include "Playback.h"
 #include "host/HostChecks.h"
 #include "host/HostCurrent.h"
+#include "host/HostProgramHold.h"
 #include "host/HostShaderSettle.h"
 #include "host/HostTables.h"
 #include "maps/NameMaps.h"
@@ -143,6 +144,7 @@ void DestroyNow(uint64_t display, uint64_t recorded, uint64_t host)
         return;
     UniformLocationMap::ForgetContext(reinterpret_cast<const void*>(host));
     ForgetEs2ProgramChangesOf(reinterpret_cast<const void*>(host));
+    ForgetAppProgramOf(reinterpret_cast<const void*>(host));
     const uint64_t group = GroupOf(host);
     c.groupOf.erase(host);
     const auto size = c.groupSizes.find(group);
@@ -168,6 +170,7 @@ void NoteHostContext(uint64_t hostContext, uint64_t hostShare)
     ++c.groupSizes[group];
     ForgetArrayStrides(reinterpret_cast<void*>(hostContext));
     ForgetEs2ProgramChangesOf(reinterpret_cast<const void*>(hostContext));
+    ForgetAppProgramOf(reinterpret_cast<const void*>(hostContext));
     NoteEs2ShareGroup(reinterpret_cast<const void*>(hostContext), reinterpret_cast<const void*>(hostShare));
 }
 

@@ -122,6 +122,8 @@ void NoteEs2ShareGroup(const void* hostContext, const void* hostShare)
     Changes().groupOf[hostContext] = hostShare ? GroupOf(hostShare) : hostContext;
 }
 
+const void* Es2ShareGroupOf(const void* hostContext) { return GroupOf(hostContext); }
+
 const void* CurrentEs2ShareGroup()
 {
     const void* context = HostCurrentContext();

@@ -15,6 +15,10 @@ bool SettleEs2HostShaders(bool keepBindings);
 // Enters a host context made with the host context it shares objects with (null: none).
 void NoteEs2ShareGroup(const void* hostContext, const void* hostShare);
 
+// The share group of a host context, as the first context of it (a context never entered is a
+// group of its own).
+const void* Es2ShareGroupOf(const void* hostContext);
+
 // The share group of the current host context, as the first context of it (a context never entered
 // is a group of its own): the contexts whose program names name the same programs. Kept per thread
 // for the context last asked about, so that a draw asks it for a few instructions.

@@ -1,6 +1,7 @@
-// The analysis modes over scenes of xqft-record, through `xqft-dump analyse` as the dock runs them:
-// the highlight draws over the frame's own first pass however its start was brought, highlight and
-// overdraw survive a program deleted while in use, and they put back every blend value they change.
+// The analysis modes over scenes of xqft-record and call logs, through `xqft-dump analyse` as the
+// dock runs them: the highlight draws over the frame's own first pass however its start was brought,
+// highlight and overdraw survive a program deleted while in use (also by another context of its
+// share group), and they put back every blend value they change.
 #include "LogTrace.h"
 #include "TestPaths.h"
 
@@ -132,6 +133,26 @@ TEST_F(AnalysisModes, ModesSurviveAProgramDeletedWhileInUse)
                 EXPECT_EQ(Pixel(out, 24, 14), Pixel(Direct("deleted-in-use", frame), 24, 14)) << "frame " << frame;
             }
         }
+}
+
+// The log's first context draws with program 3, the second (sharing it) deletes it, and the first
+// draws twice more with it. Highlighting the second draw swaps the analysis program in and out in
+// the first context: the last draw must still run the application's program (blue over green), as a
+// delete in the drawing context leaves it. (Its frame 2, brought by replaying frame 1, loses it yet.)
+TEST_F(AnalysisModes, HighlightKeepsAProgramAnotherContextOfTheGroupDeleted)
+{
+    const std::string trace = m_dir + "/shared-delete.xqft", truth = m_dir + "/truth.ppm", out = m_dir + "/out.ppm";
+    ASSERT_EQ(RunCommand("mkdir -p '" + m_dir + "'").status, 0);
+    const SRunResult made =
+        TraceFromLog(SourceDir() + "/tests/playback/logs/program-deleted-by-a-shared-context.log", trace);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string dump = "XQFT_PLAYBACK_WINDOWS=headless " + BinaryDir() + "/bin/xqft-dump ";
+    ASSERT_EQ(RunCommand(dump + "replay '" + trace + "' --frame 1 --from-start '" + truth + "'").status, 0);
+    ASSERT_EQ(Pixel(truth, 5, 0), (SRgb{0, 0, 255}));
+    const SRunResult r = RunCommand(dump + "analyse '" + trace + "' --frame 1 '" + out + "' --range 2 2 --option 32=1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+    EXPECT_EQ(Pixel(out, 5, 0), Pixel(truth, 5, 0));
 }
 
 } // namespace
