@@ -145,6 +145,7 @@ void DestroyNow(uint64_t display, uint64_t recorded, uint64_t host)
     UniformLocationMap::ForgetContext(reinterpret_cast<const void*>(host));
     ForgetEs2ProgramChangesOf(reinterpret_cast<const void*>(host));
     ForgetAppProgramOf(reinterpret_cast<const void*>(host));
+    DropVertexArrayMapContext(host);
     const uint64_t group = GroupOf(host);
     c.groupOf.erase(host);
     const auto size = c.groupSizes.find(group);
@@ -166,6 +167,7 @@ void NoteHostContext(uint64_t hostContext, uint64_t hostShare)
         DropNameMapGroup(group);
         c.groupSizes[group] = 0;
     }
+    DropVertexArrayMapContext(hostContext);  // an earlier context's at the same address
     c.groupOf[hostContext] = group;
     ++c.groupSizes[group];
     ForgetArrayStrides(reinterpret_cast<void*>(hostContext));
@@ -200,8 +202,10 @@ void AfterHostMakeCurrent()
             DestroyNow(w.display, w.recorded, w.host);
     }
     c.waiting.insert(c.waiting.end(), still.begin(), still.end());
-    if (current != 0)
+    if (current != 0) {
         BindNameMapGroup(GroupOf(current));
+        BindVertexArrayMapContext(current);
+    }
     SettleEs2IfProgramsChanged();
 }
 

@@ -125,7 +125,7 @@ namespace {
 // The maps of one share group while another group's are live.
 struct SNameMapSet
 {
-    CObjectTable<uint32_t> vertexArrays, framebuffers, renderbuffers, textures, programs, buffers;
+    CObjectTable<uint32_t> framebuffers, renderbuffers, textures, programs, buffers;
     CObjectTable<uint32_t> es1Buffers, es1Textures;
     CObjectTable<SHostShader> shaders;
     CObjectTable<CObjectTable<uint32_t>> uniforms;
@@ -133,10 +133,17 @@ struct SNameMapSet
 
 std::map<uint64_t, SNameMapSet> g_keptGroups;
 uint64_t g_boundGroup = 0;  // 0: none bound, the live maps belong to the next group bound
+std::map<uint64_t, CObjectTable<uint32_t>> g_keptVertexArrays;  // by host context
+uint64_t g_boundContext = 0;  // the same for the vertex-array map
+
+void EmptyVertexArrayMap()
+{
+    VertexArrayNameMap::Reset();
+    VertexArrayNameMap::Set(0, 0);
+}
 
 void SwapWithLive(SNameMapSet& set)
 {
-    std::swap(set.vertexArrays, VertexArrayNameMap::Table());
     std::swap(set.framebuffers, FramebufferNameMap::Table());
     std::swap(set.renderbuffers, RenderbufferNameMap::Table());
     std::swap(set.textures, TextureNameMap::Table());
@@ -152,7 +159,6 @@ void SwapWithLive(SNameMapSet& set)
 // the default object is named 0.
 void EmptyLiveMaps(bool es1Buffers)
 {
-    VertexArrayNameMap::Reset();
     FramebufferNameMap::Reset();
     RenderbufferNameMap::Reset();
     TextureNameMap::Reset();
@@ -164,7 +170,6 @@ void EmptyLiveMaps(bool es1Buffers)
         Es1BufferNameMap::Reset();
         Es1TextureNameMap::Reset();
     }
-    VertexArrayNameMap::Set(0, 0);
     FramebufferNameMap::Set(0, 0);
     RenderbufferNameMap::Set(0, 0);
     TextureNameMap::Set(0, 0);
@@ -200,11 +205,40 @@ void DropNameMapGroup(uint64_t group)
     }
 }
 
+void BindVertexArrayMapContext(uint64_t context)
+{
+    if (context == g_boundContext)
+        return;
+    const bool owned = g_boundContext != 0;
+    if (owned)
+        std::swap(g_keptVertexArrays[g_boundContext], VertexArrayNameMap::Table());
+    const auto kept = g_keptVertexArrays.find(context);
+    if (kept != g_keptVertexArrays.end()) {
+        std::swap(kept->second, VertexArrayNameMap::Table());
+        g_keptVertexArrays.erase(kept);
+    } else if (owned) {
+        EmptyVertexArrayMap();
+    }
+    g_boundContext = context;
+}
+
+void DropVertexArrayMapContext(uint64_t context)
+{
+    g_keptVertexArrays.erase(context);
+    if (context != 0 && context == g_boundContext) {
+        EmptyVertexArrayMap();
+        g_boundContext = 0;
+    }
+}
+
 void ResetNameMaps()
 {
     g_es2Token = nullptr;
     g_keptGroups.clear();
     g_boundGroup = 0;
+    g_keptVertexArrays.clear();
+    g_boundContext = 0;
+    EmptyVertexArrayMap();
     g_currentUniformPrograms.clear();
     EmptyLiveMaps(false);
     Es1UnpackRowsNote() = SUnpackRows();

@@ -40,7 +40,7 @@ struct TNameMap
 struct TextureNameMap : TNameMap<TextureNameMap, 0> {};
 struct RenderbufferNameMap : TNameMap<RenderbufferNameMap, kNoHostName> {};
 struct FramebufferNameMap : TNameMap<FramebufferNameMap, kNoHostName> {};
-// Vertex-array objects of ES 2.0 contexts (the extension player's ES 2.0 path).
+// Vertex-array objects of the current ES 2.0 context (the extension player's ES 2.0 path).
 struct VertexArrayNameMap : TNameMap<VertexArrayNameMap, 0> {};
 struct BufferNameMap : TNameMap<BufferNameMap, kNoHostName> {};
 struct ProgramNameMap : TNameMap<ProgramNameMap, 0>
@@ -136,6 +136,12 @@ void BindNameMapGroup(uint64_t group);
 // Forgets the maps of a group whose contexts are all gone. When it is the bound group the live maps
 // are emptied (the ES 1.1 buffers' and textures' too) and no group stays bound.
 void DropNameMapGroup(uint64_t group);
+// Vertex-array objects are a context's own, not its group's (two contexts of a group each make their
+// own under the same names): VertexArrayNameMap is that of the context bound last, the others' kept
+// aside, in the same way; a context not seen before starts with 0 -> 0 alone.
+void BindVertexArrayMapContext(uint64_t context);
+// Forgets the vertex-array map of a context that is gone (emptied when it is the bound one).
+void DropVertexArrayMapContext(uint64_t context);
 
 // Brings every map to the state of a fresh playback: all emptied, the current uniform program 0, the
 // ES 2.0 token cleared, and 0 -> 0 in the texture, renderbuffer, framebuffer, vertex-array, program

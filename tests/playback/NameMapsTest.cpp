@@ -91,6 +91,28 @@ TEST(NameMaps, EachShareGroupKeepsItsNamesWhileAnotherIsBound)
     Es1BufferNameMap::Reset();
 }
 
+// Vertex-array objects belong to a context, not its group: two contexts of one group each make
+// their own under the same recorded name.
+TEST(NameMaps, EachContextKeepsItsVertexArraysWithinItsGroup)
+{
+    ResetNameMaps();
+    BindNameMapGroup(0xA);
+    BindVertexArrayMapContext(0xA);
+    VertexArrayNameMap::Set(1, 10);
+    BufferNameMap::Set(5, 50);
+    BindVertexArrayMapContext(0xA1);  // another context of group 0xA
+    EXPECT_EQ(VertexArrayNameMap::Get(1), 0u) << "a context's vertex arrays are its own";
+    EXPECT_EQ(VertexArrayNameMap::Get(0), 0u);
+    EXPECT_EQ(BufferNameMap::Get(5), 50u) << "its buffers are the group's";
+    VertexArrayNameMap::Set(1, 11);
+    BindVertexArrayMapContext(0xA);
+    EXPECT_EQ(VertexArrayNameMap::Get(1), 10u);
+    DropVertexArrayMapContext(0xA1);
+    BindVertexArrayMapContext(0xA1);
+    EXPECT_EQ(VertexArrayNameMap::Get(1), 0u) << "a context gone forgets its names";
+    ResetNameMaps();
+}
+
 TEST(NameMaps, EraseMovesTheLastEntryAndIgnoresMissingKeys)
 {
     ResetNameMaps();
