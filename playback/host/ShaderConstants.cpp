@@ -58,8 +58,7 @@ private:
 
     static std::optional<double> Apply(std::string_view op, double a, double b)
     {
-        const auto ia = static_cast<long long>(a), ib = static_cast<long long>(b);
-        const bool whole = std::fabs(a) < 9e18 && std::fabs(b) < 9e18;
+        const bool whole = std::fabs(a) < 9e18 && std::fabs(b) < 9e18;  // false for NaN too
         if (op == "+") return a + b;
         if (op == "-") return a - b;
         if (op == "*") return a * b;
@@ -74,6 +73,8 @@ private:
         if (op == "||") return double(a != 0 || b != 0);
         if (!whole)
             return std::nullopt;
+        // Cast only once the values fit: a cast of one that does not is undefined.
+        const auto ia = static_cast<long long>(a), ib = static_cast<long long>(b);
         if (op == "%") return ib == 0 ? std::nullopt : std::optional<double>(double(ia % ib));
         if (op == "&") return double(ia & ib);
         if (op == "|") return double(ia | ib);
