@@ -348,9 +348,11 @@ private:
     // The one loop every way that replays plays recorded calls with: calls `first` to `last` played
     // as recorded, their effects applied to the copies given; before(n, call) is asked before each
     // and after(n, call) after it.
+    // Calls `unsent` marks are not sent, their effects on the copies followed all the same.
     template <class Before, class After>
     EReplay ReplayCalls(uint32_t first, uint32_t last, SEglState& egl, SEs1State& es1, SEs2State& es2,
-                        SContextStates& contexts, Before&& before, After&& after);
+                        SContextStates& contexts, Before&& before, After&& after,
+                        const std::vector<bool>* unsent = nullptr);
     // Brings the host to `frame` by restoring frame `from` and playing every call from there up to
     // `frame`'s first: in a fresh analysis, or (fromKept) over what the host holds with the images
     // kept at `from` sent (Refused, and they are dropped, when the host refuses them). Keeps the

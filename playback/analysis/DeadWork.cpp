@@ -151,7 +151,8 @@ enum class EStep : uint8_t
     Draw,
     Clear,
     Other,
-    ReadAll
+    ReadAll,
+    ReadTextures  // a frame start: every texture image is read
 };
 
 // What one call does to the images, noted on the walk forward. Reads are entries of the walk's read
@@ -171,10 +172,11 @@ constexpr uint32_t kTextureRead = 0x80000000u;
 class CWalk
 {
 public:
-    explicit CWalk(CTraceData& trace) : m_trace(trace) {}
+    // `frameStarts`: each frame start the walk passes reads every texture image.
+    CWalk(CTraceData& trace, bool frameStarts) : m_trace(trace), m_frameStarts(frameStarts) {}
 
-    // False when the walk cannot judge the calls.
-    bool Forward(uint32_t end);
+    // False when the walk cannot judge the calls from frame `from`'s first up to `end`.
+    bool Forward(uint32_t from, uint32_t end);
     // The calls before `end` (0-based: the frame's first) not to send.
     SDeadWork Back(uint32_t end) const;
 
@@ -209,6 +211,7 @@ private:
     void NoteEgl();
 
     CTraceData& m_trace;
+    bool m_frameStarts = false;
     STrackedStates m_states;
     uint64_t m_group = 0;   // the share group of the current context
     bool m_sharing = false; // a context was made sharing another's objects
@@ -431,16 +434,27 @@ void CWalk::Visit(CApiCall& call, uint32_t number, const State& s, EClass c)
     m_steps.push_back(step);
 }
 
-bool CWalk::Forward(uint32_t end)
+bool CWalk::Forward(uint32_t from, uint32_t end)
 {
-    const STraceFrame* first = m_trace.GetFrame(1);
-    if (!first || !m_trace.GetFrameStates(1, &m_states))
+    const STraceFrame* first = m_trace.GetFrame(from);
+    if (!first || !m_trace.GetFrameStates(from, &m_states))
         return false;
     NoteEgl();
+    uint32_t frame = 0;
     for (uint32_t index = first->firstCall; index < end; ++index) {
         STraceCall* entry = m_trace.GetCall(index + 1);
         if (!entry || !entry->call)
             return false;
+        if (m_frameStarts && entry->frame != frame) {
+            if (frame != 0) {
+                SStep start;
+                start.call = index + 1;
+                start.type = EStep::ReadTextures;
+                start.readsFrom = start.readsTo = uint32_t(m_reads.size());
+                m_steps.push_back(start);
+            }
+            frame = entry->frame;
+        }
         CApiCall& call = *entry->call;
         const uint16_t id = uint16_t(call.GetId());
         const uint8_t kind = call.GetStateKind();
@@ -495,6 +509,16 @@ SDeadWork CWalk::Back(uint32_t end) const
             deadCount = 0;
             continue;
         }
+        if (step->type == EStep::ReadTextures) {
+            const auto texture = [&](uint32_t image) { return m_textureOf[image] != ~0u; };
+            for (uint32_t image : marked)
+                if (texture(image) && dead[image]) {
+                    dead[image] = 0;
+                    --deadCount;
+                }
+            marked.erase(std::remove_if(marked.begin(), marked.end(), texture), marked.end());
+            continue;
+        }
         bool skip = step->skippable && deadCount > 0 && step->call <= end;
         for (uint8_t i = 0; skip && i < step->writes; ++i)
             skip = dead[step->written[i]] != 0;
@@ -538,8 +562,20 @@ SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame)
     // The frame's own calls are walked too, all of them sent: a clear there rewrites what the frame
     // before drew. Everything is read at the frame's end.
     const uint32_t end = f->endCall == STraceFrame::kOpenEnd ? trace.GetCallCount() : f->endCall;
-    CWalk walk(trace);
-    if (!walk.Forward(std::min(end, trace.GetCallCount())))
+    CWalk walk(trace, false);
+    if (!walk.Forward(1, std::min(end, trace.GetCallCount())))
+        return {};
+    return walk.Back(f->firstCall);
+}
+
+SDeadWork FindRebuildDeadWork(CTraceData& trace, uint32_t from, uint32_t frame)
+{
+    const STraceFrame* f = trace.GetFrame(frame);
+    if (from < 1 || from >= frame || !f)
+        return {};
+    // What a call before `from` wrote is not the walk's: the rebuild does not play it.
+    CWalk walk(trace, true);
+    if (!walk.Forward(from, std::min(f->firstCall, trace.GetCallCount())))
         return {};
     return walk.Back(f->firstCall);
 }

@@ -38,3 +38,9 @@ struct SDeadWork
 
 // The calls before `frame` (1-based) a replay from the trace's first call need not send.
 SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame);
+// The calls from frame `from`'s first to `frame`'s a rebuild of its start by replay from `from` need
+// not send: the host is to hold at the frame's start every image as the application made it, and at
+// each frame start it passes every texture image (a kept start reads them back). Everything counts as
+// read at the frame's start, every texture image at each earlier frame's: left out are only draws and
+// clears whose images are rewritten whole before that. The walk takes the calls from `from` on alone.
+SDeadWork FindRebuildDeadWork(CTraceData& trace, uint32_t from, uint32_t frame);

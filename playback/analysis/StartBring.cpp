@@ -3,6 +3,7 @@
 // through ReplayCalls.
 #include "AnalysisPlayback.h"
 #include "CoverCheck.h"
+#include "DeadWork.h"
 #include "HostImages.h"
 #include "StartImages.h"
 #include "UnheldSurfaces.h"
@@ -249,13 +250,15 @@ bool CAnalysisPlayback::PassDrawsAsRecorded(uint32_t frame, const SPassOptions& 
 template <class Before, class After>
 CAnalysisPlayback::EReplay CAnalysisPlayback::ReplayCalls(uint32_t first, uint32_t last, SEglState& egl,
                                                           SEs1State& es1, SEs2State& es2, SContextStates& contexts,
-                                                          Before&& before, After&& after)
+                                                          Before&& before, After&& after,
+                                                          const std::vector<bool>* unsent)
 {
     for (uint32_t n = first; n <= last; ++n) {
         STraceCall* call = m_trace->GetCall(n);
         if (!before(n, call))
             return EReplay::Stopped;
-        if (!call || !PlayCall(call, m_analysisCheckErrors))
+        const bool sent = !unsent || n >= unsent->size() || !(*unsent)[n];
+        if (!call || (sent && !PlayCall(call, m_analysisCheckErrors)))
             return EReplay::Failed;
         // The played call's effect on the copies, context switches followed.
         ApplyTrackedCall(*call->call, call->frame, egl, es1, es2, contexts);
@@ -399,12 +402,13 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
             keep(current = call->frame, false, played);
         return true;
     };
+    // Draws and clears whose pixels are rewritten whole before anything up to the frame's start (or a
+    // frame start passed, whose textures may be kept) reads them are not sent: the start is the same.
+    const SDeadWork dead = FindRebuildDeadWork(*m_trace, from, frame);
     const unsigned errorsBefore = PlaybackErrorCount();
     const EReplay replayed =
         ReplayCalls(start->firstCall + 1, end->firstCall, egl, es1, es2, tracked.contexts, before,
-                    [](uint32_t, STraceCall*) {
-            return true;
-        });
+                    [](uint32_t, STraceCall*) { return true; }, &dead.unsent);
     if (replayed != EReplay::Done) {
         if (replayed == EReplay::Failed)
             PlaybackConsequence(errorsBefore, "Frame %u could not be rebuilt by replaying from frame %u\n", frame,

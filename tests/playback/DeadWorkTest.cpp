@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ struct SRow
     std::set<std::string> unsent;
 };
 
+// Each row's edit of the recorded lines loaded, and the draws and clears `find` leaves out compared.
+void CheckRows(const std::vector<std::string>& recorded, std::span<const SRow> rows,
+               SDeadWork (*find)(CTraceData&, uint32_t));
+
 TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
 {
     const std::vector<std::string> recorded = RenderLater();
@@ -176,6 +181,43 @@ TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
          3,
          {"clear 1", "draw 1", "clear 2"}},
     };
+    CheckRows(recorded, rows, FindDeadWork);
+    RunCommand("rm -rf '" + SceneDir() + "'");
+}
+
+// A rebuild of a frame's start by replay leaves out only work rewritten whole before that start, and
+// keeps what any texture held at each frame start it passes: a kept start reads them back, and a
+// texture image missing a draw there would be kept wrong for the frames restored from it.
+TEST(DeadWork, RebuildLeavesOutOnlyWorkRewrittenBeforeTheStartAndKeepsTexturesAtEveryFrameStart)
+{
+    const std::vector<std::string> recorded = RenderLater();
+    ASSERT_FALSE(recorded.empty());
+    const SRow rows[] = {
+        {"as recorded: frame 2's window is what frame 3 starts with", nullptr, 3, {"clear 1", "draw 1"}},
+        {"as recorded, frame 2: frame 1's window is its start", nullptr, 2, {}},
+        {"the texture unbound after frame 1, specified again in frame 3: frame 2's start holds what was drawn",
+         [](std::vector<std::string>& lines) {
+             const std::string upload = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                 return line.find("\"f\":\"glTexImage2D\"") != std::string::npos;
+             });
+             lines.insert(lines.begin() + Find(lines, "draw 1") + 1, Es2Line(kBindTexture, "3553,0"));
+             const std::string bind = Es2Line(kBindTexture, "3553,{\"o\":\"texture\",\"v\":1}");
+             lines.insert(lines.begin() + Find(lines, "clear 3"), {bind, upload});
+         },
+         3,
+         {"clear 1", "draw 1"}},
+        {"frame 2 blends over frame 1 without a clear",
+         [](std::vector<std::string>& lines) { lines[Find(lines, "clear 2")] = Es2Line(kEnable, "3042"); },
+         3,
+         {}},
+    };
+    CheckRows(recorded, rows, [](CTraceData& trace, uint32_t frame) { return FindRebuildDeadWork(trace, 1, frame); });
+    RunCommand("rm -rf '" + SceneDir() + "'");
+}
+
+void CheckRows(const std::vector<std::string>& recorded, std::span<const SRow> rows,
+               SDeadWork (*find)(CTraceData&, uint32_t))
+{
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
         std::vector<std::string> lines = recorded;
@@ -183,7 +225,7 @@ TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
             row.edit(lines);
         CTraceData* data = Load(lines);
         ASSERT_NE(data, nullptr);
-        const SDeadWork dead = FindDeadWork(*data, row.frame);
+        const SDeadWork dead = find(*data, row.frame);
         std::set<std::string> unsent;
         for (const SWork& work : kWork) {
             const int at = Find(lines, work.name);
@@ -197,7 +239,6 @@ TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
         EXPECT_EQ(size_t(dead.draws + dead.clears), unsent.size()) << "only the scene's draws and clears";
         CTraceReader::Instance().Close();
     }
-    RunCommand("rm -rf '" + SceneDir() + "'");
 }
 
 } // namespace
