@@ -488,6 +488,32 @@ bool CopySubTexture(CGenerator& g)
 
 // ---- buffers ----
 
+// A buffer's contents: `quads` quads of random corners and depth, as 6 x (x, y, z) each; a buffer made
+// and one rewritten through a mapping are filled alike.
+std::vector<float> BufferQuads(CRng& rng, GLsizei quads)
+{
+    std::vector<float> v;
+    for (GLsizei q = 0; q < quads; ++q) {
+        const float x = -1.0f + 1.2f * rng.Unit(), y = -1.0f + 1.2f * rng.Unit(), z = 1.6f * rng.Unit() - 0.8f;
+        const std::vector<float> quad = scene::Quad(x, y, x + 0.3f + 0.7f * rng.Unit(), y + 0.3f + 0.7f * rng.Unit());
+        for (size_t i = 0; i < quad.size(); i += 2)
+            v.insert(v.end(), {quad[i], quad[i + 1], z});
+    }
+    return v;
+}
+
+// A buffer holding quads, picked and bound as the array buffer (0: none): the actions that rewrite
+// a buffer's quads start so.
+GLuint BindQuadBuffer(CGenerator& g)
+{
+    const GLuint name = PickWhere(g.rng, g.S().buffers, [](GLsizei quads) { return quads > 0; });
+    if (name) {
+        g.r.BindBuffer(GL_ARRAY_BUFFER, name);
+        g.C().arrayBuffer = name;
+    }
+    return name;
+}
+
 bool MakeBuffer(CGenerator& g)
 {
     CRecorder& r = g.r;
@@ -496,13 +522,7 @@ bool MakeBuffer(CGenerator& g)
     r.BindBuffer(GL_ARRAY_BUFFER, name);
     g.C().arrayBuffer = name;
     const GLsizei quads = 1 + GLsizei(g.rng.Below(3));
-    std::vector<float> v;
-    for (GLsizei q = 0; q < quads; ++q) {
-        const float x = -1.0f + 1.2f * g.rng.Unit(), y = -1.0f + 1.2f * g.rng.Unit(), z = 1.6f * g.rng.Unit() - 0.8f;
-        const std::vector<float> quad = scene::Quad(x, y, x + 0.3f + 0.7f * g.rng.Unit(), y + 0.3f + 0.7f * g.rng.Unit());
-        for (size_t i = 0; i < quad.size(); i += 2)
-            v.insert(v.end(), {quad[i], quad[i + 1], z});
-    }
+    const std::vector<float> v = BufferQuads(g.rng, quads);
     const bool data = g.rng.Chance(70);
     GL(glBufferData)(GLenum(GL_ARRAY_BUFFER), GLsizeiptr(v.size() * 4), Bytes{data ? v.data() : nullptr, v.size() * 4},
                      GLenum(g.rng.Chance(50) ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW));
@@ -515,11 +535,9 @@ bool MakeBuffer(CGenerator& g)
 bool BufferSub(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint name = PickWhere(g.rng, g.S().buffers, [](GLsizei quads) { return quads > 0; });
+    const GLuint name = BindQuadBuffer(g);
     if (!name)
         return false;
-    r.BindBuffer(GL_ARRAY_BUFFER, name);
-    g.C().arrayBuffer = name;
     // One corner of one quad moved: 3 floats.
     const uint32_t quad = g.rng.Below(uint32_t(g.S().buffers[name])), vertex = g.rng.Below(6);
     const float v[3] = {2.0f * g.rng.Unit() - 1.0f, 2.0f * g.rng.Unit() - 1.0f, 1.6f * g.rng.Unit() - 0.8f};
@@ -1207,18 +1225,10 @@ bool VertexArray(CGenerator& g)
 bool MapQuads(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLuint name = PickWhere(g.rng, g.S().buffers, [](GLsizei quads) { return quads > 0; });
+    const GLuint name = BindQuadBuffer(g);
     if (!name)
         return false;
-    r.BindBuffer(GL_ARRAY_BUFFER, name);
-    g.C().arrayBuffer = name;
-    std::vector<float> v;
-    for (GLsizei q = 0; q < g.S().buffers[name]; ++q) {
-        const float x = -1.0f + 1.2f * g.rng.Unit(), y = -1.0f + 1.2f * g.rng.Unit(), z = 1.6f * g.rng.Unit() - 0.8f;
-        const std::vector<float> quad = scene::Quad(x, y, x + 0.3f + 0.7f * g.rng.Unit(), y + 0.3f + 0.7f * g.rng.Unit());
-        for (size_t k = 0; k < quad.size(); k += 2)
-            v.insert(v.end(), {quad[k], quad[k + 1], z});
-    }
+    const std::vector<float> v = BufferQuads(g.rng, g.S().buffers[name]);
     std::vector<uint8_t> bytes(v.size() * sizeof(float));
     std::memcpy(bytes.data(), v.data(), bytes.size());
     using Map = void* (*)(GLenum, GLenum);
