@@ -118,10 +118,7 @@ void Es1Ext(CRecorder& r)
     const SWindow w = Open(r, kW, kH);
     for (int f = 1; f <= 4; ++f) {
         GL1(glViewport)(0, 0, GLsizei(kW), GLsizei(kH));
-        GL1(glMatrixMode)(GLenum(GL_PROJECTION));
-        GL1(glLoadIdentity)();
-        GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
-        GL1(glLoadIdentity)();
+        IdentityMatrices(r);
         GL1(glClearColor)(0.1f, 0.1f, 0.2f, 1.0f);
         GL1(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
         DeleteVertexArray(r, BoundVertexArray(r));
@@ -288,10 +285,7 @@ void Es1FramebufferLater(CRecorder& r)
     GLuint texture = 0, framebuffer = 0, renderbuffer = 0;
     for (int f = 1; f <= 3; ++f) {
         GL1(glViewport)(0, 0, GLsizei(kW), GLsizei(kH));
-        GL1(glMatrixMode)(GLenum(GL_PROJECTION));
-        GL1(glLoadIdentity)();
-        GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
-        GL1(glLoadIdentity)();
+        IdentityMatrices(r);
         GL1(glClearColor)(0.1f, 0.1f, 0.2f, 1.0f);
         GL1(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
         if (f == 1) {
@@ -372,10 +366,7 @@ void Es1GpuTexturesLater(CRecorder& r)
         GL1(glColor4f)(red, green, blue, 1.0f);
         r.DrawArrays(GL_TRIANGLES, 0, 6);
     };
-    GL1(glMatrixMode)(GLenum(GL_PROJECTION));
-    GL1(glLoadIdentity)();
-    GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
-    GL1(glLoadIdentity)();
+    IdentityMatrices(r);
 
     // Rendered into.
     GLuint framebuffer = 0;
@@ -466,10 +457,7 @@ void Es1DrawnLater(CRecorder& r)
     REC_EXT(r, glGenerateMipmapOES, Mipmap)(GLenum(GL_TEXTURE_2D));
     const std::vector<float> uv = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     for (int f = 1; f <= 4; ++f) {
-        GL1(glMatrixMode)(GLenum(GL_PROJECTION));
-        GL1(glLoadIdentity)();
-        GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
-        GL1(glLoadIdentity)();
+        IdentityMatrices(r);
         if (f == 3) {
             REC_EXT(r, glBindFramebufferOES, BindObject)(kFramebuffer, Name{"framebuffer", framebuffer});
             GL1(glViewport)(0, 0, 16, 16);
@@ -512,10 +500,7 @@ void Es1TargetDeleted(CRecorder& r)
     REC_EXT(r, glGenFramebuffersOES, GenNames)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
     const std::vector<float> uv = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     for (int f = 1; f <= 3; ++f) {
-        GL1(glMatrixMode)(GLenum(GL_PROJECTION));
-        GL1(glLoadIdentity)();
-        GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
-        GL1(glLoadIdentity)();
+        IdentityMatrices(r);
         GLuint target = 0;
         GL1(glGenTextures)(1, Array<GLuint>{&target, 1, "texture"});
         GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", target});

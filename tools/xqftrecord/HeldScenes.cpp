@@ -10,19 +10,11 @@ namespace {
 constexpr uint32_t kW = 48, kH = 32;
 constexpr GLsizei kSide = 16;
 
-void Nearest(CRecorder& r)
-{
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
-}
-
 void DrawTexture(CRecorder& r, GLuint program, GLuint texture, const std::vector<float>& quad)
 {
     GL(glUseProgram)(Name{"program", program});
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
-    r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
-    r.EnableVertexAttribArray(0);
-    r.DrawArrays(GL_TRIANGLES, 0, 6);
+    DrawQuad(r, quad);
 }
 
 // Frame 1 makes t1 (with pixels), t2 and t3 (storage without pixels) and shows t1; frame 2 shows t1,

@@ -11,17 +11,6 @@ namespace {
 constexpr uint32_t kW = 33, kH = 17;
 constexpr GLsizei kDrawnW = 33, kDrawnH = 5;
 
-void Nearest(CRecorder& r, bool es1)
-{
-    if (es1) {
-        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
-    } else {
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
-    }
-}
-
 // ES 2.0: the 3 x 3 texture uploaded, and a 33 x 5 one drawn into through a framebuffer in frame 1
 // only (its pixels are the GPU's: a frame alone keeps or rebuilds them); every frame shows both.
 void PackEight(CRecorder& r)
@@ -35,10 +24,10 @@ void PackEight(CRecorder& r)
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[0]});
     const std::vector<uint8_t> pixels = Pattern(3 * 3 * 4, 3);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 3, GL_UNSIGNED_BYTE, pixels.data());
-    Nearest(r, false);
+    Nearest(r);
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[1]});
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kDrawnW, kDrawnH, GL_UNSIGNED_BYTE, nullptr);
-    Nearest(r, false);
+    Nearest(r);
     GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
     GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
     GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
@@ -58,9 +47,7 @@ void PackEight(CRecorder& r)
             GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[i]});
             const std::vector<float> quad =
                 i == 0 ? Quad(-1.0f, -1.0f, -0.1f + 0.1f * f, 1.0f) : Quad(0.0f, -0.8f, 1.0f, 0.6f);
-            r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
-            r.EnableVertexAttribArray(0);
-            r.DrawArrays(GL_TRIANGLES, 0, 6);
+            DrawQuad(r, quad);
         }
         r.SwapBuffers(w.surface);
     }
@@ -76,14 +63,11 @@ void Es1PackEight(CRecorder& r)
     GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
     const std::vector<uint8_t> pixels = Pattern(3 * 3 * 4, 5);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 3, GL_UNSIGNED_BYTE, pixels.data());
-    Nearest(r, true);
+    Nearest(r);
     const std::vector<float> uv = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     for (int f = 1; f <= 3; ++f) {
         GL1(glViewport)(0, 0, GLsizei(kW), GLsizei(kH));
-        GL1(glMatrixMode)(GLenum(GL_PROJECTION));
-        GL1(glLoadIdentity)();
-        GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
-        GL1(glLoadIdentity)();
+        IdentityMatrices(r);
         GL1(glClearColor)(0.2f, 0.1f * f, 0.3f, 1.0f);
         GL1(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
         GL1(glEnable)(GLenum(GL_TEXTURE_2D));

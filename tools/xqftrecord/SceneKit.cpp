@@ -52,6 +52,17 @@ GLuint TextureProgram(CRecorder& r)
     return Program(r, vs, fs, {"a_position"});
 }
 
+Loc SpriteProgram(CRecorder& r)
+{
+    const char* vs = "attribute vec2 a_position;\nattribute vec2 a_texcoord;\nvarying vec2 v_uv;\n"
+                     "void main() { gl_Position = vec4(a_position, 0.0, 1.0); v_uv = a_texcoord; }\n";
+    const char* fs = "precision mediump float;\nuniform vec4 u_color;\nuniform sampler2D u_texture;\n"
+                     "varying vec2 v_uv;\nvoid main() { gl_FragColor = u_color * texture2D(u_texture, v_uv); }\n";
+    const GLuint program = Program(r, vs, fs, {"a_position", "a_texcoord"});
+    GL(glUseProgram)(Name{"program", program});
+    return Loc{REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program}, Text{"u_color"})};
+}
+
 std::vector<uint8_t> Pattern(size_t bytes, int seed)
 {
     std::vector<uint8_t> v(bytes);
@@ -72,6 +83,32 @@ void SpriteQuad(int f, int d, float* v)
     const float y = -0.95f + 0.19f * float(d / 12) + 0.02f * std::sin(angle);
     const float quad[16] = {x, y, 0, 0, x + 0.14f, y, 1, 0, x, y + 0.17f, 0, 1, x + 0.14f, y + 0.17f, 1, 1};
     std::copy(quad, quad + 16, v);
+}
+
+void DrawQuad(CRecorder& r, const std::vector<float>& quad)
+{
+    r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
+    r.EnableVertexAttribArray(0);
+    r.DrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void Nearest(CRecorder& r)
+{
+    if (r.Api() == kEsVersion1) {
+        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
+        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    } else {
+        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
+        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    }
+}
+
+void IdentityMatrices(CRecorder& r)
+{
+    GL1(glMatrixMode)(GLenum(GL_PROJECTION));
+    GL1(glLoadIdentity)();
+    GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
+    GL1(glLoadIdentity)();
 }
 
 void ColorQuad(CRecorder& r, const std::vector<float>& quad, float red, float green, float blue, float alpha)

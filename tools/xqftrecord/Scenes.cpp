@@ -184,9 +184,7 @@ void Textured(CRecorder& r)
             GL(glUniform1i)(Loc{sampler}, i % 2);
             const float x = -1.0f + 0.66f * float(i % 3), y = i < 3 ? -1.0f : 0.0f;
             const std::vector<float> quad = Quad(x, y, x + 0.6f, y + 0.9f);
-            r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
-            r.EnableVertexAttribArray(0);
-            r.DrawArrays(GL_TRIANGLES, 0, 6);
+            DrawQuad(r, quad);
         }
         GL(glUseProgram)(Name{"program", programCube});
         GL(glActiveTexture)(GLenum(GL_TEXTURE2));
@@ -250,9 +248,7 @@ void Uniforms(CRecorder& r)
         GL(glUniform3iv)(iv3, 1, Array<GLint>{ivec3, 3});
         GL(glUniform1f)(f1, 0.3f * f);
         const std::vector<float> quad = Quad(-0.8f, -0.8f, 0.8f, 0.8f);
-        r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
-        r.EnableVertexAttribArray(0);
-        r.DrawArrays(GL_TRIANGLES, 0, 6);
+        DrawQuad(r, quad);
         r.SwapBuffers(w.surface);
     }
 }
@@ -267,8 +263,7 @@ void Fbo(CRecorder& r)
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, GL_UNSIGNED_BYTE, nullptr);
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    Nearest(r);
     GL(glGenRenderbuffers)(1, Array<GLuint>{&renderbuffer, 1, "renderbuffer"});
     GL(glBindRenderbuffer)(GLenum(GL_RENDERBUFFER), Name{"renderbuffer", renderbuffer});
     GL(glRenderbufferStorage)(GLenum(GL_RENDERBUFFER), GLenum(GL_DEPTH_COMPONENT16), 32, 32);
@@ -316,9 +311,7 @@ void SampleLater(CRecorder& r, const SWindow& w, GLuint textureProgram, int fram
     GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
     GL(glUseProgram)(Name{"program", textureProgram});
     const std::vector<float> quad = Quad(-0.9f + 0.1f * frame, -0.9f, 0.7f, 0.8f - 0.1f * frame);
-    r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
-    r.EnableVertexAttribArray(0);
-    r.DrawArrays(GL_TRIANGLES, 0, 6);
+    DrawQuad(r, quad);
     r.SwapBuffers(w.surface);
 }
 
@@ -330,8 +323,7 @@ GLuint DrawnTexture(CRecorder& r)
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, GL_UNSIGNED_BYTE, nullptr);
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    Nearest(r);
     GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
     GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
     GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
@@ -385,8 +377,7 @@ void CopyLater(CRecorder& r)
     GLuint texture = 0;
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    Nearest(r);
     GL(glCopyTexImage2D)(GLenum(GL_TEXTURE_2D), 0, GLenum(GL_RGB), 0, 0, 32, 32, 0);
     ColorQuad(r, Quad(0.0f, 0.0f, 0.9f, 0.9f), 0.2f, 0.9f, 0.9f);
     GL(glCopyTexSubImage2D)(GLenum(GL_TEXTURE_2D), 0, 16, 16, 40, 30, 16, 16);
@@ -418,9 +409,7 @@ void MipmapLater(CRecorder& r)
         GL(glUseProgram)(Name{"program", textureProgram});
         // Small on the surface: the host samples the generated levels.
         const std::vector<float> quad = Quad(-0.3f + 0.1f * f, -0.3f, 0.0f + 0.1f * f, 0.1f);
-        r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
-        r.EnableVertexAttribArray(0);
-        r.DrawArrays(GL_TRIANGLES, 0, 6);
+        DrawQuad(r, quad);
         r.SwapBuffers(w.surface);
     }
 }
@@ -438,8 +427,7 @@ void DrawnLater(CRecorder& r)
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
     const std::vector<uint8_t> pixels = Pattern(32 * 32 * 4, 5);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, GL_UNSIGNED_BYTE, pixels.data());
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    Nearest(r);
     GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
     GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
     GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
@@ -883,13 +871,7 @@ void Long(CRecorder& r)
 void Sprites(CRecorder& r)
 {
     const SWindow w = Open(r, 800, 600);
-    const char* vs = "attribute vec2 a_position;\nattribute vec2 a_texcoord;\nvarying vec2 v_uv;\n"
-                     "void main() { gl_Position = vec4(a_position, 0.0, 1.0); v_uv = a_texcoord; }\n";
-    const char* fs = "precision mediump float;\nuniform vec4 u_color;\nuniform sampler2D u_texture;\n"
-                     "varying vec2 v_uv;\nvoid main() { gl_FragColor = u_color * texture2D(u_texture, v_uv); }\n";
-    const GLuint program = Program(r, vs, fs, {"a_position", "a_texcoord"});
-    GL(glUseProgram)(Name{"program", program});
-    const Loc color{REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program}, Text{"u_color"})};
+    const Loc color = SpriteProgram(r);
     GLuint texture = 0;
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});

@@ -73,6 +73,10 @@ GLuint TextureProgram(CRecorder& r);
 extern const char* const kColorVertex;
 extern const char* const kColorFragment;
 
+// The sprite program, made and put in use: a_position and a_texcoord (vec2 each), u_texture on unit 0
+// tinted by u_color; the location of u_color. The sprite and toolkit workloads draw with the same one.
+Loc SpriteProgram(CRecorder& r);
+
 // Bytes of a repeatable pattern (texture and buffer contents).
 std::vector<uint8_t> Pattern(size_t bytes, int seed);
 
@@ -82,6 +86,18 @@ std::vector<float> Quad(float x0, float y0, float x1, float y1);
 // The sprite scenes' quad d of frame f, written to v as 4 x (x, y, u, v) for a triangle strip: a 12 x 10
 // grid whose cells sway a little from frame to frame.
 void SpriteQuad(int f, int d, float* v);
+
+// Draws the quad (Quad's six corners) with the program in use, attribute 0 from a client array: the
+// scenes' one way to draw a textured quad, so their calls for it stay alike.
+void DrawQuad(CRecorder& r, const std::vector<float>& quad);
+
+// Nearest filtering, both ways, for the texture bound to GL_TEXTURE_2D, through the current context's
+// API: shared by the ES 1.1 and ES 2.0 scenes, which filter most of their textures so.
+void Nearest(CRecorder& r);
+
+// ES 1.1: the projection and model-view matrices loaded with identity, the model-view one current:
+// the ES 1.1 scenes draw their quads in clip space under it.
+void IdentityMatrices(CRecorder& r);
 
 // Draws a quad of one colour with the colour program (attribute 0 from a client array, attribute 1
 // constant).

@@ -40,8 +40,7 @@ void RenderbufferCopied(CRecorder& r)
     GLuint texture = 0, renderbuffer = 0, framebuffer = 0;
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    Nearest(r);
     GL(glGenRenderbuffers)(1, Array<GLuint>{&renderbuffer, 1, "renderbuffer"});
     GL(glBindRenderbuffer)(GLenum(GL_RENDERBUFFER), Name{"renderbuffer", renderbuffer});
     GL(glRenderbufferStorage)(GLenum(GL_RENDERBUFFER), GLenum(GL_RGBA4), kSide, kSide);
@@ -71,9 +70,7 @@ void RenderbufferCopied(CRecorder& r)
         if (f >= 2) {
             GL(glUseProgram)(Name{"program", textureProgram});
             const std::vector<float> quad = Quad(-0.8f, -0.8f, 0.8f, 0.8f);
-            r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
-            r.EnableVertexAttribArray(0);
-            r.DrawArrays(GL_TRIANGLES, 0, 6);
+            DrawQuad(r, quad);
         } else {
             GL(glUseProgram)(Name{"program", colorProgram});
             ColorQuad(r, Quad(-0.3f, -0.3f, 0.3f, 0.3f), 1.0f, 1.0f, 0.0f);
@@ -99,17 +96,13 @@ void Es1LaterAttachment(CRecorder& r)
     const SWindow w = Open(r, kW, kH);
     GLuint texture = 0, framebuffer = 0, renderbuffer = 0;
     for (int f = 1; f <= 3; ++f) {
-        GL1(glMatrixMode)(GLenum(GL_PROJECTION));
-        GL1(glLoadIdentity)();
-        GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
-        GL1(glLoadIdentity)();
+        IdentityMatrices(r);
         GL1(glTexEnvi)(GLenum(GL_TEXTURE_ENV), GLenum(GL_TEXTURE_ENV_MODE), GLint(GL_REPLACE));
         if (f == 1) {
             GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
             GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
             r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, nullptr);
-            GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-            GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+            Nearest(r);
             GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", 0});
             REC_EXT(r, glGenFramebuffersOES, GenNames)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
             REC_EXT(r, glBindFramebufferOES, BindObject)(kFramebuffer, Name{"framebuffer", framebuffer});

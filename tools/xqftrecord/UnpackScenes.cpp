@@ -19,15 +19,7 @@ void DrawTexture(CRecorder& r, GLuint texture, float x0, float y0, float x1, flo
 {
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
     const std::vector<float> quad = Quad(x0, y0, x1, y1);
-    r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
-    r.EnableVertexAttribArray(0);
-    r.DrawArrays(GL_TRIANGLES, 0, 6);
-}
-
-void Nearest(CRecorder& r)
-{
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    DrawQuad(r, quad);
 }
 
 // The window, the texture program in use, and two textures made, the first bound, rows unpacked
@@ -174,13 +166,7 @@ void Toolkit(CRecorder& r, int frames, int glyph)
     constexpr GLsizei kAtlas = 1024, kSlot = 32, kGlyphSheet = 256, kIconSheet = 128;
     constexpr int kGlyphs = 48, kIcons = 8, kQuads = 300, kOffscreenQuads = 20;
     const SWindow w = Open(r, 800, 600);
-    const char* vs = "attribute vec2 a_position;\nattribute vec2 a_texcoord;\nvarying vec2 v_uv;\n"
-                     "void main() { gl_Position = vec4(a_position, 0.0, 1.0); v_uv = a_texcoord; }\n";
-    const char* fs = "precision mediump float;\nuniform vec4 u_color;\nuniform sampler2D u_texture;\n"
-                     "varying vec2 v_uv;\nvoid main() { gl_FragColor = u_color * texture2D(u_texture, v_uv); }\n";
-    const GLuint program = Program(r, vs, fs, {"a_position", "a_texcoord"});
-    GL(glUseProgram)(Name{"program", program});
-    const Loc color{REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program}, Text{"u_color"})};
+    const Loc color = SpriteProgram(r);
     GLuint atlases[2] = {};
     GL(glGenTextures)(2, Array<GLuint>{atlases, 2, "texture"});
     for (const GLuint atlas : atlases) {
