@@ -15,7 +15,7 @@ constexpr uint32_t kW = 32, kH = 32;
 void BlendSeparate(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint color = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint color = ColorProgram(r);
     for (int f = 1; f <= 3; ++f) {
         GL(glViewport)(0, 0, GLsizei(kW), GLsizei(kH));
         GL(glDisable)(GLenum(GL_BLEND));
@@ -38,7 +38,7 @@ void BlendSeparate(CRecorder& r)
 void DeletedInUse(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint color = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint color = ColorProgram(r);
     GL(glUseProgram)(Name{"program", color});
     for (int f = 1; f <= 3; ++f) {
         GL(glViewport)(0, 0, GLsizei(kW), GLsizei(kH));

@@ -73,7 +73,7 @@ void DiscardDepth(CRecorder& r)
 void Es2Ext(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     GLuint buffer = 0;
     GL(glGenBuffers)(1, Array<GLuint>{&buffer, 1, "buffer"});
@@ -194,7 +194,7 @@ void Es1Ext(CRecorder& r)
 void Es2VertexArrayLater(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     GLuint array = 0;
     for (int f = 1; f <= 3; ++f) {
@@ -235,7 +235,7 @@ void Es2VertexArrayLater(CRecorder& r)
 void Es2DefaultArraysUnderObject(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     std::vector<float> quads;
     for (int q = 0; q < 4; ++q) {

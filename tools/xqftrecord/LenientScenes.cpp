@@ -77,7 +77,7 @@ void FailedCreate(CRecorder& r)
     const auto failed = [](GLenum) -> GLuint { return 0; };
     DEVICE_GL(glCreateShader, failed, "shader")(GLenum(GL_VERTEX_SHADER));
     DEVICE_GL(glCreateShader, failed, "shader")(GLenum(GL_FRAGMENT_SHADER));
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     for (int f = 1; f <= 3; ++f) {
         GL(glClearColor)(0.1f * float(f), 0.0f, 0.0f, 1.0f);
@@ -93,7 +93,7 @@ void FailedCreate(CRecorder& r)
 void ReadAttach(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint color = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint color = ColorProgram(r);
     const GLuint show = Program(r, kTextureVertex, kTextureFragment, {"a_position"});
     GLuint t[2] = {}, framebuffer = 0, renderbuffer = 0;
     GL(glGenTextures)(2, Array<GLuint>{t, 2, "texture"});

@@ -17,7 +17,7 @@ void PackEight(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
     const GLuint show = TextureProgram(r);
-    const GLuint color = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint color = ColorProgram(r);
     r.PixelStorei(GL_PACK_ALIGNMENT, 8);
     GLuint t[2] = {}, framebuffer = 0;
     GL(glGenTextures)(2, Array<GLuint>{t, 2, "texture"});

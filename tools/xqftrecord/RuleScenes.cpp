@@ -87,7 +87,7 @@ void RebuildRules(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
     SRuleKit k{r};
-    k.color = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    k.color = ColorProgram(r);
     // Each half of the window shows a whole texture.
     const char* vs = "attribute vec4 a_position;\nvarying vec2 v_place;\n"
                      "void main() { gl_Position = a_position; v_place = a_position.xy; }\n";

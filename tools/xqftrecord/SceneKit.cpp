@@ -52,6 +52,11 @@ GLuint TextureProgram(CRecorder& r)
     return Program(r, vs, fs, {"a_position"});
 }
 
+GLuint ColorProgram(CRecorder& r)
+{
+    return Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+}
+
 Loc SpriteProgram(CRecorder& r)
 {
     const char* vs = "attribute vec2 a_position;\nattribute vec2 a_texcoord;\nvarying vec2 v_uv;\n"

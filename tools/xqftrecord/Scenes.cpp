@@ -69,7 +69,7 @@ void TriClient(CRecorder& r)
 void Indexed(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     GLuint buffers[2] = {};
     GL(glGenBuffers)(2, Array<GLuint>{buffers, 2, "buffer"});
@@ -257,7 +257,7 @@ void Uniforms(CRecorder& r)
 void Fbo(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint colorProgram = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint colorProgram = ColorProgram(r);
     const GLuint textureProgram = TextureProgram(r);
     GLuint texture = 0, renderbuffer = 0, framebuffer = 0;
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
@@ -331,7 +331,7 @@ GLuint DrawnTexture(CRecorder& r)
     GL(glViewport)(0, 0, 32, 32);
     GL(glClearColor)(0.8f, 0.1f, 0.2f, 1.0f);
     GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
-    const GLuint colorProgram = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint colorProgram = ColorProgram(r);
     GL(glUseProgram)(Name{"program", colorProgram});
     ColorQuad(r, Quad(-0.5f, -0.7f, 0.6f, 0.4f), 0.1f, 0.9f, 0.3f);
     GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", 0});
@@ -368,7 +368,7 @@ void CopyLater(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
     const GLuint textureProgram = TextureProgram(r);
-    const GLuint colorProgram = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint colorProgram = ColorProgram(r);
     GL(glViewport)(0, 0, GLsizei(kW), GLsizei(kH));
     GL(glClearColor)(0.1f, 0.2f, 0.7f, 1.0f);
     GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
@@ -421,7 +421,7 @@ void DrawnLater(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
     const GLuint textureProgram = TextureProgram(r);
-    const GLuint colorProgram = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint colorProgram = ColorProgram(r);
     GLuint texture = 0, framebuffer = 0;
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
@@ -449,7 +449,7 @@ void DrawnLater(CRecorder& r)
 void State(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     for (int f = 1; f <= 3; ++f) {
         // The frame before left the scissor test on: the clear covers the whole surface all the same
@@ -567,7 +567,7 @@ void Multi(CRecorder& r)
 void Error(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     GL(glEnable)(GLenum(GL_BLEND));
     GL(glBlendFunc)(GLenum(GL_SRC_ALPHA), GLenum(GL_ONE_MINUS_SRC_ALPHA));
@@ -589,7 +589,7 @@ void TwoSurfaces(CRecorder& r)
     const EGLSurface a = r.CreateWindowSurface(0x55, kW, kH);
     const EGLSurface b = r.CreateWindowSurface(0x56, 40, 32);
     r.MakeCurrent(a, context);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     for (int f = 1; f <= 4; ++f) {
         const bool first = f % 2 == 1;
@@ -607,7 +607,7 @@ void TwoSurfaces(CRecorder& r)
 void Overdraw(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     const std::vector<float> full = Quad(-1, -1, 1, 1);
     for (int f = 1; f <= 3; ++f) {
@@ -623,7 +623,7 @@ void Overdraw(CRecorder& r)
 void Quads(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     for (int f = 1; f <= 3; ++f) {
         GL(glClearColor)(0.1f, 0.1f, 0.1f, 1.0f);
@@ -643,7 +643,7 @@ void Quads(CRecorder& r)
 void ContextSwitch(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     for (int f = 1; f <= 3; ++f) {
         GL(glClearColor)(0.1f * f, 0.3f, 0.2f, 1.0f);
@@ -655,7 +655,7 @@ void ContextSwitch(CRecorder& r)
             r.MakeCurrent(w.surface, next);
             GL(glViewport)(0, 0, GLsizei(kW), GLsizei(kH));
             GL(glClearColor)(0.1f * f, 0.3f, 0.2f, 1.0f);
-            program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+            program = ColorProgram(r);
             GL(glUseProgram)(Name{"program", program});
         }
         ColorQuad(r, Quad(-0.6f, -0.5f, 0.1f * f, 0.6f), 0.9f, 0.8f, 0.1f * f);
@@ -671,7 +671,7 @@ void NoConfigContext(CRecorder& r)
     const EGLContext context = r.CreateContext(false);
     const EGLSurface window = r.CreateWindowSurface(0x55, kW, kH);
     r.MakeCurrent(window, context);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     EGLSurface pbuffer = EGL_NO_SURFACE;
     for (int f = 1; f <= 3; ++f) {
@@ -700,7 +700,7 @@ void Surfaceless(CRecorder& r)
     r.MakeCurrent(EGL_NO_SURFACE, context);
     r.GetString(GL_VERSION);
     r.GetString(GL_EXTENSIONS);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     const EGLSurface window = r.CreateWindowSurface(0x55, kW, kH);
     GLuint texture = 0;
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
@@ -726,7 +726,7 @@ void Surfaceless(CRecorder& r)
 void PlatformDisplay(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH, 0x55, false);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     for (int f = 1; f <= 3; ++f) {
         GL(glClearColor)(0.2f, 0.1f * f, 0.5f, 1.0f);

@@ -73,6 +73,10 @@ GLuint TextureProgram(CRecorder& r);
 extern const char* const kColorVertex;
 extern const char* const kColorFragment;
 
+// The colour program: kColorVertex and kColorFragment with a_position on 0 and a_color on 1, the
+// locations ColorQuad feeds. Most scenes draw with it; this keeps its attribute bindings in one place.
+GLuint ColorProgram(CRecorder& r);
+
 // The sprite program, made and put in use: a_position and a_texcoord (vec2 each), u_texture on unit 0
 // tinted by u_color; the location of u_color. The sprite and toolkit workloads draw with the same one.
 Loc SpriteProgram(CRecorder& r);

@@ -15,7 +15,7 @@ constexpr uint32_t kW = 64, kH = 48;
 void WindowKept(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint program = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint program = ColorProgram(r);
     GL(glUseProgram)(Name{"program", program});
     for (int f = 1; f <= 3; ++f) {
         if (f == 1) {
@@ -35,7 +35,7 @@ void RenderbufferCopied(CRecorder& r)
 {
     constexpr GLsizei kSide = 16;
     const SWindow w = Open(r, kW, kH);
-    const GLuint colorProgram = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint colorProgram = ColorProgram(r);
     const GLuint textureProgram = TextureProgram(r);
     GLuint texture = 0, renderbuffer = 0, framebuffer = 0;
     GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});

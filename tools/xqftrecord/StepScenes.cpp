@@ -134,7 +134,7 @@ void ClippedSprite(CRecorder& r, GLuint color, int f, int use, bool clearFirst, 
 void StencilCanvas(CRecorder& r, int frames, bool texture = false)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint color = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint color = ColorProgram(r);
     const GLuint show = TextureProgram(r);
     const GLuint view = texture ? DepthViewProgram(r) : 0;
     const GLuint canvas = Texture(r, kCanvasW, kCanvasH, nullptr);

@@ -89,7 +89,7 @@ void UnpackRows(CRecorder& r)
 void Churn(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    const GLuint colors = Program(r, kColorVertex, kColorFragment, {"a_position", "a_color"});
+    const GLuint colors = ColorProgram(r);
     const GLuint textured = Program(r, kTextureVertex, kTextureFragment, {"a_position"});
     GLuint buffer = 0, texture = 0;
     for (int f = 1; f <= 5; ++f) {
