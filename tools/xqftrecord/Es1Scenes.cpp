@@ -45,9 +45,7 @@ void Quad1(CRecorder& r, const std::vector<float>& quad, float red, float green,
 // A new 4 x 4 RGBA texture of pattern `seed`, filtered to the nearest texel, left bound.
 GLuint PatternTexture(CRecorder& r, int seed)
 {
-    GLuint texture = 0;
-    GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    GLuint texture = NewTexture(r);
     const std::vector<uint8_t> pixels = Pattern(4 * 4 * 4, seed);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, GL_UNSIGNED_BYTE, pixels.data());
     GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
@@ -724,9 +722,7 @@ void Mix(CRecorder& r)
 void Sprites(CRecorder& r)
 {
     const SWindow w = Open(r, 800, 600);
-    GLuint texture = 0;
-    GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    NewTexture(r);
     const std::vector<uint8_t> pixels = Pattern(32 * 32 * 4, 7);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, GL_UNSIGNED_BYTE, pixels.data());
     GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_LINEAR));
@@ -779,9 +775,7 @@ void Overdraw(CRecorder& r)
 void Leftover(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    GLuint t = 0;
-    GL1(glGenTextures)(1, Array<GLuint>{&t, 1, "texture"});
-    GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t});
+    NewTexture(r);
     const uint8_t checker[] = {255, 255, 255, 255, 60, 60, 200, 255, 60, 60, 200, 255, 255, 255, 255, 255};
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, GL_UNSIGNED_BYTE, checker);
     GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
@@ -875,8 +869,7 @@ void Churn(CRecorder& r)
         r.BindBuffer(GL_ARRAY_BUFFER, 0);
         GL1(glColor4f)(0.2f * f, 0.9f, 0.3f, 1.0f);
         r.DrawArrays(GL_TRIANGLES, 0, 6);
-        GL1(glGenTextures)(1, Array<GLuint>{&newTexture, 1, "texture"});
-        GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", newTexture});
+        newTexture = NewTexture(r);
         const std::vector<uint8_t> pixels = Pattern(4 * 4 * 4, 60 + f);
         r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, GL_UNSIGNED_BYTE, pixels.data());
         GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
@@ -909,9 +902,7 @@ void Churn(CRecorder& r)
 void HeldLevel(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    GLuint texture = 0;
-    GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    GLuint texture = NewTexture(r);
     for (GLint level = 0, side = 16; side >= 1; ++level, side /= 2) {
         const std::vector<uint8_t> pixels = Pattern(size_t(side) * side * 4, 20 + level);
         r.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA, side, side, GL_UNSIGNED_BYTE, pixels.data());

@@ -139,8 +139,7 @@ void Es1Ext(CRecorder& r)
 
         if (f >= 2) {
             GLuint texture = 0, framebuffer = 0;
-            GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-            GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+            texture = NewTexture(r);
             r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
             REC_EXT(r, glGenFramebuffersOES, GenNames)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
             REC_EXT(r, glBindFramebufferOES, BindObject)(kFramebuffer, Name{"framebuffer", framebuffer});
@@ -289,8 +288,7 @@ void Es1FramebufferLater(CRecorder& r)
         GL1(glClearColor)(0.1f, 0.1f, 0.2f, 1.0f);
         GL1(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
         if (f == 1) {
-            GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-            GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+            texture = NewTexture(r);
             r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
             GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
             GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
@@ -501,9 +499,7 @@ void Es1TargetDeleted(CRecorder& r)
     const std::vector<float> uv = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     for (int f = 1; f <= 3; ++f) {
         IdentityMatrices(r);
-        GLuint target = 0;
-        GL1(glGenTextures)(1, Array<GLuint>{&target, 1, "texture"});
-        GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", target});
+        GLuint target = NewTexture(r);
         r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
         GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
         GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));

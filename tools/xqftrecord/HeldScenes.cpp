@@ -52,8 +52,7 @@ void DeletedReorders(CRecorder& r)
         }
         if (f == 2) {
             GL(glDeleteTextures)(1, Array<GLuint>{&t[0], 1, "texture"});
-            GL(glGenTextures)(1, Array<GLuint>{&t4, 1, "texture"});
-            GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t4});
+            t4 = NewTexture(r);
             r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, nullptr);
             Nearest(r);
         }
@@ -67,9 +66,7 @@ void ParametersChange(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
     const GLuint program = TextureProgram(r);
-    GLuint texture = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    GLuint texture = NewTexture(r);
     const uint8_t pixels[16] = {250, 20, 20, 255, 20, 250, 20, 255, 20, 20, 250, 255, 240, 240, 240, 255};
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, GL_UNSIGNED_BYTE, pixels);
     Nearest(r);
@@ -91,9 +88,7 @@ void ParametersChange(CRecorder& r)
 // A new kSide x kSide RGBA texture of a pattern, sampled nearest, left bound.
 GLuint PatternTexture(CRecorder& r)
 {
-    GLuint texture = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    GLuint texture = NewTexture(r);
     const std::vector<uint8_t> pixels = Pattern(size_t(kSide) * kSide * 4, 7);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, pixels.data());
     Nearest(r);

@@ -53,8 +53,7 @@ void Pipeline(CRecorder& r, int frames, bool feedback, bool offscreen = true, EN
     GL(glUseProgram)(Name{"program", program});
     const Loc tint{REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program}, Text{"u_tint"})};
     GLuint picture = 0, textures[3] = {}, framebuffers[3] = {};
-    GL(glGenTextures)(1, Array<GLuint>{&picture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", picture});
+    picture = NewTexture(r);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPicture, kPicture, GL_UNSIGNED_BYTE, Picture(0).data());
     GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
     GL(glGenTextures)(3, Array<GLuint>{textures, 3, "texture"});
@@ -134,8 +133,7 @@ void Es1Pipeline(CRecorder& r, int frames, bool feedback)
     using Texture2D = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
     const SWindow w = Open(r, kW, kH);
     GLuint picture = 0, textures[2] = {}, framebuffers[2] = {};
-    GL1(glGenTextures)(1, Array<GLuint>{&picture, 1, "texture"});
-    GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", picture});
+    picture = NewTexture(r);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPicture, kPicture, GL_UNSIGNED_BYTE, Picture(0).data());
     GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
     GL1(glGenTextures)(2, Array<GLuint>{textures, 2, "texture"});
@@ -212,8 +210,7 @@ void Filters(CRecorder& r, int frames, GLsizei side, bool offscreen = true)
     GL(glUseProgram)(Name{"program", program});
     const Loc tint{REC_GL_NAMED(r, glGetUniformLocation, "location")(Name{"program", program}, Text{"u_tint"})};
     GLuint picture = 0, textures[3] = {}, framebuffers[3] = {}, depth = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&picture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", picture});
+    picture = NewTexture(r);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPicture, kPicture, GL_UNSIGNED_BYTE, Picture(0).data());
     GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
     GL(glGenTextures)(3, Array<GLuint>{textures, 3, "texture"});

@@ -58,9 +58,7 @@ void Es1PackEight(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
     r.PixelStorei(GL_PACK_ALIGNMENT, 8);
-    GLuint texture = 0;
-    GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    NewTexture(r);
     const std::vector<uint8_t> pixels = Pattern(3 * 3 * 4, 5);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 3, GL_UNSIGNED_BYTE, pixels.data());
     Nearest(r);

@@ -97,6 +97,19 @@ void DrawQuad(CRecorder& r, const std::vector<float>& quad)
     r.DrawArrays(GL_TRIANGLES, 0, 6);
 }
 
+GLuint NewTexture(CRecorder& r)
+{
+    GLuint texture = 0;
+    if (r.Api() == kEsVersion1) {
+        GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+        GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    } else {
+        GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
+        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    }
+    return texture;
+}
+
 void Nearest(CRecorder& r)
 {
     if (r.Api() == kEsVersion1) {

@@ -260,8 +260,7 @@ void Fbo(CRecorder& r)
     const GLuint colorProgram = ColorProgram(r);
     const GLuint textureProgram = TextureProgram(r);
     GLuint texture = 0, renderbuffer = 0, framebuffer = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    texture = NewTexture(r);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, GL_UNSIGNED_BYTE, nullptr);
     Nearest(r);
     GL(glGenRenderbuffers)(1, Array<GLuint>{&renderbuffer, 1, "renderbuffer"});
@@ -320,8 +319,7 @@ void SampleLater(CRecorder& r, const SWindow& w, GLuint textureProgram, int fram
 GLuint DrawnTexture(CRecorder& r)
 {
     GLuint texture = 0, framebuffer = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    texture = NewTexture(r);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, GL_UNSIGNED_BYTE, nullptr);
     Nearest(r);
     GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
@@ -374,9 +372,7 @@ void CopyLater(CRecorder& r)
     GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
     GL(glUseProgram)(Name{"program", colorProgram});
     ColorQuad(r, Quad(-0.8f, -0.6f, 0.2f, 0.5f), 0.9f, 0.7f, 0.1f);
-    GLuint texture = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    NewTexture(r);
     Nearest(r);
     GL(glCopyTexImage2D)(GLenum(GL_TEXTURE_2D), 0, GLenum(GL_RGB), 0, 0, 32, 32, 0);
     ColorQuad(r, Quad(0.0f, 0.0f, 0.9f, 0.9f), 0.2f, 0.9f, 0.9f);
@@ -391,9 +387,7 @@ void MipmapLater(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
     const GLuint textureProgram = TextureProgram(r);
-    GLuint texture = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    NewTexture(r);
     const std::vector<uint8_t> pixels = Pattern(64 * 64 * 4, 7);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, GL_UNSIGNED_BYTE, pixels.data());
     GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_LINEAR_MIPMAP_LINEAR));
@@ -423,8 +417,7 @@ void DrawnLater(CRecorder& r)
     const GLuint textureProgram = TextureProgram(r);
     const GLuint colorProgram = ColorProgram(r);
     GLuint texture = 0, framebuffer = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    texture = NewTexture(r);
     const std::vector<uint8_t> pixels = Pattern(32 * 32 * 4, 5);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, GL_UNSIGNED_BYTE, pixels.data());
     Nearest(r);
@@ -872,9 +865,7 @@ void Sprites(CRecorder& r)
 {
     const SWindow w = Open(r, 800, 600);
     const Loc color = SpriteProgram(r);
-    GLuint texture = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    NewTexture(r);
     const std::vector<uint8_t> pixels = Pattern(32 * 32 * 4, 7);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, GL_UNSIGNED_BYTE, pixels.data());
     GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_LINEAR));

@@ -95,6 +95,10 @@ void SpriteQuad(int f, int d, float* v);
 // scenes' one way to draw a textured quad, so their calls for it stay alike.
 void DrawQuad(CRecorder& r, const std::vector<float>& quad);
 
+// A texture name generated and bound to GL_TEXTURE_2D, through the current context's API: how nearly
+// every scene's texture starts.
+GLuint NewTexture(CRecorder& r);
+
 // Nearest filtering, both ways, for the texture bound to GL_TEXTURE_2D, through the current context's
 // API: shared by the ES 1.1 and ES 2.0 scenes, which filter most of their textures so.
 void Nearest(CRecorder& r);

@@ -38,8 +38,7 @@ void RenderbufferCopied(CRecorder& r)
     const GLuint colorProgram = ColorProgram(r);
     const GLuint textureProgram = TextureProgram(r);
     GLuint texture = 0, renderbuffer = 0, framebuffer = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    texture = NewTexture(r);
     Nearest(r);
     GL(glGenRenderbuffers)(1, Array<GLuint>{&renderbuffer, 1, "renderbuffer"});
     GL(glBindRenderbuffer)(GLenum(GL_RENDERBUFFER), Name{"renderbuffer", renderbuffer});
@@ -99,8 +98,7 @@ void Es1LaterAttachment(CRecorder& r)
         IdentityMatrices(r);
         GL1(glTexEnvi)(GLenum(GL_TEXTURE_ENV), GLenum(GL_TEXTURE_ENV_MODE), GLint(GL_REPLACE));
         if (f == 1) {
-            GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-            GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+            texture = NewTexture(r);
             r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, nullptr);
             Nearest(r);
             GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", 0});

@@ -34,9 +34,7 @@ void Bind(CRecorder& r, GLuint framebuffer, GLsizei width, GLsizei height)
 // A texture of the size, nearest filtering; its pixels uploaded when given.
 GLuint Texture(CRecorder& r, GLsizei width, GLsizei height, const uint8_t* pixels)
 {
-    GLuint texture = 0;
-    GL(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
-    GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+    GLuint texture = NewTexture(r);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, GL_UNSIGNED_BYTE, pixels);
     GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
     GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
@@ -141,8 +139,7 @@ void StencilCanvas(CRecorder& r, int frames, bool texture = false)
     const GLuint framebuffer = FramebufferOf(r, canvas);
     GLuint depthStencil = 0, stamp = 0;
     if (texture) {
-        GL(glGenTextures)(1, Array<GLuint>{&depthStencil, 1, "texture"});
-        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", depthStencil});
+        depthStencil = NewTexture(r);
         r.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL_OES, kCanvasW, kCanvasH, GL_UNSIGNED_INT_24_8_OES, nullptr);
         GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
         GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));

@@ -107,8 +107,7 @@ void Churn(CRecorder& r)
         GL(glVertexAttrib4f)(GLuint(1), 0.2f * f, 0.9f, 0.3f, 1.0f);
         r.DrawArrays(GL_TRIANGLES, 0, 6);
         r.BindBuffer(GL_ARRAY_BUFFER, 0);
-        GL(glGenTextures)(1, Array<GLuint>{&newTexture, 1, "texture"});
-        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", newTexture});
+        newTexture = NewTexture(r);
         const std::vector<uint8_t> pixels = Pattern(4 * 4 * 4, f);
         r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, GL_UNSIGNED_BYTE, pixels.data());
         Nearest(r);
@@ -217,8 +216,7 @@ void Toolkit(CRecorder& r, int frames, int glyph)
 
         // An offscreen node: a texture and framebuffer of its own, drawn into from the atlases.
         GLuint target = 0, framebuffer = 0;
-        GL(glGenTextures)(1, Array<GLuint>{&target, 1, "texture"});
-        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", target});
+        target = NewTexture(r);
         r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, GL_UNSIGNED_BYTE, nullptr);
         Nearest(r);
         GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
