@@ -47,8 +47,7 @@ void DepthTextures(CRecorder& r)
         else
             r.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, kSide, kSide,
                          i == 0 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+        Nearest(r);
         GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffers[i]});
         GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_TEXTURE_2D),
                                    Name{"texture", textures[i]}, 0);

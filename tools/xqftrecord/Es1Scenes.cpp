@@ -778,8 +778,7 @@ void Leftover(CRecorder& r)
     NewTexture(r);
     const uint8_t checker[] = {255, 255, 255, 255, 60, 60, 200, 255, 60, 60, 200, 255, 255, 255, 255, 255};
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, GL_UNSIGNED_BYTE, checker);
-    GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    Nearest(r);
     const std::vector<float> quad = {-0.8f, -0.8f, 0.8f, -0.8f, 0.8f, 0.8f, -0.8f, -0.8f, 0.8f, 0.8f, -0.8f, 0.8f};
     for (int f = 1; f <= 3; ++f) {
         if (f == 1) {

@@ -290,8 +290,7 @@ void Es1FramebufferLater(CRecorder& r)
         if (f == 1) {
             texture = NewTexture(r);
             r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
-            GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-            GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+            Nearest(r);
             GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", 0});
             REC_EXT(r, glGenRenderbuffersOES, GenNames)(1, Array<GLuint>{&renderbuffer, 1, "renderbuffer"});
             REC_EXT(r, glBindRenderbufferOES, BindObject)(kRenderbuffer, Name{"renderbuffer", renderbuffer});
@@ -355,8 +354,7 @@ void Es1GpuTexturesLater(CRecorder& r)
     GLuint t[3] = {};
     GL1(glGenTextures)(3, Array<GLuint>{t, 3, "texture"});
     auto nearest = [&] {
-        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+        Nearest(r);
     };
     auto colorQuad = [&](const std::vector<float>& quad, float red, float green, float blue) {
         r.VertexPointer(2, GL_FLOAT, 0, quad.data());
@@ -440,8 +438,7 @@ void Es1DrawnLater(CRecorder& r)
     GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[0]});
     const std::vector<uint8_t> pixels = Pattern(16 * 16 * 4, 5);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, pixels.data());
-    GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    Nearest(r);
     REC_EXT(r, glGenFramebuffersOES, GenNames)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
     REC_EXT(r, glBindFramebufferOES, BindObject)(kFramebuffer, Name{"framebuffer", framebuffer});
     REC_EXT(r, glFramebufferTexture2DOES, Texture2D)(kFramebuffer, kColorAttachment0, GLenum(GL_TEXTURE_2D),
@@ -501,8 +498,7 @@ void Es1TargetDeleted(CRecorder& r)
         IdentityMatrices(r);
         GLuint target = NewTexture(r);
         r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
-        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+        Nearest(r);
         REC_EXT(r, glBindFramebufferOES, BindObject)(kFramebuffer, Name{"framebuffer", framebuffer});
         REC_EXT(r, glFramebufferTexture2DOES, Texture2D)(kFramebuffer, kColorAttachment0, GLenum(GL_TEXTURE_2D),
                                                         Name{"texture", target}, 0);

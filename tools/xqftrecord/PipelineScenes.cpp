@@ -63,8 +63,7 @@ void Pipeline(CRecorder& r, int frames, bool feedback, bool offscreen = true, EN
         const std::vector<uint8_t> uploaded = Pattern(size_t(side) * side * 4, 20 + i);
         r.TexImage2D(GL_TEXTURE_2D, 0, i == 1 ? GL_RGB : GL_RGBA, side, side, GL_UNSIGNED_BYTE,
                      offscreen ? nullptr : uploaded.data());
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+        Nearest(r);
         if (!offscreen)
             continue;
         GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffers[i]});
@@ -141,8 +140,7 @@ void Es1Pipeline(CRecorder& r, int frames, bool feedback)
     for (int i = 0; i < 2; ++i) {
         GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", textures[i]});
         r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, nullptr);
-        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-        GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+        Nearest(r);
         REC_EXT(r, glBindFramebufferOES, BindObject)(GL_FRAMEBUFFER_OES, Name{"framebuffer", framebuffers[i]});
         REC_EXT(r, glFramebufferTexture2DOES, Texture2D)(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES,
                                                         GLenum(GL_TEXTURE_2D), Name{"texture", textures[i]}, 0);
@@ -223,8 +221,7 @@ void Filters(CRecorder& r, int frames, GLsizei side, bool offscreen = true)
         const std::vector<uint8_t> uploaded = Pattern(size_t(side) * side * 4, 30 + i);
         r.TexImage2D(GL_TEXTURE_2D, 0, i == 1 ? GL_RGB : GL_RGBA, side, side, GL_UNSIGNED_BYTE,
                      offscreen ? nullptr : uploaded.data());
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+        Nearest(r);
         if (!offscreen)
             continue;
         GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffers[i]});

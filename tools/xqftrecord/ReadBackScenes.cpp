@@ -19,7 +19,7 @@ void PackEight(CRecorder& r)
     const GLuint show = TextureProgram(r);
     const GLuint color = ColorProgram(r);
     r.PixelStorei(GL_PACK_ALIGNMENT, 8);
-    GLuint t[2] = {}, framebuffer = 0;
+    GLuint t[2] = {};
     GL(glGenTextures)(2, Array<GLuint>{t, 2, "texture"});
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[0]});
     const std::vector<uint8_t> pixels = Pattern(3 * 3 * 4, 3);
@@ -28,10 +28,7 @@ void PackEight(CRecorder& r)
     GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", t[1]});
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kDrawnW, kDrawnH, GL_UNSIGNED_BYTE, nullptr);
     Nearest(r);
-    GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
-    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
-    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
-                               Name{"texture", t[1]}, 0);
+    FramebufferOf(r, t[1]);
     GL(glViewport)(0, 0, kDrawnW, kDrawnH);
     GL(glClearColor)(0.7f, 0.2f, 0.1f, 1.0f);
     GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));

@@ -105,13 +105,9 @@ void RebuildRules(CRecorder& r)
     for (GLuint texture : textures) {
         k.Bind(texture);
         r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, GL_UNSIGNED_BYTE, nullptr);
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+        Nearest(r);
     }
-    GL(glGenFramebuffers)(1, Array<GLuint>{&k.framebuffer, 1, "framebuffer"});
-    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", k.framebuffer});
-    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
-                               Name{"texture", k.drawn}, 0);
+    k.framebuffer = FramebufferOf(r, k.drawn);
     k.EndFrame(w, 1);
 
     // Each rule: what the frame that reads does, then what the frame that rewrites first does. The

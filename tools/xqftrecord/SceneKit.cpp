@@ -110,6 +110,16 @@ GLuint NewTexture(CRecorder& r)
     return texture;
 }
 
+GLuint FramebufferOf(CRecorder& r, GLuint texture)
+{
+    GLuint framebuffer = 0;
+    GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
+    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
+    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
+                               Name{"texture", texture}, 0);
+    return framebuffer;
+}
+
 void Nearest(CRecorder& r)
 {
     if (r.Api() == kEsVersion1) {

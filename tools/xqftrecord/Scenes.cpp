@@ -266,10 +266,7 @@ void Fbo(CRecorder& r)
     GL(glGenRenderbuffers)(1, Array<GLuint>{&renderbuffer, 1, "renderbuffer"});
     GL(glBindRenderbuffer)(GLenum(GL_RENDERBUFFER), Name{"renderbuffer", renderbuffer});
     GL(glRenderbufferStorage)(GLenum(GL_RENDERBUFFER), GLenum(GL_DEPTH_COMPONENT16), 32, 32);
-    GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
-    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
-    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
-                               Name{"texture", texture}, 0);
+    framebuffer = FramebufferOf(r, texture);
     GL(glFramebufferRenderbuffer)(GLenum(GL_FRAMEBUFFER), GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_RENDERBUFFER),
                                   Name{"renderbuffer", renderbuffer});
     GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", 0});
@@ -318,14 +315,10 @@ void SampleLater(CRecorder& r, const SWindow& w, GLuint textureProgram, int fram
 // window as the target; its name.
 GLuint DrawnTexture(CRecorder& r)
 {
-    GLuint texture = 0, framebuffer = 0;
-    texture = NewTexture(r);
+    const GLuint texture = NewTexture(r);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, GL_UNSIGNED_BYTE, nullptr);
     Nearest(r);
-    GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
-    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
-    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
-                               Name{"texture", texture}, 0);
+    FramebufferOf(r, texture);
     GL(glViewport)(0, 0, 32, 32);
     GL(glClearColor)(0.8f, 0.1f, 0.2f, 1.0f);
     GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
@@ -416,15 +409,11 @@ void DrawnLater(CRecorder& r)
     const SWindow w = Open(r, kW, kH);
     const GLuint textureProgram = TextureProgram(r);
     const GLuint colorProgram = ColorProgram(r);
-    GLuint texture = 0, framebuffer = 0;
-    texture = NewTexture(r);
+    const GLuint texture = NewTexture(r);
     const std::vector<uint8_t> pixels = Pattern(32 * 32 * 4, 5);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, GL_UNSIGNED_BYTE, pixels.data());
     Nearest(r);
-    GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
-    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
-    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
-                               Name{"texture", texture}, 0);
+    const GLuint framebuffer = FramebufferOf(r, texture);
     GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", 0});
     for (int f = 1; f <= 4; ++f) {
         if (f == 3) {

@@ -103,6 +103,10 @@ GLuint NewTexture(CRecorder& r);
 // API: shared by the ES 1.1 and ES 2.0 scenes, which filter most of their textures so.
 void Nearest(CRecorder& r);
 
+// ES 2.0: a framebuffer made and bound, the texture (level 0 of a 2D one) its colour attachment 0;
+// its name. The scenes that draw into a texture make their framebuffer so.
+GLuint FramebufferOf(CRecorder& r, GLuint texture);
+
 // ES 1.1: the projection and model-view matrices loaded with identity, the model-view one current:
 // the ES 1.1 scenes draw their quads in clip space under it.
 void IdentityMatrices(CRecorder& r);

@@ -36,19 +36,8 @@ GLuint Texture(CRecorder& r, GLsizei width, GLsizei height, const uint8_t* pixel
 {
     GLuint texture = NewTexture(r);
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, GL_UNSIGNED_BYTE, pixels);
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-    GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+    Nearest(r);
     return texture;
-}
-
-GLuint FramebufferOf(CRecorder& r, GLuint texture)
-{
-    GLuint framebuffer = 0;
-    GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
-    GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
-    GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
-                               Name{"texture", texture}, 0);
-    return framebuffer;
 }
 
 // Depths in red, their fine steps in green, half see-through.
@@ -141,8 +130,7 @@ void StencilCanvas(CRecorder& r, int frames, bool texture = false)
     if (texture) {
         depthStencil = NewTexture(r);
         r.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL_OES, kCanvasW, kCanvasH, GL_UNSIGNED_INT_24_8_OES, nullptr);
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-        GL(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+        Nearest(r);
         for (GLenum attachment : {GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_STENCIL_ATTACHMENT)})
             GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), attachment, GLenum(GL_TEXTURE_2D),
                                        Name{"texture", depthStencil}, 0);

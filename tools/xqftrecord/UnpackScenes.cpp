@@ -219,10 +219,7 @@ void Toolkit(CRecorder& r, int frames, int glyph)
         target = NewTexture(r);
         r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, GL_UNSIGNED_BYTE, nullptr);
         Nearest(r);
-        GL(glGenFramebuffers)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
-        GL(glBindFramebuffer)(GLenum(GL_FRAMEBUFFER), Name{"framebuffer", framebuffer});
-        GL(glFramebufferTexture2D)(GLenum(GL_FRAMEBUFFER), GLenum(GL_COLOR_ATTACHMENT0), GLenum(GL_TEXTURE_2D),
-                                   Name{"texture", target}, 0);
+        framebuffer = FramebufferOf(r, target);
         GL(glViewport)(0, 0, 256, 256);
         GL(glClearColor)(0.0f, 0.0f, 0.0f, 0.0f);
         GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
