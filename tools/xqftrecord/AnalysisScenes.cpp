@@ -59,10 +59,7 @@ void DeletedInUse(CRecorder& r)
 void Es1Uncleared(CRecorder& r)
 {
     const SWindow w = Open(r, kW, kH);
-    GL1(glMatrixMode)(GLenum(GL_PROJECTION));
-    GL1(glLoadIdentity)();
-    GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
-    GL1(glLoadIdentity)();
+    IdentityMatrices(r);
     GLuint texture = 0;
     GL1(glGenTextures)(1, Array<GLuint>{&texture, 1, "texture"});
     const std::vector<float> uv = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
@@ -94,8 +91,7 @@ void Es1Uncleared(CRecorder& r)
         if (f == 1) {
             quad(Quad(-0.5f, -0.5f, 0.5f, 0.5f), 0.9f, 0.8f, 0.1f);
             GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
-            GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
-            GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), GLint(GL_NEAREST));
+            Nearest(r);
             GL1(glCopyTexImage2D)(GLenum(GL_TEXTURE_2D), 0, GLenum(GL_RGB), 0, 0, GLsizei(kW), GLsizei(kH), 0);
         } else if (f == 2) {
             quad(Quad(-0.9f, -0.8f, -0.1f, 0.8f), 0.9f, 0.1f, 0.1f);
