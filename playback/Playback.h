@@ -60,24 +60,62 @@ public:
     // restore, a display the trace never got), cleared after a replayed eglTerminate and when an
     // analysis playback forgets the host's objects. The ES 2.0 player replays nothing while it is
     // false. One for the process, as the host EGL library and the handle maps are.
-    static inline bool s_hostEglInitialised = false;
+    static bool HostEglInitialised() { return s_hostEglInitialised; }
+    static void SetHostEglInitialised(bool initialised) { s_hostEglInitialised = initialised; }
 
+    // The bound trace (BindTrace); null before one.
+    CTraceData* Trace() const { return m_trace; }
+    // The playback windows' functions (a test or benchmark may put its own pump in).
+    SNativeWindowFuncs& Windows() { return m_windows; }
+    // The host's ES 1.1 extension entry points and the vertex-array names the player made.
+    SEs1ExtensionState& Es1Extensions() { return m_es1Extensions; }
+    // The call being played: its name (for error lines), its number in the bound trace (0: none) and,
+    // for an EGL call, its frame.
+    const CXQFTString& CallName() const { return m_callName; }
+    uint32_t CallNumber() const { return m_callNumber; }
+    uint32_t CallFrame() const { return m_callFrame; }
+    // Whether the player of the call being played checks host errors (PlayCall's checkErrors, off
+    // for EGL calls).
+    bool ChecksErrors() const { return m_checkErrors; }
+    // Whether the EGL player turns vsync off at each make-current (an analysis playback).
+    bool VsyncOff() const { return m_vsyncOff; }
+    void SetVsyncOff(bool off) { m_vsyncOff = off; }
+    // The host framebuffer bound when the first ES 2.0 call was played: the surface's.
+    uint32_t DefaultFramebuffer() const { return m_defaultFramebuffer; }
+    // The host error read last (0 or EGL_SUCCESS: none).
+    uint32_t LastHostError() const { return m_lastHostError; }
+    void SetLastHostError(uint32_t error) { m_lastHostError = error; }
+    // The size of the window surface the EGL player made or made current last (0 x 0: none).
+    uint32_t SurfaceWidth() const { return m_surfaceWidth; }
+    uint32_t SurfaceHeight() const { return m_surfaceHeight; }
+    void SetSurfaceSize(uint32_t width, uint32_t height)
+    {
+        m_surfaceWidth = width;
+        m_surfaceHeight = height;
+    }
+    // The most shader statements one draw may run, in millions.
+    uint32_t DrawRunMillions() const { return m_drawRunMillions; }
+
+protected:
     CTraceData* m_trace = nullptr;
     SNativeWindowFuncs m_windows;
     SEs1ExtensionState m_es1Extensions;
-    CXQFTString m_callName;            // the call being played, for error lines
-    uint32_t m_callNumber = 0;         // its number in the bound trace (0: none), for refusals
     bool m_vsyncOff = false;           // an analysis playback: its EGL player turns vsync off
     bool m_abort = false;
     uint64_t m_nativeWindow = 0;
-    bool m_checkErrors = false;        // as last passed to PlayCall
     uint32_t m_defaultFramebuffer = 0;  // bound when the first ES 2.0 call was played
     bool m_defaultFramebufferKnown = false;
-    uint32_t m_lastHostError = 0;
     uint32_t m_surfaceWidth = 0;       // of the window surface the EGL player made last
     uint32_t m_surfaceHeight = 0;
-    uint32_t m_callFrame = 0;          // the frame of the EGL call being played
     // The most shader statements one draw may run, in millions (host/ShaderRunCost.h,
     // kDrawRunMillions; analysis option 103 sets it).
     uint32_t m_drawRunMillions;
+
+private:
+    CXQFTString m_callName;            // the call being played, for error lines
+    uint32_t m_callNumber = 0;         // its number in the bound trace (0: none), for refusals
+    bool m_checkErrors = false;        // as last passed to PlayCall
+    uint32_t m_lastHostError = 0;
+    uint32_t m_callFrame = 0;          // the frame of the EGL call being played
+    static inline bool s_hostEglInitialised = false;
 };

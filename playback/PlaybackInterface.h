@@ -28,7 +28,15 @@ public:
     // Deletes the playback; rewinds the bound trace.
     virtual void Release();
 
+    // The bound trace; null before one.
+    CTraceData* Trace() const { return m_trace; }
+    // The plain playback SetTrace made; null before it and after Release.
+    CPlayback* Playback() const { return m_playback.get(); }
+
+protected:
     CTraceData* m_trace = nullptr;
+
+private:
     std::unique_ptr<CPlayback> m_playback;
 };
 

@@ -18,7 +18,7 @@ struct SRefusedCall
     const char* function;
 
     template <class Play>
-    SRefusedCall(const Play& p) : number(p.playback.m_callNumber), function(p.call.GetName())
+    SRefusedCall(const Play& p) : number(p.playback.CallNumber()), function(p.call.GetName())
     {
     }
     // A call no play stands for: a restore's step, named as "Restore of glFoo" after the number of

@@ -216,8 +216,8 @@ int main()
     {
         CAnalysisInterface a;
         a.SetTraceForAnalysis(&data);
-        g_pump = a.Analysis()->m_windows.Pump;
-        a.Analysis()->m_windows.Pump = &TimedPump;
+        g_pump = a.Analysis()->Windows().Pump;
+        a.Analysis()->Windows().Pump = &TimedPump;
         const uint32_t frames = kLast - kFirst + 1;
         Analyse(a, 0, 0, 0);  // warm: the context, the programs, the first uploads
         // Three rounds of each, interleaved (the machine is shared): the medians.

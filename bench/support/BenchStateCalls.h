@@ -61,8 +61,8 @@ inline double PlayedSecondsPerCall(CPlayback& playback, CTraceData& data, const 
             std::printf("%s %u did not play\n", kind, n);
             return -1;
         }
-        if (noHostError && playback.m_lastHostError != 0) {
-            std::printf("%s %u did not play (host error 0x%x)\n", kind, n, playback.m_lastHostError);
+        if (noHostError && playback.LastHostError() != 0) {
+            std::printf("%s %u did not play (host error 0x%x)\n", kind, n, playback.LastHostError());
             return -1;
         }
     }

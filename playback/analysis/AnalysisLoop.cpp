@@ -69,7 +69,7 @@ int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
     m_passCheck.reset();
     // A pass that terminated the host display (a trace's teardown frame) left nothing of the host's
     // a restore could go on from: the next restore starts over, after the image is taken.
-    m_startOverDue = m_trace && !CPlayback::s_hostEglInitialised;
+    m_startOverDue = m_trace && !CPlayback::HostEglInitialised();
     if (result == 0 && m_trace)
         StartOver();
     else if (m_trace)

@@ -138,7 +138,7 @@ void CAnalysisPlayback::StartOver()
     SurfaceHandleMap::Table().Reset();
     ContextHandleMap::Table().Reset();
     ConfigHandleMap::Table().Reset();
-    CPlayback::s_hostEglInitialised = false;
+    CPlayback::SetHostEglInitialised(false);
     ResetNameMaps();
     ResetEs1Names(m_analysisEs1);
     ResetEs1Names(m_es1Extensions);

@@ -47,6 +47,8 @@ class CAnalysisPlayback : protected CPlayback, private SPassOptions
 public:
     CAnalysisPlayback();
     using CPlayback::BindTrace;
+    // The playback windows' functions (a benchmark times its own pump).
+    using CPlayback::Windows;
     // Starts over (StartOver) when a trace was bound.
     ~CAnalysisPlayback();
 

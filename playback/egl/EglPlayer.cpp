@@ -84,7 +84,7 @@ int ClientVersion(const SHostAttribs& attribs)
 }
 
 // The host display of a recorded display (made when the trace never got it).
-uint64_t Display(SPlay& p, uint32_t recorded) { return HostDisplayOrDefault(p.playback.m_windows, recorded); }
+uint64_t Display(SPlay& p, uint32_t recorded) { return HostDisplayOrDefault(p.playback.Windows(), recorded); }
 
 EGLSurface Surface(uint64_t display, uint32_t recorded)
 {
@@ -135,10 +135,8 @@ bool PbufferSizeFits(SRefusedCall call, EGLDisplay display, void* config, const 
 // A window surface of a single pixel (a host that could not size it) is played as 640 x 480.
 void KeepSurfaceSize(CPlayback& pb)
 {
-    if (pb.m_surfaceWidth == 1 || pb.m_surfaceHeight == 1) {
-        pb.m_surfaceWidth = 640;
-        pb.m_surfaceHeight = 480;
-    }
+    if (pb.SurfaceWidth() == 1 || pb.SurfaceHeight() == 1)
+        pb.SetSurfaceSize(640, 480);
 }
 
 // ---- the generic player: what each row item hands to the host --------------------------------------
@@ -385,7 +383,7 @@ constexpr SCase kCases[] = {
     // Displays.
     XQF_CASE(eglGetDisplay) {
         const NativeHandle native =
-            GetNativeDisplayWindow(p.playback.m_windows, p.Item<"display_id", "NativeDisplayType">());
+            GetNativeDisplayWindow(p.playback.Windows(), p.Item<"display_id", "NativeDisplayType">());
         EGLDisplay d = XQF_HOST(p.gl, eglGetDisplay)(reinterpret_cast<EGLNativeDisplayType>(native));
         DisplayHandleMap::Set(p.args.ReturnU32(), reinterpret_cast<uint64_t>(d), native);
         return EEnd::CheckHostError;
@@ -396,7 +394,7 @@ constexpr SCase kCases[] = {
         const EGLDisplay d = reinterpret_cast<EGLDisplay>(Display(p, p.Item<"dpy">()));
         if (!mappedNow)
             XQF_HOST(p.gl, eglInitialize)(d, nullptr, nullptr);
-        CPlayback::s_hostEglInitialised = true;
+        CPlayback::SetHostEglInitialised(true);
         return EEnd::CheckHostError;
     }},
     XQF_CASE(eglTerminate) {
@@ -406,7 +404,7 @@ constexpr SCase kCases[] = {
         DropStandInSurfaces(d);
         ResetDisplayObjects(d);
         DestroyDisplay(p.Item<"dpy">());
-        CPlayback::s_hostEglInitialised = false;
+        CPlayback::SetHostEglInitialised(false);
         return EEnd::CheckHostError;
     }},
 
@@ -417,14 +415,14 @@ constexpr SCase kCases[] = {
         const uint64_t share = ContextHandleMap::Get(d, p.Item<"share_context">());
         const SHostAttribs attribs = HostAttribs(p.Item<"attrib_list_contex">().data);
         const std::vector<uint32_t> recorded = ConfigValues(p.Item<"attrib_list_config">().data);
-        void* config = HostContextConfig({nullptr, p.playback.m_trace, p.playback.m_callFrame}, d, p.args.ReturnU32(),
+        void* config = HostContextConfig({nullptr, p.playback.Trace(), p.playback.CallFrame()}, d, p.args.ReturnU32(),
                                          p.Item<"config">(), recorded.empty() ? nullptr : recorded.data(),
                                          uint32_t(recorded.size()), ClientVersion(attribs));
         EGLContext context = XQF_HOST(p.gl, eglCreateContext)(reinterpret_cast<EGLDisplay>(d), config,
                                                               reinterpret_cast<EGLContext>(share), attribs.Data());
-        p.playback.m_lastHostError = uint32_t(XQF_HOST(p.gl, eglGetError)());
-        if (p.playback.m_lastHostError != EGL_SUCCESS) {
-            PlaybackLine("Error pos eglCreateContext: 0x%x", p.playback.m_lastHostError);
+        p.playback.SetLastHostError(uint32_t(XQF_HOST(p.gl, eglGetError)()));
+        if (p.playback.LastHostError() != EGL_SUCCESS) {
+            PlaybackLine("Error pos eglCreateContext: 0x%x", p.playback.LastHostError());
         }
         ContextHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(context));
         NoteHostContext(reinterpret_cast<uint64_t>(context), share);
@@ -460,18 +458,17 @@ constexpr SCase kCases[] = {
         // A record from before format version 7 describes its window without a size: none is read.
         const auto* win = SSurfaceAttribsCall{p}.Item<"win">().data;
         const SEglSurfaceWindow recorded{win ? win->handle.value : 0u, win ? win->width : 0u, win ? win->height : 0u};
-        const NativeHandle window = CreatePlaybackWindow(pb.m_windows, recorded, native);
-        pb.m_lastHostError = uint32_t(XQF_HOST(p.gl, eglGetError)());
+        const NativeHandle window = CreatePlaybackWindow(pb.Windows(), recorded, native);
+        pb.SetLastHostError(uint32_t(XQF_HOST(p.gl, eglGetError)()));
         EGLSurface surface = XQF_HOST(p.gl, eglCreateWindowSurface)(reinterpret_cast<EGLDisplay>(d), config,
                                                                     EGLNativeWindowType(window), nullptr);
-        pb.m_lastHostError = uint32_t(XQF_HOST(p.gl, eglGetError)());
-        if (pb.m_lastHostError != EGL_SUCCESS)
-            CallFailed(p, "EGL Error Code: 0x%lx", long(pb.m_lastHostError));
+        pb.SetLastHostError(uint32_t(XQF_HOST(p.gl, eglGetError)()));
+        if (pb.LastHostError() != EGL_SUCCESS)
+            CallFailed(p, "EGL Error Code: 0x%lx", long(pb.LastHostError()));
         EGLint width = 0, height = 0;
         XQF_HOST(p.gl, eglQuerySurface)(reinterpret_cast<EGLDisplay>(d), surface, EGL_WIDTH, &width);
         XQF_HOST(p.gl, eglQuerySurface)(reinterpret_cast<EGLDisplay>(d), surface, EGL_HEIGHT, &height);
-        pb.m_surfaceWidth = uint32_t(width);
-        pb.m_surfaceHeight = uint32_t(height);
+        pb.SetSurfaceSize(uint32_t(width), uint32_t(height));
         KeepSurfaceSize(pb);
         SurfaceHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(surface));
         NoteNewSurface(reinterpret_cast<uint64_t>(surface));
@@ -506,25 +503,25 @@ constexpr SCase kCases[] = {
         // context is read back as a frame.
         const bool surfaceless = !draw && !read;
         if (context && surfaceless) {
-            pb.m_surfaceWidth = pb.m_surfaceHeight = 0;
+            pb.SetSurfaceSize(0, 0);
         } else if (context) {
-            if (made && pb.m_vsyncOff)
+            if (made && pb.VsyncOff())
                 XQF_HOST(p.gl, eglSwapInterval)(dpy, 0);
             pb.CheckEglError();
-            EGLint value = 0;
-            XQF_HOST(p.gl, eglQuerySurface)(dpy, read, EGL_WIDTH, &value);
-            pb.m_surfaceWidth = uint32_t(value);
+            EGLint width = 0, height = 0;
+            XQF_HOST(p.gl, eglQuerySurface)(dpy, read, EGL_WIDTH, &width);
             pb.CheckEglError();
-            value = 0;
-            XQF_HOST(p.gl, eglQuerySurface)(dpy, read, EGL_HEIGHT, &value);
-            pb.m_surfaceHeight = uint32_t(value);
+            XQF_HOST(p.gl, eglQuerySurface)(dpy, read, EGL_HEIGHT, &height);
             pb.CheckEglError();
+            pb.SetSurfaceSize(uint32_t(width), uint32_t(height));
             KeepSurfaceSize(pb);
         }
         ClearNewSurface(d, reinterpret_cast<uint64_t>(draw), reinterpret_cast<uint64_t>(context));
         AfterHostMakeCurrent();  // after the error checks: it may destroy a released context
         uint64_t kept = d;
-        RememberWindowSize(&pb.m_surfaceWidth, &pb.m_surfaceHeight, &kept);
+        uint32_t width = pb.SurfaceWidth(), height = pb.SurfaceHeight();
+        RememberWindowSize(&width, &height, &kept);
+        pb.SetSurfaceSize(width, height);
         return EEnd::CheckHostError;
     }},
     XQF_CASE(eglReleaseThread) {

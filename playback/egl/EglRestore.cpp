@@ -76,7 +76,7 @@ void RestoreDisplays(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState
         if (const SEglDisplay* held = curDisplays.Get(recorded)) {
             if (d.initialized && !held->initialized) {
                 XQF_HOST(egl, eglInitialize)(Host(recorded), nullptr, nullptr);
-                CPlayback::s_hostEglInitialised = true;
+                CPlayback::SetHostEglInitialised(true);
                 XQF_HOST(egl, eglBindAPI)(snapshot.currentApi);
             }
             continue;
@@ -89,7 +89,7 @@ void RestoreDisplays(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState
         }
         if (d.initialized) {
             XQF_HOST(egl, eglInitialize)(host, nullptr, nullptr);
-            CPlayback::s_hostEglInitialised = true;
+            CPlayback::SetHostEglInitialised(true);
         }
         XQF_HOST(egl, eglBindAPI)(snapshot.currentApi);
     }

@@ -22,7 +22,7 @@ XQF_CASE(glBindFramebuffer)
 {
     const uint32_t recorded = p.Item<"framebuffer">();
     // All bits set stands for the framebuffer bound when the first ES 2.0 call was played.
-    GLuint host = recorded == 0xFFFFFFFFu ? p.playback.m_defaultFramebuffer : FramebufferNameMap::Get(recorded);
+    GLuint host = recorded == 0xFFFFFFFFu ? p.playback.DefaultFramebuffer() : FramebufferNameMap::Get(recorded);
     if (host == kNoHostName) {
         XQF_HOST(p.gl, glGenFramebuffers)(1, &host);
         FramebufferNameMap::Set(recorded, host);

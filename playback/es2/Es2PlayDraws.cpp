@@ -299,11 +299,11 @@ XQF_CASE(glViewport)
 {
     GLint width = p.Item<"width">(), height = p.Item<"height">();
     const CPlayback& pb = p.playback;
-    if (HostInt(p.gl, GL_FRAMEBUFFER_BINDING) == GLint(pb.m_defaultFramebuffer)) {
-        if (pb.m_surfaceWidth != 0 && width > GLint(pb.m_surfaceWidth))
-            width = GLint(pb.m_surfaceWidth);
-        if (pb.m_surfaceHeight != 0 && height > GLint(pb.m_surfaceHeight))
-            height = GLint(pb.m_surfaceHeight);
+    if (HostInt(p.gl, GL_FRAMEBUFFER_BINDING) == GLint(pb.DefaultFramebuffer())) {
+        if (pb.SurfaceWidth() != 0 && width > GLint(pb.SurfaceWidth()))
+            width = GLint(pb.SurfaceWidth());
+        if (pb.SurfaceHeight() != 0 && height > GLint(pb.SurfaceHeight()))
+            height = GLint(pb.SurfaceHeight());
     }
     XQF_HOST(p.gl, glViewport)(p.Item<"x">(), p.Item<"y">(), width, height);
     return EEnd::CheckHostError;

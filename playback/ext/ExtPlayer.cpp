@@ -115,20 +115,20 @@ using EnumArray = SArrayPtr<TGLenum, 1, 1>;
 
 uint32_t HostVertexArray(SPlay& p, uint32_t recorded)
 {
-    return p.api == kEsVersion1 ? p.playback.m_es1Extensions.GetVertexArray(recorded)
+    return p.api == kEsVersion1 ? p.playback.Es1Extensions().GetVertexArray(recorded)
                                 : VertexArrayNameMap::Get(recorded);
 }
 void EraseVertexArray(SPlay& p, uint32_t recorded)
 {
     if (p.api == kEsVersion1)
-        p.playback.m_es1Extensions.EraseVertexArray(recorded);
+        p.playback.Es1Extensions().EraseVertexArray(recorded);
     else
         VertexArrayNameMap::Erase(recorded);
 }
 void SetVertexArray(SPlay& p, uint32_t recorded, uint32_t host)
 {
     if (p.api == kEsVersion1)
-        p.playback.m_es1Extensions.SetVertexArray(recorded, host);
+        p.playback.Es1Extensions().SetVertexArray(recorded, host);
     else
         VertexArrayNameMap::Set(recorded, host);
 }

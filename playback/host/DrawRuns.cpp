@@ -81,12 +81,12 @@ double CoveredPixels(SEs2Host& gl, const CPlayback& playback)
         x1 = std::min<int64_t>(x1, int64_t(scissor[0]) + std::max(scissor[2], 0));
         y1 = std::min<int64_t>(y1, int64_t(scissor[1]) + std::max(scissor[3], 0));
     }
-    if (playback.m_surfaceWidth != 0 && playback.m_surfaceHeight != 0 &&
-        uint32_t(HostInt(gl, GL_FRAMEBUFFER_BINDING)) == playback.m_defaultFramebuffer) {
+    if (playback.SurfaceWidth() != 0 && playback.SurfaceHeight() != 0 &&
+        uint32_t(HostInt(gl, GL_FRAMEBUFFER_BINDING)) == playback.DefaultFramebuffer()) {
         x0 = std::max<int64_t>(x0, 0);
         y0 = std::max<int64_t>(y0, 0);
-        x1 = std::min<int64_t>(x1, playback.m_surfaceWidth);
-        y1 = std::min<int64_t>(y1, playback.m_surfaceHeight);
+        x1 = std::min<int64_t>(x1, playback.SurfaceWidth());
+        y1 = std::min<int64_t>(y1, playback.SurfaceHeight());
     }
     return x1 > x0 && y1 > y0 ? double(x1 - x0) * double(y1 - y0) : 0;
 }
@@ -111,10 +111,10 @@ bool DrawRunsFit(SEs2Host& gl, SRefusedCall call, const CPlayback& playback, uin
     if (runs.fragment == 0 && runs.vertex == 0)
         return true;
     const double pixels = runs.fragment > 0 ? CoveredPixels(gl, playback) : 0;
-    const double bound = double(playback.m_drawRunMillions) * 1e6;
+    const double bound = double(playback.DrawRunMillions()) * 1e6;
     if (DrawRunStatements(runs.fragment, pixels, runs.vertex, double(vertices)) <= bound)
         return true;
     Refuse(call, nullptr, "%s",
-           DrawRunRefusal(runs.fragment, pixels, runs.vertex, double(vertices), playback.m_drawRunMillions).c_str());
+           DrawRunRefusal(runs.fragment, pixels, runs.vertex, double(vertices), playback.DrawRunMillions()).c_str());
     return false;
 }

@@ -16,5 +16,5 @@ class CPlayback;
 void NoteLinkedProgram(SEs2Host& gl, uint32_t program);
 
 // Whether a draw of `vertices` vertices with the host's current program stays within the bound
-// playback.m_drawRunMillions sets; false, with the refusal, when it does not.
+// playback.DrawRunMillions() sets; false, with the refusal, when it does not.
 bool DrawRunsFit(SEs2Host& gl, SRefusedCall call, const CPlayback& playback, uint64_t vertices);

@@ -86,7 +86,7 @@ TEST_F(Facade, ATraceWithoutDataOrANullTraceLeavesNoAnalysisObject)
     ASSERT_NE(f.Analysis(), nullptr);
     f.SetTraceForAnalysis(nullptr);
     EXPECT_EQ(f.Analysis(), nullptr);
-    EXPECT_EQ(f.m_trace, nullptr);
+    EXPECT_EQ(f.Trace(), nullptr);
 }
 
 // A session recorded without data cannot even make its window surface on the host: each command
@@ -239,7 +239,7 @@ TEST_F(Facade, AbortBudgetZeroAndRelease)
     testing::internal::GetCapturedStdout();
     f.Release();
     EXPECT_EQ(f.Analysis(), nullptr);
-    EXPECT_EQ(f.m_playback, nullptr);
+    EXPECT_EQ(f.Playback(), nullptr);
 }
 
 TEST_F(Facade, TheFacadeClosesTheReadersTraceAtTheEnd)
@@ -247,8 +247,8 @@ TEST_F(Facade, TheFacadeClosesTheReadersTraceAtTheEnd)
     {
         CAnalysisInterface f;
         f.SetTraceForAnalysis(LoadLog("closed", ThreeFrames()));
-        f.SetTrace(f.m_trace);  // the plain playback beside the analysis
-        ASSERT_NE(f.m_playback, nullptr);
+        f.SetTrace(f.Trace());  // the plain playback beside the analysis
+        ASSERT_NE(f.Playback(), nullptr);
     }
     EXPECT_EQ(CTraceReader::Instance().GetTraceData(), nullptr);
 }

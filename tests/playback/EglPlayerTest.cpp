@@ -102,14 +102,14 @@ const SCase kCases[] = {
     {"a host surface of width 1 is kept as 640 x 480",
      Session(1, 2, 0x61), false,
      [](const CHostSpy&, const CPlayback& p, const std::vector<int>&) {
-         EXPECT_EQ(p.m_surfaceWidth, 640u);
-         EXPECT_EQ(p.m_surfaceHeight, 480u);
+         EXPECT_EQ(p.SurfaceWidth(), 640u);
+         EXPECT_EQ(p.SurfaceHeight(), 480u);
      }},
     {"a host surface of 800 x 600 is kept as it is",
      Session(800, 600, 0x62), false,
      [](const CHostSpy&, const CPlayback& p, const std::vector<int>&) {
-         EXPECT_EQ(p.m_surfaceWidth, 800u);
-         EXPECT_EQ(p.m_surfaceHeight, 600u);
+         EXPECT_EQ(p.SurfaceWidth(), 800u);
+         EXPECT_EQ(p.SurfaceHeight(), 600u);
      }},
     {"a make-current of no context releases the host context and queries nothing",
      Concat(Session(1, 2, 0x61), {MakeCurrent(0, 0)}), false,
@@ -118,7 +118,7 @@ const SCase kCases[] = {
          ASSERT_EQ(current.size(), 2u);
          EXPECT_EQ(current[1].args[3], 0u) << "no context";
          EXPECT_EQ(s.Count("eglQuerySurface"), 2 + 2) << "the surface's creation and the first make-current only";
-         EXPECT_EQ(p.m_surfaceWidth, 640u) << "the size kept from before (1 x 2 turned to 640 x 480)";
+         EXPECT_EQ(p.SurfaceWidth(), 640u) << "the size kept from before (1 x 2 turned to 640 x 480)";
      }},
     {"an analysis playback turns vsync off at make-current; a replayed interval comes after",
      Concat(Session(), {Line(1029, "\"return\":1,\"dpy\":1,\"interval\":2")}), true,
@@ -146,7 +146,7 @@ const SCase kCases[] = {
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>&) {
          EXPECT_EQ(s.Count("eglTerminate"), 1);
          EXPECT_NE(DisplayHandleMap::Get(1), 0u);
-         EXPECT_TRUE(CPlayback::s_hostEglInitialised);
+         EXPECT_TRUE(CPlayback::HostEglInitialised());
          EXPECT_EQ(SurfaceHandleMap::Get(DisplayHandleMap::Get(1), 0x31), 0u) << "the old surface is forgotten";
      }},
     {"terminating twice and destroying the current surface fail nothing",
@@ -155,7 +155,7 @@ const SCase kCases[] = {
      0,
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>& r) {
          EXPECT_EQ(s.Count("eglDestroySurface"), 1);
-         EXPECT_FALSE(CPlayback::s_hostEglInitialised);
+         EXPECT_FALSE(CPlayback::HostEglInitialised());
          for (int result : r)
              EXPECT_EQ(result, 1);
      }},
@@ -178,7 +178,7 @@ const SCase kCases[] = {
      [](const CHostSpy& s, const CPlayback& p, const std::vector<int>& r) {
          EXPECT_EQ(s.Count("eglCreateWindowSurface"), 1);
          EXPECT_EQ(SurfaceHandleMap::Get(DisplayHandleMap::Get(1), 0x31), 0u);
-         EXPECT_NE(p.m_lastHostError, uint32_t(EGL_SUCCESS));
+         EXPECT_NE(p.LastHostError(), uint32_t(EGL_SUCCESS));
          EXPECT_EQ(r.back(), 1) << "window-surface creation never fails the call";
      }},
     {"an unknown share context is passed as no context",
@@ -196,8 +196,8 @@ TEST_F(EglPlayer, EachCallReachesTheHostAsRecorded)
         SCOPED_TRACE(c.what);
         ResetEglMaps();
         spy.calls.clear();
-        playback.m_vsyncOff = c.vsyncOff;
-        playback.m_surfaceWidth = playback.m_surfaceHeight = 0;
+        playback.SetVsyncOff(c.vsyncOff);
+        playback.SetSurfaceSize(0, 0);
         const std::vector<int> results = Play("case", c.lines);
         c.check(spy, playback, results);
     }

@@ -66,7 +66,7 @@ inline void ResetEglMaps()
     SurfaceHandleMap::Table().Reset();
     ContextHandleMap::Table().Reset();
     ConfigHandleMap::Table().Reset();
-    CPlayback::s_hostEglInitialised = false;
+    CPlayback::SetHostEglInitialised(false);
 }
 
 // Wraps the EGL functions the players and restores call.

@@ -147,7 +147,7 @@ protected:
     {
         playback = std::make_unique<CPlayback>();
         ResetNameMaps();
-        ResetEs1Names(playback->m_es1Extensions);
+        ResetEs1Names(playback->Es1Extensions());
         for (GLenum array : {GLenum(GL_COLOR_ARRAY), GLenum(GL_NORMAL_ARRAY), GLenum(GL_VERTEX_ARRAY),
                              GLenum(GL_POINT_SIZE_ARRAY_OES)})
             XQF_HOST(*gl, glDisableClientState)(array);
@@ -246,7 +246,7 @@ const std::vector<SCase>& Cases()
          1,
          {"glEnable", "glGetError"},
          {0},
-         [](const CHostSpy&, Fixture& f) { EXPECT_EQ(f.playback->m_lastHostError, uint32_t(GL_INVALID_ENUM)); }},
+         [](const CHostSpy&, Fixture& f) { EXPECT_EQ(f.playback->LastHostError(), uint32_t(GL_INVALID_ENUM)); }},
         {"glVertexPointer's own host error is taken before the error check",
          {},
          {Pointer(ES1_ID(glVertexPointer), 7, GL_FLOAT, 0x2000)},
@@ -590,7 +590,7 @@ protected:
         m_saved = {gl->ext.glMatrixIndexPointerOES, gl->ext.glWeightPointerOES};
         gl->ext.glMatrixIndexPointerOES = reinterpret_cast<void*>(&MatrixIndexPointer);
         gl->ext.glWeightPointerOES = reinterpret_cast<void*>(&WeightPointer);
-        playback->m_es1Extensions.token = std::make_unique<uint8_t>(1);  // the probe would empty the slots
+        playback->Es1Extensions().token = std::make_unique<uint8_t>(1);  // the probe would empty the slots
         g_matrixIndex.clear();
         g_weight.clear();
         g_isEnabled = XQF_HOST(*gl, glIsEnabled);
@@ -638,7 +638,7 @@ TEST_F(Es1PalettePlayer, AnErrorOfTheWalksQueriesFailsTheErrorCheck)
 {
     // Mesa knows no matrix-palette arrays: asking whether they are enabled raises GL_INVALID_ENUM.
     EXPECT_EQ(Play({DrawElements(3, GL_UNSIGNED_BYTE, {0, 1, 2}, 0, {24})}, 1), std::vector<int>{0});
-    EXPECT_EQ(playback->m_lastHostError, uint32_t(GL_INVALID_ENUM));
+    EXPECT_EQ(playback->LastHostError(), uint32_t(GL_INVALID_ENUM));
     EXPECT_EQ(Play({DrawArrays(GL_TRIANGLES, 0, 3, {24})}, 1), std::vector<int>{0});
 }
 

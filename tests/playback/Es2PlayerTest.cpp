@@ -126,7 +126,7 @@ const std::vector<SCase>& Cases()
          {"glBindFramebuffer", "glBindFramebuffer"},
          {1, 1},
          [](const CHostSpy& s, Fixture& f) {
-             EXPECT_EQ(s.calls[0].args[1], f.playback->m_defaultFramebuffer);
+             EXPECT_EQ(s.calls[0].args[1], f.playback->DefaultFramebuffer());
              EXPECT_EQ(s.calls[1].args[1], 0u);
          }},
         {"glGenTextures whose first name is known makes nothing; glGenBuffers then still makes and maps",
@@ -387,13 +387,13 @@ TEST_F(Es2Player, NoNamesGeneratedOrDeletedWithoutDataPlayAsNothing)
 
 TEST_F(Es2Player, NothingIsPlayedBeforeAHostDisplayIsInitialised)
 {
-    CPlayback::s_hostEglInitialised = false;
+    CPlayback::SetHostEglInitialised(false);
     CHostSpy spy;
     SpyOnEs2(spy);
     EXPECT_EQ(Play({{kFinish, SPayload()}}, 0), std::vector<int>{0});
     EXPECT_EQ(spy.calls.size(), 0u);
     EXPECT_NE(err.find("ERROR: glFinish: no context is current on the host"), std::string::npos) << err;
-    CPlayback::s_hostEglInitialised = true;
+    CPlayback::SetHostEglInitialised(true);
 }
 
 // An error is charged to the call that raised it, never to the next one: glUseProgram of a name the

@@ -102,7 +102,7 @@ protected:
             HostMakeCurrent(context.display, context.surface, context.surface, context.context);
         else
             NoteHostCurrentContext();
-        CPlayback::s_hostEglInitialised = true;
+        CPlayback::SetHostEglInitialised(true);
         Fresh();
     }
 
@@ -112,8 +112,7 @@ protected:
     {
         ResetNameMaps();
         playback = std::make_unique<CPlayback>();
-        playback->m_surfaceWidth = 800;
-        playback->m_surfaceHeight = 600;
+        playback->SetSurfaceSize(800, 600);
         for (GLuint i = 0; i < 16; ++i)
             XQF_HOST(*gl, glDisableVertexAttribArray)(i);
         XQF_HOST(*gl, glBindBuffer)(GL_ARRAY_BUFFER, 0);

@@ -195,10 +195,10 @@ protected:
             GTEST_SKIP() << es1.error;
         m_contexts[0] = &es1;
         m_contexts[1] = &es2;
-        CPlayback::s_hostEglInitialised = true;
+        CPlayback::SetHostEglInitialised(true);
         playback = std::make_unique<CPlayback>();
         ResetNameMaps();
-        ResetEs1Names(playback->m_es1Extensions);
+        ResetEs1Names(playback->Es1Extensions());
     }
 
     // Makes the context of an API current and drains its errors.
@@ -219,7 +219,7 @@ protected:
     void LoadBoth()
     {
         Current(1);
-        playback->m_es1Extensions.LoadExtensionsOnce();
+        playback->Es1Extensions().LoadExtensionsOnce();
         Current(2);
         LoadEs2ExtensionsOnce();
     }
@@ -343,7 +343,7 @@ const std::vector<SCase>& Cases()
          [](ExtPlayer& t) {
              EXPECT_EQ(t.out + t.err, "");
              EXPECT_EQ(t.errorReads, (std::vector<std::string>{"ES1", "ES2", "ES1"}));
-             EXPECT_STREQ(t.playback->m_callName.CStr(), "glGetBufferPointervOES");
+             EXPECT_STREQ(t.playback->CallName().CStr(), "glGetBufferPointervOES");
          }},
         {"a query of no API reads the EGL host's error",
          {{EXT_ID(glIsRenderbufferOES), 0, SPayload().U32(1).U32(5)}},
@@ -351,7 +351,7 @@ const std::vector<SCase>& Cases()
          {},
          [](ExtPlayer& t) {
              EXPECT_TRUE(t.errorReads.empty());
-             EXPECT_EQ(t.playback->m_lastHostError, uint32_t(EGL_SUCCESS));
+             EXPECT_EQ(t.playback->LastHostError(), uint32_t(EGL_SUCCESS));
          }},
         {"vertex arrays on ES 2.0: generated pairs enter the map, binds and deletes translate",
          {Es2(EXT_ID(glGenVertexArraysOES), Names(2, {5, 6})), Es2(EXT_ID(glBindVertexArrayOES), SPayload().U32(6)),
@@ -373,7 +373,7 @@ const std::vector<SCase>& Cases()
          {"glGenVertexArraysOES", "glBindVertexArrayOES"},
          [](ExtPlayer& t) {
              EXPECT_EQ(ArgsOf("glBindVertexArrayOES"), std::vector<uint64_t>{100});
-             EXPECT_EQ(t.playback->m_es1Extensions.GetVertexArray(5), 100u);
+             EXPECT_EQ(t.playback->Es1Extensions().GetVertexArray(5), 100u);
              EXPECT_EQ(VertexArrayNameMap::Get(5), 0u);
          }},
         {"the matrix palette on ES 1.1: index, load, and both pointers at the low 32 bits of the playback pointer",
@@ -665,7 +665,7 @@ TEST_F(ExtPlayer, OnMesaTheMissingExtensionsAreReportedAndLeaveNoError)
         EXPECT_EQ(Play({c}), std::vector<int>{1});
         EXPECT_NE(err.find("WARNING: The extension function '"), std::string::npos) << err;
         EXPECT_EQ(HostError(c.selector), GLenum(GL_NO_ERROR));
-        EXPECT_EQ(playback->m_lastHostError, 0u);
+        EXPECT_EQ(playback->LastHostError(), 0u);
     }
 }
 
@@ -681,7 +681,7 @@ TEST_F(ExtPlayer, OnMesaVertexArraysPlayOnEs2)
     if (err.find("not available") != std::string::npos)
         GTEST_SKIP() << "a Mesa without the extension";
     EXPECT_EQ(err, "");
-    EXPECT_EQ(playback->m_lastHostError, 0u);
+    EXPECT_EQ(playback->LastHostError(), 0u);
     EXPECT_EQ(VertexArrayNameMap::Get(5), 0u);
 }
 

@@ -46,7 +46,7 @@ public:
         if (!context.Make(api, windows, 0x990 + api, SEglSurfaceWindow{0x9A0u + api, 64, 48}))
             error = context.error.empty() ? "no host context" : context.error;
         else
-            CPlayback::s_hostEglInitialised = true;
+            CPlayback::SetHostEglInitialised(true);
     }
     ~CFreshContext()
     {

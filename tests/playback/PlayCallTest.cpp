@@ -49,7 +49,7 @@ TEST(PlayCall, MarkerRecordsCountAsPlayed)
         const SPlayed p = Play(playback, &entry);
         EXPECT_EQ(p.result, 1) << id;
         EXPECT_EQ(p.out, "");
-        EXPECT_EQ(playback.m_checkErrors, 1);
+        EXPECT_EQ(playback.ChecksErrors(), 1);
     }
 }
 
