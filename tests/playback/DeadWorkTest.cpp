@@ -101,6 +101,18 @@ struct SRow
     std::set<std::string> unsent;
 };
 
+// The texture unbound after frame 1's draw and specified again (its first upload) before frame 3's
+// clear: nothing after frame 1 samples what frame 1 drew into it.
+void UnbindAfterDrawOneAndSpecifyInFrameThree(std::vector<std::string>& lines)
+{
+    const std::string upload = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("\"f\":\"glTexImage2D\"") != std::string::npos;
+    });
+    lines.insert(lines.begin() + Find(lines, "draw 1") + 1, Es2Line(kBindTexture, "3553,0"));
+    const std::string bind = Es2Line(kBindTexture, "3553,{\"o\":\"texture\",\"v\":1}");
+    lines.insert(lines.begin() + Find(lines, "clear 3"), {bind, upload});
+}
+
 // Each row's edit of the recorded lines loaded, and the draws and clears `find` leaves out compared.
 void CheckRows(const std::vector<std::string>& recorded, std::span<const SRow> rows,
                SDeadWork (*find)(CTraceData&, uint32_t));
@@ -121,14 +133,7 @@ TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
          {"clear 1", "draw 1", "clear 2", "draw 2"}},
         {"as recorded, frame 2", nullptr, 2, {"clear 1", "draw 1"}},
         {"the texture unbound after frame 1, specified again in frame 3: nothing samples what was drawn",
-         [](std::vector<std::string>& lines) {
-             const std::string upload = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-                 return line.find("\"f\":\"glTexImage2D\"") != std::string::npos;
-             });
-             lines.insert(lines.begin() + Find(lines, "draw 1") + 1, Es2Line(kBindTexture, "3553,0"));
-             const std::string bind = Es2Line(kBindTexture, "3553,{\"o\":\"texture\",\"v\":1}");
-             lines.insert(lines.begin() + Find(lines, "clear 3"), {bind, upload});
-         },
+         UnbindAfterDrawOneAndSpecifyInFrameThree,
          3,
          {"texture clear", "texture draw", "clear 1", "draw 1", "clear 2", "draw 2"}},
         {"the texture specified again in frame 3 after the frame's draw sampled it",
@@ -196,14 +201,7 @@ TEST(DeadWork, RebuildLeavesOutOnlyWorkRewrittenBeforeTheStartAndKeepsTexturesAt
         {"as recorded: frame 2's window is what frame 3 starts with", nullptr, 3, {"clear 1", "draw 1"}},
         {"as recorded, frame 2: frame 1's window is its start", nullptr, 2, {}},
         {"the texture unbound after frame 1, specified again in frame 3: frame 2's start holds what was drawn",
-         [](std::vector<std::string>& lines) {
-             const std::string upload = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-                 return line.find("\"f\":\"glTexImage2D\"") != std::string::npos;
-             });
-             lines.insert(lines.begin() + Find(lines, "draw 1") + 1, Es2Line(kBindTexture, "3553,0"));
-             const std::string bind = Es2Line(kBindTexture, "3553,{\"o\":\"texture\",\"v\":1}");
-             lines.insert(lines.begin() + Find(lines, "clear 3"), {bind, upload});
-         },
+         UnbindAfterDrawOneAndSpecifyInFrameThree,
          3,
          {"clear 1", "draw 1"}},
         {"frame 2 blends over frame 1 without a clear",
