@@ -42,6 +42,7 @@ CAnalysisPlayback::CAnalysisPlayback()
 // process, and finds no display, context or name of this one under its recorded handles.
 CAnalysisPlayback::~CAnalysisPlayback()
 {
+    HoldDeletedProgramsInUse(false); // the next playback's deletes go at once
     if (!m_trace)
         return;
     try {
@@ -101,8 +102,9 @@ bool CAnalysisPlayback::RestoreStateAtFrame(uint32_t frame)
 
 void CAnalysisPlayback::StartOver()
 {
+    // The held deletes go with the contexts; whether deletes wait is the pass's, and holds for the
+    // replay a rebuild starts from here.
     ForgetHeldPrograms();
-    HoldDeletedProgramsInUse(false);
     // The contexts and surfaces the maps hold go; the displays stay initialised (they hold no GL
     // state, and the next restore gets and initialises them again).
     SEglHost& egl = *SEglHost::Instance();

@@ -136,9 +136,10 @@ TEST_F(AnalysisModes, ModesSurviveAProgramDeletedWhileInUse)
 }
 
 // The log's first context draws with program 3, the second (sharing it) deletes it, and the first
-// draws twice more with it. Highlighting the second draw swaps the analysis program in and out in
-// the first context: the last draw must still run the application's program (blue over green), as a
-// delete in the drawing context leaves it. (Its frame 2, brought by replaying frame 1, loses it yet.)
+// draws on with it: twice more in frame 1, twice in frame 2. Highlighting a draw after the delete
+// swaps the analysis program in and out in the first context: the last draw must still run the
+// application's program (blue over green), as a delete in the drawing context leaves it. Frame 2's
+// start is rebuilt by replaying frame 1, whose delete must wait as the pass's own would.
 TEST_F(AnalysisModes, HighlightKeepsAProgramAnotherContextOfTheGroupDeleted)
 {
     const std::string trace = m_dir + "/shared-delete.xqft", truth = m_dir + "/truth.ppm", out = m_dir + "/out.ppm";
@@ -147,12 +148,22 @@ TEST_F(AnalysisModes, HighlightKeepsAProgramAnotherContextOfTheGroupDeleted)
         TraceFromLog(SourceDir() + "/tests/playback/logs/program-deleted-by-a-shared-context.log", trace);
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string dump = "XQFT_PLAYBACK_WINDOWS=headless " + BinaryDir() + "/bin/xqft-dump ";
-    ASSERT_EQ(RunCommand(dump + "replay '" + trace + "' --frame 1 --from-start '" + truth + "'").status, 0);
-    ASSERT_EQ(Pixel(truth, 5, 0), (SRgb{0, 0, 255}));
-    const SRunResult r = RunCommand(dump + "analyse '" + trace + "' --frame 1 '" + out + "' --range 2 2 --option 32=1");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
-    EXPECT_EQ(Pixel(out, 5, 0), Pixel(truth, 5, 0));
+    const struct
+    {
+        int frame;
+        const char* range;
+    } cases[] = {{1, "2 2"}, {2, "1 1"}};
+    for (const auto& c : cases) {
+        const std::string frame = std::to_string(c.frame);
+        ASSERT_EQ(RunCommand(dump + "replay '" + trace + "' --frame " + frame + " --from-start '" + truth + "'").status,
+                  0);
+        ASSERT_EQ(Pixel(truth, 5, 0), (SRgb{0, 0, 255})) << "frame " << frame;
+        const SRunResult r = RunCommand(dump + "analyse '" + trace + "' --frame " + frame + " '" + out + "' --range " +
+                                        c.range + " --option 32=1");
+        EXPECT_EQ(r.status, 0) << "frame " << frame << "\n" << r.err;
+        EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+        EXPECT_EQ(Pixel(out, 5, 0), Pixel(truth, 5, 0)) << "frame " << frame;
+    }
 }
 
 } // namespace
