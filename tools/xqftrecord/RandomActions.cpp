@@ -378,8 +378,15 @@ bool Parameters(CGenerator& g)
         break;
     default: {
         static const GLenum wraps[] = {GL_REPEAT, GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT};
-        GL(glTexParameteri)(t.target, GLenum(g.rng.Chance(50) ? GL_TEXTURE_WRAP_S : GL_TEXTURE_WRAP_T),
-                            GLint(wraps[g.rng.Below(3)]));
+        const GLenum pname = g.rng.Chance(50) ? GL_TEXTURE_WRAP_S : GL_TEXTURE_WRAP_T;
+        const GLint wrap = GLint(wraps[g.rng.Below(3)]);
+        const float asFloat = float(wrap);
+        switch (g.rng.Below(4)) {  // each form of the call
+        case 0: GL(glTexParameteri)(t.target, pname, wrap); break;
+        case 1: GL(glTexParameterf)(t.target, pname, asFloat); break;
+        case 2: GL(glTexParameteriv)(t.target, pname, Array<GLint>{&wrap, 1}); break;
+        default: GL(glTexParameterfv)(t.target, pname, Array<float>{&asFloat, 1});
+        }
     }
     }
     g.TextureChanged(name);
@@ -573,7 +580,10 @@ ESource AnyFragment(CRng& rng)
 
 bool NewProgram(CGenerator& g)
 {
+    CRecorder& r = g.r;
     MakeProgram(g, AnyFragment(g.rng));
+    if (g.rng.Chance(25))
+        GL(glReleaseShaderCompiler)();
     return true;
 }
 
@@ -1033,6 +1043,8 @@ bool ReadBack(CGenerator& g)
     static const int aligns[] = {1, 2, 4, 8};
     if (g.rng.Chance(70))
         r.PixelStorei(GL_PACK_ALIGNMENT, aligns[g.rng.Below(4)]);
+    if (g.rng.Chance(30))
+        GL(glFinish)();
     const GLsizei side = g.TargetSide();
     const GLsizei w = 1 + GLsizei(g.rng.Below(uint32_t(side))), h = 1 + GLsizei(g.rng.Below(uint32_t(side)));
     r.ReadPixels(GLint(g.rng.Below(uint32_t(side - w + 1))), GLint(g.rng.Below(uint32_t(side - h + 1))), w, h, GL_RGBA,
@@ -1123,6 +1135,8 @@ bool GenericValues(CGenerator& g)
         default: GL(glVertexAttrib4fv)(index, Fixed<float>{v, 4});
         }
     }
+    if (g.rng.Chance(30))
+        r.DisableVertexAttribArray(GLuint(1 + g.rng.Below(3)));  // arrays no draw switches on
     return true;
 }
 
@@ -1271,6 +1285,32 @@ bool Discard(CGenerator& g)
     if (!g.C().depthMask)
         GL(glDepthMask)(GLboolean(GL_FALSE));
     MarkWritten(g, true);
+    return true;
+}
+
+// A quad drawn from client indices.
+bool DrawElementsAction(CGenerator& g)
+{
+    g.elements = true;
+    const bool drawn = g.Draw(g.rng.Chance(50));
+    g.elements = false;
+    return drawn;
+}
+
+// EGL's other calls: the swap interval, the waits, and the pbuffer destroyed while another surface
+// is current (made again when a frame next wants it).
+bool EglCalls(CGenerator& g)
+{
+    switch (g.rng.Below(3)) {
+    case 0: g.r.SwapInterval(EGLint(g.rng.Below(2))); break;
+    case 1: g.r.Wait(int(g.rng.Below(3))); break;
+    default:
+        if (g.m.pbuffer == EGL_NO_SURFACE || g.m.current == g.m.pbuffer)
+            return false;
+        g.r.DestroySurface(g.m.pbuffer);
+        g.m.pbuffer = EGL_NO_SURFACE;
+        g.m.pbufferDrawn = false;
+    }
     return true;
 }
 
@@ -1540,7 +1580,7 @@ void CGenerator::Quad(float x0, float y0, float x1, float y1, float z, bool clie
     const GLuint buffer = PickWhere(rng, S().buffers, [](GLsizei quads) { return quads > 0; });
     // A vertex-array object takes no client array: a bound one is drawn from a buffer, or let go.
     const bool inArray = C().vertexArray != 0;
-    if (buffer && !client && (inArray || rng.Chance(50))) {
+    if (buffer && !client && !elements && (inArray || rng.Chance(50))) {
         r.BindBuffer(GL_ARRAY_BUFFER, buffer);
         C().arrayBuffer = buffer;
         const uint32_t quad = rng.Below(uint32_t(S().buffers[buffer]));
@@ -1564,7 +1604,14 @@ void CGenerator::Quad(float x0, float y0, float x1, float y1, float z, bool clie
         v.insert(v.end(), {flat[i], flat[i + 1], z});
     r.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, v.data());
     r.EnableVertexAttribArray(0);
-    r.DrawArrays(GL_TRIANGLES, 0, 6);
+    static const GLubyte bytes[6] = {0, 1, 2, 3, 4, 5};
+    static const GLushort shorts[6] = {0, 1, 2, 3, 4, 5};
+    if (!elements)
+        r.DrawArrays(GL_TRIANGLES, 0, 6);
+    else if (rng.Chance(50))
+        r.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, bytes);
+    else
+        r.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, shorts);
 }
 
 bool CGenerator::Draw(bool sampleGpuMade)
@@ -2037,6 +2084,8 @@ const std::vector<SAction>& Actions()
         {"extensions", "map-buffer", 2, &MapQuads},
         {"extensions", "discard", 1, &Discard},
         {"contexts", "destroy-context", 1, &DestroyContext},
+        {"draws", "draw-elements", 3, &DrawElementsAction},
+        {"egl", "egl-calls", 2, &EglCalls},
     };
     return actions;
 }

@@ -416,6 +416,209 @@ bool FixedQuad(CGenerator& g)
     return true;
 }
 
+constexpr GLfixed X(float v) { return GLfixed(v * 65536.0f); }
+
+// The fixed-point forms of the calls the other actions make in floating point.
+bool FixedPoint(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const float u = g.rng.Unit();
+    switch (g.rng.Below(12)) {
+    case 0: GL1(glClearColorx)(X(u), X(g.rng.Unit()), X(g.rng.Unit()), X(1.0f)); break;
+    case 1: GL1(glColor4x)(X(u), X(g.rng.Unit()), X(g.rng.Unit()), X(0.5f + 0.5f * g.rng.Unit())); break;
+    case 2:
+        GL1(glTranslatex)(X(u - 0.5f), X(g.rng.Unit() - 0.5f), 0);
+        GL1(glRotatex)(X(360.0f * g.rng.Unit()), 0, 0, X(1.0f));
+        GL1(glScalex)(X(0.5f + u), X(0.5f + g.rng.Unit()), X(1.0f));
+        break;
+    case 3:
+        GL1(glLineWidthx)(X(1.0f + float(g.rng.Below(3))));
+        GL1(glPointSizex)(X(1.0f + float(g.rng.Below(6))));
+        GL1(glPolygonOffsetx)(X(u - 0.5f), X(g.rng.Unit()));
+        break;
+    case 4:
+        GL1(glDepthRangex)(X(0.2f * u), X(0.8f + 0.2f * g.rng.Unit()));
+        GL1(glClearDepthx)(X(g.rng.Unit()));
+        break;
+    case 5: GL1(glAlphaFuncx)(GLenum(GL_GEQUAL), X(u)); break;
+    case 6: {
+        const GLfixed colour[4] = {X(u), X(g.rng.Unit()), X(g.rng.Unit()), X(1.0f)};
+        GL1(glFogxv)(GLenum(GL_FOG_COLOR), Array<GLfixed>{colour, 4});
+        GL1(glFogx)(GLenum(GL_FOG_DENSITY), X(g.rng.Unit()));
+        GL1(glLightModelxv)(GLenum(GL_LIGHT_MODEL_AMBIENT), Array<GLfixed>{colour, 4});
+        GL1(glLightModelx)(GLenum(GL_LIGHT_MODEL_TWO_SIDE), GLfixed(g.rng.Below(2)));
+        break;
+    }
+    case 7: {
+        const GLfixed colour[4] = {X(u), X(g.rng.Unit()), X(g.rng.Unit()), X(g.rng.Unit())};
+        GL1(glTexEnvxv)(GLenum(GL_TEXTURE_ENV), GLenum(GL_TEXTURE_ENV_COLOR), Array<GLfixed>{colour, 4});
+        GL1(glTexEnvx)(GLenum(GL_TEXTURE_ENV), GLenum(GL_TEXTURE_ENV_MODE), GLfixed(GL_MODULATE));
+        break;
+    }
+    case 8:
+        GL1(glSampleCoveragex)(X(u), GLboolean(g.rng.Below(2)));
+        GL1(glNormal3x)(X(u), X(g.rng.Unit()), X(1.0f));
+        GL1(glMultiTexCoord4x)(GLenum(GL_TEXTURE1), X(u), X(g.rng.Unit()), 0, X(1.0f));
+        break;
+    case 9: {
+        const GLfixed m[16] = {X(1), 0, 0, 0, 0, X(1), 0, 0, 0, 0, X(1), 0, X(u - 0.5f), X(g.rng.Unit() - 0.5f), 0, X(1)};
+        if (g.rng.Chance(50))
+            GL1(glLoadMatrixx)(Array<GLfixed>{m, 16});
+        else
+            GL1(glMultMatrixx)(Array<GLfixed>{m, 16});
+        break;
+    }
+    case 10: {
+        const GLfixed plane[4] = {X(u - 0.5f), X(g.rng.Unit() - 0.5f), 0, X(1.0f)};
+        GL1(glClipPlanex)(GLenum(GL_CLIP_PLANE0), Array<GLfixed>{plane, 4});
+        const GLfixed attenuation[3] = {X(1.0f), 0, 0};
+        GL1(glPointParameterxv)(GLenum(GL_POINT_DISTANCE_ATTENUATION), Array<GLfixed>{attenuation, 3});
+        GL1(glPointParameterx)(GLenum(GL_POINT_SIZE_MIN), X(1.0f));
+        break;
+    }
+    default: {
+        SFixedState& s = g.m.fixed;
+        if (!s.texture)
+            return false;
+        GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", s.texture});
+        const GLfixed wrap = GLfixed(g.rng.Chance(50) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        GL1(glTexParameterx)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_WRAP_S), wrap);
+        GL1(glTexParameterxv)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_WRAP_T), Array<GLfixed>{&wrap, 1});
+    }
+    }
+    return true;
+}
+
+// Lighting: a light and the material, switched on or off (the draws then take their normal).
+bool Lights(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const float diffuse[4] = {g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f};
+    const float position[4] = {g.rng.Unit() - 0.5f, g.rng.Unit() - 0.5f, 1.0f, 0.0f};
+    const GLenum light = GL_LIGHT0 + g.rng.Below(2);
+    GL1(glLightfv)(light, GLenum(GL_DIFFUSE), Array<float>{diffuse, 4});
+    GL1(glLightfv)(light, GLenum(GL_POSITION), Array<float>{position, 4});
+    GL1(glLightf)(light, GLenum(GL_CONSTANT_ATTENUATION), 1.0f + g.rng.Unit());
+    const GLfixed ambient[4] = {X(0.2f), X(0.2f), X(0.2f), X(1.0f)};
+    GL1(glLightxv)(light, GLenum(GL_AMBIENT), Array<GLfixed>{ambient, 4});
+    GL1(glLightx)(light, GLenum(GL_LINEAR_ATTENUATION), X(0.1f * g.rng.Unit()));
+    GL1(glMaterialfv)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_AMBIENT_AND_DIFFUSE), Array<float>{diffuse, 4});
+    GL1(glMaterialf)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_SHININESS), 64.0f * g.rng.Unit());
+    GL1(glMaterialxv)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_SPECULAR), Array<GLfixed>{ambient, 4});
+    GL1(glMaterialx)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_SHININESS), X(8.0f));
+    for (GLenum capability : {GLenum(GL_LIGHTING), light}) {
+        if (g.rng.Chance(50))
+            GL1(glEnable)(capability);
+        else
+            GL1(glDisable)(capability);
+    }
+    if (g.rng.Chance(40)) {
+        // Normals from the client for every draw after: the array outlives them.
+        static const float normals[18] = {0, 0, 1, 0, 0, 1, 0, 0.6f, 0.8f, 0, 0, 1, 0.6f, 0, 0.8f, 0, 0, 1};
+        r.NormalPointer(GL_FLOAT, 0, normals);
+        r.EnableClientState(GL_NORMAL_ARRAY);
+    }
+    return true;
+}
+
+// A clip plane, point parameters and the matrices loaded, multiplied and given a frustum.
+bool ClipAndMatrices(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const float plane[4] = {g.rng.Unit() - 0.5f, g.rng.Unit() - 0.5f, 0.0f, 1.0f};
+    GL1(glClipPlanef)(GLenum(GL_CLIP_PLANE0 + g.rng.Below(2)), Array<float>{plane, 4});
+    if (g.rng.Chance(50))
+        GL1(glEnable)(GLenum(GL_CLIP_PLANE0));
+    else
+        GL1(glDisable)(GLenum(GL_CLIP_PLANE0));
+    const float attenuation[3] = {1.0f, 0.1f * g.rng.Unit(), 0.0f};
+    GL1(glPointParameterfv)(GLenum(GL_POINT_DISTANCE_ATTENUATION), Array<float>{attenuation, 3});
+    GL1(glPointParameterf)(GLenum(GL_POINT_SIZE_MAX), 4.0f + 8.0f * g.rng.Unit());
+    GL1(glPointParameterf)(GLenum(GL_POINT_FADE_THRESHOLD_SIZE), g.rng.Unit());
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.2f * g.rng.Unit(), 0.2f * g.rng.Unit(), 0, 1};
+    if (g.rng.Chance(50))
+        GL1(glLoadMatrixf)(Array<float>{m, 16});
+    else
+        GL1(glMultMatrixf)(Array<float>{m, 16});
+    if (g.rng.Chance(30)) {
+        GL1(glMatrixMode)(GLenum(GL_PROJECTION));
+        GL1(glLoadIdentity)();
+        if (g.rng.Chance(50))
+            GL1(glFrustumf)(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 3.0f);
+        else
+            GL1(glFrustumx)(X(-1.0f), X(1.0f), X(-1.0f), X(1.0f), X(1.0f), X(3.0f));
+        GL1(glTranslatef)(0.0f, 0.0f, -2.0f);
+        GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
+    }
+    return true;
+}
+
+// The texture calls the others leave out: parameters through every float form, the environment as
+// a float and integers, a second unit's current coordinates and the client's active unit, levels
+// made on the GPU.
+bool FixedTextureCalls(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    SFixedState& s = g.m.fixed;
+    GL1(glTexEnvf)(GLenum(GL_TEXTURE_ENV), GLenum(GL_TEXTURE_ENV_MODE), float(GL_MODULATE));
+    const GLint mode = GL_REPLACE;
+    if (g.rng.Chance(40))
+        GL1(glTexEnviv)(GLenum(GL_TEXTURE_ENV), GLenum(GL_TEXTURE_ENV_MODE), Array<GLint>{&mode, 1});
+    GL1(glMultiTexCoord4f)(GLenum(GL_TEXTURE1), g.rng.Unit(), g.rng.Unit(), 0.0f, 1.0f);
+    GL1(glColor4ub)(GLubyte(g.rng.Below(256)), GLubyte(g.rng.Below(256)), GLubyte(g.rng.Below(256)), GLubyte(255));
+    r.ClientActiveTexture(GL_TEXTURE1);
+    r.ClientActiveTexture(GL_TEXTURE0);
+    if (!s.texture || s.framebuffers.size() > 0)
+        return true;  // levels of a texture a framebuffer may hold are not made
+    GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", s.texture});
+    const float wrap = float(g.rng.Chance(50) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    GL1(glTexParameterf)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_WRAP_S), wrap);
+    GL1(glTexParameterfv)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_WRAP_T), Array<float>{&wrap, 1});
+    const GLint filter = GL_LINEAR;
+    GL1(glTexParameteriv)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER), Array<GLint>{&filter, 1});
+    if (g.rng.Chance(50)) {
+        using Mipmap = void (*)(GLenum);
+        REC_EXT(r, glGenerateMipmapOES, Mipmap)(GLenum(GL_TEXTURE_2D));
+    }
+    GL1(glFinish)();
+    return true;
+}
+
+// A quad drawn from client indices, of bytes or shorts.
+bool FixedElements(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    SFixedState& s = g.m.fixed;
+    UsableTarget(g);
+    static std::vector<float> corners;
+    const float x0 = 2.0f * g.rng.Unit() - 1.0f, y0 = 2.0f * g.rng.Unit() - 1.0f;
+    corners = scene::Quad(x0, y0, x0 + 0.4f + g.rng.Unit(), y0 + 0.4f + g.rng.Unit());
+    if (s.arrayBuffer) {
+        g.r.BindBuffer(GL_ARRAY_BUFFER, 0);
+        s.arrayBuffer = 0;
+    }
+    r.VertexPointer(2, GL_FLOAT, 0, corners.data());
+    if (s.vertexArray != 1) {
+        r.EnableClientState(GL_VERTEX_ARRAY);
+        s.vertexArray = 1;
+    }
+    if (s.texCoordArray != 0) {
+        r.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        s.texCoordArray = 0;
+    }
+    if (s.colourArray != 0) {
+        r.DisableClientState(GL_COLOR_ARRAY);
+        s.colourArray = 0;
+    }
+    static const GLubyte bytes[6] = {0, 1, 2, 3, 4, 5};
+    static const GLushort shorts[6] = {0, 1, 2, 3, 4, 5};
+    if (g.rng.Chance(50))
+        r.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, bytes);
+    else
+        r.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, shorts);
+    return true;
+}
+
 } // namespace
 
 void StartFixedFrame(CGenerator& g, bool clear)
@@ -463,6 +666,11 @@ const std::vector<SAction>& FixedActions()
         {"es1", "es1-delete-framebuffer", 1, &DeleteFixedFramebuffer},
         {"es1", "es1-delete-renderbuffer", 1, &DeleteFixedRenderbuffer},
         {"es1", "es1-state", 3, &FixedState},
+        {"es1", "es1-fixed-point", 3, &FixedPoint},
+        {"es1", "es1-lights", 2, &Lights},
+        {"es1", "es1-clip-matrices", 2, &ClipAndMatrices},
+        {"es1", "es1-texture-calls", 2, &FixedTextureCalls},
+        {"es1", "es1-elements", 2, &FixedElements},
     };
     return actions;
 }

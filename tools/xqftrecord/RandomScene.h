@@ -316,6 +316,7 @@ public:
     GLuint shown = 0;
     int shownFace = 0;
     bool refilter = false;  // the shown texture magnified otherwise after it is shown
+    bool elements = false;  // the next quad from the client is drawn from indices
 
     // A texture moved into a deleted one's place (kind "moves"): a tracked table moves its last entry
     // into the place of one erased, so a frame's start that compares the objects a restore left with

@@ -330,6 +330,40 @@ EGLSurface CRecorder::CreatePbufferSurface(uint32_t width, uint32_t height)
     return surface;
 }
 
+void CRecorder::DestroySurface(EGLSurface surface)
+{
+    Begin("eglDestroySurface");
+    const EGLBoolean result = XQF_HOST(m_mesa.egl, eglDestroySurface)(m_mesa.display, surface);
+    LogEgl(EGL_ID(eglDestroySurface), "eglDestroySurface", "\"return\":" + std::to_string(result) + ",\"dpy\":" +
+                                          Handle("display", m_mesa.display) + ",\"surface\":" + Handle("surface", surface));
+}
+
+void CRecorder::SwapInterval(EGLint interval)
+{
+    Begin("eglSwapInterval");
+    const EGLBoolean result = XQF_HOST(m_mesa.egl, eglSwapInterval)(m_mesa.display, interval);
+    LogEgl(EGL_ID(eglSwapInterval), "eglSwapInterval", "\"return\":" + std::to_string(result) + ",\"dpy\":" +
+                                        Handle("display", m_mesa.display) + ",\"interval\":" + std::to_string(interval));
+}
+
+void CRecorder::Wait(int which)
+{
+    if (which == 0) {
+        Begin("eglWaitGL");
+        const EGLBoolean result = XQF_HOST(m_mesa.egl, eglWaitGL)();
+        LogEgl(EGL_ID(eglWaitGL), "eglWaitGL", "\"return\":" + std::to_string(result));
+    } else if (which == 1) {
+        Begin("eglWaitClient");
+        const EGLBoolean result = XQF_HOST(m_mesa.egl, eglWaitClient)();
+        LogEgl(EGL_ID(eglWaitClient), "eglWaitClient", "\"return\":" + std::to_string(result));
+    } else {
+        Begin("eglWaitNative");
+        const EGLBoolean result = XQF_HOST(m_mesa.egl, eglWaitNative)(EGL_CORE_NATIVE_ENGINE);
+        LogEgl(EGL_ID(eglWaitNative), "eglWaitNative",
+               "\"return\":" + std::to_string(result) + ",\"engine\":" + std::to_string(EGL_CORE_NATIVE_ENGINE));
+    }
+}
+
 void CRecorder::MakeCurrent(EGLSurface surface, EGLContext context)
 {
     Begin("eglMakeCurrent");

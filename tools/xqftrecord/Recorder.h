@@ -112,6 +112,10 @@ public:
     bool OffersSurfaceless() const;
     // Destroys a context; one still current stays current until it is released, as EGL has it.
     void DestroyContext(EGLContext context);
+    void DestroySurface(EGLSurface surface);
+    void SwapInterval(EGLint interval);
+    // eglWaitGL (0), eglWaitClient (1) or eglWaitNative (2).
+    void Wait(int which);
     EGLSurface CreateWindowSurface(uint32_t handle, uint32_t width, uint32_t height);
     EGLSurface CreatePbufferSurface(uint32_t width, uint32_t height);
     // EGL_NO_SURFACE makes the context current without surfaces (EGL_KHR_surfaceless_context). The
