@@ -128,6 +128,8 @@ public:
         Call("glCopyTexImage2D", "3553,0,6408,0,0," + std::to_string(kSide) + "," + std::to_string(kSide) + ",0");
     }
     void Swap() { m_lines.push_back(SwapBuffers(m_surface)); }
+    // An EGL line of EglTestSupport.h (a context made, made current).
+    void Egl(const std::string& line) { m_lines.push_back(line); }
 
 private:
     bool m_es1;
@@ -261,6 +263,17 @@ void SurfaceFrame2(CLog& log, EStartKnown way)
     log.Draw();
 }
 
+// A packed depth-stencil texture attached at both points of framebuffer 1, both halves cleared.
+void PackedTextureFrame1(CLog& log, EStartKnown)
+{
+    log.Texture(1, GL_TEXTURE_2D, kDepthStencil, 0x84FA, false);
+    log.Framebuffer(1);
+    log.AttachTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 1);
+    log.AttachTexture(GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 1);
+    log.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    log.BindFramebuffer(0);
+}
+
 // The frames of each kind of image the cases below share.
 constexpr SFrames kTexture = {[](CLog& l, EStartKnown w) { TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE); },
                               [](CLog& l, EStartKnown w) { TextureFrame2(l, w, GL_TEXTURE_2D); }};
@@ -314,15 +327,7 @@ const SCase kCases[] = {
       [](CLog& l, EStartKnown) { l.Sample(GL_TEXTURE_2D, 1); }}},
     {"packed depth-stencil texture, both halves cleared first", EImageKind::DepthTexture, EStartKnown::ClearedFirst,
      false,
-     {[](CLog& l, EStartKnown) {
-          l.Texture(1, GL_TEXTURE_2D, kDepthStencil, 0x84FA, false);
-          l.Framebuffer(1);
-          l.AttachTexture(GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 1);
-          l.AttachTexture(GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 1);
-          l.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-          l.BindFramebuffer(0);
-      },
-      [](CLog& l, EStartKnown) {
+     {PackedTextureFrame1, [](CLog& l, EStartKnown) {
           l.BindFramebuffer(1);
           l.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
           l.Enable(GL_DEPTH_TEST);
@@ -349,6 +354,42 @@ const SCase kCases[] = {
           l.Clear(GL_DEPTH_BUFFER_BIT);
           l.Enable(GL_STENCIL_TEST);
           l.Draw();
+      }}},
+    // A depth-only clear leaves the stencil half of a packed texture attached at both points.
+    {"packed depth-stencil texture, depth half cleared first", EImageKind::DepthTexture, EStartKnown::Rebuilt, false,
+     {PackedTextureFrame1, [](CLog& l, EStartKnown) {
+          l.BindFramebuffer(1);
+          l.Clear(GL_DEPTH_BUFFER_BIT);
+          l.Enable(GL_STENCIL_TEST);
+          l.Draw();
+      }}},
+    // A clear rewrites the stencil whole only when both faces' write masks hold every bit: hosts
+    // differ in which one a clear obeys.
+    {"stencil renderbuffer cleared first under a back write mask of 0x0F", EImageKind::StencilRenderbuffer,
+     EStartKnown::Rebuilt, false,
+     {kStencilRenderbuffer.frame1, [](CLog& l, EStartKnown) {
+          l.BindFramebuffer(1);
+          l.Call("glStencilMaskSeparate", std::to_string(GL_BACK) + ",15");
+          l.Clear(GL_STENCIL_BUFFER_BIT);
+          l.Enable(GL_STENCIL_TEST);
+          l.Draw();
+      }}},
+    // Another context made current within the frame sees other textures under the same names: what
+    // it clears is not the frame's image, which the frame reads after making its context current.
+    {"texture drawn, a namesake in another context cleared first", EImageKind::TextureLevel, EStartKnown::Kept, false,
+     {[](CLog& l, EStartKnown w) {
+          TextureFrame1(l, w, GL_TEXTURE_2D, 0, GL_UNSIGNED_BYTE);
+          l.Egl(CreateContext(0x22));
+      },
+      [](CLog& l, EStartKnown) {
+          l.Egl(MakeCurrent(0x31, 0x22));
+          l.Texture(1, GL_TEXTURE_2D, GL_RGBA, GL_UNSIGNED_BYTE, false);
+          l.Framebuffer(1);
+          l.AttachTexture(GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 1);
+          l.Clear(GL_COLOR_BUFFER_BIT);
+          l.BindFramebuffer(0);
+          l.Egl(MakeCurrent(0x31, 0x21));
+          l.Sample(GL_TEXTURE_2D, 1);
       }}},
     {"window never drawn", EImageKind::SurfaceColor, EStartKnown::NeverWritten, true, kSurfaceColor},
     {"window drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true, kSurfaceColor},
