@@ -3,7 +3,7 @@
 name the code it breaks, or else the random scenes' check.
 
 usage: xqft-faults.py --worktree DIR [--baseline FILE] [--seeds A-B] [--jobs J] [--only N,...]
-                      [--save-baseline FILE] [--build-jobs J]
+                      [--save-baseline FILE] [--build-jobs J] [--seeds-only]
 Each fault is a patch in tools/faults (NN-name.patch) whose header, before the diff, holds:
   Fault:  what the patch breaks, in a line;
   Tests:  the gtest targets that name the code (built, then run through ctest);
@@ -15,7 +15,8 @@ xqft-record and the Tests targets), the tests run; a fault no test catches goes 
 xqft-random-seeds.py --compare-to BASELINE --gained over --seeds (0-999 by default), which stops at
 the first seed that fails in a way the unpatched build did not. The baseline is a run saved with
 --save over the unpatched build (--save-baseline FILE makes one first, on the seeds given). Without
---baseline, a fault the tests miss is reported as such, the seeds left out.
+--baseline, a fault the tests miss is reported as such, the seeds left out. --seeds-only skips the
+tests: whether the seeds alone catch a fault a test was written for.
 It prints, per fault, what caught it (a test and its first failing case, a check and its first FAIL
 line, a seed and its first new failure) or NOT CAUGHT, then the table. The exit status is the number
 of faults not caught.
@@ -155,6 +156,8 @@ def main(argv):
             print("%s: %s" % table[-1][:2], flush=True)
             continue
         tests, checks = fields["Tests"].split(), fields["Checks"].split()
+        if "--seeds-only" in argv:
+            tests, checks = [], []
         caught, how = False, build(tree, build_dir, tests, build_jobs)
         if how is None:
             how = run_tests(build_dir, tests, build_jobs) or run_checks(tree, bin_dir, checks)
