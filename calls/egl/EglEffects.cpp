@@ -2,6 +2,7 @@
 // values widened to 64 bits. Creating over an existing handle overwrites that entry in place;
 // destroying an unknown handle changes nothing.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "EglRecords.h"
@@ -38,6 +39,38 @@ bool EglEffect(const CEgl_eglInitialize_v7& c, SEglState& s)
     SEglDisplay& d = s.displays[dpy];
     d.display = dpy;
     d.initialized = static_cast<uint8_t>(c.Item<"return">().Value());
+    return true;
+}
+
+// The display's contexts and surfaces go with it, but for those still current, which live on until
+// they are released; the display is initialised no more. (A pbuffer is kept without its display:
+// the pbuffers go when the display is the trace's only one.)
+bool EglEffect(const CEgl_eglTerminate_v1& c, SEglState& s)
+{
+    const uint64_t dpy = Handle(c.Item<"dpy">().Value());
+    auto bound = [&](uint64_t handle) {
+        return handle == s.currentContext || handle == s.currentDrawSurface || handle == s.currentReadSurface;
+    };
+    std::vector<uint64_t> gone;
+    for (int32_t i = 0; i < s.contexts.Count(); ++i)
+        if (std::as_const(s.contexts).At(i).display == dpy && !bound(s.contexts.KeyAt(i)))
+            gone.push_back(s.contexts.KeyAt(i));
+    for (uint64_t handle : gone)
+        s.contexts.Remove(handle);
+    gone.clear();
+    for (int32_t i = 0; i < s.surfaces.Count(); ++i)
+        if (std::as_const(s.surfaces).At(i).display == dpy && !bound(s.surfaces.KeyAt(i)))
+            gone.push_back(s.surfaces.KeyAt(i));
+    const bool onlyDisplay = s.displays.Count() <= 1;
+    for (int32_t i = 0; onlyDisplay && i < s.pbuffers.Count(); ++i)
+        if (!bound(s.pbuffers.KeyAt(i)))
+            gone.push_back(s.pbuffers.KeyAt(i));
+    for (uint64_t handle : gone) {
+        s.surfaces.Remove(handle);
+        s.pbuffers.Remove(handle);
+    }
+    if (SEglDisplay* d = s.displays.Get(dpy))
+        d->initialized = 0;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <string_view>
 
 #include "apicall/ApiCall.h"
 #include "apicall/CallFactory.h"
@@ -188,6 +189,24 @@ void FollowCurrentContext(const SEglState& egl, SEs1State& es1, SEs2State& es2, 
         changes.es2 = changes.contexts = true;
 }
 
+// After eglTerminate a running state whose context went with the display is no context's: a context
+// made after it starts afresh, where one made after the only context was destroyed takes the
+// running state over (as such a trace expects).
+void ForgetTerminated(const SEglState& egl, SEs1State& es1, SEs2State& es2, SContextStates& contexts,
+                      STrackedChanges& changes)
+{
+    if (contexts.es1Context && !egl.contexts.Get(contexts.es1Context)) {
+        es1 = SEs1State{};
+        contexts.es1Context = 0;
+        changes.es1 = changes.contexts = true;
+    }
+    if (contexts.es2Context && !egl.contexts.Get(contexts.es2Context)) {
+        es2 = SEs2State{};
+        contexts.es2Context = 0;
+        changes.es2 = changes.contexts = true;
+    }
+}
+
 // Applies a call to the state its kind takes; an EGL call may switch the running ES states.
 STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs1State& es1, SEs2State& es2,
                              SContextStates& contexts)
@@ -198,6 +217,8 @@ STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs
         changes.egl = call.ApplyEffect(&egl, frame);
         if (changes.egl)
             FollowCurrentContext(egl, es1, es2, contexts, changes);
+        if (changes.egl && std::string_view(call.GetName()) == "eglTerminate")
+            ForgetTerminated(egl, es1, es2, contexts, changes);
     } else if (IsEs1StateKind(kind)) {
         changes.es1 = call.ApplyEffect(&es1, frame);
     } else if (IsEs2StateKind(kind)) {
