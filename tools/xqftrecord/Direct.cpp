@@ -62,6 +62,11 @@ bool CDirectMesa::Open(std::string& error, int api)
         error = "no surfaceless EGL display";
         return false;
     }
+    return ChooseConfig(api, error);
+}
+
+bool CDirectMesa::ChooseConfig(int api, std::string& error)
+{
     const EGLint attribs[] = {EGL_RED_SIZE,     8, EGL_GREEN_SIZE,   8, EGL_BLUE_SIZE,       8,
                               EGL_ALPHA_SIZE,   8, EGL_DEPTH_SIZE,  24, EGL_STENCIL_SIZE,    8,
                               EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,

@@ -27,6 +27,9 @@ public:
     // Opens the libraries and the display and chooses a config for api (kEsVersion1, kEsVersion2);
     // false with a reason when the host cannot.
     bool Open(std::string& error, int api);
+    // The config for api chosen on the display (again after the display was terminated and
+    // initialised anew: the host's configs went with it).
+    bool ChooseConfig(int api, std::string& error);
 
     SDirectEgl egl;
     SDirectGl gl;

@@ -1683,6 +1683,20 @@ bool CGenerator::Draw(bool sampleGpuMade)
     return true;
 }
 
+void CGenerator::DrawTexture(GLuint texture)
+{
+    GLuint program = ProgramOf(ESource::TextureFragment);
+    if (!program)
+        program = MakeProgram(*this, ESource::TextureFragment);
+    UseProgram(program);
+    const int unit = S().programs[program].samplerUnit;
+    if (C().bound[unit][0] != texture || rng.Chance(20))
+        BindTexture(unit, GL_TEXTURE_2D, texture);
+    const float x0 = 1.4f * rng.Unit() - 1.0f, y0 = 1.4f * rng.Unit() - 1.0f;
+    Quad(x0, y0, x0 + 0.3f + 0.7f * rng.Unit(), y0 + 0.3f + 0.7f * rng.Unit(), 1.6f * rng.Unit() - 0.8f);
+    MarkWritten(*this, true);
+}
+
 void CGenerator::ClearSurface()
 {
     Target(0);
@@ -2087,7 +2101,12 @@ const std::vector<SAction>& Actions()
         {"draws", "draw-elements", 3, &DrawElementsAction},
         {"egl", "egl-calls", 2, &EglCalls},
     };
-    return actions;
+    static const std::vector<SAction> all = [] {
+        std::vector<SAction> both = actions;
+        both.insert(both.end(), EglActions().begin(), EglActions().end());
+        return both;
+    }();
+    return all;
 }
 
 } // namespace randomscene

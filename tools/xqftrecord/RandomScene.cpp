@@ -33,7 +33,7 @@ bool ParseRandomWeights(const std::string& text, std::string& bad)
         for (const SAction& a : FixedActions())
             known = known || kind == a.kind;
         if (eq == std::string::npos ||
-            !(known || kind == "surfaces" || kind == "lone" || kind == "moves" || kind == "keeps")) {
+            !(known || kind == "surfaces" || kind == "lone" || kind == "moves" || kind == "keeps" || kind == "display")) {
             bad = item;
             return false;
         }
@@ -50,9 +50,29 @@ std::vector<std::string> RandomActionNames()
             names.push_back(a.name);
     for (const char* piece : {"surfaceless-work", "to-pbuffer", "to-window", "es1-frame", "lone-frame", "move-start",
                               "move-show", "lone-stencil-read", "lone-cover", "lone-cube-face", "lone-uploaded",
-                              "lone-prepare", "kept-frame", "partial-clear-frame", "es1-kept-frame"})
+                              "lone-prepare", "kept-frame", "partial-clear-frame", "es1-kept-frame", "terminate"})
         names.push_back(piece);
     return names;
+}
+
+void randomscene::OpenDisplay(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLsizei windowSide = g.m.windowSide, pbufferSide = g.m.pbufferSide;
+    g.m = SModel{};
+    g.m.windowSide = windowSide;
+    g.m.pbufferSide = pbufferSide;
+    g.m.surfaceless = r.OffersSurfaceless();
+    g.m.es1 = r.OffersEs1();
+    g.m.groups.resize(2);
+    g.m.contexts.resize(3);
+    g.m.contexts[2].group = 1;
+    g.m.contexts[0].context = r.CreateContext();
+    g.m.window = r.CreateWindowSurface(0x55, uint32_t(g.m.windowSide), uint32_t(g.m.windowSide));
+    r.MakeCurrent(g.m.window, g.C().context);
+    g.m.current = g.m.window;
+    g.MadeCurrent();
+    g.Target(0);
 }
 
 namespace {
@@ -182,20 +202,12 @@ void PlayRandom(CRecorder& r)
     const SRandomOptions& o = RandomOptions();
     CGenerator g(r, o.seed);
     r.Initialize();
-    g.m.surfaceless = r.OffersSurfaceless();
-    g.m.es1 = r.OffersEs1();
-    g.m.groups.resize(2);
-    g.m.contexts.resize(3);
-    g.m.contexts[2].group = 1;
-    g.m.contexts[0].context = r.CreateContext();
     // The sides are the seed's own numbers: leaving slots out keeps them.
     CRng sides(o.seed ^ 0x51DE5EEDull);
     static const GLsizei windowSides[] = {32, 33, 31, 37, 45}, pbufferSides[] = {24, 23, 27, 21};
     g.m.windowSide = windowSides[sides.Below(5)];
     g.m.pbufferSide = pbufferSides[sides.Below(4)];
-    g.m.window = r.CreateWindowSurface(0x55, uint32_t(g.m.windowSide), uint32_t(g.m.windowSide));
-    MakeCurrent(g, g.m.window);
-    g.Target(0);
+    OpenDisplay(g);
     bool fixedCurrent = false;
     for (uint32_t f = 1; f <= o.frames; ++f) {
         if (FrameDropped(f))
@@ -288,6 +300,13 @@ void PlayRandom(CRecorder& r)
         g.Target(0);  // the frame's image is the surface's
         r.SwapBuffers(g.m.current);
         (g.m.current == g.m.window ? g.m.windowDrawn : g.m.pbufferDrawn) = true;
+        if (f < o.frames && !Dropped(f * 100 + 97)) {
+            g.StartSlot(f * 100 + 97);
+            if (g.rng.Below(100 * 100) < 6 * KindWeight("display")) {
+                TerminateDisplay(g);
+                g.Ran("terminate");
+            }
+        }
     }
     WriteActions(g);
 }

@@ -138,6 +138,9 @@ struct SShareGroup
     std::map<GLuint, SShader> shaders;
     std::map<GLuint, SProgram> programs;
     std::map<GLuint, std::pair<GLenum, GLsizei>> renderbuffers;  // format, side
+    // ETC1 textures -> side, kept out of `textures`: only their own action uploads into them and
+    // draws with them (no other upload, copy, mipmap or framebuffer takes a compressed format).
+    std::map<GLuint, GLsizei> compressed;
 };
 
 // A buffer binding that may name a buffer another context deleted: never a buffer's name.
@@ -219,6 +222,11 @@ struct SModel
     GLsizei windowSide = 32, pbufferSide = 24;
     // A surface drawn by an earlier frame: a frame may draw over what it left.
     bool windowDrawn = false, pbufferDrawn = false;
+    // A pbuffer whose colour a texture of the first share group takes (eglBindTexImage), and that
+    // texture while it holds it: kept out of the group's textures, only its own action draws with it.
+    EGLSurface texturePbuffer = EGL_NO_SURFACE;
+    GLsizei texturePbufferSide = 16;
+    GLuint pbufferTexture = 0;
 };
 
 class CGenerator;
@@ -231,6 +239,15 @@ struct SAction
     bool (*run)(CGenerator& g);
 };
 const std::vector<SAction>& Actions();
+// The EGL surface and display actions, compressed textures and the other extension records
+// (RandomEgl.cpp); Actions() holds them too.
+const std::vector<SAction>& EglActions();
+// The display terminated and initialised again at a frame's end: the model starts afresh, as the
+// scene's start left it (RandomEgl.cpp).
+void TerminateDisplay(CGenerator& g);
+// The scene's start, and the start again after TerminateDisplay: the first context current on a new
+// window (RandomScene.cpp).
+void OpenDisplay(CGenerator& g);
 // The ES 1.1 frames' actions (RandomFixed.cpp), of kind "es1".
 const std::vector<SAction>& FixedActions();
 // An ES 1.1 frame's start: its context current on the window (made the first time), what a frame
@@ -269,7 +286,10 @@ public:
     // coverage and the CI's seed set read it).
     void Ran(const char* name) { ran.push_back(std::to_string(m_slot) + " " + name); }
     std::vector<std::string> ran;
-    GLsizei SurfaceSide() const { return m.current == m.pbuffer ? m.pbufferSide : m.windowSide; }
+    GLsizei SurfaceSide() const
+    {
+        return m.current == m.pbuffer ? m.pbufferSide : m.current == m.texturePbuffer ? m.texturePbufferSide : m.windowSide;
+    }
     bool Surfaceless() const { return m.current == EGL_NO_SURFACE; }
 
     // Helpers the actions share (RandomActions.cpp).
@@ -299,6 +319,9 @@ public:
     // Attribute 0 from a buffer's quad or (always when `client`) the client's rectangle.
     void Quad(float x0, float y0, float x1, float y1, float z, bool client = false);
     bool Draw(bool sampleGpuMade);  // a quad through a program that exists, into the bound target
+    // A quad of a 2D texture the model keeps out of the group's textures (bound to a pbuffer,
+    // compressed) through the texture program, into the bound target.
+    void DrawTexture(GLuint texture);
     // The surface cleared whole (a frame's start: a surface keeps nothing between frames), the
     // masks and scissor test put back after.
     void ClearSurface();

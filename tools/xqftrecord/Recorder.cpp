@@ -78,7 +78,7 @@ std::string List(const std::vector<EGLint>& values)
 } // namespace
 
 CRecorder::CRecorder(CDirectMesa& mesa, std::string dir, std::string scene, SVariants variants, int api)
-    : m_mesa(mesa), m_dir(std::move(dir)), m_scene(std::move(scene)), m_variants(std::move(variants)), m_api(api)
+    : m_mesa(mesa), m_dir(std::move(dir)), m_scene(std::move(scene)), m_variants(std::move(variants)), m_api(api), m_sceneApi(api)
 {
     // The normal and point-size arrays have fixed sizes.
     m_es1Arrays[1].size = 3;
@@ -400,6 +400,70 @@ void CRecorder::SwapBuffers(EGLSurface surface)
     m_draws = 0;
     m_frameRead = false;
     m_probeDue = !m_variants.Any();
+}
+
+EGLSurface CRecorder::CreateTexturePbuffer(uint32_t width, uint32_t height)
+{
+    Begin("eglCreatePbufferSurface");
+    const std::vector<EGLint> attribs = {EGL_WIDTH,          EGLint(width),     EGL_HEIGHT, EGLint(height),
+                                         EGL_TEXTURE_FORMAT, EGL_TEXTURE_RGBA,  EGL_TEXTURE_TARGET,
+                                         EGL_TEXTURE_2D,     EGL_NONE};
+    EGLSurface surface = XQF_HOST(m_mesa.egl, eglCreatePbufferSurface)(m_mesa.display, m_mesa.config, attribs.data());
+    m_surfaceSizes.push_back({surface, {width, height}});
+    LogEgl(EGL_ID(eglCreatePbufferSurface), "eglCreatePbufferSurface",
+           "\"return\":" + Handle("surface", surface) + ",\"dpy\":" + Handle("display", m_mesa.display) +
+               ",\"config\":" + Handle("config", m_mesa.config) + ",\"attrib_list\":" + List(attribs) +
+               ",\"SurfaceDesc\":" + ConfigList());
+    return surface;
+}
+
+void CRecorder::TexImage(EGLSurface surface, bool bind)
+{
+    const char* name = bind ? "eglBindTexImage" : "eglReleaseTexImage";
+    Begin(name);
+    const EGLBoolean result = bind ? XQF_HOST(m_mesa.egl, eglBindTexImage)(m_mesa.display, surface, EGL_BACK_BUFFER)
+                                   : XQF_HOST(m_mesa.egl, eglReleaseTexImage)(m_mesa.display, surface, EGL_BACK_BUFFER);
+    LogEgl(bind ? EGL_ID(eglBindTexImage) : EGL_ID(eglReleaseTexImage), name,
+           "\"return\":" + std::to_string(result) + ",\"dpy\":" + Handle("display", m_mesa.display) +
+               ",\"surface\":" + Handle("surface", surface) + ",\"buffer\":" + std::to_string(EGL_BACK_BUFFER));
+}
+
+void CRecorder::SurfaceAttrib(EGLSurface surface, EGLint attribute, EGLint value)
+{
+    Begin("eglSurfaceAttrib");
+    const EGLBoolean result = XQF_HOST(m_mesa.egl, eglSurfaceAttrib)(m_mesa.display, surface, attribute, value);
+    LogEgl(EGL_ID(eglSurfaceAttrib), "eglSurfaceAttrib",
+           "\"return\":" + std::to_string(result) + ",\"dpy\":" + Handle("display", m_mesa.display) +
+               ",\"surface\":" + Handle("surface", surface) + ",\"attribute\":" + std::to_string(attribute) +
+               ",\"value\":" + std::to_string(value));
+}
+
+void CRecorder::ReleaseThread()
+{
+    Begin("eglReleaseThread");
+    const EGLBoolean result = XQF_HOST(m_mesa.egl, eglReleaseThread)();
+    m_current = EGL_NO_SURFACE;
+    LogEgl(EGL_ID(eglReleaseThread), "eglReleaseThread", "\"return\":" + std::to_string(result));
+}
+
+void CRecorder::Terminate()
+{
+    SDirectEgl& egl = m_mesa.egl;
+    MakeCurrent(EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    Begin("eglTerminate");
+    const EGLBoolean result = XQF_HOST(egl, eglTerminate)(m_mesa.display);
+    LogEgl(EGL_ID(eglTerminate), "eglTerminate",
+           "\"return\":" + std::to_string(result) + ",\"dpy\":" + Handle("display", m_mesa.display));
+    // What was kept per context and surface goes with them: the host may give their handles out again.
+    m_contextClients.clear();
+    m_contextApis.clear();
+    m_surfaceSizes.clear();
+    m_context = EGL_NO_CONTEXT;
+    std::string error;
+    if (!XQF_HOST(egl, eglInitialize)(m_mesa.display, nullptr, nullptr) || !m_mesa.ChooseConfig(m_sceneApi, error))
+        m_ok = false;
+    m_api = m_sceneApi;
+    Initialize(false);
 }
 
 // Tight rows whatever pack state the scene set, which stays the scene's.

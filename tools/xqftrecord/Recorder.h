@@ -123,6 +123,16 @@ public:
     // bindings, arrays, pixel store) is the context's own.
     void MakeCurrent(EGLSurface surface, EGLContext context);
     void SwapBuffers(EGLSurface surface);
+    // A pbuffer whose colour a texture may take (EGL_TEXTURE_RGBA, EGL_TEXTURE_2D), and the calls that
+    // bind it to the texture bound to the current unit (bind true) and let it go (false).
+    EGLSurface CreateTexturePbuffer(uint32_t width, uint32_t height);
+    void TexImage(EGLSurface surface, bool bind);
+    void SurfaceAttrib(EGLSurface surface, EGLint attribute, EGLint value);
+    // The thread's context released (nothing current after it).
+    void ReleaseThread();
+    // The display terminated, with nothing current, and initialised again: every context and surface
+    // of it is gone, and the config is chosen anew (the host's configs go with the display).
+    void Terminate();
 
     // An ES 1.1 or ES 2.0 call played and logged; see REC_GL and REC_GL1.
     template <class F>
@@ -241,6 +251,7 @@ private:
     std::string m_dir, m_scene;
     SVariants m_variants;
     int m_api = kEsVersion2;
+    int m_sceneApi = kEsVersion2;  // the API the scene was made for (m_api is the current context's)
     FILE* m_log = nullptr;
     bool m_ok = true;
     uint32_t m_frame = 1;
