@@ -21,9 +21,20 @@ EXT_CASE = re.compile(r'^\s*XQF_(?:CASE|TEST_CASE|CORE_CASE)\((\w+)', re.M)
 QUERY = re.compile(r'XQF_QUERY\(\s*\d+,\s*"(\w+)"')
 FAMILIES = (("egl", "EGL"), ("es1", "ES 1.1"), ("es2", "ES 2.0"), ("ext", "extensions"))
 # What keeps a row from being made here that the host does not say itself.
+NO_PIXMAP = "the host's EGL is headless (its surfaceless platform makes no native pixmap: EGL_BAD_NATIVE_PIXMAP)"
+UNPLAYED_EGL_EXTENSION = ("no player takes the EGL extension rows (the EGL player ends at eglWaitClient): a call of "
+                          "one fails the pass")
 KNOWN_REASONS = {
-    "glMultiDrawArraysEXT": "the player never draws a multi-draw (the record keeps no array of its draws)",
-    "glMultiDrawElementsEXT": "the player never draws a multi-draw (the record keeps no array of its draws)",
+    "eglCopyBuffers": NO_PIXMAP,
+    "eglCreatePixmapSurface": NO_PIXMAP,
+    "eglCreatePbufferFromClientBuffer": "EGL takes only OpenVG images as client buffers, and the host has no OpenVG",
+    "eglSetSwapRectangleANDROID": UNPLAYED_EGL_EXTENSION,
+    "eglGetRenderBufferANDROID": UNPLAYED_EGL_EXTENSION,
+    "eglLockSurfaceKHR": UNPLAYED_EGL_EXTENSION + "; the host lists no EGL_KHR_lock_surface",
+    "eglUnlockSurfaceKHR": UNPLAYED_EGL_EXTENSION + "; the host lists no EGL_KHR_lock_surface",
+    "eglCreateImageKHR": UNPLAYED_EGL_EXTENSION,
+    "eglDestroyImageKHR": UNPLAYED_EGL_EXTENSION,
+    "glShaderBinary": "the host's ES 2.0 offers no shader binary format (GL_NUM_SHADER_BINARY_FORMATS is 0)",
 }
 # A call's family by its id: EGL 1000s, ES 2.0 2000s, ES 1.1 3000s, extensions 4000s.
 FAMILY_OF_THOUSANDS = {1: "egl", 2: "es2", 3: "es1", 4: "ext"}
