@@ -57,7 +57,9 @@ def scratch_tree(tree):
     git("reset", "--hard", head, cwd=tree)
     build = os.path.join(tree, "build")
     if not os.path.isfile(os.path.join(build, "CMakeCache.txt")):
-        subprocess.run(["cmake", "-G", "Ninja", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=Release"],
+        # Configured as `make build` does: other flags would miss the objects ccache holds.
+        subprocess.run(["cmake", "-G", "Ninja", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                        "-DXQFT_WERROR=ON"],
                        env=build_env(tree), check=True, capture_output=True)
     return head, build
 
