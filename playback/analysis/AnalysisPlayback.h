@@ -359,7 +359,10 @@ private:
     // `frame`'s first: in a fresh analysis, or (fromKept) over what the host holds with the images
     // kept at `from` sent (Refused, and they are dropped, when the host refuses them). Keeps the
     // images of the frame starts it passes. Failed when a call failed (the analysis then starts over).
-    EBrought RebuildByReplay(uint32_t from, bool fromKept, uint32_t frame);
+    // From a near start (`near`), the draws it lists are checked covering as they play (Refused
+    // when one does not, and it is known as not covering), and no start is kept but the frame's own
+    // when the replay left nothing of it unfilled.
+    EBrought RebuildByReplay(uint32_t from, bool fromKept, uint32_t frame, const SNearStart* near = nullptr);
     // Brings the host to `frame` from where the pass before left it: that pass played frame - 1 as
     // recorded up to call `passEnd`, so only the calls from there to this frame's first are played,
     // and nothing is restored. Refused when one failed (the analysis then starts over).
@@ -430,6 +433,11 @@ private:
     // The check the pass to come makes, and its frame; null when none is pending.
     std::unique_ptr<CCoverCheck> m_passCheck;
     uint32_t m_passCheckFrame = 0;
+    bool m_passCheckNear = false;  // the check is of the draws over what a replay from a near start left
+    // The last near start found (KnowReplayStarts), and the draws of m_startImagesTrace the host found
+    // not covering the image a near start's replay took them to rewrite.
+    SNearStart m_near;
+    std::vector<uint32_t> m_uncovering;
     // What a byte of the kept images' read-back cost in the last rebuild that read one; 0 before.
     double m_keptSecondsPerByte = 0;
     // The frame the Output last said the way of restore for, and its trace.

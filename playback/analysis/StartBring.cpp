@@ -49,7 +49,7 @@ void ClearUndrawnSurface(CTraceData& trace, uint32_t frame)
 
 bool Replays(EStartWay way)
 {
-    return way == EStartWay::Rebuilt || way == EStartWay::FromKept;
+    return way == EStartWay::Rebuilt || way == EStartWay::FromKept || way == EStartWay::Near;
 }
 
 } // namespace
@@ -109,6 +109,14 @@ void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
         known.kept = known.kept > 1 ? m_kept.Nearest(1, known.kept - 1) : 0;
     known.sound = SoundStart(frame, known.kept ? known.kept : 1);
     known.unchecked = UncheckedStart(frame, known.sound);
+    SNearAsk ask;
+    ask.uncovering = m_uncovering;
+    ask.usable = [&](uint32_t k) { return SurfacesRestored(k) && ReplayReaches(k, frame); };
+    ask.wholeWanted = known.wholeWanted;
+    ask.passChecks = known.checkInPass && known.drawsAsRecorded;
+    m_near = FindNearStart(*m_trace, known.sound, frame, ask);
+    known.nearFrom = m_near.from;
+    known.nearStart = m_near.start;
 }
 
 CAnalysisPlayback::EBrought CAnalysisPlayback::BringStart(uint32_t frame, const SStartPlan& plan,
@@ -137,6 +145,21 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::BringStart(uint32_t frame, const 
         if (plan.checkFrom && !RestoreCovered(plan.from))
             return EBrought::Refused;
         brought = RebuildByReplay(plan.from, plan.way == EStartWay::FromKept, frame);
+        break;
+    case EStartWay::Near:
+        brought = RebuildByReplay(plan.from, false, frame, &m_near);
+        // The frame's own draws over what the replay left unfilled are checked by the pass.
+        if (brought == EBrought::Brought && m_near.start == EStartImages::Covered) {
+            auto check = std::make_unique<CCoverCheck>();
+            if (!check->Fill(m_near.frameDraws, m_es1, m_es2, frame)) {
+                m_uncovering.push_back(m_near.frameDraws.front().call);
+                return EBrought::Refused;
+            }
+            m_passCheck = std::move(check);
+            m_passCheckFrame = frame;
+            m_passCheckNear = true;
+            return EBrought::Brought;  // the Output is told at the verdict
+        }
         break;
     }
     if (brought == EBrought::Brought)
@@ -184,6 +207,7 @@ EStartImages CAnalysisPlayback::StartImagesOf(uint32_t frame)
     if (m_startImagesTrace != m_trace) {
         m_startImages.clear();
         m_covered.clear();
+        m_uncovering.clear();
         m_kept.Clear();
         m_startImagesTrace = m_trace;
     }
@@ -311,19 +335,26 @@ bool CAnalysisPlayback::StartCheckInPass(uint32_t frame)
     }
     m_passCheck = std::move(check);
     m_passCheckFrame = frame;
+    m_passCheckNear = false;
     return true;
 }
 
 bool CAnalysisPlayback::PassCheckAfter(uint32_t number)
 {
     const uint32_t frame = m_passCheckFrame;
+    // A check after a replay from a near start is of the draws over what it left unfilled: no
+    // verdict on the frame's own start.
     if (!m_passCheck->CoveredAfter(number, frame)) {
-        m_covered[frame] = 2;
+        if (m_passCheckNear)
+            m_uncovering.push_back(number);
+        else
+            m_covered[frame] = 2;
         m_passCheck.reset();
         return false;
     }
     if (number >= m_passCheck->LastCall()) {
-        m_covered[frame] = 1;
+        if (!m_passCheckNear)
+            m_covered[frame] = 1;
         m_passCheck.reset();
         m_startWhole = true;
         SayHowBrought(frame, m_plan);
@@ -354,7 +385,8 @@ size_t CAnalysisPlayback::KeepImagesAt(uint32_t k, bool last, const CKeepPacing&
     return bytes;
 }
 
-CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bool fromKept, uint32_t frame)
+CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bool fromKept, uint32_t frame,
+                                                                const SNearStart* near)
 {
     const STraceFrame* start = m_trace->GetFrame(from);
     const STraceFrame* end = m_trace->GetFrame(frame);
@@ -388,11 +420,32 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
     };
     // Reads back at a frame start when the pacing has room, timing the read apart from the replay.
+    // From a near start, the images of the starts it passes are not all the application's: none is
+    // kept but the frame's own, when the replay left nothing of it unfilled.
     auto keep = [&](uint32_t k, bool last, uint32_t played) {
+        if (near && !(last && near->start == EStartImages::None))
+            return;
         const double replayed = since(began) - pacing.ReadSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         if (const size_t bytes = KeepImagesAt(k, last, pacing, replayed, played, egl, es1, es2))
             pacing.Read(replayed, bytes, since(t0));
+    };
+    // Draws and clears whose pixels are rewritten whole before anything up to the frame's start (or a
+    // frame start passed, whose textures may be kept) reads them are not sent: the start is the same.
+    const SDeadWork dead = FindRebuildDeadWork(*m_trace, from, frame);
+    const auto sent = [&](uint32_t n) { return n >= dead.unsent.size() || !dead.unsent[n]; };
+    // From a near start, each draw taken as covering an image left unfilled is checked as it plays:
+    // the image filled with the marker just before it (what it held is not the application's).
+    CCoverCheck check;
+    const SCoverDraw* checking = nullptr;
+    bool uncovered = false;
+    auto checked = [&](uint32_t n) -> const SCoverDraw* {
+        if (!near)
+            return nullptr;
+        for (const SCoverDraw& d : near->replayDraws)
+            if (d.call == n && sent(n))
+                return &d;
+        return nullptr;
     };
     auto before = [&](uint32_t n, STraceCall* call) {
         const uint32_t played = n - start->firstCall - 1;
@@ -400,15 +453,29 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
             return false;
         if (call && call->frame != current && call->frame <= frame)
             keep(current = call->frame, false, played);
+        checking = checked(n);
+        if (checking && !check.Fill({*checking}, es1, es2, call ? call->frame : frame)) {
+            uncovered = true;
+            return false;
+        }
         return true;
     };
-    // Draws and clears whose pixels are rewritten whole before anything up to the frame's start (or a
-    // frame start passed, whose textures may be kept) reads them are not sent: the start is the same.
-    const SDeadWork dead = FindRebuildDeadWork(*m_trace, from, frame);
+    auto after = [&](uint32_t n, STraceCall* call) {
+        if (checking && !check.CoveredAfter(n, call ? call->frame : frame)) {
+            uncovered = true;
+            return false;
+        }
+        return true;
+    };
     const unsigned errorsBefore = PlaybackErrorCount();
     const EReplay replayed =
-        ReplayCalls(start->firstCall + 1, end->firstCall, egl, es1, es2, tracked.contexts, before,
-                    [](uint32_t, STraceCall*) { return true; }, &dead.unsent);
+        ReplayCalls(start->firstCall + 1, end->firstCall, egl, es1, es2, tracked.contexts, before, after, &dead.unsent);
+    if (uncovered) {
+        // Planned again knowing the draw does not cover its image.
+        m_uncovering.push_back(checking->call);
+        StartOver();
+        return EBrought::Refused;
+    }
     if (replayed != EReplay::Done) {
         if (replayed == EReplay::Failed)
             PlaybackConsequence(errorsBefore, "Frame %u could not be rebuilt by replaying from frame %u\n", frame,

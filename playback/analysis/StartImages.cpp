@@ -12,6 +12,7 @@
 #include "values/GlTokens.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -377,8 +378,10 @@ void Visit(CApiCall& call, const State& s, SPending& p)
 namespace {
 
 // The walk of both ClassifyStartImages: `draws` (when given) takes the last frame's SCoverDraw list.
+// `seed` (a walk of one frame): the images to follow in place of those the GPU made before the
+// frame, other contexts' left aside: those a replay from an earlier start leaves unfilled.
 void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out,
-              std::vector<SCoverDraw>* draws)
+              std::vector<SCoverDraw>* draws, const SPending* seed = nullptr)
 {
     if (out.size() <= last)
         out.resize(size_t(last) + 1);
@@ -425,11 +428,17 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             finish();
             frame = entry->frame;
             p = SPending();
-            Collect(p, es1);
-            Collect(p, es2);
-            const SOthers found = OthersAt(trace, frame);
-            CollectSurface(p, uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade));
-            others = found.hold;
+            if (seed) {
+                p.images = seed->images;
+                p.packedImages = seed->packedImages;
+                others = false;
+            } else {
+                Collect(p, es1);
+                Collect(p, es2);
+                const SOthers found = OthersAt(trace, frame);
+                CollectSurface(p, uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade));
+                others = found.hold;
+            }
             held = !p.images.empty() || others;
             frameContext = context;
             switched = false;
@@ -478,6 +487,200 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
     });
 }
 
+// The images a replay from one of several frame starts (the candidates) leaves unfilled, followed
+// over the calls after them: bit i of an image's mask says that, replayed from candidate i, it holds
+// pixels other than the application's (the GPU made it before that start, or a call wrote it from
+// such pixels). A draw that writes every colour of a texture's level without reading it is taken
+// as covering it, and listed for the replay to check on the host (CCoverCheck); a draw known not to
+// cover (`uncovering`) leaves what it does not cover as it was.
+class CNearWalk
+{
+public:
+    explicit CNearWalk(const std::vector<uint32_t>& uncovering) : m_uncovering(uncovering) {}
+
+    struct STainted
+    {
+        SImageKey key;
+        bool packed = false;
+        uint64_t mask = 0;
+    };
+    struct SCheck
+    {
+        SCoverDraw draw;
+        uint64_t mask = 0;  // the candidates the draw's covering matters to
+    };
+
+    // The images the GPU made before candidate `bit`'s start.
+    template <class State>
+    void Start(const State& s, uint64_t bit)
+    {
+        ForEachStartImage(s, 0, [&](const SStartImage& image) { StartImage(image, bit); });
+    }
+    void StartSurface(uint8_t made, uint64_t bit)
+    {
+        startimages::Surface(0, made, [&](const SStartImage& image) { StartImage(image, bit); });
+    }
+    template <class State>
+    void Visit(CApiCall& call, const State& s, uint32_t number);
+
+    uint64_t dead = 0;  // candidates the walk cannot follow
+    std::vector<STainted> images;
+    std::vector<SCheck> checks;
+
+private:
+    void StartImage(const SStartImage& image, uint64_t bit)
+    {
+        if (!image.gpuMade)
+            return;
+        const SImageKey key = KeyOf(image);
+        Set(key, Mask(key) | bit);
+        if (image.packed)
+            Find(key)->packed = true;
+    }
+    STainted* Find(const SImageKey& key)
+    {
+        const auto at = std::find_if(images.begin(), images.end(), [&](const STainted& t) { return t.key == key; });
+        return at == images.end() ? nullptr : &*at;
+    }
+    uint64_t Mask(const SImageKey& key)
+    {
+        const STainted* t = Find(key);
+        return t ? t->mask : 0;
+    }
+    void Set(const SImageKey& key, uint64_t mask)
+    {
+        if (STainted* t = Find(key))
+            t->mask = mask;
+        else if (mask != 0)
+            images.push_back({key, false, mask});
+    }
+    uint64_t TextureMask(uint8_t api, uint32_t texture, bool baseOnly = false)
+    {
+        uint64_t mask = 0;
+        for (const STainted& t : images)
+            if (t.key.api == api && t.key.owner == EImageOwner::Texture && t.key.name == texture &&
+                (!baseOnly || t.key.level == 0))
+                mask |= t.mask;
+        return mask;
+    }
+    uint64_t Sampled(const SEs2State& s)
+    {
+        uint64_t mask = 0;
+        for (uint32_t u = 0; u < 32; ++u)
+            for (uint32_t texture : {s.texture2DBinding[u], s.textureCubeBinding[u]})
+                if (texture)
+                    mask |= TextureMask(kEsVersion2, texture);
+        return mask;
+    }
+    uint64_t Sampled(const SEs1State& s)
+    {
+        uint64_t mask = 0;
+        for (uint32_t u = 0; u < kEs1Units; ++u)
+            if (s.texture2DEnabled[u] && s.texture2DBinding[u])
+                mask |= TextureMask(kEsVersion1, s.texture2DBinding[u]);
+        return mask;
+    }
+    bool Uncovering(uint32_t number) const
+    {
+        return std::find(m_uncovering.begin(), m_uncovering.end(), number) != m_uncovering.end();
+    }
+    template <class State>
+    void Draw(const State& s, uint32_t number);
+    template <class State>
+    void Clear(const State& s, uint32_t mask);
+
+    const std::vector<uint32_t>& m_uncovering;
+};
+
+template <class State>
+void CNearWalk::Draw(const State& s, uint32_t number)
+{
+    const SDrawTarget t = DrawTarget(s);
+    const bool depthTest = On(s, gltoken::DEPTH_TEST) && t.depthNamed;
+    const bool stencilTest = On(s, gltoken::STENCIL_TEST) && t.stencilNamed;
+    uint64_t read = Sampled(s) | (depthTest ? Mask(t.depth) : 0) | (stencilTest ? Mask(t.stencil) : 0);
+    if (t.colorNamed) {
+        const uint64_t before = Mask(t.color);
+        const bool mixes = MixesColours(s) || !EveryColourWritten(s);
+        if (mixes)
+            read |= before;
+        if (!mixes && t.colorTexture && t.color.level == 0 && !Uncovering(number)) {
+            if (const uint64_t checked = before & ~read)
+                checks.push_back({{number, t.color.api, t.color.name, t.color.level, t.color.face}, checked});
+            Set(t.color, read);
+        } else {
+            Set(t.color, before | read);
+        }
+    }
+    if (depthTest && s.depthMask)
+        Set(t.depth, Mask(t.depth) | read);
+    if (stencilTest && SomeStencilBitWritten(s))
+        Set(t.stencil, Mask(t.stencil) | read);
+}
+
+template <class State>
+void CNearWalk::Clear(const State& s, uint32_t mask)
+{
+    if (ScissorOn(s))
+        return;
+    const SDrawTarget t = DrawTarget(s);
+    if ((mask & kColorBufferBit) && EveryColourWritten(s) && t.colorNamed)
+        Set(t.color, 0);
+    // A packed depth-stencil texture's halves are one image: it stays as it was (erring towards
+    // an earlier start).
+    if ((mask & kDepthBufferBit) && s.depthMask && t.depthNamed && t.depth.owner != EImageOwner::Texture)
+        Set(t.depth, 0);
+    if ((mask & kStencilBufferBit) && EveryStencilBitWritten(s) && t.stencilNamed &&
+        t.stencil.owner != EImageOwner::Texture)
+        Set(t.stencil, 0);
+}
+
+template <class State>
+void CNearWalk::Visit(CApiCall& call, const State& s, uint32_t number)
+{
+    const uint16_t id = uint16_t(call.GetId());
+    const uint8_t api = ApiOf(s);
+    const bool done = call.RecordedSuccess();
+    if (IsDrawCall(id)) {
+        Draw(s, number);
+        return;
+    }
+    const bool copies = CopiesImage(id) || CopiesSubImage(id);
+    if (!IsClear(id) && !copies && !IsTextureUpload(id) && !MakesMipmaps(id))
+        return;
+    const CPlayArgs args(call);
+    if (IsClear(id)) {
+        const playrows::TTraitArgs<trait::Clear> clear{args};
+        if (done && clear.Listed<"mask">())
+            Clear(s, clear.Item<"mask">());
+        return;
+    }
+    const playrows::TTraitArgs<kNamesTexture> named{args};
+    if (!named.Listed<"target">())
+        return;
+    uint32_t face = 0;
+    const uint32_t texture = TargetTexture(s, named.Item<"target">(), face);
+    if (MakesMipmaps(id)) {
+        // The levels made come from level 0; a longer chain made before may stay above them.
+        const uint64_t base = TextureMask(api, texture, true);
+        for (STainted& t : images)
+            if (t.key.api == api && t.key.owner == EImageOwner::Texture && t.key.name == texture && t.key.level != 0)
+                t.mask |= base;
+        Set(TextureKey(api, texture, kGeneratedLevels, face), Mask(TextureKey(api, texture, kGeneratedLevels, face)) | base);
+        return;
+    }
+    const playrows::TTraitArgs<kWritesLevel> written{args};
+    if (!written.Listed<"level">())
+        return;
+    const SImageKey image = TextureKey(api, texture, written.Item<"level">(), face);
+    const SDrawTarget source = DrawTarget(s);
+    const uint64_t read = copies && source.colorNamed ? Mask(source.color) : 0;
+    if ((IsImageUpload(id) || CopiesImage(id)) && done)
+        Set(image, read);
+    else
+        Set(image, Mask(image) | read);  // a sub-image update keeps the pixels around it
+}
+
 } // namespace
 
 uint8_t StartSurfaceMade(const STrackedStates& s)
@@ -503,4 +706,84 @@ EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame, std::vector<
     draws.clear();
     Classify(trace, frame, frame, out, &draws);
     return out[frame].start;
+}
+
+SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const SNearAsk& ask)
+{
+    SNearStart out;
+    const uint32_t first = std::max(low + 1, frame > kNearSpan ? frame - kNearSpan : 1u);
+    const STraceFrame* from = trace.GetFrame(first);
+    const STraceFrame* to = trace.GetFrame(frame);
+    if (first >= frame || !from || !to || to->endCall == STraceFrame::kOpenEnd)
+        return out;
+    const auto bitOf = [&](uint32_t k) { return uint64_t(1) << (k - first); };
+    CNearWalk walk(ask.uncovering);
+    SEglState egl;
+    trace.GetFrameEglState(first, &egl);
+    const uint64_t frameContext = egl.currentContext;
+    uint64_t started = 0;
+    uint32_t current = 0;
+    trace.WalkStates(from->firstCall, to->firstCall, [&](uint32_t index, const SEs1State& es1, const SEs2State& es2) {
+        STraceCall* entry = index < to->firstCall ? trace.GetCall(index + 1) : nullptr;
+        if (!entry || entry->frame >= frame)
+            return;
+        if (entry->frame != current) {
+            current = entry->frame;
+            if (current >= first && (!ask.usable || ask.usable(current))) {
+                const uint64_t bit = bitOf(current);
+                started |= bit;
+                walk.Start(es1, bit);
+                walk.Start(es2, bit);
+                const SOthers found = OthersAt(trace, current);
+                walk.StartSurface(uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade), bit);
+                if (found.hold)
+                    walk.dead |= bit;
+            }
+        }
+        if (!entry->call)
+            return;
+        CApiCall& call = *entry->call;
+        if (MakesCurrent(uint16_t(call.GetId()))) {
+            // Another context sees other objects under the same names: the starts before are not followed.
+            const CPlayArgs args(call);
+            const playrows::TTraitArgs<trait::MakesCurrent> made{args};
+            if (!made.Listed<"ctx">() || uint64_t(made.Item<"ctx">()) != frameContext)
+                walk.dead |= started;
+            return;
+        }
+        const uint8_t kind = call.GetStateKind();
+        if (IsEs1StateKind(kind))
+            walk.Visit(call, es1, index + 1);
+        else if (IsEs2StateKind(kind))
+            walk.Visit(call, es2, index + 1);
+    });
+    // The latest candidate whose unfilled images the frame does not read.
+    for (uint32_t k = frame; k-- > first;) {
+        const uint64_t bit = bitOf(k);
+        if (!(started & bit) || (walk.dead & bit))
+            continue;
+        SPending seed;
+        for (const CNearWalk::STainted& t : walk.images)
+            if (t.mask & bit) {
+                seed.images.push_back(t.key);
+                if (t.packed)
+                    seed.packedImages.push_back(t.key);
+            }
+        if (ask.wholeWanted && !seed.images.empty())
+            continue;
+        std::vector<SStartFacts> facts;
+        std::vector<SCoverDraw> draws;
+        Classify(trace, frame, frame, facts, &draws, &seed);
+        const EStartImages c = facts[frame].start;
+        if (c == EStartImages::Read || (c == EStartImages::Covered && !ask.passChecks))
+            continue;
+        out.from = k;
+        out.start = seed.images.empty() ? EStartImages::None : c;
+        out.frameDraws = std::move(draws);
+        for (const CNearWalk::SCheck& check : walk.checks)
+            if (check.mask & bit)
+                out.replayDraws.push_back(check.draw);
+        return out;
+    }
+    return out;
 }

@@ -6,6 +6,7 @@
 // whole first gives its image from the restore alone. The frame's image reads what it leaves of the
 // surface's colours.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CTraceData;
@@ -71,3 +72,31 @@ struct SStartFacts
 uint8_t StartSurfaceMade(const STrackedStates& s);
 // Frames first to last in one walk over their calls (out grows to hold last + 1 entries).
 void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out);
+
+// A replay from a frame start nearer than any the restore gives whole: the images that start lacks
+// (the GPU made them before it) are followed over the calls up to the frame, through every draw,
+// copy and mipmap made from them; the frame may start there when it reads none of those left
+// unfilled at its own start. A draw that writes every colour of a texture's level 0 without reading
+// it counts as rewriting it whole, checked on the host as the replay plays it.
+struct SNearAsk
+{
+    // Draws the host found not covering the image they write: they leave it as it was.
+    std::vector<uint32_t> uncovering;
+    // Whether a start may serve (a pbuffer current, a replay that cannot make a surface: false).
+    std::function<bool(uint32_t)> usable;
+    bool wholeWanted = false; // the start itself is wanted: the replay must leave no image unfilled
+    bool passChecks = false;  // the pass that draws the frame can check its covering draws
+};
+struct SNearStart
+{
+    uint32_t from = 0; // the frame the replay starts from; 0 when none serves
+    // The frame's own start over the images the replay leaves unfilled: None when it leaves none,
+    // else Rewritten, Unread or Covered (the pass checks `frameDraws`).
+    EStartImages start = EStartImages::Read;
+    std::vector<SCoverDraw> replayDraws; // the replay's draws whose covering it checks
+    std::vector<SCoverDraw> frameDraws;
+};
+// How far back the candidates go: the walk follows each of them at once.
+inline constexpr uint32_t kNearSpan = 16;
+// The latest frame after `low` and before `frame` (at most kNearSpan back) a replay may start from.
+SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const SNearAsk& ask);

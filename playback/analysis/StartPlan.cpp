@@ -33,7 +33,15 @@ SStartPlan PlanStart(const SStartKnown& k)
     if (covered || unfilled || k.start == EStartImages::Read) {
         if (GoesOnFromPass(k))
             return {EStartWay::FromPass, k.frame - 1, false, true, false};
-        if (k.unchecked > k.sound && k.unchecked < k.frame && k.checksMade < kMaxEarlierChecks)
+        const bool checkEarlier = k.unchecked > k.sound && k.unchecked < k.frame && k.checksMade < kMaxEarlierChecks;
+        // The nearest start serves: a near one, or an earlier frame's once checked.
+        if (k.nearFrom > k.sound && k.nearFrom < k.frame && !Refused(k, EStartWay::Near) &&
+            (!checkEarlier || k.nearFrom > k.unchecked)) {
+            // Whole once the frame rewrote what the replay left unfilled (Covered: at the pass's verdict).
+            const bool whole = k.nearStart == EStartImages::None || k.nearStart == EStartImages::Rewritten;
+            return {EStartWay::Near, k.nearFrom, false, whole, k.nearStart == EStartImages::Covered};
+        }
+        if (checkEarlier)
             return {EStartWay::Rebuilt, k.unchecked, true, true, false};
         const bool fromKept = k.kept != 0 && k.sound == k.kept;
         return {fromKept ? EStartWay::FromKept : EStartWay::Rebuilt, k.sound, false, true, false};
@@ -55,6 +63,8 @@ std::string HowBrought(uint32_t frame, const SStartPlan& plan)
                " restored as recorded, its GPU-made images checked on the host as drawn over before they are read";
     case EStartWay::FromPass: return said + " rebuilt by replaying from" + from + ", which the pass before played";
     case EStartWay::FromKept: return said + " rebuilt by replaying from" + from + ", whose start came from kept images";
+    case EStartWay::Near:
+        return said + " rebuilt by replaying from" + from + ", whose start lacks only images the frame does not draw from";
     case EStartWay::Rebuilt: break;
     }
     return said + " rebuilt by replaying from" + from;

@@ -17,6 +17,9 @@ enum class EStartWay : uint8_t
     FromPass,    // the pass before played frame `from` (the one before) as recorded: the rest of it is played
     FromKept,    // replayed from frame `from`, its start sent from the images kept there
     Rebuilt,     // replayed from frame `from`, its start restored as recorded
+    // Replayed from frame `from`, its start restored as recorded though it lacks GPU-made images:
+    // nothing the frame reads comes from them (SNearStart); the replay checks its covering draws.
+    Near,
 };
 
 // What the last pass left on the host.
@@ -48,6 +51,11 @@ struct SStartKnown
     // holds no GPU-made image, rewrites each before reading it, or was checked covering them); `kept`
     // (or 1) when none is.
     uint32_t sound = 1;
+    // The latest frame after `sound` a replay may start from though its start is not whole
+    // (FindNearStart); 0 when none. `nearStart`: the frame's own start over what that replay leaves
+    // unfilled (Covered: the pass checks the draws).
+    uint32_t nearFrom = 0;
+    EStartImages nearStart = EStartImages::Read;
     uint32_t unchecked = 0;  // the latest frame between `sound` and `frame` whose covering draws are not checked yet
     uint32_t checksMade = 0; // checks of earlier frames this restore has made
     uint8_t refused = 0;     // the ways the host refused this restore (bit 1 << EStartWay)

@@ -458,9 +458,12 @@ COMPOSITOR_FRAMES = [1, 12, 20, 26, 33, 40]
 
 
 REBUILT = re.compile(r"Frame (\d+) rebuilt by replaying from frame (\d+)"
-                     r"(, whose start came from kept images|, which the pass before played)?")
-# How a rebuild started: restored as recorded, from kept images, or where the pass before left the host.
-WAYS = {None: "replay", ", whose start came from kept images": "kept", ", which the pass before played": "pass"}
+                     r"(, whose start came from kept images|, which the pass before played"
+                     r"|, whose start lacks only images the frame does not draw from)?")
+# How a rebuild started: restored as recorded, from kept images, where the pass before left the host, or
+# restored as recorded short of images the frame does not draw from.
+WAYS = {None: "replay", ", whose start came from kept images": "kept", ", which the pass before played": "pass",
+        ", whose start lacks only images the frame does not draw from": "near"}
 
 
 def rebuilds(text):
