@@ -71,11 +71,15 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
             KnowReplayStarts(frame, known);
             m_plan = PlanStart(known);
         }
+        const size_t uncovering = m_uncovering.size();
         brought = BringStart(frame, m_plan, known);
         // A way the host refused is not planned again; each refusal learns something (a verdict, a
-        // kept frame dropped, a check made, a way ruled out), so the planning ends.
+        // kept frame dropped, a check made, a way ruled out, a draw found not covering), so the
+        // planning ends.
         if (brought == EBrought::Refused && m_plan.checkFrom)
             ++known.checksMade;
+        else if (brought == EBrought::Refused && m_uncovering.size() > uncovering)
+            continue;  // a near start planned again without the draw
         else if (brought == EBrought::Refused)
             known.refused |= WayBit(m_plan.way);
     }

@@ -66,6 +66,8 @@ struct SPending
     // Images a clear wrote some channels of: a marker would survive in the others unseen.
     std::vector<SImageKey> masked;
     uint32_t number = 0;             // the call being visited
+    // Draws the host found not covering what they write (a walk over what a replay left unfilled).
+    const std::vector<uint32_t>* uncovering = nullptr;
 
     static bool Listed(const std::vector<SImageKey>& keys, const SImageKey& key)
     {
@@ -269,7 +271,9 @@ void VisitDraw(const State& s, SPending& p)
     if (!t.colorNamed || p.read || !p.Holds(t.color))
         return;
     const bool masked = std::find(p.masked.begin(), p.masked.end(), t.color) != p.masked.end();
-    if (MixesColours(s) || !EveryColourWritten(s) || masked) {
+    const bool uncovering =
+        p.uncovering && std::find(p.uncovering->begin(), p.uncovering->end(), p.number) != p.uncovering->end();
+    if (MixesColours(s) || !EveryColourWritten(s) || masked || uncovering) {
         p.ReadImage(t.color);
         return;
     }
@@ -431,6 +435,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             if (seed) {
                 p.images = seed->images;
                 p.packedImages = seed->packedImages;
+                p.uncovering = seed->uncovering;
                 others = false;
             } else {
                 Collect(p, es1);
@@ -763,6 +768,7 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
         if (!(started & bit) || (walk.dead & bit))
             continue;
         SPending seed;
+        seed.uncovering = &ask.uncovering;
         for (const CNearWalk::STainted& t : walk.images)
             if (t.mask & bit) {
                 seed.images.push_back(t.key);
