@@ -4,6 +4,11 @@ that reads a texture the GPU made before rewriting it, then a frame that rewrite
 `replay --frame N` of the first must say it was rebuilt, of the second must not, and each must give
 the image `replay --frame N --from-start` gives.
 
+Then the mixer-pairs-10 scene (each frame mixes the filter output drawn two frames before, in three
+rotating texture pairs): every frame alone and in one order equals `replay --from-start --every-draw`,
+and a frame from 4 on is rebuilt from a near start (NEAR_STARTS), not from frame 1: frame 7's filter
+leaves a border of its pair as frame 4 drew it, so frames 7 and 9 go back to frame 4.
+
 usage: check_rebuild_rules.py BIN_DIR SOURCE_DIR
 The exit status is the number of failures (at most 100).
 """
@@ -28,6 +33,12 @@ ROWS = (
     ("levels generated from a drawn level 0, cleared since", "levels generated again after the clear"),
 )
 REBUILT = re.compile(r"Frame (\d+) rebuilt by replaying from frame \d+")
+NEAR = re.compile(r"Frame (\d+) rebuilt by replaying from frame (\d+), whose start lacks only images the frame "
+                  r"does not draw from")
+MIXER = "mixer-pairs-10"
+# Frame: the start it is rebuilt from.
+NEAR_STARTS = {4: 2, 5: 3, 6: 4, 7: 4, 8: 5, 9: 4, 10: 8}
+MIXER_ORDER = (10, 4, 9, 2, 7)
 
 
 def check(runner, trace, frame, what, rebuilt):
@@ -42,6 +53,32 @@ def check(runner, trace, frame, what, rebuilt):
         runner.fail("frame %d, %s: the replay differs from the one from the trace's start" % (frame, what))
 
 
+def check_near_starts(runner):
+    trace, frames, result = runner.record(MIXER)
+    if result != 0 or frames != 10:
+        runner.fail("%s: load result %d, %d frames" % (MIXER, result, frames))
+        return
+    truth = {}
+    for f in range(1, frames + 1):
+        truth[f] = os.path.join(runner.work, "mixer-start.%d.ppm" % f)
+        runner.dump("replay", trace, "--frame", str(f), "--from-start", "--every-draw", truth[f])
+        alone = os.path.join(runner.work, "mixer-alone.%d.ppm" % f)
+        r = runner.dump("replay", trace, "--frame", str(f), alone)
+        near = {int(m.group(1)): int(m.group(2)) for m in NEAR.finditer(r.stdout + r.stderr)}
+        if near.get(f) != NEAR_STARTS.get(f):
+            runner.fail("%s frame %d: rebuilt from a near start %r, expected %r" % (MIXER, f, near.get(f),
+                                                                                    NEAR_STARTS.get(f)))
+        if "result=1" not in r.stdout or not same_file(alone, truth[f]):
+            runner.fail("%s frame %d alone differs from the replay from the trace's start" % (MIXER, f))
+    out = os.path.join(runner.work, "mixer-order")
+    r = runner.dump("analyse", trace, "--frames", ",".join(map(str, MIXER_ORDER)), out)
+    for f in MIXER_ORDER:
+        image = os.path.join(out, "frame-%d.ppm" % f)
+        if not os.path.exists(image) or not same_file(image, truth[f]):
+            runner.fail("%s (%s): frame %d differs from the replay from the trace's start" % (
+                MIXER, ",".join(map(str, MIXER_ORDER)), f))
+
+
 def main(argv):
     with tempfile.TemporaryDirectory(prefix="xqft-rules-") as work:
         runner = Runner(argv[1], argv[2], "headless", work)
@@ -52,6 +89,7 @@ def main(argv):
             for i, (reads, rewrites) in enumerate(ROWS):
                 check(runner, trace, 2 + 2 * i, reads, True)
                 check(runner, trace, 3 + 2 * i, rewrites, False)
+        check_near_starts(runner)
         print("%d failures" % len(runner.failures))
         return min(len(runner.failures), 100)
 

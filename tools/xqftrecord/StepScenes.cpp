@@ -10,6 +10,8 @@
 //    framebuffer texture, then two uploaded inputs blended over it, and showing the mix. Frame
 //    kSmallBackground draws a background that leaves a border, and frame kNoBackground leaves the
 //    background out, blending its inputs over the mix: both need the mix the frame before left.
+//    Its pairs variant filters each input into one of three rotating pairs of textures, and mixes
+//    the pair drawn two frames before.
 #include "Scenes.h"
 
 #include <GLES2/gl2ext.h>
@@ -216,6 +218,55 @@ void Mixer(CRecorder& r, int frames, GLsizei side)
     }
 }
 
+// A video mixer whose filters draw each frame's input, through two passes, into one of three
+// rotating pairs of framebuffer textures, and whose mix blends the pair drawn two frames before over
+// its background: every frame start from the second on holds textures the GPU drew that the frame
+// reads, yet what a frame shows comes from the inputs uploaded in the two frames before. Frame
+// kBorderedFilter's first filter leaves a border of what its pair held from three frames before.
+void MixerPairs(CRecorder& r, int frames)
+{
+    constexpr GLsizei kSide = 32;
+    constexpr int kBorderedFilter = 7;
+    const SWindow w = Open(r, kW, kH);
+    const GLuint show = TextureProgram(r);
+    const GLuint input = Texture(r, kInput, kInput, Pattern(size_t(kInput) * kInput * 4, 70).data());
+    const GLuint background = Texture(r, kInput, kInput, Pattern(size_t(kInput) * kInput * 4, 71).data());
+    GLuint pairs[3][2] = {}, pairFramebuffers[3][2] = {};
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < 2; ++i) {
+            pairs[p][i] = Texture(r, kInput, kInput, nullptr);
+            pairFramebuffers[p][i] = FramebufferOf(r, pairs[p][i]);
+        }
+    const GLuint mix = Texture(r, kSide, kSide, nullptr);
+    const GLuint framebuffer = FramebufferOf(r, mix);
+    auto draw = [&](GLuint texture, const std::vector<float>& quad) {
+        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", texture});
+        r.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad.data());
+        r.EnableVertexAttribArray(0);
+        r.DrawArrays(GL_TRIANGLES, 0, 6);
+    };
+    const std::vector<float> whole = Quad(-1.0f, -1.0f, 1.0f, 1.0f);
+    for (int f = 1; f <= frames; ++f) {
+        GL(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", input});
+        const std::vector<uint8_t> picture = Pattern(size_t(kInput) * kInput * 4, 80 + f);
+        r.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInput, kInput, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        GL(glUseProgram)(Name{"program", show});
+        const int p = f % 3;
+        for (int i = 0; i < 2; ++i) {
+            Bind(r, pairFramebuffers[p][i], kInput, kInput);
+            const bool bordered = i == 0 && f == kBorderedFilter;
+            draw(i == 0 ? input : pairs[p][0], bordered ? Quad(-0.75f, -0.75f, 0.75f, 0.75f) : whole);
+        }
+        Bind(r, framebuffer, kSide, kSide);
+        draw(background, whole);
+        GL(glEnable)(GLenum(GL_BLEND));
+        GL(glBlendFunc)(GLenum(GL_SRC_ALPHA), GLenum(GL_ONE));
+        draw(pairs[(f + 1) % 3][1], Quad(-0.7f, -0.6f, 0.8f, 0.7f));
+        GL(glDisable)(GLenum(GL_BLEND));
+        Show(r, w, show, mix, f);
+    }
+}
+
 } // namespace
 
 const std::vector<SScene>& StepScenes()
@@ -229,6 +280,10 @@ const std::vector<SScene>& StepScenes()
          "a background drawn over a framebuffer texture, two inputs blended over it; frame 5's background leaves "
          "a border, frame 6 has none, 8 frames",
          [](CRecorder& r) { Mixer(r, 8, 32); }},
+        {"mixer-pairs-10",
+         "a mixer blending the filter output drawn two frames before, in three rotating pairs of framebuffer "
+         "textures, over its background; frame 7's first filter leaves a border, 10 frames",
+         [](CRecorder& r) { MixerPairs(r, 10); }},
         {"stencil-canvas-texture-10",
          "the stencil canvas with its depth and stencil values in a packed depth-stencil texture, both cleared "
          "before each clip, its depths shown; frame 5 clips by the frame before's stencil, frame 7 stamps the "
