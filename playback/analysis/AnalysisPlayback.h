@@ -438,6 +438,11 @@ private:
     // not covering the image a near start's replay took them to rewrite.
     SNearStart m_near;
     std::vector<uint32_t> m_uncovering;
+    // The first call of m_aliasingTrace (when it held m_aliasingCalls calls) that shows an image
+    // under two names (FirstAliasingCall); 0 when none does.
+    uint32_t m_firstAliasing = 0;
+    const CTraceData* m_aliasingTrace = nullptr;
+    uint32_t m_aliasingCalls = 0;
     // What a byte of the kept images' read-back cost in the last rebuild that read one; 0 before.
     double m_keptSecondsPerByte = 0;
     // The frame the Output last said the way of restore for, and its trace.

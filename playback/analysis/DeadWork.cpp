@@ -579,3 +579,13 @@ SDeadWork FindRebuildDeadWork(CTraceData& trace, uint32_t from, uint32_t frame)
         return {};
     return walk.Back(f->firstCall);
 }
+
+uint32_t FirstAliasingCall(CTraceData& trace, uint32_t from, uint32_t last)
+{
+    for (uint32_t n = std::max(from, 1u); n <= std::min(last, trace.GetCallCount()); ++n) {
+        const STraceCall* call = trace.GetCall(n);
+        if (call && call->call && Among(kAliasing, uint16_t(call->call->GetId())))
+            return n;
+    }
+    return 0;
+}

@@ -44,3 +44,6 @@ SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame);
 // read at the frame's start, every texture image at each earlier frame's: left out are only draws and
 // clears whose images are rewritten whole before that. The walk takes the calls from `from` on alone.
 SDeadWork FindRebuildDeadWork(CTraceData& trace, uint32_t from, uint32_t frame);
+// The number of the first call from `from` to `last` that makes one image show under two names
+// (an EGL image, a pbuffer bound as a texture, a texture stream, a pixmap surface); 0 when none does.
+uint32_t FirstAliasingCall(CTraceData& trace, uint32_t from, uint32_t last);

@@ -118,7 +118,15 @@ void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
     ask.usable = [&](uint32_t k) { return SurfacesRestored(k) && ReplayReaches(k, frame); };
     ask.wholeWanted = known.wholeWanted;
     ask.passChecks = known.checkInPass && known.drawsAsRecorded;
-    m_near = FindNearStart(*m_trace, known.sound, frame, ask);
+    // The walk follows images by their names: an image showing under two names is not followed.
+    if (m_aliasingTrace != m_trace || m_aliasingCalls != m_trace->GetCallCount()) {
+        m_firstAliasing = FirstAliasingCall(*m_trace, 1, m_trace->GetCallCount());
+        m_aliasingTrace = m_trace;
+        m_aliasingCalls = m_trace->GetCallCount();
+    }
+    const STraceFrame* f = m_trace->GetFrame(frame);
+    const bool aliased = m_firstAliasing != 0 && (!f || m_firstAliasing <= f->endCall);
+    m_near = aliased ? SNearStart() : FindNearStart(*m_trace, known.sound, frame, ask);
     known.nearFrom = m_near.from;
     known.nearStart = m_near.start;
 }
