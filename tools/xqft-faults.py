@@ -86,11 +86,12 @@ def run_tests(build_dir, tests, jobs):
                        cwd=build_dir, capture_output=True, text=True)
     if r.returncode == 0:
         return None
-    failed = re.findall(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
+    failed = re.findall(r"^\s*\d+ - (\S+) \(([^)]*)\)", r.stdout, re.M)
     cases = re.findall(r"^\[  FAILED  \] (\S+?)(?:,| \(|$)", r.stdout, re.M)
     cases = list(dict.fromkeys(c for c in cases if "." in c))
-    name = failed[0] if failed else "ctest"
-    return "%s (%s)" % (name, ", ".join(cases[:4]) + (" ..." if len(cases) > 4 else "")) if cases else name
+    name, status = failed[0] if failed else ("ctest", "?")
+    # A test that died (a signal, an overflow the C library caught) names no case: its status says how.
+    return "%s (%s)" % (name, ", ".join(cases[:4]) + (" ..." if len(cases) > 4 else "") if cases else status)
 
 
 def run_checks(tree, bin_dir, checks):
