@@ -25,13 +25,13 @@ struct SNameCase
     const char* stateName;  // of the uniform in the tracked state
 };
 
-const std::string kLong(CCallArena::kInternedLength + 1, 'u');
+const std::string kLong(CCallArena::kNameLength + 1, 'u');
 
 const SNameCase kNameCases[] = {
     {"a name with data lists its characters", true, 4, 0x1000, "time", "name=\"time\"", "time"},
     {"a null pointer with data lists NULL whatever its length says", true, 4, 0, "", "name=NULL", ""},
     {"a pointer to no characters lists an empty text", true, 8, 0x1000, "", "name=\"\"", ""},
-    {"a name longer than those kept once", true, 8, 0x1000, kLong, "name=\"uuuuuuuuuuuuuuuuuuuuuuuu...\"",
+    {"a name longer than the names kept apart from texts", true, 8, 0x1000, kLong, "name=\"uuuuuuuuuuuuuuuuuuuuuuuu...\"",
      kLong.c_str()},
     {"without data the pointer is the value", false, 4, 0x1000, "", "name=0x1000", ""},
     {"without data a pointer with its top bit set is a value, not an owned copy", false, 8, 0xFFFFFFFFFFFFFFF0ull,

@@ -423,8 +423,8 @@ TEST(CallArena, NearTheEndOfItsInputNewBlocksHoldOnlyTouchedPages)
 }
 
 // The pool behind the block numbers and the call handles' side entries.
-// A name looked up again is kept once; names that differ only past a NUL or in length stay apart, a
-// long one is not taken, and after a rewind no name given back is handed out again.
+// A name or text looked up again is kept once; names that differ only past a NUL or in length stay
+// apart, and after a rewind no name given back is handed out again.
 TEST(CallArena, InternedNamesAreKeptOnceAndNotPastARewind)
 {
     CCallArena arena;
@@ -435,8 +435,14 @@ TEST(CallArena, InternedNamesAreKeptOnceAndNotPastARewind)
     EXPECT_NE(arena.Intern("positio", 7), first);
     EXPECT_NE(arena.Intern("position\0x", 10), first);
     EXPECT_EQ(std::memcmp(arena.Intern("position\0x", 10), "position\0x", 11), 0);
-    const std::string longName(CCallArena::kInternedLength + 1, 'n');
-    EXPECT_EQ(arena.Intern(longName.data(), longName.size()), nullptr);
+    // Longer texts too, beyond the arena's largest request as well, apart from the names.
+    for (const size_t length : {CCallArena::kNameLength + 1, size_t(5000)}) {
+        const std::string text(length, 'n');
+        const char* once = arena.Intern(text.data(), text.size());
+        ASSERT_NE(once, nullptr);
+        EXPECT_EQ(once, arena.Intern(text.data(), text.size()));
+        EXPECT_EQ(std::string(once), text);
+    }
 
     const char* kept = arena.Intern("normal", 6);
     const char* dropped = arena.Intern("texcoord", 8);

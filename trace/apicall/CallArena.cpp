@@ -180,6 +180,8 @@ CCallArena::~CCallArena()
 void CCallArena::Release()
 {
     m_interned.clear();
+    m_texts.clear();
+    m_longTexts.clear();
     for (const SBlock& block : m_blocks)
         ReturnBlock(block);
     m_blocks.clear();
@@ -240,24 +242,25 @@ void* CCallArena::Allocate(size_t bytes)
 
 const char* CCallArena::Intern(const char* chars, size_t length)
 {
-    if (length > kInternedLength)
-        return nullptr;
-    const auto found = m_interned.find(std::string_view(chars, length));
-    if (found != m_interned.end())
+    auto& kept = length <= kNameLength ? m_interned : m_texts;
+    const auto found = kept.find(std::string_view(chars, length));
+    if (found != kept.end())
         return found->data();
     auto* copy = static_cast<char*>(Allocate(length + 1));
     if (!copy)
-        return nullptr;
+        copy = m_longTexts.emplace_back(new char[length + 1]).get();
     std::memcpy(copy, chars, length);
     copy[length] = 0;
-    if (m_interned.size() < kInternedNames)
-        m_interned.insert(std::string_view(copy, length));
+    if (kept.size() < kInternedNames)
+        kept.insert(std::string_view(copy, length));
     return copy;
 }
 
 void CCallArena::RewindTo(const void* p)
 {
-    m_interned.clear();  // some may lie in the room given back
+    // Some may lie in the room given back (the texts on the heap stay until Release).
+    m_interned.clear();
+    m_texts.clear();
     const auto* at = static_cast<const uint8_t*>(p);
     for (size_t i = m_blocks.size(); i-- > 0;) {
         if (at >= m_blocks[i].bytes && at < m_blocks[i].bytes + m_blocks[i].size) {

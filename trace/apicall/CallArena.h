@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -35,12 +36,14 @@ public:
     void RewindTo(const void* p);
     // Gives back every block (the call objects in them destroyed already).
     void Release();
-    // Names longer than this are not interned.
-    static constexpr size_t kInternedLength = 64;
-    // A NUL-terminated copy of length characters (at most kInternedLength) in the arena, the one
-    // made before for the same characters where there is one: a loaded trace holds each name it
-    // looks up again and again once. Null when the arena cannot take it.
+    // A NUL-terminated copy of length characters, the one made before for the same characters
+    // where there is one: a loaded trace holds once each name it looks up again and again, and each
+    // text it records again (a program that makes its context anew sends the same shader sources
+    // and gets the same extension strings). In the arena; a text longer than the arena's largest
+    // request on the heap, held until Release.
     const char* Intern(const char* chars, size_t length);
+    // Texts up to this long are names: Intern keeps them apart from the longer texts.
+    static constexpr size_t kNameLength = 64;
     // Gives back the memory of the room not handed out yet (the rest of the last block, the half of
     // a piece no block took) once the arena is filled, as at the end of a load; later requests are
     // served as before.
@@ -125,8 +128,11 @@ private:
     size_t m_reserved = 0;
     uint8_t* m_spare = nullptr;  // the other half of the last piece TakeBytes mapped, not yet taken
     uint64_t m_done = 0, m_total = 0;  // SetProgress
-    // The interned names, their characters in the arena; at most kInternedNames of them, so a
-    // trace of ever new names costs no more than copying each.
+    // The interned names, and apart from them the longer texts, their characters in the arena or
+    // in m_longTexts; at most kInternedNames of each looked up, so a trace of ever new names costs
+    // no more than copying each, and a few thousand sources cannot crowd the names out.
     static constexpr size_t kInternedNames = 4096;
     std::unordered_set<std::string_view> m_interned;
+    std::unordered_set<std::string_view> m_texts;
+    std::vector<std::unique_ptr<char[]>> m_longTexts;
 };

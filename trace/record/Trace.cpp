@@ -200,15 +200,32 @@ CTrace& CTrace::operator>>(SImage2D& h)
     return *this;
 }
 
+void CTrace::ReadText(TCapturedBytes<char>& out, uint32_t length)
+{
+    CCallArena* arena = CCallArena::Current();
+    if (!arena) {
+        // NUL-terminated.
+        ReadCopy(out, length, uint64_t(length) + 1);
+        return;
+    }
+    CheckFits(length, 1);
+    if (const uint8_t* mapped = MappedHere(length)) {
+        out.Borrow(arena->Intern(reinterpret_cast<const char*>(mapped), length));
+        Skip(length);
+        return;
+    }
+    std::unique_ptr<char[]> chars(new char[length]);
+    ReadBytes(chars.get(), length);
+    out.Borrow(arena->Intern(chars.get(), length));
+}
+
 CTrace& CTrace::operator>>(SString& h)
 {
     *this >> h.pointer;
     h.length = ReadU32();
     h.text.reset();
-    if (h.pointer.value == 0 || h.length == 0)
-        return *this;
-    // NUL-terminated.
-    ReadCopy(h.text, h.length, uint64_t(h.length) + 1);
+    if (h.pointer.value != 0 && h.length != 0)
+        ReadText(h.text, h.length);
     return *this;
 }
 
@@ -218,25 +235,8 @@ CTrace& CTrace::operator>>(SNameText& h)
     *this >> pointer;
     const uint32_t length = ReadU32();
     TCapturedBytes<char> text;
-    if (pointer.value != 0 && length != 0) {
-        CCallArena* arena = CCallArena::Current();
-        if (arena && length <= CCallArena::kInternedLength) {
-            char chars[CCallArena::kInternedLength];
-            CheckFits(length, 1);
-            ReadBytes(chars, length);
-            if (const char* kept = arena->Intern(chars, length)) {
-                text.Borrow(kept);
-            } else {
-                std::unique_ptr<char[]> copy(new char[length + 1]);
-                std::memcpy(copy.get(), chars, length);
-                copy[length] = 0;
-                text = std::move(copy);
-            }
-        } else {
-            // NUL-terminated.
-            ReadCopy(text, length, uint64_t(length) + 1);
-        }
-    }
+    if (pointer.value != 0 && length != 0)
+        ReadText(text, length);
     h.SetRecorded(pointer.value == 0, length, text);
     return *this;
 }

@@ -156,6 +156,10 @@ private:
     // checking that they fit: from the open call arena when there is one, else the heap.
     template <class T>
     void ReadCopy(TCapturedBytes<T>& out, uint64_t size, uint64_t room);
+    // The next length characters as a NUL-terminated text out keeps, after checking that they fit:
+    // the copy the open call arena keeps of the same characters (CCallArena::Intern), else one of
+    // out's own.
+    void ReadText(TCapturedBytes<char>& out, uint32_t length);
 
     // One array element with the reader of its holder type: in place for elements kept as
     // holders, through a holder for those kept as bare values.
