@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -267,12 +268,50 @@ void Units(SEs1Host& gl, const SEs1State& snapshot)
     XQF_HOST(gl, glActiveTexture)(active < units ? snapshot.activeTexture : GL_TEXTURE0);
 }
 
+// One array of the default vertex-array record pointed where it was: into its buffer at its offset,
+// or at its recorded client address, which each draw points at the draw's captured block (an
+// enabled client array left at the host's null would have every draw of the frame refused). `slot`
+// is the array's place in the draws' walk (Es1ClientArrays.cpp), under which its stride is noted.
+template <class Setter>
+void DefaultPointer(SEs1Host& gl, const SEs1ClientArray& a, Setter set, uint32_t slot)
+{
+    if (!set)
+        return;
+    Bind(gl, GL_ARRAY_BUFFER, a.buffer);
+    const void* where = reinterpret_cast<const void*>(uintptr_t(uint32_t(a.pointer)));
+    if constexpr (std::is_invocable_v<Setter, GLenum, GLsizei, const void*>)
+        set(a.type, a.stride, where);
+    else
+        set(a.size, a.type, a.stride, where);
+    NoteArrayStride(kEs1ArrayStrides + slot, a.stride);
+}
+
+void DefaultPointers(SEs1Host& gl, const SEs1State& snapshot, const SEs1VertexArray& va, bool palette,
+                     bool pointSizes, uint32_t units)
+{
+    using Sized = void (*)(GLint, GLenum, GLsizei, const void*);
+    DefaultPointer(gl, va.color, XQF_HOST(gl, glColorPointer), 0);
+    DefaultPointer(gl, va.normal, XQF_HOST(gl, glNormalPointer), 1);
+    DefaultPointer(gl, va.vertex, XQF_HOST(gl, glVertexPointer), 2);
+    if (pointSizes)
+        DefaultPointer(gl, va.pointSize, XQF_HOST(gl, glPointSizePointerOES), 3);
+    if (palette && gl.ext.glMatrixIndexPointerOES && gl.ext.glWeightPointerOES) {
+        DefaultPointer(gl, va.matrixIndex, reinterpret_cast<Sized>(gl.ext.glMatrixIndexPointerOES), 4);
+        DefaultPointer(gl, va.weight, reinterpret_cast<Sized>(gl.ext.glWeightPointerOES), 5);
+    }
+    for (uint32_t u = 0; u < units && u < uint32_t(kEs1Units); ++u) {
+        XQF_HOST(gl, glClientActiveTexture)(GL_TEXTURE0 + u);
+        DefaultPointer(gl, va.texCoord[u], XQF_HOST(gl, glTexCoordPointer), 6 + u);
+    }
+    Bind(gl, GL_ARRAY_BUFFER, snapshot.arrayBufferBinding);
+}
+
 // The client-array switches of the default vertex-array record (those of the matrix palette and
 // point sizes where the host has them) and no texture-coordinate array, whose switches are not
 // tracked: what a frame's draws find enabled then follows the frame, not what the host played last
 // (a pass that stopped after a frame's last draw leaves arrays on that the frame switches off
-// later). The client active unit as tracked. A frame that starts with an object of the extension
-// bound gets its switches from RestoreEs1VertexArrays.
+// later). The arrays' pointers as recorded, the client active unit as tracked. A frame that starts
+// with an object of the extension bound gets its switches from RestoreEs1VertexArrays.
 void ClientArrays(SEs1Host& gl, const SEs1State& snapshot)
 {
     if (snapshot.vertexArrayBinding != 0)
@@ -299,6 +338,7 @@ void ClientArrays(SEs1Host& gl, const SEs1State& snapshot)
         XQF_HOST(gl, glClientActiveTexture)(GL_TEXTURE0 + u);
         XQF_HOST(gl, glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
     }
+    DefaultPointers(gl, snapshot, arrays, palette, pointSizes, units);
     const uint32_t active = snapshot.clientActiveTexture - GL_TEXTURE0;
     XQF_HOST(gl, glClientActiveTexture)(active < units ? snapshot.clientActiveTexture : GL_TEXTURE0);
 }

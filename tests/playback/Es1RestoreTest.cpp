@@ -545,6 +545,31 @@ TEST_F(Es1Restore, ClientArraySwitchesFollowTheSnapshot)
     XQF_HOST(*gl, glDisableClientState)(GL_VERTEX_ARRAY);
 }
 
+// The default arrays' pointers as recorded: an enabled client array at its recorded address, which
+// each draw points at its captured block (left at the host's null, every draw of a frame restored
+// alone was refused: random seed 8 with ES 1.1 frames weighted), one read from a buffer at its
+// offset in that buffer; the array-buffer binding as tracked after them.
+TEST_F(Es1Restore, ClientArrayPointersFollowTheSnapshot)
+{
+    SEs1State s;
+    s.vertexArrays[0].enabled[1] = 1;  // GL_NORMAL_ARRAY
+    s.vertexArrays[0].normal = {0, 0, GL_FLOAT, 0, 0x600};
+    s.vertexArrays[0].enabled[2] = 1;  // GL_VERTEX_ARRAY
+    s.vertexArrays[0].vertex = {5, 2, GL_FLOAT, 8, 16};
+    s.arrayBufferBinding = 0;
+    Restore(s, nullptr);
+    void* pointer = nullptr;
+    XQF_HOST(*gl, glGetPointerv)(GL_NORMAL_ARRAY_POINTER, &pointer);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer), 0x600u);
+    XQF_HOST(*gl, glGetPointerv)(GL_VERTEX_ARRAY_POINTER, &pointer);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer), 16u);
+    EXPECT_EQ(HostInt(GL_VERTEX_ARRAY_BUFFER_BINDING), 5);
+    EXPECT_EQ(HostInt(GL_VERTEX_ARRAY_STRIDE), 8);
+    EXPECT_EQ(HostInt(GL_ARRAY_BUFFER_BINDING), 0);
+    XQF_HOST(*gl, glDisableClientState)(GL_NORMAL_ARRAY);
+    XQF_HOST(*gl, glDisableClientState)(GL_VERTEX_ARRAY);
+}
+
 void* HostProc(const char* name)
 {
     return reinterpret_cast<void*>(XQF_HOST(*SEglHost::Instance(), eglGetProcAddress)(name));
