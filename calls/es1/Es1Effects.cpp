@@ -52,9 +52,12 @@ bool Es1Effect(const CEs1_glActiveTexture_v1& c, SEs1State& s, uint32_t)
 bool Es1Effect(const CEs1_glClientActiveTexture_v1& c, SEs1State& s, uint32_t)
 {
     const uint32_t texture = c.Item<"texture">().Value();
-    if (texture - kTexture0 >= uint32_t(kEs1Units))
+    const uint32_t unit = texture - kTexture0;
+    if (unit >= uint32_t(kEs1Units))
         return false;
     s.clientActiveTexture = texture;
+    // A unit the client arrays reach is one the restore sends.
+    s.textureUnitCount = std::max(s.textureUnitCount, unit + 1);
     return true;
 }
 

@@ -511,6 +511,8 @@ bool TexCoord(const Call& c, SEs1State& s, uint32_t frame)
     if constexpr (std::is_same_v<Call, CEs1_glMultiTexCoord4f_v1>)
         s.textureBindStamp = frame;
     Nums<"s", "t", "r", "q">(c, s.currentTexCoord[unit]);
+    // A unit whose coordinates were given is one the restore sends.
+    s.textureUnitCount = std::max(s.textureUnitCount, uint32_t(unit) + 1);
     return true;
 }
 

@@ -312,6 +312,7 @@ const SStateCase kCases[] = {
      true,
      [](const SEs1State& s, const SRun& run) {
          EXPECT_EQ(std::vector<float>(s.currentTexCoord[3], s.currentTexCoord[3] + 4), (std::vector<float>{1, 0, 0, 1}));
+         EXPECT_EQ(s.textureUnitCount, 4u);  // restored up to the unit given coordinates
          EXPECT_EQ(s.textureBindStamp, 0u);
          EXPECT_EQ(run.results, (std::vector<bool>{true, false}));
      }},

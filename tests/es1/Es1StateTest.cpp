@@ -220,6 +220,15 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.textureUnitCount, 6u);
          EXPECT_EQ(s.activeTexture, kTex0 + 3);
      }},
+    // A unit reached only through the client active unit or its current coordinates is restored
+    // too (random seed 9: unit 1's coordinates were lost).
+    {"the client active unit and a unit's coordinates widen the unit count",
+     {W(kClientActiveTexture, {kTex0 + 2}), W(kClientActiveTexture, {kTex0})},
+     true,
+     [](const SEs1State& s, const SRun&) {
+         EXPECT_EQ(s.textureUnitCount, 3u);
+         EXPECT_EQ(s.clientActiveTexture, kTex0);
+     }},
     {"binding a texture with any target binds the active unit's texture",
      {W(kActiveTexture, {kTex0 + 2}), W(kBindTexture, {0x8513, 11})},
      true,
