@@ -305,6 +305,34 @@ bool Es1Effect(const CEs1_glTexSubImage2D_v1& c, SEs1State& s, uint32_t frame)
     return true;
 }
 
+// Writes whole blocks into the compressed level of the active unit's 2D texture (see
+// WriteCompressedSubImage): a frame restored alone shows the texture as the update left it.
+bool Es1Effect(const CEs1_glCompressedTexSubImage2D_v1& c, SEs1State& s, uint32_t frame)
+{
+    const uint32_t unit = ActiveUnit(s);
+    if (unit == kNoUnit || c.Item<"target">().Value() != kTexture2D)
+        return false;
+    const uint32_t texture = s.texture2DBinding[unit];
+    const int32_t level = c.Item<"level">().Value();
+    const auto* levels = std::as_const(s.textures).Get(texture);
+    const STexImage* found = levels && level >= 0 ? levels->Get(uint32_t(level)) : nullptr;
+    if (!found)
+        return false;
+    const SImage2D& data = c.Item<"data">().data;
+    const int32_t imageSize = c.Item<"imageSize">().Value();
+    const uint64_t size = std::min<uint64_t>(data.size, uint64_t(std::max(imageSize, 0)));
+    if (!WriteCompressedSubImage(*found, c.Item<"xoffset">().Value(), c.Item<"yoffset">().Value(),
+                                 c.Item<"width">().Value(), c.Item<"height">().Value(), c.Item<"format">().Value(),
+                                 data.GetData(), size, [&]() -> STexImage& {
+                                     STexImage& image = s.textures[texture][uint32_t(level)];
+                                     MarkGeneratedLevelsStale(image);
+                                     return image;
+                                 }))
+        return false;
+    s.textureImageStamp = frame;
+    return true;
+}
+
 // ---- what the GPU writes into textures ----------------------------------------------------------------
 
 namespace {

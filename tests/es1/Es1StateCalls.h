@@ -26,6 +26,7 @@ enum : uint16_t {
     kClientActiveTexture = CallIdOf(ECallFamily::Es1, "glClientActiveTexture"),
     kColorPointer = CallIdOf(ECallFamily::Es1, "glColorPointer"),
     kCompressedTexImage2D = CallIdOf(ECallFamily::Es1, "glCompressedTexImage2D"),
+    kCompressedTexSubImage2D = CallIdOf(ECallFamily::Es1, "glCompressedTexSubImage2D"),
     kDisableClientState = CallIdOf(ECallFamily::Es1, "glDisableClientState"),
     kEnableClientState = CallIdOf(ECallFamily::Es1, "glEnableClientState"),
     kNormalPointer = CallIdOf(ECallFamily::Es1, "glNormalPointer"),
@@ -133,6 +134,15 @@ inline SCall CompressedTexImage(int32_t level, uint32_t format, int32_t w, int32
     p.Words({kTexture2D, uint32_t(level), format, uint32_t(w), uint32_t(h), 0, uint32_t(imageSize)});
     p.Ptr(0x3000).U32(uint32_t(data.size())).Raw(data);
     return {kCompressedTexImage2D, p};
+}
+
+inline SCall CompressedTexSubImage(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t format,
+                                   const std::vector<uint8_t>& data)
+{
+    SPayload p;
+    p.Words({kTexture2D, 0, uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h), format, uint32_t(data.size())});
+    p.Ptr(0x3000).U32(uint32_t(data.size())).Raw(data);
+    return {kCompressedTexSubImage2D, p};
 }
 
 // The calls of a sequence applied to one state: each call's frame number is its 1-based position.

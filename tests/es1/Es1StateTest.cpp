@@ -304,6 +304,24 @@ const SStateCase kCases[] = {
          EXPECT_EQ(l->compressed, 1);
          EXPECT_EQ(l->data.get(), CallBytes(run, 1));
      }},
+    // Random seed 7 with ES 1.1 frames weighted: a frame restored alone showed an ETC1 texture
+    // without the block an update replaced.
+    {"compressed sub-images write whole blocks of the level's format, from a block's corner",
+     {W(kBindTexture, {kTexture2D, 8}), CompressedTexImage(0, 0x8D64, 8, 6, 32, Bytes(32, 3)),
+      CompressedTexSubImage(4, 4, 4, 2, 0x8D64, Bytes(8, 7)),   // the last block, ending at the edge
+      CompressedTexSubImage(2, 0, 4, 4, 0x8D64, Bytes(8, 9)),   // not on a block's corner
+      CompressedTexSubImage(0, 0, 4, 4, 0x83F0, Bytes(8, 9)),   // another format
+      CompressedTexSubImage(0, 0, 8, 4, 0x8D64, Bytes(8, 9)),   // fewer bytes than two blocks
+      CompressedTexSubImage(4, 4, 4, 4, 0x8D64, Bytes(8, 9))},  // past the level's edge
+     true,
+     [](const SEs1State& s, const SRun& run) {
+         const STexImage* l = Level(s, 8, 0);
+         ASSERT_NE(l, nullptr);
+         ASSERT_EQ(l->capturedSize, 32u);
+         EXPECT_EQ(std::vector<uint8_t>(l->data.get(), l->data.get() + 24), Bytes(24, 3));
+         EXPECT_EQ(std::vector<uint8_t>(l->data.get() + 24, l->data.get() + 32), Bytes(8, 7));
+         EXPECT_EQ(run.results, (std::vector<bool>{true, true, true, false, false, false, false}));
+     }},
     {"texture environments of the active unit: integers, scales, coordinate replacement",
      {W(kActiveTexture, {kTex0 + 1}), W(kTexEnvf, {kTextureEnv, 0x2200, F(8448.0f)}),
       W(kTexEnvi, {kTextureEnv, 0x8573, 2}), W(kTexEnvx, {kTextureEnv, 0x0D1C, 0x28000}),

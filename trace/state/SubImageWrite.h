@@ -129,3 +129,43 @@ bool WriteSubImage(const Level& level, const SSubImage& update, Writable&& writa
         std::memcpy(bytes + to(y), src + from(y), n);
     return true;
 }
+
+// The bytes of one 4 x 4 block of a compressed format whose sub-images GL takes (ETC1 through
+// GL_EXT_compressed_ETC1_RGB8_sub_texture, the S3TC ones); 0 for the others (paletted formats take
+// no sub-image).
+inline uint32_t CompressedBlockBytes(uint32_t format)
+{
+    switch (format) {
+    case 0x8D64: case 0x83F0: case 0x83F1: return 8;  // ETC1, DXT1 RGB and RGBA
+    case 0x83F2: case 0x83F3: return 16;              // DXT3, DXT5
+    default: return 0;
+    }
+}
+
+// Writes a glCompressedTexSubImage2D update (`size` bytes at `pixels`) into a compressed level of
+// the same format: whole blocks, the region starting on a block's corner and ending on one or at the
+// level's edge, as GL takes it. Nothing is read past the update's bytes nor written past the level's
+// size; the held bytes grow to the last block written. False when nothing was written.
+template <class Level, class Writable>
+bool WriteCompressedSubImage(const Level& level, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t format,
+                             const uint8_t* pixels, uint64_t size, Writable&& writable)
+{
+    const uint32_t block = CompressedBlockBytes(format);
+    if (!level.compressed || format != level.format || block == 0 || !pixels || level.width <= 0 ||
+        level.height <= 0 || x < 0 || y < 0 || width <= 0 || height <= 0 || x % 4 != 0 || y % 4 != 0 ||
+        int64_t(x) + width > level.width || int64_t(y) + height > level.height ||
+        (width % 4 != 0 && x + width != level.width) || (height % 4 != 0 && y + height != level.height))
+        return false;
+    const uint64_t levelWide = (uint64_t(level.width) + 3) / 4, levelTall = (uint64_t(level.height) + 3) / 4;
+    const uint64_t wide = (uint64_t(width) + 3) / 4, tall = (uint64_t(height) + 3) / 4;
+    const uint64_t rowBytes = wide * block;
+    if (tall * rowBytes > size || levelWide * levelTall * block > level.size)
+        return false;
+    auto at = [&](uint64_t row) { return ((uint64_t(y) / 4 + row) * levelWide + uint64_t(x) / 4) * block; };
+    const uint32_t held = uint32_t(std::max<uint64_t>(level.capturedSize, at(tall - 1) + rowBytes));
+    auto& target = writable();
+    uint8_t* bytes = WritableBytes(target.data, target.capturedSize, held, level.size);
+    for (uint64_t row = 0; row < tall; ++row)
+        std::memcpy(bytes + at(row), pixels + row * rowBytes, size_t(rowBytes));
+    return true;
+}

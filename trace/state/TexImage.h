@@ -29,7 +29,7 @@ struct STexImage
     // Bytes held in data (<= size): what the call captured, extended by sub-image updates (the
     // part they skip reads as zero). Readers never go past it.
     uint32_t capturedSize = 0;
-    uint8_t compressed = 0;  // sub-image updates are refused
+    uint8_t compressed = 0;  // takes sub-image updates of whole blocks alone (WriteCompressedSubImage)
     // Sampling parameters of the texture (GL defaults), kept on its level 0 (ES 1.1) or on each
     // image (ES 2.0); an image specified again keeps them.
     uint32_t minFilter = gltoken::NEAREST_MIPMAP_LINEAR;
