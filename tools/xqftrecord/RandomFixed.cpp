@@ -1,7 +1,7 @@
 // The random scene's ES 1.1 frames: a few fixed-function actions on a context of their own that
 // shares nothing, drawing into the window. Each frame sets at its start what a restore does not send
-// (the texture environment, the texture-coordinate array's switch), and each draw its arrays and
-// their pointers.
+// (the texture environment, the texture-coordinate array's switch, UnsentState), and each draw its
+// arrays and their pointers.
 #include "RandomScene.h"
 
 #include <iterator>
@@ -13,7 +13,7 @@ namespace randomscene {
 namespace {
 
 constexpr GLenum kFramebuffer = 0x8D40, kRenderbuffer = 0x8D41, kColour0 = 0x8CE0, kDepthAttachment = 0x8D00,
-                 kDepth16 = 0x81A5, kComplete = 0x8CD5;
+                 kDepth16 = 0x81A5, kComplete = 0x8CD5, kEtc1 = 0x8D64;
 using GenNames = void (*)(GLsizei, GLuint*);
 using ConstNames = void (*)(GLsizei, const GLuint*);
 using BindObject = void (*)(GLenum, GLuint);
@@ -22,7 +22,8 @@ using Texture2D = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
 using Renderbuffer = void (*)(GLenum, GLenum, GLenum, GLuint);
 using Status = GLenum (*)(GLenum);
 
-// Binds an OES framebuffer (0: the window) and sets the viewport to its size.
+} // namespace
+
 void FixedTarget(CGenerator& g, GLuint framebuffer)
 {
     CRecorder& r = g.r;
@@ -34,7 +35,6 @@ void FixedTarget(CGenerator& g, GLuint framebuffer)
     GL1(glViewport)(0, 0, side, side);
 }
 
-// The bound framebuffer when it can be drawn into, else the window bound.
 void UsableTarget(CGenerator& g)
 {
     SFixedState& s = g.m.fixed;
@@ -43,14 +43,52 @@ void UsableTarget(CGenerator& g)
         FixedTarget(g, 0);
 }
 
-bool FixedClear(CGenerator& g)
+void FixedClientUnit(CGenerator& g, GLenum unit)
+{
+    if (g.m.fixed.clientUnit != unit) {
+        g.r.ClientActiveTexture(unit);
+        g.m.fixed.clientUnit = unit;
+    }
+}
+
+void FixedClientState(CGenerator& g, GLenum array, int8_t& known, bool on)
+{
+    if (array == GL_TEXTURE_COORD_ARRAY)
+        FixedClientUnit(g, GL_TEXTURE0);
+    if (known == int8_t(on))
+        return;
+    if (on)
+        g.r.EnableClientState(array);
+    else
+        g.r.DisableClientState(array);
+    known = int8_t(on);
+}
+
+void FixedArrayBuffer(CGenerator& g, GLuint name)
+{
+    if (g.m.fixed.arrayBuffer != name) {
+        g.r.BindBuffer(GL_ARRAY_BUFFER, name);
+        g.m.fixed.arrayBuffer = name;
+    }
+}
+
+namespace {
+
+
+// `whole`: the depth and stencil images too, as the first frame on a window clears them (their
+// contents are not defined before).
+bool FixedClearOf(CGenerator& g, bool whole)
 {
     CRecorder& r = g.r;
     UsableTarget(g);
     GL1(glClearColor)(g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f);
-    GL1(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT | (g.rng.Chance(50) ? GL_DEPTH_BUFFER_BIT : 0)));
+    const bool depth = g.rng.Chance(50) || whole;
+    GL1(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0) |
+                            (whole ? GL_STENCIL_BUFFER_BIT : 0)));
     return true;
 }
+
+bool FixedClear(CGenerator& g) { return FixedClearOf(g, false); }
 
 bool TexEnv(CGenerator& g)
 {
@@ -89,6 +127,7 @@ bool MakeFixedTexture(CGenerator& g)
         GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAG_FILTER),
                              GLint(g.rng.Chance(50) ? GL_NEAREST : GL_LINEAR));
     s.textures[name] = side;
+    s.formats[name] = formats[f];
     return true;
 }
 
@@ -122,6 +161,7 @@ bool MakeFixedFramebuffer(CGenerator& g)
     r.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, GL_UNSIGNED_BYTE, nullptr);
     GL1(glTexParameteri)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_NEAREST));
     s.textures[texture] = 16;
+    s.formats[texture] = GL_RGBA;
     REC_EXT(r, glGenFramebuffersOES, GenNames)(1, Array<GLuint>{&framebuffer, 1, "framebuffer"});
     REC_EXT(r, glBindFramebufferOES, BindObject)(kFramebuffer, Name{"framebuffer", framebuffer});
     s.framebuffer = framebuffer;
@@ -298,7 +338,12 @@ bool Matrix(CGenerator& g)
             GL1(glOrthof)(-w, w, -w, w, -1.0f, 1.0f);
         }
         GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
+        s.matrixMode = GL_MODELVIEW;
         return true;
+    }
+    if (s.matrixMode != GL_MODELVIEW) {  // left in another mode by es1-matrix-modes
+        GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
+        s.matrixMode = GL_MODELVIEW;
     }
     switch (g.rng.Below(6)) {
     case 0:
@@ -341,25 +386,6 @@ bool FixedBlend(CGenerator& g)
     return true;
 }
 
-void ClientState(CGenerator& g, GLenum array, int8_t& known, bool on)
-{
-    if (known == int8_t(on))
-        return;
-    if (on)
-        g.r.EnableClientState(array);
-    else
-        g.r.DisableClientState(array);
-    known = int8_t(on);
-}
-
-void ArrayBuffer(CGenerator& g, GLuint name)
-{
-    if (g.m.fixed.arrayBuffer != name) {
-        g.r.BindBuffer(GL_ARRAY_BUFFER, name);
-        g.m.fixed.arrayBuffer = name;
-    }
-}
-
 // A quad from a buffer or from client arrays, its colour constant or per corner, textured at times.
 bool FixedQuad(CGenerator& g)
 {
@@ -389,13 +415,15 @@ bool FixedQuad(CGenerator& g)
     static std::vector<uint8_t> colours;
     const bool fromBuffer = !s.buffers.empty() && g.rng.Chance(50);
     const bool perCorner = !fromBuffer && g.rng.Chance(40);
+    if (textured)
+        FixedClientUnit(g, GL_TEXTURE0);
     if (fromBuffer) {
-        ArrayBuffer(g, g.rng.PickKey(s.buffers));
+        FixedArrayBuffer(g, g.rng.PickKey(s.buffers));
         r.VertexPointer(2, GL_FLOAT, 0, nullptr);
         if (textured)
             r.TexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(uintptr_t(48)));
     } else {
-        ArrayBuffer(g, 0);
+        FixedArrayBuffer(g, 0);
         const float x0 = 2.0f * g.rng.Unit() - 1.0f, y0 = 2.0f * g.rng.Unit() - 1.0f;
         corners = scene::Quad(x0, y0, x0 + 0.4f + g.rng.Unit(), y0 + 0.4f + g.rng.Unit());
         uv = scene::Quad(0.0f, 0.0f, 1.0f, 1.0f);
@@ -409,9 +437,9 @@ bool FixedQuad(CGenerator& g)
     }
     if (!perCorner && g.rng.Chance(50))
         GL1(glColor4f)(g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 0.3f + 0.7f * g.rng.Unit());
-    ClientState(g, GL_VERTEX_ARRAY, s.vertexArray, true);
-    ClientState(g, GL_TEXTURE_COORD_ARRAY, s.texCoordArray, textured);
-    ClientState(g, GL_COLOR_ARRAY, s.colourArray, perCorner);
+    FixedClientState(g, GL_VERTEX_ARRAY, s.vertexArray, true);
+    FixedClientState(g, GL_TEXTURE_COORD_ARRAY, s.texCoordArray, textured);
+    FixedClientState(g, GL_COLOR_ARRAY, s.colourArray, perCorner);
     r.DrawArrays(GL_TRIANGLES, 0, 6);
     return true;
 }
@@ -515,6 +543,7 @@ bool Lights(CGenerator& g)
     if (g.rng.Chance(40)) {
         // Normals from the client for every draw after: the array outlives them.
         static const float normals[18] = {0, 0, 1, 0, 0, 1, 0, 0.6f, 0.8f, 0, 0, 1, 0.6f, 0, 0.8f, 0, 0, 1};
+        FixedArrayBuffer(g, 0);  // a client array, not an offset into the bound buffer
         r.NormalPointer(GL_FLOAT, 0, normals);
         r.EnableClientState(GL_NORMAL_ARRAY);
     }
@@ -549,6 +578,7 @@ bool ClipAndMatrices(CGenerator& g)
             GL1(glFrustumx)(X(-1.0f), X(1.0f), X(-1.0f), X(1.0f), X(1.0f), X(3.0f));
         GL1(glTranslatef)(0.0f, 0.0f, -2.0f);
         GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
+        g.m.fixed.matrixMode = GL_MODELVIEW;
     }
     return true;
 }
@@ -566,10 +596,10 @@ bool FixedTextureCalls(CGenerator& g)
         GL1(glTexEnviv)(GLenum(GL_TEXTURE_ENV), GLenum(GL_TEXTURE_ENV_MODE), Array<GLint>{&mode, 1});
     GL1(glMultiTexCoord4f)(GLenum(GL_TEXTURE1), g.rng.Unit(), g.rng.Unit(), 0.0f, 1.0f);
     GL1(glColor4ub)(GLubyte(g.rng.Below(256)), GLubyte(g.rng.Below(256)), GLubyte(g.rng.Below(256)), GLubyte(255));
-    r.ClientActiveTexture(GL_TEXTURE1);
-    r.ClientActiveTexture(GL_TEXTURE0);
-    if (!s.texture || s.framebuffers.size() > 0)
-        return true;  // levels of a texture a framebuffer may hold are not made
+    FixedClientUnit(g, GL_TEXTURE1);
+    FixedClientUnit(g, GL_TEXTURE0);
+    if (!s.texture || s.framebuffers.size() > 0 || s.formats[s.texture] == kEtc1)
+        return true;  // levels of a texture a framebuffer may hold (or of a compressed one) are not made
     GL1(glBindTexture)(GLenum(GL_TEXTURE_2D), Name{"texture", s.texture});
     const float wrap = float(g.rng.Chance(50) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     GL1(glTexParameterf)(GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_WRAP_S), wrap);
@@ -602,10 +632,7 @@ bool FixedElements(CGenerator& g)
         r.EnableClientState(GL_VERTEX_ARRAY);
         s.vertexArray = 1;
     }
-    if (s.texCoordArray != 0) {
-        r.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-        s.texCoordArray = 0;
-    }
+    FixedClientState(g, GL_TEXTURE_COORD_ARRAY, s.texCoordArray, false);
     if (s.colourArray != 0) {
         r.DisableClientState(GL_COLOR_ARRAY);
         s.colourArray = 0;
@@ -621,6 +648,43 @@ bool FixedElements(CGenerator& g)
 
 } // namespace
 
+// What a frame's restore does not send from the tracked state (it goes back to GL's initial value or
+// stays as the host has it: materials, shade model, logic op, the stencil function, operations and
+// write mask, the scissor box, point size and parameters, line width, polygon offset, sample
+// coverage, the current normal, the client's active unit), set to GL's initial values at each
+// frame's start: the frame's actions change them again, and the next frame's start holds what they
+// left.
+namespace {
+void UnsentState(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f}, diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f},
+                black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    GL1(glMaterialfv)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_AMBIENT), Array<float>{ambient, 4});
+    GL1(glMaterialfv)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_DIFFUSE), Array<float>{diffuse, 4});
+    GL1(glMaterialfv)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_SPECULAR), Array<float>{black, 4});
+    GL1(glMaterialfv)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_EMISSION), Array<float>{black, 4});
+    GL1(glMaterialf)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_SHININESS), 0.0f);
+    GL1(glShadeModel)(GLenum(GL_SMOOTH));
+    GL1(glLogicOp)(GLenum(GL_COPY));
+    GL1(glStencilFunc)(GLenum(GL_ALWAYS), 0, ~0u);
+    GL1(glStencilOp)(GLenum(GL_KEEP), GLenum(GL_KEEP), GLenum(GL_KEEP));
+    GL1(glStencilMask)(~0u);
+    GL1(glScissor)(0, 0, g.m.windowSide, g.m.windowSide);
+    GL1(glPointSize)(1.0f);
+    const float attenuation[3] = {1.0f, 0.0f, 0.0f};
+    GL1(glPointParameterfv)(GLenum(GL_POINT_DISTANCE_ATTENUATION), Array<float>{attenuation, 3});
+    GL1(glPointParameterf)(GLenum(GL_POINT_SIZE_MIN), 0.0f);
+    GL1(glPointParameterf)(GLenum(GL_POINT_SIZE_MAX), 64.0f);
+    GL1(glPointParameterf)(GLenum(GL_POINT_FADE_THRESHOLD_SIZE), 1.0f);
+    GL1(glLineWidth)(1.0f);
+    GL1(glPolygonOffset)(0.0f, 0.0f);
+    GL1(glSampleCoverage)(1.0f, GLboolean(GL_FALSE));
+    GL1(glNormal3f)(0.0f, 0.0f, 1.0f);
+    FixedClientUnit(g, GL_TEXTURE0);
+}
+} // namespace
+
 void StartFixedFrame(CGenerator& g, bool clear)
 {
     CRecorder& r = g.r;
@@ -630,10 +694,12 @@ void StartFixedFrame(CGenerator& g, bool clear)
     r.MakeCurrent(g.m.window, s.context);
     GL1(glViewport)(0, 0, g.m.windowSide, g.m.windowSide);
     GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
+    s.matrixMode = GL_MODELVIEW;
+    UnsentState(g);
     TexEnv(g);
     s.texCoordArray = -1;  // the restore leaves its switch as the host has it
     if (clear)
-        FixedClear(g);
+        FixedClearOf(g, !g.m.windowDrawn);
 }
 
 void FixedDraw(CGenerator& g)
@@ -672,7 +738,12 @@ const std::vector<SAction>& FixedActions()
         {"es1", "es1-texture-calls", 2, &FixedTextureCalls},
         {"es1", "es1-elements", 2, &FixedElements},
     };
-    return actions;
+    static const std::vector<SAction> all = [] {
+        std::vector<SAction> v = actions;
+        v.insert(v.end(), FixedCallActions().begin(), FixedCallActions().end());
+        return v;
+    }();
+    return all;
 }
 
 } // namespace randomscene

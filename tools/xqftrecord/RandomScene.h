@@ -200,6 +200,10 @@ struct SFixedState
     bool textured = false;                         // GL_TEXTURE_2D enabled
     int8_t vertexArray = 0, colourArray = 0, texCoordArray = 0;  // switched on; -1: not known
     int pushed = 0;                                // model-view matrices pushed
+    int projectionPushed = 0;                      // projection matrices pushed (at most 1)
+    GLenum matrixMode = GL_MODELVIEW;
+    GLenum clientUnit = GL_TEXTURE0;               // the client's active texture unit
+    std::map<GLuint, GLenum> formats;              // texture name -> its format (0x8D64: ETC1)
     // OES framebuffers: name -> colour texture (one of `textures`, 16 square), usable; the bound one.
     std::map<GLuint, std::pair<GLuint, bool>> framebuffers;
     std::set<GLuint> renderbuffers;                // depth renderbuffers
@@ -258,6 +262,8 @@ void StartFixedFrame(CGenerator& g, bool clear);
 void FixedDraw(CGenerator& g);
 // An ES 1.1 frame's end: the window bound again (the frame's image is the window's).
 void EndFixedFrame(CGenerator& g);
+// The ES 1.1 actions of RandomFixedCalls.cpp, part of FixedActions().
+const std::vector<SAction>& FixedCallActions();
 
 class CGenerator
 {
@@ -361,6 +367,16 @@ private:
     uint64_t m_seed;
     uint64_t m_slot = 0;
 };
+
+// What the ES 1.1 actions share (RandomFixed.cpp): binding an OES framebuffer (0: the window) with
+// the viewport of its size; the window bound when the bound framebuffer cannot be drawn into; the
+// client's active unit; a client array switched (`known` as the model has it, -1 not known; the
+// texture-coordinate array of unit 0); the array buffer bound.
+void FixedTarget(CGenerator& g, GLuint framebuffer);
+void UsableTarget(CGenerator& g);
+void FixedClientUnit(CGenerator& g, GLenum unit);
+void FixedClientState(CGenerator& g, GLenum array, int8_t& known, bool on);
+void FixedArrayBuffer(CGenerator& g, GLuint name);
 
 } // namespace randomscene
 
