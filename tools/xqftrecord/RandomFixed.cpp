@@ -712,6 +712,9 @@ void EndFixedFrame(CGenerator& g)
 {
     if (g.m.fixed.framebuffer)
         FixedTarget(g, 0);
+    // The client's active unit left at 1 at times: the next frame's start holds it.
+    if (g.rng.Chance(25))
+        FixedClientUnit(g, GL_TEXTURE1);
 }
 
 const std::vector<SAction>& FixedActions()

@@ -260,7 +260,8 @@ const std::vector<SAction>& FixedActions();
 void StartFixedFrame(CGenerator& g, bool clear);
 // An ES 1.1 frame's closing draw.
 void FixedDraw(CGenerator& g);
-// An ES 1.1 frame's end: the window bound again (the frame's image is the window's).
+// An ES 1.1 frame's end: the window bound again (the frame's image is the window's), the client's
+// active unit left at 1 at times.
 void EndFixedFrame(CGenerator& g);
 // The ES 1.1 actions of RandomFixedCalls.cpp, part of FixedActions().
 const std::vector<SAction>& FixedCallActions();
