@@ -176,7 +176,7 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
     fbo.bind(GL_FRAMEBUFFER, reader);
     out = SKeptFrame();
     out.api = api;
-    std::vector<uint8_t> rgba;
+    PopulatedBytes rgba;
     // Images of other kinds are left out: the size said the frame needs none.
     const bool read = ForKept(s, false, [&](const STexImage& image, size_t) {
         const GLuint host = HostTextureName(api, image.texture);
@@ -188,12 +188,12 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
             return false;
         SKeptImage kept{image.texture, target, image.format, image.width, image.height, {}};
         const size_t pixels = size_t(image.width) * size_t(image.height);
-        rgba.resize(ReadBackBytes(image.width, image.height));
-        if (!ReadHostRgba(gl, 0, 0, image.width, image.height, rgba.data(), rgba.size()))
+        // RGBA rows are read straight into the kept pixels: a read costs its own bytes once.
+        PopulatedBytes& into = image.format == GL_RGBA ? kept.pixels : rgba;
+        into.resize(ReadBackBytes(image.width, image.height));
+        if (!ReadHostRgba(gl, 0, 0, image.width, image.height, into.data(), into.size()))
             return false;
-        if (image.format == GL_RGBA) {
-            kept.pixels = rgba;
-        } else {
+        if (image.format != GL_RGBA) {
             kept.pixels.resize(pixels * 3);
             for (size_t i = 0; i < pixels; ++i)
                 std::memcpy(&kept.pixels[3 * i], &rgba[4 * i], 3);

@@ -3,6 +3,8 @@
 // memory, so that a later restore of that frame or of one after it starts there with those images
 // sent instead of replaying from much further back. The most recently used frames are kept within
 // a budget of bytes.
+#include "PopulatedPixels.h"
+
 #include "state/Es1State.h"
 #include "state/Es2State.h"
 
@@ -17,7 +19,7 @@ struct SKeptImage
     uint32_t target = 0;   // GL_TEXTURE_2D or a cube face target
     uint32_t format = 0;   // GL_RGBA or GL_RGB, unsigned bytes
     int32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // rows bottom-up, packed (no row padding)
+    PopulatedBytes pixels;  // rows bottom-up, packed (no row padding)
 };
 
 struct SKeptFrame

@@ -495,7 +495,7 @@ TEST_F(Navigation, KeptImagesAreSentWholeUnderTheFramesUnpackRows)
     std::vector<uint8_t> rgb;
     for (size_t i = 0; i < 6; ++i)
         rgb.insert(rgb.end(), rgba.begin() + 4 * i, rgba.begin() + 4 * i + 3);
-    EXPECT_EQ(rgb, image.pixels);
+    EXPECT_EQ(rgb, std::vector<uint8_t>(image.pixels.begin(), image.pixels.end()));
     XQF_HOST(*gl, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
     XQF_HOST(*gl, glDeleteFramebuffers)(1, &reader);
     XQF_HOST(*gl, glDeleteTextures)(1, &texture);
