@@ -1,9 +1,13 @@
 #pragma once
 // When a rebuild reads back the GPU-made images at a frame start it passes, to keep them. Each read
-// is time the replay alone would not spend: a read comes only after the replay has run, since the
-// one before, the read's cost over a small share (the costs measured as the rebuild goes), and only
-// when the frames the rest of the rebuild would keep at that pace still fit the budget beside it.
-// A read refused is not made up for later: the reads never bunch.
+// is time the replay alone would not spend: the reads together stay within a small share of the
+// replay's time so far (the costs measured as the rebuild goes), and a read comes when the replay
+// has run, since the one before, the read's cost over that share, or when what the share leaves
+// over (a costly stretch, such as a first frame that uploads and compiles everything, pays for more
+// reads than its own) spread evenly over the calls left comes to this read: the frames a user steps
+// back to after the rebuild then lie a few frames from a kept one, not behind that costly stretch.
+// Only when the frames the rest of the rebuild would keep at that pace still fit the budget beside
+// it. The reads never bunch.
 #include <cstddef>
 #include <cstdint>
 
@@ -20,11 +24,12 @@ public:
     CKeepPacing(double secondsPerByte, uint32_t totalCalls);
 
     // Whether reading `bytes` now, after `replayed` seconds spent replaying `played` calls, keeps the
-    // reads' time within kShare of the replay's, and leaves room in `budget` for the frames the rest
-    // of the rebuild would keep at this pace, its own frame's start among them.
+    // reads' time within kShare of the replay's, comes at its turn, and leaves room in `budget` for
+    // the frames the rest of the rebuild would keep at this pace, its own frame's start among them.
     bool Worth(double replayed, uint32_t played, size_t bytes, size_t budget) const;
-    // Counts a read of `bytes` that took `seconds`, made after `replayed` seconds of replay.
-    void Read(double replayed, size_t bytes, double seconds);
+    // Counts a read of `bytes` that took `seconds`, made after `replayed` seconds replaying `played`
+    // calls.
+    void Read(double replayed, uint32_t played, size_t bytes, double seconds);
 
     double ReadSeconds() const { return m_readSeconds; }
     // The cost of a byte read: measured when a read was timed, else what the caller gave or the guess.
@@ -34,6 +39,7 @@ private:
     double m_knownSecondsPerByte;
     uint32_t m_totalCalls;
     double m_readSeconds = 0;
-    double m_lastReadAt = 0;  // the replay's seconds at the last read
+    double m_lastReadAt = 0;        // the replay's seconds at the last read
+    uint32_t m_lastReadPlayed = 0;  // the calls played by then
     uint64_t m_readBytes = 0;
 };

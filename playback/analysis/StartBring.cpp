@@ -440,7 +440,7 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
         const double replayed = since(began) - pacing.ReadSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         if (const size_t bytes = KeepImagesAt(k, last, pacing, replayed, played, egl, es1, es2))
-            pacing.Read(replayed, bytes, since(t0));
+            pacing.Read(replayed, played, bytes, since(t0));
     };
     // Draws and clears whose pixels are rewritten whole before anything up to the frame's start (or a
     // frame start passed, whose textures may be kept) reads them are not sent: the start is the same.

@@ -26,7 +26,7 @@ SRun Rebuild(uint32_t frames, double frameSeconds, size_t bytes, double secondsP
     for (uint32_t f = 1; f < frames; ++f) {
         run.replayed += frameSeconds;
         if (pacing.Worth(run.replayed, f * calls, bytes, budget)) {
-            pacing.Read(run.replayed, bytes, double(bytes) * secondsPerByte);
+            pacing.Read(run.replayed, f * calls, bytes, double(bytes) * secondsPerByte);
             run.kept.push_back(f + 1);
         }
     }
@@ -46,7 +46,7 @@ TEST(KeepPacing, ReadsStayWithinTheirShareAndSpreadOverTheRebuild)
     };
     const SCase cases[] = {
         {"a read as costly as a frame", 2e-3, 2e-3 / kBytes, 80, 90},
-        {"a read a tenth of a frame", 2e-3, 2e-4 / kBytes, 700, 760},
+        {"a read a tenth of a frame", 2e-3, 2e-4 / kBytes, 700, 900},
         {"a read ten frames long", 2e-3, 2e-2 / kBytes, 8, 9},
         {"a read far longer than the rebuild", 1e-5, 1.0 / kBytes, 0, 0},
     };
@@ -73,7 +73,7 @@ TEST(KeepPacing, AnEarlierRebuildsFigureReplacesTheGuess)
     EXPECT_EQ(fresh.SecondsPerByte(), CKeepPacing::kGuessSecondsPerByte);
     CKeepPacing known(1e-9, 100);
     EXPECT_EQ(known.SecondsPerByte(), 1e-9);
-    known.Read(1.0, 1000, 4e-6);
+    known.Read(1.0, 10, 1000, 4e-6);
     EXPECT_DOUBLE_EQ(known.SecondsPerByte(), 4e-9);
     // A read cheaper than the guess lets the first read come sooner.
     EXPECT_LT(Rebuild(3000, 1e-3, 1 << 20, 1e-10, size_t(1) << 30, 1e-10).kept.front(),
@@ -94,6 +94,34 @@ TEST(KeepPacing, ATightBudgetKeepsTheFramesNearestTheEnd)
     EXPECT_LE(tight.kept.size() + 1, 20u);  // with the rebuilt frame's own start
     EXPECT_LE(tight.read, CKeepPacing::kShare * tight.replayed);
     EXPECT_TRUE(Rebuild(3000, 2e-3, kBytes, kRate, kBytes, kRate).kept.empty());
+}
+
+// A first frame that costs far more than all the others together (it uploads and compiles everything)
+// pays for more reads than the one after it: they are spread over the rest of the rebuild, so that
+// a step back lands a few frames after a kept one, not behind the costly frame.
+TEST(KeepPacing, ACostlyFirstFramesShareIsSpreadOverTheRest)
+{
+    constexpr uint32_t kFrames = 60, kCalls = 40;
+    constexpr size_t kBytes = 1 << 20;
+    constexpr double kFrame = 2e-3, kRead = 4e-3;
+    CKeepPacing pacing(kRead / kBytes, kFrames * kCalls);
+    std::vector<uint32_t> kept;
+    double replayed = 0.5;  // the first frame: four times what the others take together
+    for (uint32_t f = 1; f < kFrames; ++f) {
+        if (f > 1)
+            replayed += kFrame;
+        if (pacing.Worth(replayed, f * kCalls, kBytes, size_t(1) << 30)) {
+            pacing.Read(replayed, f * kCalls, kBytes, kRead);
+            kept.push_back(f + 1);
+        }
+    }
+    EXPECT_LE(pacing.ReadSeconds(), CKeepPacing::kShare * (replayed + kFrame) * (1 + 1e-9));
+    ASSERT_GE(kept.size(), 3u);
+    EXPECT_EQ(kept.front(), 2u);  // right after the costly frame
+    const double mean = double(kFrames) / double(kept.size());
+    for (size_t i = 1; i < kept.size(); ++i)
+        EXPECT_LE(kept[i] - kept[i - 1], 2 * mean + 1) << "after frame " << kept[i - 1];
+    EXPECT_GE(kept.back(), kFrames - 2 * mean);
 }
 
 } // namespace
