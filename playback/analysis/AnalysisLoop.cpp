@@ -47,7 +47,8 @@ int32_t CAnalysisPlayback::Analyse(uint8_t showWindow)
     static_cast<SPassOptions&>(*this) = m_next;
     HoldDeletedProgramsInUse(m_highlight || m_complexity);
     if (m_trace && m_guardFrame != 0 && m_guardFrame == m_currentFrame &&
-        !PassDrawsAsRecorded(m_currentFrame, *this)) {
+        !(m_plan.needsRecordedDraws ? PassDrawsAsRecorded(m_currentFrame, *this)
+                                    : PassPlaysEveryCall(m_currentFrame, *this))) {
         m_es1Dirty = m_es2Dirty = 1;
         RestoreStateAtFrame(m_currentFrame);
     }

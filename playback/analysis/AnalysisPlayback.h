@@ -301,6 +301,9 @@ private:
     // no draw left out before the range, no call of the frame skipped (by `pass`: the next pass's
     // options, or the running one's).
     bool PassDrawsAsRecorded(uint32_t frame, const SPassOptions& pass) const;
+    // Whether `pass` plays every call of the frame: none skipped by position or function, none left
+    // after the draw budget ends the pass.
+    bool PassPlaysEveryCall(uint32_t frame, const SPassOptions& pass) const;
 
     // How bringing a frame's start went: brought, refused by the host (the way is planned no more),
     // or failed (the restore fails).
@@ -425,8 +428,8 @@ private:
     const CTraceData* m_passLeftTrace = nullptr;
     // The last plan carried out; the current frame's start on the host holds every GPU-made image as
     // the application made it (none restored unfilled), which the next frame's plan asks of this
-    // frame's pass; and the frame whose plan holds only while the pass draws as recorded (0: none),
-    // checked when the pass starts.
+    // frame's pass; and the frame whose plan holds only while the pass draws as recorded, or plays
+    // every call (0: none), checked when the pass starts.
     SStartPlan m_plan;
     bool m_startWhole = false;
     uint32_t m_guardFrame = 0;

@@ -85,7 +85,7 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
     }
     m_passLeft = SPassLeft();
     m_startWhole = brought == EBrought::Brought && m_plan.whole;
-    if (brought == EBrought::Brought && m_plan.needsRecordedDraws)
+    if (brought == EBrought::Brought && (m_plan.needsRecordedDraws || m_plan.needsEveryCall))
         m_guardFrame = frame;
     return brought == EBrought::Brought;
 }
@@ -102,13 +102,18 @@ void CAnalysisPlayback::KnowStart(uint32_t frame, SStartKnown& known)
     known.start = known.stateDirty ? StartImagesOf(frame) : EStartImages::None;
     known.covered = Verdict(frame);
     known.drawsAsRecorded = PassDrawsAsRecorded(frame, m_next);
+    known.everyCallPlayed = PassPlaysEveryCall(frame, m_next);
     known.checkInPass = m_checkCoverInPass;
     known.wholeWanted = m_wholeStarts;
 }
 
 void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
 {
-    known.kept = m_kept.Nearest(1, frame);
+    // A kept start lacks the images no kept start sends (the surface, renderbuffers, depth), which a
+    // frame's recorded calls rewrite before reading them where it was kept without them; a pass that
+    // skips one of the frame's calls may read them: it starts from a kept frame before.
+    const uint32_t last = known.everyCallPlayed ? frame : frame - 1;
+    known.kept = last != 0 ? m_kept.Nearest(1, last) : 0;
     while (known.kept && !ReplayReaches(known.kept, frame))
         known.kept = known.kept > 1 ? m_kept.Nearest(1, known.kept - 1) : 0;
     known.sound = SoundStart(frame, known.kept ? known.kept : 1);
@@ -267,17 +272,25 @@ bool CAnalysisPlayback::PassDrawsAsRecorded(uint32_t frame, const SPassOptions& 
     // draws: an image the host found covered may then keep some of what it held before the frame.
     if (pass.m_wireframe || pass.m_complexity || pass.m_highlight || pass.m_rangeMode || m_firstDraw > 1)
         return false;
+    return PassPlaysEveryCall(frame, pass);
+}
+
+bool CAnalysisPlayback::PassPlaysEveryCall(uint32_t frame, const SPassOptions& pass) const
+{
     const STraceFrame* f = m_trace->GetFrame(frame);
     if (!f || f->endCall == STraceFrame::kOpenEnd)
         return false;
     // A skipped call of the frame (a bind, a state change, a draw) changes what its draws write.
     if (pass.m_skipPositions.lower_bound(f->firstCall + 1) != pass.m_skipPositions.upper_bound(f->endCall))
         return false;
-    if (pass.m_skipIds.empty())
-        return true;
+    // A pass stopped by the draw budget shows the frame's images before the calls after its last draw
+    // (a budget of 0 is a restore's alone, or a pass that draws nothing and shows black).
+    uint32_t draws = 0;
     for (uint32_t n = f->firstCall + 1; n <= f->endCall; ++n) {
         const STraceCall* call = m_trace->GetCall(n);
         if (!call || pass.m_skipIds.count(uint16_t(call->call->GetId())))
+            return false;
+        if (m_drawBudget != 0 && IsDrawCall(uint16_t(call->call->GetId())) && ++draws > m_drawBudget)
             return false;
     }
     return true;

@@ -30,7 +30,10 @@ SStartPlan PlanStart(const SStartKnown& k)
         if (k.covered != 2 && !Refused(k, EStartWay::Checked))
             return {EStartWay::Checked, k.frame, false, true, true};
     }
-    if (covered || unfilled || k.start == EStartImages::Read) {
+    // A pass that skips a call of the frame (a clear, or the state a clear or a copy needs) may read
+    // an image the recorded calls rewrite whole first: the start it draws over is the application's.
+    const bool skipsRewrite = !k.everyCallPlayed && k.start != EStartImages::None;
+    if (covered || unfilled || skipsRewrite || k.start == EStartImages::Read) {
         if (GoesOnFromPass(k))
             return {EStartWay::FromPass, k.frame - 1, false, true, false};
         const bool checkEarlier = k.unchecked > k.sound && k.unchecked < k.frame && k.checksMade < kMaxEarlierChecks;
@@ -48,7 +51,7 @@ SStartPlan PlanStart(const SStartKnown& k)
     }
     // An image the frame leaves unread (Unread) is restored unfilled, and stays so at its end.
     const bool whole = k.start == EStartImages::None || k.start == EStartImages::Rewritten;
-    return {EStartWay::AsRecorded, k.frame, false, whole, false};
+    return {EStartWay::AsRecorded, k.frame, false, whole, false, k.start != EStartImages::None};
 }
 
 std::string HowBrought(uint32_t frame, const SStartPlan& plan)

@@ -44,6 +44,7 @@ struct SStartKnown
     EStartImages start = EStartImages::None;
     uint8_t covered = 0;         // the host check of the frame's covering draws: 0 not made, 1 covered, 2 not
     bool drawsAsRecorded = true; // the coming pass plays the frame's draws as recorded
+    bool everyCallPlayed = true; // the coming pass skips none of the frame's calls
     bool checkInPass = false;    // a pass follows the restore at once, and can make the host check
     SPassLeft passLeft;
     uint32_t kept = 0; // the latest frame up to `frame` whose images are kept; 0 when none
@@ -74,6 +75,8 @@ struct SStartPlan
     bool whole = false;
     // The way holds only while the pass plays the frame's draws as recorded: re-checked as it starts.
     bool needsRecordedDraws = false;
+    // The way holds only while the pass skips none of the frame's calls: re-checked as it starts.
+    bool needsEveryCall = false;
 
     bool operator==(const SStartPlan&) const = default;
 };

@@ -214,6 +214,9 @@ TEST_F(AnalysisLoop, OddRangesAndFiltersStillEndThePass)
             for (uint32_t n = analysis->FirstCall() + 1; n <= analysis->EndCall(); ++n)
                 all.insert(n);
             analysis->SetCallFilters(all, {});
+            // The skips read the start the frame's clear rewrote: it is brought whole (replayed)
+            // before the spy counts the pass's draws.
+            analysis->RestoreStateAtFrame(2);
         }
         CHostSpy spy;
         EXPECT_EQ(Analyse(&spy), 1);

@@ -10,7 +10,8 @@
 void PrintTo(const SStartPlan& p, std::ostream* os)
 {
     *os << "way " << int(p.way) << " from " << p.from << (p.checkFrom ? " checked first" : "")
-        << (p.whole ? " whole" : "") << (p.needsRecordedDraws ? " while drawn as recorded" : "");
+        << (p.whole ? " whole" : "") << (p.needsRecordedDraws ? " while drawn as recorded" : "")
+        << (p.needsEveryCall ? " while every call plays" : "");
 }
 
 namespace {
@@ -46,7 +47,7 @@ TEST(StartPlan, EachWayAndEachReasonToRefuseOne)
          {W::AsRecorded, 5, false, true, false}},
         {"every image rewritten before it is read",
          [](SStartKnown& k) { k.start = S::Rewritten; },
-         {W::AsRecorded, 5, false, true, false}},
+         {W::AsRecorded, 5, false, true, false, true}},
         {"the pass before played the frame before", [](SStartKnown&) {}, {W::FromPass, 4, false, true, false}},
         {"covering draws, checked by the pass",
          [](SStartKnown& k) { k.start = S::Covered, k.checkInPass = true; },
@@ -84,7 +85,16 @@ TEST(StartPlan, EachWayAndEachReasonToRefuseOne)
         // Reasons to refuse a way.
         {"an image left unread stays unfilled",
          [](SStartKnown& k) { k.start = S::Unread; },
-         {W::AsRecorded, 5, false, false, false}},
+         {W::AsRecorded, 5, false, false, false, true}},
+        {"a skipped call (a clear) may read an image the frame rewrites",
+         [](SStartKnown& k) { k.start = S::Rewritten, k.everyCallPlayed = false; },
+         {W::FromPass, 4, false, true, false}},
+        {"a skipped call may read an image the frame leaves unread",
+         [](SStartKnown& k) { k.passLeft = {}, k.start = S::Unread, k.everyCallPlayed = false; },
+         {W::Rebuilt, 1, false, true, false}},
+        {"a skipped call, nothing GPU-made at the start",
+         [](SStartKnown& k) { k.start = S::None, k.everyCallPlayed = false; },
+         {W::AsRecorded, 5, false, true, false}},
         {"a draw-changing option: no check",
          [](SStartKnown& k) { k.start = S::Covered, k.drawsAsRecorded = false; },
          {W::FromPass, 4, false, true, false}},
