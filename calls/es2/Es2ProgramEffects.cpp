@@ -2,6 +2,10 @@
 // vertex-attribute arrays and uniforms.
 #include "Es2EffectSupport.h"
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
 namespace xqft::es2 {
 
 namespace {
@@ -53,6 +57,54 @@ bool SetAttributeFromPointer(const Call& c, SEs2State& s)
 // The uniform entry a setter writes: the current program's entry of the location.
 SEs2Uniform& Uniform(SEs2State& s, int32_t location) { return s.uniforms[s.currentProgram.name][uint32_t(location)]; }
 
+// The array a location's name belongs to and its element there: "u[2]" is element 2 of "u", and
+// "u" (or any name not ending in an index) element 0 of itself.
+std::pair<std::string_view, uint32_t> ArrayElement(const char* name)
+{
+    const std::string_view text(name ? name : "");
+    const size_t open = text.rfind('[');
+    if (text.size() < 3 || text.back() != ']' || open == std::string_view::npos || open + 2 > text.size() - 1)
+        return {text, 0};
+    uint32_t index = 0;
+    for (size_t i = open + 1; i + 1 < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9' || index > 100000)
+            return {text, 0};
+        index = index * 10 + uint32_t(text[i] - '0');
+    }
+    return {text.substr(0, open), index};
+}
+
+// Locations asked for by other names of one array ("u" and "u[1]") hold the same elements: each
+// entry of the program holding an element the setter of `location` set takes its new value, so
+// that the entries, sent in any order, end as the calls left the array.
+void SetAliasedElements(SEs2State& s, int32_t location)
+{
+    CObjectTable<SEs2Uniform>* table = s.uniforms.Get(s.currentProgram.name);
+    const SEs2Uniform* set = table ? std::as_const(*table).Get(uint32_t(location)) : nullptr;
+    if (!set || set->components == 0 || set->name.CStr() == nullptr)
+        return;
+    const auto [array, first] = ArrayElement(set->name.CStr());
+    const size_t width = set->components;
+    const size_t count = (set->kind == 0 ? set->ints.size() : set->floats.size()) / width;
+    for (auto& entry : *table) {
+        SEs2Uniform& e = entry.record;
+        if (entry.key == uint32_t(location) || e.components != set->components || e.kind != set->kind ||
+            e.name.CStr() == nullptr)
+            continue;
+        const auto [other, at] = ArrayElement(e.name.CStr());
+        if (other != array)
+            continue;
+        const size_t held = (e.kind == 0 ? e.ints.size() : e.floats.size()) / width;
+        for (size_t k = std::max<size_t>(first, at); k < first + count && k < at + held; ++k)
+            for (size_t c = 0; c < width; ++c) {
+                if (e.kind == 0)
+                    e.ints[(k - at) * width + c] = set->ints[(k - first) * width + c];
+                else
+                    e.floats[(k - at) * width + c] = set->floats[(k - first) * width + c];
+            }
+    }
+}
+
 template <class T>
 bool SetScalarUniform(SEs2State& s, int32_t location, std::initializer_list<T> values)
 {
@@ -67,6 +119,7 @@ bool SetScalarUniform(SEs2State& s, int32_t location, std::initializer_list<T> v
         u.kind = 0;
         u.ints.assign(values.begin(), values.end());
     }
+    SetAliasedElements(s, location);
     return true;
 }
 
@@ -96,6 +149,7 @@ bool SetArrayUniform(const Call& c, const Values& v, SEs2State& s, uint32_t kind
         for (size_t i = 0; i < n; ++i)
             u.floats.push_back(float(v[i].value));
     }
+    SetAliasedElements(s, location);
     return true;
 }
 

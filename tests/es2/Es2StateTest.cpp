@@ -379,6 +379,19 @@ const SStateCase kCases[] = {
          EXPECT_EQ(m.kind, 2u);
          EXPECT_EQ(m.floats, std::vector<float>({1, 2, 3, 4}));
      }},
+    // Locations 6 ("u_v") and 7 ("u_v[1]") of one array: whichever is set last, both hold its
+    // element 1, so a restore sending them in any order leaves the array as the calls did.
+    {"an array element set through another name of the array",
+     {{kGetUniformLocation, SPayload().U32(6).U32(0).String(0x10, "u_v")},
+      {kGetUniformLocation, SPayload().U32(7).U32(0).String(0x10, "u_v[1]")},
+      {kUniform3fv, SPayload().U32(7).U32(1).Ptr(0x10).U32(1).F(9).F(9).F(9)},
+      {kUniform3fv, SPayload().U32(6).U32(2).Ptr(0x10).U32(2).F(1).F(2).F(3).F(4).F(5).F(6)},
+      {kUniform3fv, SPayload().U32(7).U32(1).Ptr(0x10).U32(1).F(7).F(8).F(9)}},
+     true,
+     [](const SEs2State& s, const auto&) {
+         EXPECT_EQ(s.uniforms.Get(0)->Get(6)->floats, std::vector<float>({1, 2, 3, 7, 8, 9}));
+         EXPECT_EQ(s.uniforms.Get(0)->Get(7)->floats, std::vector<float>({7, 8, 9}));
+     }},
     {"an integer setter after a float one keeps the float words",
      {{kUniform2f, SPayload().U32(1).F(1.5f).F(2.5f)}, W(kUniform1i, {1, 9})},
      true,
