@@ -37,8 +37,9 @@ SStartPlan PlanStart(const SStartKnown& k)
         if (GoesOnFromPass(k))
             return {EStartWay::FromPass, k.frame - 1, false, true, false};
         const bool checkEarlier = k.unchecked > k.sound && k.unchecked < k.frame && k.checksMade < kMaxEarlierChecks;
-        // The nearest start serves: a near one, or an earlier frame's once checked.
-        if (k.nearFrom > k.sound && k.nearFrom < k.frame && !Refused(k, EStartWay::Near) &&
+        // The nearest start serves: a near one, or an earlier frame's once checked (not for a pass
+        // that skips calls: it may draw from the images a near start lacks).
+        if (k.everyCallPlayed && k.nearFrom > k.sound && k.nearFrom < k.frame && !Refused(k, EStartWay::Near) &&
             (!checkEarlier || k.nearFrom > k.unchecked)) {
             // Whole once the frame rewrote what the replay left unfilled (Covered: at the pass's verdict).
             const bool whole = k.nearStart == EStartImages::None || k.nearStart == EStartImages::Rewritten;
