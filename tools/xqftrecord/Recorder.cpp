@@ -319,8 +319,12 @@ EGLSurface CRecorder::CreateWindowSurface(uint32_t handle, uint32_t width, uint3
 
 EGLSurface CRecorder::CreatePbufferSurface(uint32_t width, uint32_t height)
 {
+    return CreatePbuffer(width, height, {EGL_WIDTH, EGLint(width), EGL_HEIGHT, EGLint(height), EGL_NONE});
+}
+
+EGLSurface CRecorder::CreatePbuffer(uint32_t width, uint32_t height, const std::vector<EGLint>& attribs)
+{
     Begin("eglCreatePbufferSurface");
-    const std::vector<EGLint> attribs = {EGL_WIDTH, EGLint(width), EGL_HEIGHT, EGLint(height), EGL_NONE};
     EGLSurface surface = XQF_HOST(m_mesa.egl, eglCreatePbufferSurface)(m_mesa.display, m_mesa.config, attribs.data());
     m_surfaceSizes.push_back({surface, {width, height}});
     LogEgl(EGL_ID(eglCreatePbufferSurface), "eglCreatePbufferSurface",
@@ -404,17 +408,9 @@ void CRecorder::SwapBuffers(EGLSurface surface)
 
 EGLSurface CRecorder::CreateTexturePbuffer(uint32_t width, uint32_t height)
 {
-    Begin("eglCreatePbufferSurface");
-    const std::vector<EGLint> attribs = {EGL_WIDTH,          EGLint(width),     EGL_HEIGHT, EGLint(height),
-                                         EGL_TEXTURE_FORMAT, EGL_TEXTURE_RGBA,  EGL_TEXTURE_TARGET,
-                                         EGL_TEXTURE_2D,     EGL_NONE};
-    EGLSurface surface = XQF_HOST(m_mesa.egl, eglCreatePbufferSurface)(m_mesa.display, m_mesa.config, attribs.data());
-    m_surfaceSizes.push_back({surface, {width, height}});
-    LogEgl(EGL_ID(eglCreatePbufferSurface), "eglCreatePbufferSurface",
-           "\"return\":" + Handle("surface", surface) + ",\"dpy\":" + Handle("display", m_mesa.display) +
-               ",\"config\":" + Handle("config", m_mesa.config) + ",\"attrib_list\":" + List(attribs) +
-               ",\"SurfaceDesc\":" + ConfigList());
-    return surface;
+    return CreatePbuffer(width, height,
+                         {EGL_WIDTH, EGLint(width), EGL_HEIGHT, EGLint(height), EGL_TEXTURE_FORMAT, EGL_TEXTURE_RGBA,
+                          EGL_TEXTURE_TARGET, EGL_TEXTURE_2D, EGL_NONE});
 }
 
 void CRecorder::TexImage(EGLSurface surface, bool bind)
