@@ -47,8 +47,8 @@ const SApiTypeBase* CCallValues::Argument(const char* name) const
     return nullptr;
 }
 
-std::string_view ShaderSourceText(CApiCall* call)
+const CXQFTString* ShaderSourceText(CApiCall* call)
 {
     auto* source = dynamic_cast<xqft::es2::CEs2_glShaderSource_v1*>(call);
-    return source ? source->Source() : std::string_view();
+    return source ? &source->Source() : nullptr;
 }
