@@ -280,26 +280,51 @@ bool Es1Effect(const CEs1_glCompressedTexImage2D_v1& c, SEs1State& s, uint32_t f
     return StoreLevel(s, frame, CompressedTexImageOf(c, c.Item<"data">().data));
 }
 
+namespace {
+
+// The specified level a sub-image call writes into: the active unit's 2D texture at the call's
+// level. None for another target, a level never specified, or no active unit.
+struct SBoundLevel
+{
+    uint32_t texture = 0;
+    uint32_t level = 0;
+    const STexImage* image = nullptr;
+};
+
+template <class Call>
+SBoundLevel BoundLevelOf(const Call& c, const SEs1State& s)
+{
+    const uint32_t unit = ActiveUnit(s);
+    if (unit == kNoUnit || c.template Item<"target">().Value() != kTexture2D)
+        return {};
+    const uint32_t texture = s.texture2DBinding[unit];
+    const int32_t level = c.template Item<"level">().Value();
+    const auto* levels = s.textures.Get(texture);
+    if (!levels || level < 0)
+        return {};
+    return {texture, uint32_t(level), levels->Get(uint32_t(level))};
+}
+
+// The level to write, copied out of a shared snapshot only now, with its generated levels stale.
+STexImage& LevelToWrite(SEs1State& s, const SBoundLevel& bound)
+{
+    STexImage& image = s.textures[bound.texture][bound.level];
+    MarkGeneratedLevelsStale(image);
+    return image;
+}
+
+} // namespace
+
 // Writes into the level of the active unit's 2D texture (see WriteSubImage); a level never
 // specified, or without size, takes nothing.
 bool Es1Effect(const CEs1_glTexSubImage2D_v1& c, SEs1State& s, uint32_t frame)
 {
-    const uint32_t unit = ActiveUnit(s);
-    if (unit == kNoUnit || c.Item<"target">().Value() != kTexture2D)
-        return false;
-    const uint32_t texture = s.texture2DBinding[unit];
-    const int32_t level = c.Item<"level">().Value();
-    const auto* levels = std::as_const(s.textures).Get(texture);
-    const STexImage* found = levels && level >= 0 ? levels->Get(uint32_t(level)) : nullptr;
-    if (!found)
+    const SBoundLevel bound = BoundLevelOf(c, s);
+    if (!bound.image)
         return false;
     const SImage2D& pixels = c.Item<"pixels">().data;
     const SSubImage sub = SubImageOf(c, pixels, s);
-    if (!WriteSubImage(*found, sub, [&]() -> STexImage& {
-            STexImage& image = s.textures[texture][uint32_t(level)];
-            MarkGeneratedLevelsStale(image);
-            return image;
-        }))
+    if (!WriteSubImage(*bound.image, sub, [&]() -> STexImage& { return LevelToWrite(s, bound); }))
         return false;
     s.textureImageStamp = frame;
     return true;
@@ -309,25 +334,15 @@ bool Es1Effect(const CEs1_glTexSubImage2D_v1& c, SEs1State& s, uint32_t frame)
 // WriteCompressedSubImage): a frame restored alone shows the texture as the update left it.
 bool Es1Effect(const CEs1_glCompressedTexSubImage2D_v1& c, SEs1State& s, uint32_t frame)
 {
-    const uint32_t unit = ActiveUnit(s);
-    if (unit == kNoUnit || c.Item<"target">().Value() != kTexture2D)
-        return false;
-    const uint32_t texture = s.texture2DBinding[unit];
-    const int32_t level = c.Item<"level">().Value();
-    const auto* levels = std::as_const(s.textures).Get(texture);
-    const STexImage* found = levels && level >= 0 ? levels->Get(uint32_t(level)) : nullptr;
-    if (!found)
+    const SBoundLevel bound = BoundLevelOf(c, s);
+    if (!bound.image)
         return false;
     const SImage2D& data = c.Item<"data">().data;
     const int32_t imageSize = c.Item<"imageSize">().Value();
     const uint64_t size = std::min<uint64_t>(data.size, uint64_t(std::max(imageSize, 0)));
-    if (!WriteCompressedSubImage(*found, c.Item<"xoffset">().Value(), c.Item<"yoffset">().Value(),
+    if (!WriteCompressedSubImage(*bound.image, c.Item<"xoffset">().Value(), c.Item<"yoffset">().Value(),
                                  c.Item<"width">().Value(), c.Item<"height">().Value(), c.Item<"format">().Value(),
-                                 data.GetData(), size, [&]() -> STexImage& {
-                                     STexImage& image = s.textures[texture][uint32_t(level)];
-                                     MarkGeneratedLevelsStale(image);
-                                     return image;
-                                 }))
+                                 data.GetData(), size, [&]() -> STexImage& { return LevelToWrite(s, bound); }))
         return false;
     s.textureImageStamp = frame;
     return true;
