@@ -132,7 +132,10 @@ template <class State, class Fn>
 bool ForKept(const State& s, bool unsendableNeeded, Fn&& fn)
 {
     bool keepable = true;
-    ForEachStartImage(s, s.surfaceMade, [&](const SStartImage& image) {
+    // No kept start sends a surface's images: whether the one the context draws into is GPU-made is
+    // all it asks of surfaces.
+    const SStartSurfaces drawnInto{{0}, s.surfaceMade};
+    ForEachStartImage(s, drawnInto, [&](const SStartImage& image) {
         if (!keepable || !image.gpuMade)
             return;
         if (RuleOf(image.kind).owner == EImageOwner::Texture && objects::IsOrphanKey(image.name)) {

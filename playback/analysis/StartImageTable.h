@@ -10,8 +10,10 @@
 // one nothing wrote holds what new storage holds; one the GPU made holds pixels no record has: a
 // kept start sends it where it can be read back, else only a replay from a start that does not hold
 // it makes it, unless the frame clears it whole before it reads it (then it is not needed).
-// The surface kinds follow whatever a context draws into; a pbuffer is held by no tracked state, so a
-// frame drawn into one is rebuilt by replay whatever its images (UnheldSurfaces.h).
+// The surface kinds are the images of each EGL surface by its handle: a frame that makes another
+// surface current draws into that surface's images, not the ones it started on. A pbuffer is held by
+// no tracked state, so a frame drawn into one is rebuilt by replay whatever its images
+// (UnheldSurfaces.h).
 #include "state/Es1State.h"
 #include "state/Es2State.h"
 #include "state/FramebufferObjects.h"
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 enum class EImageKind : uint8_t
 {
@@ -107,7 +110,7 @@ struct SStartImage
 {
     uint8_t api = 0; // kEsVersion1 or kEsVersion2
     EImageKind kind = EImageKind::TextureLevel;
-    uint32_t name = 0; // the texture or renderbuffer (or orphan key); 0 for a surface's
+    uint32_t name = 0; // the texture or renderbuffer (or orphan key); the EGL surface's handle
     int32_t level = 0;
     uint32_t face = 0; // a cube face; a renderbuffer's or surface's half (kColorHalf ...)
     bool gpuMade = false;        // the GPU wrote it: no record holds its pixels
@@ -154,24 +157,41 @@ void Renderbuffers(uint8_t api, const CObjectTable<SEs2Renderbuffer>& renderbuff
 }
 
 template <class Fn>
-void Surface(uint8_t api, uint8_t made, Fn&& fn)
+void Surface(uint8_t api, uint32_t surface, uint8_t made, Fn&& fn)
 {
     constexpr std::pair<uint8_t, EImageKind> kHalves[] = {{SEs2Renderbuffer::kColorMade, EImageKind::SurfaceColor},
                                                           {SEs2Renderbuffer::kDepthMade, EImageKind::SurfaceDepth},
                                                           {SEs2Renderbuffer::kStencilMade, EImageKind::SurfaceStencil}};
     for (uint32_t half = 0; half < 3; ++half) {
         const auto [bit, kind] = kHalves[half];
-        fn(SStartImage{api, kind, 0, 0, half, (made & bit) != 0, false, false, nullptr});
+        fn(SStartImage{api, kind, surface, 0, half, (made & bit) != 0, false, false, nullptr});
     }
 }
 
 } // namespace startimages
 
+// The surfaces whose images a start holds, by EGL handle: the window surfaces of the tracked EGL
+// state and the surfaces current for drawing and reading. Contexts mark what their draws wrote into
+// the surfaces they draw into, not which surface: each is taken as written where a draw of any
+// context wrote into one (`made`, SEs2Renderbuffer::gpuMade's bits), erring towards a rebuild.
+struct SStartSurfaces
+{
+    std::vector<uint32_t> handles;
+    uint8_t made = 0;
+};
+
+template <class Fn>
+void ForEachStartSurfaceImage(uint8_t api, const SStartSurfaces& surfaces, Fn&& fn)
+{
+    for (uint32_t surface : surfaces.handles)
+        startimages::Surface(api, surface, surfaces.made, fn);
+}
+
 // Calls fn(const SStartImage&) with every image the state holds: each level and face of its
 // textures (and the levels generated above level 0), each half of its renderbuffers, and the images
-// of the surface it draws into (`surfaceMade`: what draws into that surface wrote, by any context).
+// of the start's surfaces.
 template <class Fn>
-void ForEachStartImage(const SEs2State& s, uint8_t surfaceMade, Fn&& fn)
+void ForEachStartImage(const SEs2State& s, const SStartSurfaces& surfaces, Fn&& fn)
 {
     for (const auto& texture : s.textures) {
         const STexImage* base = BaseImageOf(texture.record);
@@ -193,11 +213,11 @@ void ForEachStartImage(const SEs2State& s, uint8_t surfaceMade, Fn&& fn)
             }
     }
     startimages::Renderbuffers(kEsVersion2, s.renderbuffers, fn);
-    startimages::Surface(kEsVersion2, surfaceMade, fn);
+    ForEachStartSurfaceImage(kEsVersion2, surfaces, fn);
 }
 
 template <class Fn>
-void ForEachStartImage(const SEs1State& s, uint8_t surfaceMade, Fn&& fn)
+void ForEachStartImage(const SEs1State& s, const SStartSurfaces& surfaces, Fn&& fn)
 {
     for (const auto& texture : s.textures)
         for (const auto& level : texture.record) {
@@ -210,5 +230,5 @@ void ForEachStartImage(const SEs1State& s, uint8_t surfaceMade, Fn&& fn)
                                generated == kMipmapsStale || image.gpuMade, true, false, nullptr});
         }
     startimages::Renderbuffers(kEsVersion1, s.renderbuffers, fn);
-    startimages::Surface(kEsVersion1, surfaceMade, fn);
+    ForEachStartSurfaceImage(kEsVersion1, surfaces, fn);
 }

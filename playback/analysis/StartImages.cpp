@@ -9,6 +9,7 @@
 #include "apicall/ApiCall.h"
 #include "data/TraceData.h"
 #include "state/FramebufferObjects.h"
+#include "values/ApiTypes.h"
 #include "values/GlTokens.h"
 
 #include <algorithm>
@@ -46,10 +47,59 @@ SImageKey TextureKey(uint8_t api, uint32_t texture, int32_t level, uint32_t face
 {
     return {api, EImageOwner::Texture, texture, level, face};
 }
-// The surface a context draws into is the same whatever its API.
-SImageKey SurfaceKey(uint32_t half)
+// An EGL surface's images are the same whatever the API of the context drawing into them.
+SImageKey SurfaceKey(uint32_t surface, uint32_t half)
 {
-    return {0, EImageOwner::Surface, 0, 0, half};
+    return {0, EImageOwner::Surface, surface, 0, half};
+}
+
+// The surfaces current for drawing and reading as a walk goes: framebuffer 0 draws into the one and
+// is read (copies, the frame's image) from the other.
+struct SCurrentSurfaces
+{
+    uint32_t draw = 0;
+    uint32_t read = 0;
+};
+
+SCurrentSurfaces CurrentSurfaces(const SEglState& egl)
+{
+    return {uint32_t(egl.currentDrawSurface), uint32_t(egl.currentReadSurface)};
+}
+
+// What a make-current call that succeeded leaves current.
+void FollowMakeCurrent(const playrows::TTraitArgs<trait::MakesCurrent>& current, SCurrentSurfaces& surfaces)
+{
+    if (current.Listed<"draw">())
+        surfaces.draw = current.Item<"draw">();
+    if (current.Listed<"read">())
+        surfaces.read = current.Item<"read">();
+}
+
+// The surface an EGL call makes (new storage, whatever an earlier surface of its handle held); 0
+// for one that makes none.
+uint32_t MadeSurface(CApiCall& call)
+{
+    if (call.GetStateKind() != kApiEgl)
+        return 0;
+    const CPlayArgs args(call);
+    return dynamic_cast<TEGLSurface*>(args.Return()) ? args.ReturnU32() : 0;
+}
+
+// The surfaces at a frame start whose images it holds (SStartSurfaces): `made` says what draws wrote.
+SStartSurfaces StartSurfaces(const SEglState& egl, uint8_t made)
+{
+    SStartSurfaces out;
+    out.made = made;
+    auto add = [&](uint64_t handle) {
+        const uint32_t surface = uint32_t(handle);
+        if (surface != 0 && std::find(out.handles.begin(), out.handles.end(), surface) == out.handles.end())
+            out.handles.push_back(surface);
+    };
+    for (const auto& window : egl.surfaces)
+        add(window.key);
+    add(egl.currentDrawSurface);
+    add(egl.currentReadSurface);
+    return out;
 }
 
 // What is left to rewrite, and whether the frame read one of them.
@@ -75,7 +125,7 @@ struct SPending
     }
     bool Holds(const SImageKey& key) const { return Listed(images, key); }
     // Whether an image of a texture or renderbuffer is left (another context sees other objects
-    // under the same names; the surface it draws into is walked as the frame's).
+    // under the same names; surfaces are the same to every context).
     bool HoldsObjectImages() const
     {
         return std::any_of(images.begin(), images.end(), [](const SImageKey& k) { return k.owner != EImageOwner::Surface; });
@@ -123,6 +173,11 @@ struct SPending
     {
         Drop([&](const SImageKey& k) { return k == key; });
     }
+    // A surface made anew holds none of what its handle's earlier surface held.
+    void SurfaceMade(uint32_t surface)
+    {
+        Drop([&](const SImageKey& k) { return k.owner == EImageOwner::Surface && k.name == surface; });
+    }
 };
 
 void Add(SPending& p, const SStartImage& image)
@@ -134,16 +189,15 @@ void Add(SPending& p, const SStartImage& image)
         p.packedImages.push_back(KeyOf(image));
 }
 
-// The images of the objects of a state (its surface's are the walk's: CollectSurface).
+// The images of the objects of a state (the surfaces' are the walk's: CollectSurfaces).
 template <class State>
 void Collect(SPending& p, const State& s)
 {
-    ForEachStartImage(s, 0, [&](const SStartImage& image) { Add(p, image); });
+    ForEachStartImage(s, SStartSurfaces(), [&](const SStartImage& image) { Add(p, image); });
 }
-// `made`: what draws wrote into the surface the frame draws into.
-void CollectSurface(SPending& p, uint8_t made)
+void CollectSurfaces(SPending& p, const SStartSurfaces& surfaces)
 {
-    startimages::Surface(0, made, [&](const SStartImage& image) { Add(p, image); });
+    ForEachStartSurfaceImage(0, surfaces, [&](const SStartImage& image) { Add(p, image); });
 }
 
 // What the draws of every live context wrote into surfaces. Contexts drawing into one window mark
@@ -224,7 +278,8 @@ SImageKey AttachedImage(uint8_t api, const SEs2Attachment& a, uint32_t half)
 }
 
 // The images a draw or clear into the bound framebuffer writes: its attachments', or framebuffer
-// 0's surface's. A point without attachment names no image (`named` false).
+// 0's: those of `surface` (the one current for drawing, or for reading where the framebuffer is read
+// from). A point without attachment names no image (`named` false).
 struct SDrawTarget
 {
     SImageKey color, depth, stencil;
@@ -233,14 +288,14 @@ struct SDrawTarget
 };
 
 template <class State>
-SDrawTarget DrawTarget(const State& s)
+SDrawTarget DrawTarget(const State& s, uint32_t surface)
 {
     const uint8_t api = ApiOf(s);
     SDrawTarget t;
     if (s.framebufferBinding == 0) {
-        t.color = SurfaceKey(kColorHalf);
-        t.depth = SurfaceKey(kDepthHalf);
-        t.stencil = SurfaceKey(kStencilHalf);
+        t.color = SurfaceKey(surface, kColorHalf);
+        t.depth = SurfaceKey(surface, kDepthHalf);
+        t.stencil = SurfaceKey(surface, kStencilHalf);
         t.colorNamed = t.depthNamed = t.stencilNamed = true;
         return t;
     }
@@ -261,9 +316,9 @@ SDrawTarget DrawTarget(const State& s)
 // is read unless the draw writes each pixel it covers without looking at the old one, and then the
 // host decides whether a texture's is covered whole (another image stays as it was around the draw).
 template <class State>
-void VisitDraw(const State& s, SPending& p)
+void VisitDraw(const State& s, uint32_t surface, SPending& p)
 {
-    const SDrawTarget t = DrawTarget(s);
+    const SDrawTarget t = DrawTarget(s, surface);
     if (On(s, gltoken::DEPTH_TEST) && t.depthNamed)
         p.ReadImage(t.depth);
     if (On(s, gltoken::STENCIL_TEST) && t.stencilNamed)
@@ -286,9 +341,9 @@ void VisitDraw(const State& s, SPending& p)
 
 // A clear of the bound framebuffer with the scissor test off rewrites each image it writes whole.
 template <class State>
-void VisitClear(const State& s, SPending& p, uint32_t mask)
+void VisitClear(const State& s, uint32_t surface, SPending& p, uint32_t mask)
 {
-    const SDrawTarget t = DrawTarget(s);
+    const SDrawTarget t = DrawTarget(s, surface);
     if ((mask & kColorBufferBit) && !EveryColourWritten(s) && t.colorNamed && p.Holds(t.color))
         p.masked.push_back(t.color);
     if (ScissorOn(s))
@@ -323,14 +378,14 @@ bool LeavesEarlierLevels(const SEs1State&, uint32_t)
 
 // One GL call with the state just before it.
 template <class State>
-void Visit(CApiCall& call, const State& s, SPending& p)
+void Visit(CApiCall& call, const State& s, SCurrentSurfaces surfaces, SPending& p)
 {
     const uint16_t id = uint16_t(call.GetId());
     const uint8_t api = ApiOf(s);
     const bool done = call.RecordedSuccess();
     if (IsDrawCall(id)) {
         SampleBound(s, p);
-        VisitDraw(s, p);
+        VisitDraw(s, surfaces.draw, p);
         return;
     }
     const bool copies = CopiesImage(id) || CopiesSubImage(id);
@@ -340,14 +395,14 @@ void Visit(CApiCall& call, const State& s, SPending& p)
     if (IsClear(id)) {
         const playrows::TTraitArgs<trait::Clear> clear{args};
         if (done && clear.Listed<"mask">())
-            VisitClear(s, p, clear.Item<"mask">());
+            VisitClear(s, surfaces.draw, p, clear.Item<"mask">());
         return;
     }
     const playrows::TTraitArgs<kNamesTexture> named{args};
     if (!named.Listed<"target">())
         return;
     if (copies)
-        if (const SDrawTarget source = DrawTarget(s); source.colorNamed)
+        if (const SDrawTarget source = DrawTarget(s, surfaces.read); source.colorNamed)
             p.ReadImage(source.color);
     uint32_t face = 0;
     const uint32_t texture = TargetTexture(s, named.Item<"target">(), face);
@@ -399,6 +454,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
     SEglState egl;
     trace.GetFrameEglState(first, &egl);
     uint64_t context = egl.currentContext, frameContext = context;
+    SCurrentSurfaces surfaces = CurrentSurfaces(egl);
     SPending p;
     bool held = false, others = false;
     // A context other than the frame's was made current: the images its share group holds are
@@ -409,7 +465,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
         if (frame < first || frame > last)
             return;
         // The frame's image shows what its start held of the surface's colours where it drew nothing.
-        p.ReadImage(SurfaceKey(kColorHalf));
+        p.ReadImage(SurfaceKey(surfaces.read, kColorHalf));
         // Images left as they are (another context's among them) stay unfilled after a restore: the
         // host check of the covering draws would not make the start whole, nor the frame's end.
         const bool left = others || !p.images.empty();
@@ -432,6 +488,9 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             finish();
             frame = entry->frame;
             p = SPending();
+            egl = SEglState();
+            trace.GetFrameEglState(frame, &egl);
+            surfaces = CurrentSurfaces(egl);
             if (seed) {
                 p.images = seed->images;
                 p.packedImages = seed->packedImages;
@@ -441,7 +500,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
                 Collect(p, es1);
                 Collect(p, es2);
                 const SOthers found = OthersAt(trace, frame);
-                CollectSurface(p, uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade));
+                const uint8_t made = uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade);
+                CollectSurfaces(p, StartSurfaces(egl, made));
                 others = found.hold;
             }
             held = !p.images.empty() || others;
@@ -477,7 +537,12 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             if (call.RecordedSuccess()) {
                 context = made;
                 switched = made != frameContext;
+                FollowMakeCurrent(current, surfaces);
             }
+            return;
+        }
+        if (const uint32_t surface = MadeSurface(call)) {
+            p.SurfaceMade(surface);
             return;
         }
         // A frame that reads a colour image is walked on while it holds depth or stencil values: whether
@@ -486,9 +551,9 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             return;
         p.number = index + 1;
         if (IsEs1StateKind(kind))
-            Visit(call, es1, p);
+            Visit(call, es1, surfaces, p);
         else if (IsEs2StateKind(kind))
-            Visit(call, es2, p);
+            Visit(call, es2, surfaces, p);
     });
 }
 
@@ -519,15 +584,23 @@ public:
     template <class State>
     void Start(const State& s, uint64_t bit)
     {
-        ForEachStartImage(s, 0, [&](const SStartImage& image) { StartImage(image, bit); });
+        ForEachStartImage(s, SStartSurfaces(), [&](const SStartImage& image) { StartImage(image, bit); });
     }
-    void StartSurface(uint8_t made, uint64_t bit)
+    void StartSurfaces(const SStartSurfaces& surfaces, uint64_t bit)
     {
-        startimages::Surface(0, made, [&](const SStartImage& image) { StartImage(image, bit); });
+        ForEachStartSurfaceImage(0, surfaces, [&](const SStartImage& image) { StartImage(image, bit); });
+    }
+    // A surface made anew holds what new storage holds from every start.
+    void SurfaceMade(uint32_t surface)
+    {
+        for (STainted& t : images)
+            if (t.key.owner == EImageOwner::Surface && t.key.name == surface)
+                t.mask = 0;
     }
     template <class State>
     void Visit(CApiCall& call, const State& s, uint32_t number);
 
+    SCurrentSurfaces surfaces;  // followed by the caller
     uint64_t dead = 0;  // candidates the walk cannot follow
     std::vector<STainted> images;
     std::vector<SCheck> checks;
@@ -600,7 +673,7 @@ private:
 template <class State>
 void CNearWalk::Draw(const State& s, uint32_t number)
 {
-    const SDrawTarget t = DrawTarget(s);
+    const SDrawTarget t = DrawTarget(s, surfaces.draw);
     const bool depthTest = On(s, gltoken::DEPTH_TEST) && t.depthNamed;
     const bool stencilTest = On(s, gltoken::STENCIL_TEST) && t.stencilNamed;
     uint64_t read = Sampled(s) | (depthTest ? Mask(t.depth) : 0) | (stencilTest ? Mask(t.stencil) : 0);
@@ -628,7 +701,7 @@ void CNearWalk::Clear(const State& s, uint32_t mask)
 {
     if (ScissorOn(s))
         return;
-    const SDrawTarget t = DrawTarget(s);
+    const SDrawTarget t = DrawTarget(s, surfaces.draw);
     if ((mask & kColorBufferBit) && EveryColourWritten(s) && t.colorNamed)
         Set(t.color, 0);
     // A packed depth-stencil texture's halves are one image: it stays as it was (erring towards
@@ -678,7 +751,7 @@ void CNearWalk::Visit(CApiCall& call, const State& s, uint32_t number)
     if (!written.Listed<"level">())
         return;
     const SImageKey image = TextureKey(api, texture, written.Item<"level">(), face);
-    const SDrawTarget source = DrawTarget(s);
+    const SDrawTarget source = DrawTarget(s, surfaces.read);
     const uint64_t read = copies && source.colorNamed ? Mask(source.color) : 0;
     if ((IsImageUpload(id) || CopiesImage(id)) && done)
         Set(image, read);
@@ -726,6 +799,7 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
     SEglState egl;
     trace.GetFrameEglState(first, &egl);
     const uint64_t frameContext = egl.currentContext;
+    walk.surfaces = CurrentSurfaces(egl);
     uint64_t started = 0;
     uint32_t current = 0;
     trace.WalkStates(from->firstCall, to->firstCall, [&](uint32_t index, const SEs1State& es1, const SEs2State& es2) {
@@ -740,7 +814,11 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
                 walk.Start(es1, bit);
                 walk.Start(es2, bit);
                 const SOthers found = OthersAt(trace, current);
-                walk.StartSurface(uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade), bit);
+                egl = SEglState();
+                trace.GetFrameEglState(current, &egl);
+                walk.surfaces = CurrentSurfaces(egl);
+                walk.StartSurfaces(StartSurfaces(egl, uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade)),
+                                   bit);
                 if (found.hold)
                     walk.dead |= bit;
             }
@@ -754,6 +832,12 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
             const playrows::TTraitArgs<trait::MakesCurrent> made{args};
             if (!made.Listed<"ctx">() || uint64_t(made.Item<"ctx">()) != frameContext)
                 walk.dead |= started;
+            if (call.RecordedSuccess())
+                FollowMakeCurrent(made, walk.surfaces);
+            return;
+        }
+        if (const uint32_t surface = MadeSurface(call)) {
+            walk.SurfaceMade(surface);
             return;
         }
         const uint8_t kind = call.GetStateKind();

@@ -184,7 +184,9 @@ struct SCase
     SFrames frames;
     // Drawn into a pbuffer: the start's surface is one no restore makes, so the analysis rebuilds
     // every frame drawn into it whatever it holds (UnheldSurfaces.h); its images follow the rules of
-    // the window's all the same.
+    // the window's all the same. The start holds the window's images too, taken as drawn (a context
+    // marks what it drew, not into which surface): a frame that clears the pbuffer first leaves them
+    // as they are (Unread), and its start needs them.
     bool pbuffer = false;
 };
 
@@ -391,6 +393,17 @@ const SCase kCases[] = {
           l.Egl(MakeCurrent(0x31, 0x21));
           l.Sample(GL_TEXTURE_2D, 1);
       }}},
+    // A clear of a pbuffer made current within the frame writes the pbuffer's images, not the
+    // window's: the window, current again, is drawn over as its start held it.
+    {"window drawn over without a clear after a pbuffer cleared", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true,
+     {kSurfaceColor.frame1, [](CLog& l, EStartKnown) {
+          l.Egl(Line(1004, "\"return\":50,\"dpy\":1,\"config\":17,\"attrib_list\":[12375,8,12374,8,12344],"
+                           "\"SurfaceDesc\":" + kConfigList));
+          l.Egl(MakeCurrent(0x32, 0x21));
+          l.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+          l.Egl(MakeCurrent(0x31, 0x21));
+          l.Draw();
+      }}},
     {"window never drawn", EImageKind::SurfaceColor, EStartKnown::NeverWritten, true, kSurfaceColor},
     {"window drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true, kSurfaceColor},
     {"window cleared first", EImageKind::SurfaceColor, EStartKnown::ClearedFirst, true, kSurfaceColor},
@@ -422,7 +435,7 @@ SSeen Seen(const SCase& c, bool es1, std::set<EImageKind>& made)
         if (image.gpuMade)
             made.insert(image.kind);
     };
-    const uint8_t surface = uint8_t(s.es1.surfaceMade | s.es2.surfaceMade);
+    const SStartSurfaces surface{{uint32_t(s.egl.currentDrawSurface)}, uint8_t(s.es1.surfaceMade | s.es2.surfaceMade)};
     if (es1)
         ForEachStartImage(s.es1, surface, add);
     else
@@ -443,7 +456,9 @@ TEST(StartImageTable, EachKindOfImageIsKnownAtAFrameStartByItsRule)
             SCOPED_TRACE(std::string(c.what) + (es1 ? " (ES 1.1)" : " (ES 2.0)"));
             std::set<EImageKind> made;
             const SSeen seen = Seen(c, es1, made);
-            EXPECT_EQ(seen, Expected(c.way, c.kind));
+            const bool windowLeft = c.pbuffer && c.way == EStartKnown::ClearedFirst;
+            const SSeen expected = windowLeft ? SSeen{EStartImages::Unread, true, false} : Expected(c.way, c.kind);
+            EXPECT_EQ(seen, expected);
             // The start lists the image by its kind: GPU-made exactly when the frame before wrote it.
             EXPECT_EQ(made.count(c.kind) != 0, Writes(c.way)) << RuleOf(c.kind).what;
             covered.insert(c.kind);

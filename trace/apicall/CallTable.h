@@ -49,7 +49,7 @@ inline constexpr uint16_t CopiesSubImage =
     1 << 13; // copies the read framebuffer into part of a level ("target", "level")
 inline constexpr uint16_t MakesMipmaps = 1
                                          << 14; // makes the levels above 0 of the bound texture from level 0 ("target")
-inline constexpr uint16_t MakesCurrent = 1 << 15;   // makes a context current ("ctx")
+inline constexpr uint16_t MakesCurrent = 1 << 15;   // makes a context current ("ctx") on surfaces ("draw", "read")
 
 // The items a trait promises its readers, who read them by name: every row that carries the trait
 // lists each of them as a value of the type given, at one position, the same in every such row and
@@ -74,6 +74,8 @@ inline constexpr SPromisedItem kPromisedItems[] = {
     {CopiesSubImage, "level", EItemValue::I32},
     {MakesMipmaps, "target", EItemValue::U32},
     {MakesCurrent, "ctx", EItemValue::U32},
+    {MakesCurrent, "draw", EItemValue::U32},
+    {MakesCurrent, "read", EItemValue::U32},
 };
 } // namespace trait
 
