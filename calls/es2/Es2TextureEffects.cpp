@@ -253,6 +253,34 @@ bool Es2Effect(const CEs2_glTexSubImage2D_v1& c, SEs2State& s)
     return written;
 }
 
+// Writes whole blocks into the compressed image the target addresses (see WriteCompressedSubImage):
+// a frame restored alone shows the texture as the update left it. A cube face is addressed by its
+// own target.
+bool Es2Effect(const CEs2_glCompressedTexSubImage2D_v1& c, SEs2State& s)
+{
+    const uint32_t u = Unit(s);
+    if (u == kTextureUnits)
+        return false;
+    const uint32_t target = c.Item<"target">().Value();
+    if (target != kTexture2D && (target < kCubePositiveX || target > kCubeNegativeZ))
+        return false;
+    const SImageSlot slot = ImageSlot(s, u, target);
+    const int32_t level = c.Item<"level">().Value();
+    const STexImage* found = nullptr;
+    if (const auto* levels = std::as_const(s.textures).Get(slot.texture); levels && level >= 0)
+        if (const auto* faces = levels->Get(uint32_t(level)))
+            found = faces->Get(slot.face);
+    if (!found)
+        return false;
+    const SImage2D& data = c.Item<"data">().data;
+    const uint64_t size = std::min<uint64_t>(data.size, uint64_t(std::max(c.Item<"imageSize">().Value(), 0)));
+    return WriteCompressedSubImage(*found, c.Item<"xoffset">().Value(), c.Item<"yoffset">().Value(),
+                                   c.Item<"width">().Value(), c.Item<"height">().Value(), c.Item<"format">().Value(),
+                                   data.GetData(), size, [&]() -> STexImage& {
+                                       return s.textures[slot.texture][uint32_t(level)][slot.face];
+                                   });
+}
+
 namespace {
 
 bool MarkAttachedTexture(SEs2State& s, const SEs2Attachment& a)

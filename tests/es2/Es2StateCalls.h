@@ -57,6 +57,7 @@ inline constexpr uint16_t kStencilMaskSeparate = CallIdOf(ECallFamily::Es2, "glS
 inline constexpr uint16_t kStencilOpSeparate = CallIdOf(ECallFamily::Es2, "glStencilOpSeparate");
 inline constexpr uint16_t kTexImage2D = CallIdOf(ECallFamily::Es2, "glTexImage2D");
 inline constexpr uint16_t kClear = CallIdOf(ECallFamily::Es2, "glClear");
+inline constexpr uint16_t kCompressedTexSubImage2D = CallIdOf(ECallFamily::Es2, "glCompressedTexSubImage2D");
 inline constexpr uint16_t kCopyTexImage2D = CallIdOf(ECallFamily::Es2, "glCopyTexImage2D");
 inline constexpr uint16_t kCopyTexSubImage2D = CallIdOf(ECallFamily::Es2, "glCopyTexSubImage2D");
 inline constexpr uint16_t kGenerateMipmap = CallIdOf(ECallFamily::Es2, "glGenerateMipmap");
@@ -103,6 +104,25 @@ inline SCall TexSubImage(uint32_t target, int32_t level, int32_t x, int32_t y, i
     p.Words({target, uint32_t(level), uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h), format, type});
     p.Ptr(0x2000).U32(uint32_t(pixels.size())).Raw(pixels).U32(uint32_t(alignment));
     return {kTexSubImage2D, p};
+}
+
+inline SCall CompressedTexImage(uint32_t target, int32_t level, uint32_t format, int32_t w, int32_t h,
+                                const std::vector<uint8_t>& data)
+{
+    SPayload p;
+    p.Words({target, uint32_t(level), format, uint32_t(w), uint32_t(h), 0, uint32_t(data.size())});
+    p.Ptr(0x1000).U32(uint32_t(data.size())).Raw(data);
+    return {kCompressedTexImage2D, p};
+}
+
+inline SCall CompressedTexSubImage(uint32_t target, int32_t level, int32_t x, int32_t y, int32_t w, int32_t h,
+                                   uint32_t format, const std::vector<uint8_t>& data)
+{
+    SPayload p;
+    p.Words({target, uint32_t(level), uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h), format,
+             uint32_t(data.size())});
+    p.Ptr(0x2000).U32(uint32_t(data.size())).Raw(data);
+    return {kCompressedTexSubImage2D, p};
 }
 
 } // namespace es2calls

@@ -618,6 +618,23 @@ const SStateCase kCases[] = {
          EXPECT_EQ(Image(s, 5, 0, 0)->compressed, 1);
          EXPECT_EQ(Bytes(*Image(s, 5, 0, 0)), std::vector<uint8_t>({1, 2, 3, 4, 5, 6, 7, 8}));
      }},
+    // A frame restored alone showed an ETC1 texture without the blocks an update had replaced.
+    {"compressed sub-images write whole blocks into the image of their own face and level",
+     {W(kBindTexture, {0x8513, 6}), CompressedTexImage(0x8516, 0, 0x8D64, 8, 6, std::vector<uint8_t>(32, 3)),
+      CompressedTexSubImage(0x8516, 0, 4, 4, 4, 2, 0x8D64, std::vector<uint8_t>(8, 7)),  // the edge block
+      CompressedTexSubImage(0x8515, 0, 0, 0, 4, 4, 0x8D64, std::vector<uint8_t>(8, 9)),  // a face without one
+      CompressedTexSubImage(0x8516, 0, 2, 0, 4, 4, 0x8D64, std::vector<uint8_t>(8, 9)),  // off a block's corner
+      CompressedTexSubImage(0x8516, 0, 0, 0, 8, 4, 0x8D64, std::vector<uint8_t>(8, 9)),  // short of two blocks
+      CompressedTexSubImage(0x0DE0, 0, 0, 0, 4, 4, 0x8D64, std::vector<uint8_t>(8, 9))}, // no image target
+     true,
+     [](const SEs2State& s, const auto& r) {
+         const STexImage* face = Image(s, 6, 0, 1);
+         ASSERT_NE(face, nullptr);
+         auto want = std::vector<uint8_t>(24, 3);
+         want.insert(want.end(), 8, 7);
+         EXPECT_EQ(Bytes(*face), want);
+         EXPECT_EQ(r, (std::vector<bool>{true, true, true, false, false, false, false}));
+     }},
     {"a 2x2 sub-image at (1,1) of a 4x4 RGBA image writes bytes 20-27 and 36-43",
      {W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 4, 4, kUbyte, std::vector<uint8_t>(64, 0)),
       TexSubImage(kTexture2D, 0, 1, 1, 2, 2, kRgba, kUbyte, std::vector<uint8_t>(16, 7))},
