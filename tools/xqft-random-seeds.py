@@ -4,7 +4,7 @@ and prints the seeds run, the frames checked, the failing seeds by class and the
 
 usage: xqft-random-seeds.py BIN_DIR [--seeds A-B,C,...] [--frames N] [--weights W] [--jobs J] [--list]
                              [--reference] [--stop-after SECONDS] [--save FILE]
-                             [--compare-to FILE [--gained]] [--coverage [--no-check]]
+                             [--compare-to FILE [--gained]] [--coverage [--no-check]] [--times]
 --list prints each failing seed with its classes as it is found. A seed is checked the fast way
 (check_random.py --fast: one xqft-dump process for its commands); --reference checks it the
 reference way, one process a command. Shrink a failing seed with check_random.py --shrink.
@@ -21,6 +21,8 @@ players play, every line the state probe reads, and every action of the scene, e
 of seeds that made it (a probed line: changed it from a fresh context's value), and for one not
 reached the reason the host gives, where it gives one. --no-check records the seeds without checking
 them (coverage alone, much faster).
+--times prints where the seeds' time went: the seconds of each part of the check (the direct run
+recorded, the trace written, the player's start, the commands of each check), summed over the jobs.
 """
 import json
 import multiprocessing
@@ -39,11 +41,11 @@ import random_coverage  # noqa: E402
 
 def one(job):
     bin_dir, seed, frames, weights, fast, baseline, check = job
-    notes, reached = [], None
+    notes, reached, times = [], None, Counter()
     with tempfile.TemporaryDirectory(prefix="xqft-seed-") as work:
         if check:
             failures, folder = check_random.check_seed(bin_dir, SOURCE, work, seed, frames, weights, fast=fast,
-                                                       notes=notes)
+                                                       notes=notes, times=times)
         else:
             folder = os.path.join(work, "seed-%d" % seed)
             recorded = check_random.record(bin_dir, folder, seed, frames, weights)
@@ -52,7 +54,7 @@ def one(job):
             reached = random_coverage.reached(folder, baseline)
     # The seed's folder is a temporary one: its path is no part of what failed.
     failures = [(kind, text.replace(work, "WORK")) for kind, text in failures]
-    return seed, sorted({kind for kind, _ in failures}), failures, notes, reached
+    return seed, sorted({kind for kind, _ in failures}), failures, notes, reached, times
 
 
 def differ(saved, failures):
@@ -86,7 +88,7 @@ def main(argv):
     started = time.monotonic()
     stop_after = float(option("--stop-after", "inf"))
     classes, failing, by_class, checked = Counter(), [], {}, 0
-    saved, caught = {}, None
+    saved, caught, times = {}, None, Counter()
     if "--compare-to" in argv:
         with open(option("--compare-to")) as f:
             base = {int(k): v for k, v in json.load(f).items()}
@@ -100,8 +102,9 @@ def main(argv):
                      for s in seeds]
         # In seed order when comparing, so that the first seed that differs is the first found.
         run = pool.imap if "--compare-to" in argv else pool.imap_unordered
-        for seed, kinds, sample, notes, reached in run(one, jobs_list):
+        for seed, kinds, sample, notes, reached, spent in run(one, jobs_list):
             checked += 1
+            times.update(spent)
             if tally is not None and reached is not None:
                 tally.add(reached)
             saved[seed] = sample
@@ -138,6 +141,11 @@ def main(argv):
     for kind in check_random.CLASSES:
         print("class %s: %d seeds%s" % (kind, classes[kind],
                                         ": " + ",".join(map(str, sorted(by_class[kind]))) if kind in by_class else ""))
+    if "--times" in argv:
+        total = sum(times.values())
+        print("seconds by part (over the jobs; %.1f a seed): %s" % (
+            total / max(checked, 1), " ".join("%s=%.0f" % (part, times[part]) for part in check_random.PARTS
+                                              if part in times)))
     if tally is not None:
         random_coverage.report(tally, SOURCE, bin_dir, sys.stdout)
     return 1 if failing else 0

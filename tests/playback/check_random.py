@@ -46,6 +46,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
+from collections import Counter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_scenes import comparable, differing_lines, es1_comparable, log_frames, same_file  # noqa: E402
@@ -72,6 +75,7 @@ class Case:
         self.mode_ok = True
         self.crashes = []  # (arguments, signal) of the commands that died by a signal
         self.kinds, self.stop_on = CLASSES, None
+        self.times = Counter()  # seconds spent, by part of the check (PARTS)
 
     def run(self, *args):
         try:
@@ -120,7 +124,10 @@ class Case:
                 call = json.loads(line)
                 if call["id"] >= 2000 and call["err"] != 0:
                     self.fail("scene", "call %d %s recorded with error 0x%x" % (number, call["f"], call["err"]))
-        if not self.expect_ok(self.from_log(log, trace), "from-log"):
+        started = time.monotonic()
+        made = self.from_log(log, trace)
+        self.times["from-log"] += time.monotonic() - started
+        if not self.expect_ok(made, "from-log"):
             return
         # The commands first, each with what judges its result; they are judged in this order.
         checks = []
@@ -170,7 +177,10 @@ class Case:
     def dump_all(self, commands):
         """The results of the commands, each as it is run: one process each."""
         for args in commands:
-            yield self.dump(*args)
+            started = time.monotonic()
+            result = self.dump(*args)
+            self.times[part_of(args)] += time.monotonic() - started
+            yield result
 
     def judge_replay(self, r, frame, kind, how, out):
         if self.expect_ok(r, "replay --frame %d %s" % (frame, " ".join(how))) and not same_file(out, self.path(frame, "ppm")):
@@ -303,18 +313,65 @@ class FastCase(Case):
         with open(listing, "w") as f:
             for args in commands:
                 f.write("\t".join(args) + "\n")
-        try:
-            r = subprocess.run([os.path.join(self.bin, "xqft-dump"), "batch", listing], capture_output=True,
-                               timeout=600 + 60 * len(commands), env=ENV)
-            output, status = r.stdout, r.returncode
-        except subprocess.TimeoutExpired as e:
-            output, status = e.stdout or b"", "timeout"
+        output, status = self.timed_batch(listing, commands)
         results = batch_results(output)
         if len(results) < len(commands):
             self.notes.append("xqft-dump batch stopped (%s) after %d of %d commands; the rest ran one process each"
                               % (status, len(results), len(commands)))
             results += [self.dump(*args) for args in commands[len(results):]]
         return results
+
+    def timed_batch(self, listing, commands):
+        """The batch's output and exit status (or "timeout"), each command's time added to its part
+        as its result comes (the process's start to the first one)."""
+        process = subprocess.Popen([os.path.join(self.bin, "xqft-dump"), "batch", listing], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, env=ENV)
+        timer = threading.Timer(600 + 60 * len(commands), process.kill)
+        timer.start()
+        chunks, last, first = [], time.monotonic(), True
+        try:
+            while True:
+                line = process.stdout.readline()
+                if not line:
+                    break
+                chunks.append(line)
+                fields = dict(w.split(b"=", 1) for w in line.split() if b"=" in w)
+                if b"batch-command" not in fields:
+                    continue
+                now = time.monotonic()
+                k = int(fields[b"batch-command"]) - 1
+                if 0 <= k < len(commands):
+                    self.times["start-up" if first else part_of(commands[k])] += now - last
+                    first = False
+                last = now
+                sizes = int(fields.get(b"stdout", 0)) + int(fields.get(b"stderr", 0))
+                chunks.append(process.stdout.read(sizes))
+            status = process.wait()
+        finally:
+            timed_out = not timer.is_alive()
+            timer.cancel()
+            process.stdout.close()
+        return b"".join(chunks), "timeout" if timed_out and status != 0 else status
+
+
+# The parts of a seed's check whose time is told apart, in the order printed.
+PARTS = ("record", "from-log", "start-up", "from-start", "alone", "state", "sequence", "modes-order", "modes-first",
+         "command")
+
+
+def part_of(args):
+    """The part of the check a command belongs to, from its words."""
+    if args[0] == "replay":
+        return "from-start" if "--from-start" in args else "alone"
+    if args[0] == "host-state":
+        return "state"
+    if args[0] == "analyse" and len(args) > 4:
+        name = os.path.basename(args[4])
+        if name.startswith("sequence-"):
+            return "sequence"
+        if name.startswith("mode-"):
+            return "modes-" + name.rsplit("-", 1)[1]
+    return "command"
 
 
 def batch_results(output):
@@ -412,16 +469,23 @@ def record(bin_dir, folder, seed, frames, weights=None, drop=None):
 
 
 def check_seed(bin_dir, source_dir, work, seed, frames, weights=None, drop=None, kinds=CLASSES, stop_on=None,
-               fast=False, notes=None, crashes=None):
+               fast=False, notes=None, crashes=None, times=None):
     """The failures (class, text) of one seed, recorded into a folder of its own under work. fast:
     through FastCase, whose notes (if any) are added to the list `notes`; the commands that died by a
-    signal go to `crashes` (their words as command_template gives them, the signal)."""
+    signal go to `crashes` (their words as command_template gives them, the signal); the seconds spent
+    on each part of the check (PARTS) are added to the Counter `times`."""
     folder = os.path.join(work, "seed-%d" % seed)
     shutil.rmtree(folder, ignore_errors=True)
-    if not record(bin_dir, folder, seed, frames, weights, drop):
+    started = time.monotonic()
+    recorded = record(bin_dir, folder, seed, frames, weights, drop)
+    if times is not None:
+        times["record"] += time.monotonic() - started
+    if not recorded:
         return [("scene", "xqft-record failed")], folder
     case = (FastCase if fast else Case)(bin_dir, source_dir, folder)
     failures = case.check(seed, kinds, stop_on)
+    if times is not None:
+        times.update(case.times)
     if notes is not None:
         notes += getattr(case, "notes", [])
     if crashes is not None:
