@@ -22,6 +22,7 @@
 #include "values/EglHolders.h"
 
 #include <EGL/egl.h>
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <array>
@@ -545,6 +546,23 @@ static_assert(playrows::EveryRowPlayed<SPlay>(kRows, kCases, kEglHostFirstId, kE
 // The handler of every slot; null for the ids not replayed.
 constexpr auto kHandlers = playrows::HandlersOf<SPlay, kEglHostCount>(kRows, kCases, kEglHostFirstId, nullptr);
 
+constexpr uint16_t kEglSwapBuffersId = CallIdOf(ECallFamily::Egl, "eglSwapBuffers");
+
+// The host finishes a frame's work before its swap, as a swap to a window does: the playback surface
+// is most often a pbuffer, whose swap does nothing, and the software rasteriser bins draws until a
+// flush and rasterises on threads of its own, so a replay that never waited let binning run frames
+// ahead, each frame's bins in fresh memory (a third of an every-draw replay's page faults). Finishing
+// changes no pixel.
+void FinishAtFrameEnd()
+{
+    if (!HostCurrentContext())
+        return;
+    if (HostCurrentClientVersion() == 1)
+        XQF_HOST(*SEs1Host::Instance(), glFinish)();
+    else
+        XQF_HOST(*SEs2Host::Instance(), glFinish)();
+}
+
 } // namespace
 
 bool CPlayback::CheckEglError()
@@ -575,6 +593,8 @@ bool CPlayback::PlayEglCall(STraceCall* entry, bool)
         return false;
     }
     const Handler play = kHandlers[slot];
+    if (call.GetId() == kEglSwapBuffersId)
+        FinishAtFrameEnd();
     if (!play)
         return true;  // a query: configs are chosen where contexts and surfaces are made
     m_callFrame = entry->frame;
