@@ -84,6 +84,8 @@ bool EglEffect(const CEgl_eglSwapInterval_v1& c, SEglState& s)
 bool EglEffect(const CEgl_eglCreateContext_v1& c, SEglState& s)
 {
     const uint64_t ctx = Handle(c.Item<"return">().Value());
+    if (ctx == 0)
+        return false;  // EGL_NO_CONTEXT: the device made nothing, whatever error it recorded
     const uint64_t share = Handle(c.Item<"share_context">().Value());
     const uint64_t group = EglNewContextGroup(s, ctx, share);
     SEglContext& r = s.contexts[ctx];

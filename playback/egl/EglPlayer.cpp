@@ -412,6 +412,11 @@ constexpr SCase kCases[] = {
     // Contexts and surfaces: made with a host config matching the recorded one (a context recorded
     // without a config: see HostContextConfig).
     XQF_CASE(eglCreateContext) {
+        // EGL_NO_CONTEXT returned: the device made nothing (an application probing for a version it
+        // lacks), whatever error it recorded. Made on the host, the context would cost its making and
+        // stand for handle 0, the release a later make-current names.
+        if (p.args.ReturnU32() == 0)
+            return EEnd::Done;
         const uint64_t d = Display(p, p.Item<"dpy">());
         const uint64_t share = ContextHandleMap::Get(d, p.Item<"share_context">());
         const SHostAttribs attribs = HostAttribs(p.Item<"attrib_list_contex">().data);

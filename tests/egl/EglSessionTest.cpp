@@ -168,6 +168,7 @@ TEST(EglSession, FailedCallsAndUnknownHandlesChangeNothing)
     const SEglState odd = FrameState(2);
     EXPECT_EQ(odd.contexts.Count(), plain.contexts.Count());
     EXPECT_EQ(odd.contexts.Get(0x99), nullptr);  // the failed eglCreateContext added nothing
+    EXPECT_EQ(odd.contexts.Get(0), nullptr);     // nor the one that returned no context
     EXPECT_EQ(odd.displays.Count(), plain.displays.Count());
     EXPECT_EQ(odd.surfaces.Count(), 1);
     EXPECT_NE(odd.surfaces.Get(0x31), nullptr);

@@ -181,6 +181,16 @@ const SCase kCases[] = {
          EXPECT_NE(p.LastHostError(), uint32_t(EGL_SUCCESS));
          EXPECT_EQ(r.back(), 1) << "window-surface creation never fails the call";
      }},
+    {"a context recorded as EGL_NO_CONTEXT is not made, and a release after it releases",
+     Concat(Session(), {CreateContext(0), MakeCurrent(0, 0)}), false,
+     [](const CHostSpy& s, const CPlayback&, const std::vector<int>& r) {
+         EXPECT_EQ(s.Count("eglCreateContext"), 1) << "the session's context only";
+         EXPECT_EQ(ContextHandleMap::Get(DisplayHandleMap::Get(1), 0), 0u);
+         ASSERT_EQ(s.Count("eglMakeCurrent"), 2);
+         EXPECT_EQ(s.Of("eglMakeCurrent").back().args[3], 0u) << "no context";
+         for (int result : r)
+             EXPECT_EQ(result, 1);
+     }},
     {"an unknown share context is passed as no context",
      {GetDisplay(), Initialize(), BindApi(), CreateContext(0x21, 0x999)}, false,
      [](const CHostSpy& s, const CPlayback&, const std::vector<int>&) {

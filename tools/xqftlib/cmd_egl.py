@@ -67,6 +67,10 @@ def open_session(w, width, height, fail_create=False, context_attribs=None, read
         # EGL_BAD_CONFIG: no context was made, so none may be tracked.
         call("eglCreateContext", error=0x3005, **{"return": 0x99, "dpy": DPY, "config": 0x77,
                                                   "attrib_list": CONTEXT_ATTRIBS})
+        # EGL_NO_CONTEXT returned with no error recorded (a version the device lacks, as an
+        # application probing for ES 3 gets): nothing was made either.
+        call("eglCreateContext", **{"return": 0, "dpy": DPY, "config": CONFIG, "share_context": 0,
+                                    "attrib_list": [0x3098, 3, egl.EGL_NONE]})
     call("eglCreateContext", **{"return": CTX, "dpy": DPY, "config": CONFIG, "share_context": 0,
                                 "attrib_list": context_attribs or CONTEXT_ATTRIBS,
                                 "attrib_list_config": CONFIG_ATTRIBS})
