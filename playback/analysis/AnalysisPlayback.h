@@ -380,7 +380,7 @@ private:
     // always at the rebuilt frame's own start (`last`), before it when the pacing, after `replayed`
     // seconds of replay over `played` calls, has room for the read. The bytes read; 0 when none.
     size_t KeepImagesAt(uint32_t k, bool last, const CKeepPacing& pacing, double replayed, uint32_t played,
-                        const SEglState& egl, const SEs1State& es1, const SEs2State& es2);
+                        const STrackedStates& tracked);
 
     // Forgets what the ES copies say the host contexts hold (they are made dirty): with `es1`, the
     // ES 1.1 copy, its vertex-array names and the draws' cached index ranges; with `es2`, the ES 2.0

@@ -129,13 +129,10 @@ bool Generated(const SEs1State& s, uint32_t texture)
 // texture that lives on only under an orphan key (deleted while a framebuffer or another context's
 // unit held it) has no host name to read or send it by: it cannot be.
 template <class State, class Fn>
-bool ForKept(const State& s, bool unsendableNeeded, Fn&& fn)
+bool ForKept(const State& s, const SStartSurfaces& surfaces, bool unsendableNeeded, Fn&& fn)
 {
     bool keepable = true;
-    // No kept start sends a surface's images: whether the one the context draws into is GPU-made is
-    // all it asks of surfaces.
-    const SStartSurfaces drawnInto{{0}, s.surfaceMade};
-    ForEachStartImage(s, drawnInto, [&](const SStartImage& image) {
+    ForEachStartImage(s, surfaces, [&](const SStartImage& image) {
         if (!keepable || !image.gpuMade)
             return;
         if (RuleOf(image.kind).owner == EImageOwner::Texture && objects::IsOrphanKey(image.name)) {
@@ -151,10 +148,10 @@ bool ForKept(const State& s, bool unsendableNeeded, Fn&& fn)
 }
 
 template <class State>
-size_t SizeOf(const State& s, bool unsendableNeeded)
+size_t SizeOf(const State& s, const SStartSurfaces& surfaces, bool unsendableNeeded)
 {
     size_t total = 0;
-    const bool keepable = ForKept(s, unsendableNeeded, [&](const STexImage&, size_t bytes) {
+    const bool keepable = ForKept(s, surfaces, unsendableNeeded, [&](const STexImage&, size_t bytes) {
         total += bytes;
         return true;
     });
@@ -181,7 +178,7 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
     out.api = api;
     PopulatedBytes rgba;
     // Images of other kinds are left out: the size said the frame needs none.
-    const bool read = ForKept(s, false, [&](const STexImage& image, size_t) {
+    const bool read = ForKept(s, SStartSurfaces(), false, [&](const STexImage& image, size_t) {
         const GLuint host = HostTextureName(api, image.texture);
         if (host == 0)
             return false;
@@ -212,8 +209,14 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
 
 } // namespace
 
-size_t CKeptImages::KeptSize(const SEs2State& s, bool unsendableNeeded) { return SizeOf(s, unsendableNeeded); }
-size_t CKeptImages::KeptSize(const SEs1State& s, bool unsendableNeeded) { return SizeOf(s, unsendableNeeded); }
+size_t CKeptImages::KeptSize(const SEs2State& s, const SStartSurfaces& surfaces, bool unsendableNeeded)
+{
+    return SizeOf(s, surfaces, unsendableNeeded);
+}
+size_t CKeptImages::KeptSize(const SEs1State& s, const SStartSurfaces& surfaces, bool unsendableNeeded)
+{
+    return SizeOf(s, surfaces, unsendableNeeded);
+}
 
 bool CKeptImages::ReadBack(const SEs2State& s, uint32_t frame, SKeptFrame& out)
 {

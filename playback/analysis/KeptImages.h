@@ -13,6 +13,8 @@
 #include <map>
 #include <vector>
 
+struct SStartSurfaces;
+
 struct SKeptImage
 {
     uint32_t texture = 0;  // recorded name
@@ -64,8 +66,9 @@ public:
     // kept start sends (StartImageTable.h: depth and stencil values, colour renderbuffers, the
     // surface, generated levels): such a frame is not kept. A frame that does not need them is kept
     // without them.
-    static size_t KeptSize(const SEs2State& s, bool unsendableNeeded);
-    static size_t KeptSize(const SEs1State& s, bool unsendableNeeded);
+    // `surfaces`: the start's (StartImagesOf), drawn by any context.
+    static size_t KeptSize(const SEs2State& s, const SStartSurfaces& surfaces, bool unsendableNeeded);
+    static size_t KeptSize(const SEs1State& s, const SStartSurfaces& surfaces, bool unsendableNeeded);
 
     // Reads the GPU-made images of the state (frame `frame`'s start) from the host's current
     // context; false when one could not be read (nothing is kept then). GL errors found before or

@@ -5,6 +5,7 @@
 #include "CoverCheck.h"
 #include "DeadWork.h"
 #include "HostImages.h"
+#include "StartImageTable.h"
 #include "StartImages.h"
 #include "UnheldSurfaces.h"
 
@@ -42,7 +43,7 @@ void ClearUndrawnSurface(CTraceData& trace, uint32_t frame)
     const SEglContext* context = s.egl.contexts.Get(s.egl.currentContext);
     const int api = context ? EglContextApi(*context) : 0;
     const uint32_t framebuffer = api == kEsVersion1 ? s.es1.framebufferBinding : s.es2.framebufferBinding;
-    if (api == 0 || framebuffer != 0 || (StartSurfaceMade(s) & SEs2Renderbuffer::kColorMade))
+    if (api == 0 || framebuffer != 0 || (StartSurfacesOf(s).made & SEs2Renderbuffer::kColorMade))
         return;
     ClearSurfaceColours();
 }
@@ -388,17 +389,21 @@ bool CAnalysisPlayback::PassCheckAfter(uint32_t number)
 }
 
 size_t CAnalysisPlayback::KeepImagesAt(uint32_t k, bool last, const CKeepPacing& pacing, double replayed,
-                                       uint32_t played, const SEglState& egl, const SEs1State& es1,
-                                       const SEs2State& es2)
+                                       uint32_t played, const STrackedStates& tracked)
 {
+    const SEglState& egl = tracked.egl;
+    const SEs1State& es1 = tracked.es1;
+    const SEs2State& es2 = tracked.es2;
     if (m_kept.Holds(k) || !HoldsCurrentSurfaces(egl))
         return 0;  // (a restore from a frame drawn into a pbuffer cannot make the pbuffer)
     const int api = FrameApi(egl);
     const bool unsendable = UnsendableNeeded(k);
     if (m_startImages.size() > k && m_startImages[k].othersHeld)
         return 0;
-    const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2, unsendable)
-                         : api == kEsVersion1 ? CKeptImages::KeptSize(es1, unsendable)
+    // The surfaces any context drew into are the start's, whichever context keeps its images.
+    const SStartSurfaces surfaces = StartSurfacesOf(tracked);
+    const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2, surfaces, unsendable)
+                         : api == kEsVersion1 ? CKeptImages::KeptSize(es1, surfaces, unsendable)
                                               : 0;
     // The rebuilt frame's own start is always kept (the dock's next step then replays one frame);
     // the starts before it only where the pacing has room for their read.
@@ -452,7 +457,7 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
             return;
         const double replayed = since(began) - pacing.ReadSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        if (const size_t bytes = KeepImagesAt(k, last, pacing, replayed, played, egl, es1, es2))
+        if (const size_t bytes = KeepImagesAt(k, last, pacing, replayed, played, tracked))
             pacing.Read(replayed, played, bytes, since(t0));
     };
     // Draws and clears whose pixels are rewritten whole before anything up to the frame's start (or a

@@ -251,6 +251,20 @@ SOthers OthersAt(CTraceData& trace, uint32_t frame)
     return out;
 }
 
+// Whether the running context of the API other than the frame's holds images the GPU made: the
+// walk follows them, but a kept start holds the images of the frame's context alone.
+bool OtherApiHolds(const SEglState& egl, const SEs1State& es1, const SEs2State& es2)
+{
+    const SEglContext* context = egl.contexts.Get(egl.currentContext);
+    const int api = context ? EglContextApi(*context) : 0;
+    SPending other;
+    if (api != kEsVersion1)
+        Collect(other, es1);
+    if (api != kEsVersion2)
+        Collect(other, es2);
+    return !other.images.empty();
+}
+
 // A draw may sample each texture bound on a unit.
 void SampleBound(const SEs2State& s, SPending& p)
 {
@@ -456,7 +470,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
     uint64_t context = egl.currentContext, frameContext = context;
     SCurrentSurfaces surfaces = CurrentSurfaces(egl);
     SPending p;
-    bool held = false, others = false;
+    bool held = false, others = false, otherApi = false;
     // A context other than the frame's was made current: the images its share group holds are
     // looked at with the first state that is its.
     bool switched = false;
@@ -474,7 +488,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
                                : !p.covers.empty() ? EStartImages::Covered
                                : p.images.empty() && !others ? EStartImages::Rewritten
                                                              : EStartImages::Unread;
-        out[frame] = {c, held && p.UnsendableNeeded(), others};
+        out[frame] = {c, held && p.UnsendableNeeded(), others || otherApi};
         if (draws && frame == last && c == EStartImages::Covered)
             *draws = std::move(p.covers);
     };
@@ -495,7 +509,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
                 p.images = seed->images;
                 p.packedImages = seed->packedImages;
                 p.uncovering = seed->uncovering;
-                others = false;
+                others = otherApi = false;
             } else {
                 Collect(p, es1);
                 Collect(p, es2);
@@ -503,6 +517,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
                 const uint8_t made = uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade);
                 CollectSurfaces(p, StartSurfaces(egl, made));
                 others = found.hold;
+                otherApi = OtherApiHolds(egl, es1, es2);
             }
             held = !p.images.empty() || others;
             frameContext = context;
@@ -761,9 +776,9 @@ void CNearWalk::Visit(CApiCall& call, const State& s, uint32_t number)
 
 } // namespace
 
-uint8_t StartSurfaceMade(const STrackedStates& s)
+SStartSurfaces StartSurfacesOf(const STrackedStates& s)
 {
-    return SurfacesMade(s);
+    return StartSurfaces(s.egl, SurfacesMade(s));
 }
 
 void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CTraceData;
+struct SStartSurfaces;
 struct STrackedStates;
 
 enum class EStartImages : uint8_t
@@ -62,14 +63,14 @@ struct SStartFacts
     // every stencil bit or colour written), or leaves for a later frame. Images it clears first hold
     // nothing the frames from it on need: a start without them may be kept.
     bool unsendableNeeded = true;
-    // A context other than those the frame's own images were followed in holds GPU-made images: the
-    // images kept of the frame's context alone do not make its start whole.
+    // A context other than the frame's holds GPU-made images (one the walk does not follow, or the
+    // running context of the other API): the images kept of the frame's context alone do not make
+    // its start whole.
     bool othersHeld = false;
 };
-// What draws of any context wrote into surfaces before the frame whose start `s` holds
-// (SEs2Renderbuffer::gpuMade's bits): the surface the frame draws into is taken as written when one
-// was (contexts mark their own).
-uint8_t StartSurfaceMade(const STrackedStates& s);
+// The surfaces whose images the start `s` holds (StartImageTable.h), each taken as written where
+// draws of any context wrote into one before it (contexts mark their own).
+SStartSurfaces StartSurfacesOf(const STrackedStates& s);
 // Frames first to last in one walk over their calls (out grows to hold last + 1 entries).
 void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out);
 

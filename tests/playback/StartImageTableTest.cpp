@@ -435,13 +435,13 @@ SSeen Seen(const SCase& c, bool es1, std::set<EImageKind>& made)
         if (image.gpuMade)
             made.insert(image.kind);
     };
-    const SStartSurfaces surface{{uint32_t(s.egl.currentDrawSurface)}, uint8_t(s.es1.surfaceMade | s.es2.surfaceMade)};
+    const SStartSurfaces surface = StartSurfacesOf(s);
     if (es1)
         ForEachStartImage(s.es1, surface, add);
     else
         ForEachStartImage(s.es2, surface, add);
-    const size_t bytes = es1 ? CKeptImages::KeptSize(s.es1, facts[2].unsendableNeeded)
-                             : CKeptImages::KeptSize(s.es2, facts[2].unsendableNeeded);
+    const size_t bytes = es1 ? CKeptImages::KeptSize(s.es1, surface, facts[2].unsendableNeeded)
+                             : CKeptImages::KeptSize(s.es2, surface, facts[2].unsendableNeeded);
     CTraceReader::Instance().Close();
     return {facts[2].start, facts[2].unsendableNeeded, bytes != 0};
 }
