@@ -116,6 +116,10 @@ struct SPending
     // Images a clear wrote some channels of: a marker would survive in the others unseen.
     std::vector<SImageKey> masked;
     uint32_t number = 0;             // the call being visited
+    // The analysis shows the frame's image at its last draw, not at its end: the image that draw went
+    // into, while the frame has not rewritten it (`shownAt`, the draw's number), is read there.
+    uint32_t lastDraw = 0, shownAt = 0;
+    SImageKey shown{};
     // Draws the host found not covering what they write (a walk over what a replay left unfilled).
     const std::vector<uint32_t>* uncovering = nullptr;
 
@@ -346,8 +350,12 @@ void VisitDraw(const State& s, uint32_t surface, SPending& p)
         p.ReadImage(t.color);
         return;
     }
-    if (!t.colorTexture || !RuleOf(p.Kind(t.color)).coverable)
+    if (!t.colorTexture || !RuleOf(p.Kind(t.color)).coverable) {
+        // Left as it was where the draw did not reach: shown so if this is the frame's last draw.
+        p.shown = *std::find(p.images.begin(), p.images.end(), t.color);
+        p.shownAt = p.number;
         return;
+    }
     const SImageKey& color = t.color;
     p.covers.push_back({p.number, color.api, color.name, color.level, color.face});
     p.Rewritten(color);
@@ -480,6 +488,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             return;
         // The frame's image shows what its start held of the surface's colours where it drew nothing.
         p.ReadImage(SurfaceKey(surfaces.read, kColorHalf));
+        if (p.shownAt != 0 && p.shownAt == p.lastDraw)
+            p.ReadCollected(p.shown);
         // Images left as they are (another context's among them) stay unfilled after a restore: the
         // host check of the covering draws would not make the start whole, nor the frame's end.
         const bool left = others || !p.images.empty();
@@ -560,6 +570,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             p.SurfaceMade(surface);
             return;
         }
+        if (IsDrawCall(uint16_t(call.GetId())))
+            p.lastDraw = index + 1;
         // A frame that reads a colour image is walked on while it holds depth or stencil values: whether
         // it clears them before reading them decides whether its start needs them.
         if (p.Settled())

@@ -407,6 +407,12 @@ const SCase kCases[] = {
     {"window never drawn", EImageKind::SurfaceColor, EStartKnown::NeverWritten, true, kSurfaceColor},
     {"window drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true, kSurfaceColor},
     {"window cleared first", EImageKind::SurfaceColor, EStartKnown::ClearedFirst, true, kSurfaceColor},
+    // The analysis shows a frame at its last draw: a clear after it leaves the start shown.
+    {"window drawn over, cleared after the last draw", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true,
+     {kSurfaceColor.frame1, [](CLog& l, EStartKnown) {
+          l.Draw();
+          l.Clear(GL_COLOR_BUFFER_BIT);
+      }}},
     {"window depth tested", EImageKind::SurfaceDepth, EStartKnown::Rebuilt, true, kSurfaceDepth},
     {"window depth cleared first", EImageKind::SurfaceDepth, EStartKnown::ClearedFirst, true, kSurfaceDepth},
     {"window stencil tested", EImageKind::SurfaceStencil, EStartKnown::Rebuilt, true, kSurfaceStencil},
