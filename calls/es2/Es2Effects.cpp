@@ -126,6 +126,12 @@ bool Es2Effect(const CEs2_glDepthRangef_v1& c, SEs2State& s)
 
 bool Es2Effect(const CEs2_glFrontFace_v1& c, SEs2State& s) { return s.frontFace = c.Item<"mode">().Value(), true; }
 
+bool Es2Effect(const CEs2_glLineWidth_v1& c, SEs2State& s)
+{
+    s.lineWidth = c.Item<"width">().Value();
+    return true;
+}
+
 bool Es2Effect(const CEs2_glPolygonOffset_v1& c, SEs2State& s)
 {
     s.polygonOffsetFactor = c.Item<"factor">().Value();

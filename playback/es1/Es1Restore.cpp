@@ -569,7 +569,6 @@ void UnsentToInitialValues(SEs1Host& gl, uint32_t units)
     XQF_HOST(gl, glStencilOp)(initial.stencilFail, initial.stencilPassDepthFail, initial.stencilPassDepthPass);
     XQF_HOST(gl, glStencilMask)(initial.stencilWriteMask);
     XQF_HOST(gl, glPointSize)(initial.pointSize);
-    XQF_HOST(gl, glLineWidth)(initial.lineWidth);
     XQF_HOST(gl, glPolygonOffset)(initial.polygonOffsetFactor, initial.polygonOffsetUnits);
     XQF_HOST(gl, glSampleCoverage)(initial.sampleCoverageValue, initial.sampleCoverageInvert);
     XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, initial.packAlignment);
@@ -593,6 +592,8 @@ void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current, boo
     Units(gl, s);
     Capabilities(gl, s);
     XQF_HOST(gl, glAlphaFunc)(s.alphaFunc, s.alphaRef);
+    // The wireframe analysis draws lines of the width the application set.
+    XQF_HOST(gl, glLineWidth)(s.lineWidth);
     Buffers(gl, snapshot, call);
     FramebufferObjects(gl, s, current, call);
     ClientArrays(gl, s);

@@ -479,6 +479,7 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
     ReportRefusedAlignments(call, snapshot.packAlignment, snapshot.unpackAlignment);
     SetEs2HostPixelStore(gl, ValidUnpackAlignment(snapshot.packAlignment),
                          UnpackRowsOf(snapshot, ValidUnpackAlignment(snapshot.unpackAlignment)));
+    XQF_HOST(gl, glLineWidth)(snapshot.lineWidth);
     XQF_HOST(gl, glPolygonOffset)(snapshot.polygonOffsetFactor, snapshot.polygonOffsetUnits);
     XQF_HOST(gl, glSampleCoverage)(snapshot.sampleCoverageValue, snapshot.sampleCoverageInvert);
     XQF_HOST(gl, glScissor)(snapshot.scissorBox[0], snapshot.scissorBox[1], snapshot.scissorBox[2],

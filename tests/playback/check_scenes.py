@@ -81,7 +81,6 @@ DELIBERATE_DIFFERENCES = {
     "stencil mask bits":
         "GL reports the stencil masks cut to the stencil buffer's 8 bits; the tracked state keeps all 32 "
         "recorded bits, and the host then reports them clamped to INT_MAX",
-    "line width": "not part of the restored state",
     "multi-draw calls":
         "their records hold nothing of the draw (no mode, counts or arrays): the player tests that the "
         "host has the function and draws nothing, so a frame holding one lacks what it drew",
@@ -103,7 +102,6 @@ ES1_NOT_SENT = {
     "stencil function and operations": ("state stencil_",),
     "scissor box": ("state scissor_box",),
     "point size and parameters": ("state point_",),
-    "line width": ("state line_width",),
     "polygon offset": ("state polygon_offset_",),
     "sample coverage": ("state sample_coverage_",),
     "pixel store": ("state pack_alignment", "state unpack_alignment"),
@@ -125,10 +123,7 @@ ES1_DIFFERENT_FRAMES = {
 }
 
 # Frame 2 wireframe pictures that deliberately differ from the reference.
-ES1_DIFFERENT_WIREFRAME = {
-    "es1-state": "frame 1 ends with glLineWidth(2.0), and the restore does not send the line width: the "
-                 "analysed frame 2 draws its wireframe lines with the host's width, the reference with 2",
-}
+ES1_DIFFERENT_WIREFRAME = {}
 
 # Scenes that delete ES 1.1 objects: deleting changes nothing in the tracked ES 1.1 state, so the
 # restore makes again what earlier frames deleted and binds a deleted texture that GL unbound. Their
@@ -200,8 +195,6 @@ def comparable(text, initial_scissor):
             continue  # initial scissor box
         if key.startswith("state stencil") and ("mask" in key) and value.isdigit():
             line = "%s=%d" % (key, int(value) & 0xFF)  # stencil mask bits (an ES 1.1 probe's are floats)
-        if key == "state line_width":
-            continue  # line width
         if line.startswith("texture "):
             old = line.split(":")[0].split()[1]
             if old in rendered:  # rendered texture contents

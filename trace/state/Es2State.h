@@ -149,6 +149,7 @@ struct SEs2State
     int32_t unpackSkipPixels = 0;
     float polygonOffsetFactor = 0.0f;
     float polygonOffsetUnits = 0.0f;
+    float lineWidth = 1.0f;
     CObjectTable<SEs2Program> programs;
     SEs2Program currentProgram;
     uint8_t deleteUsedProgram = 0;
