@@ -76,6 +76,22 @@ TEST_F(Es2Restore, AViewportOfNoSizeTakesTheSurfaceSize)
     EXPECT_EQ(restored.viewport[3], 600);
 }
 
+// The wireframe analysis draws lines: their width is the application's, not what an earlier pass
+// left on the host's context.
+TEST_F(Es2Restore, TheLineWidthIsTheApplicationsOverWhatAPassLeft)
+{
+    const SEs2State s = Built({{CallIdOf(ECallFamily::Es2, "glLineWidth"), SPayload().F(3.0f)}});
+    ASSERT_EQ(s.lineWidth, 3.0f);
+    XQF_HOST(*gl, glLineWidth)(5.0f);
+    Restore(s, nullptr);
+    GLfloat width = 0;
+    XQF_HOST(*gl, glGetFloatv)(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 3.0f);
+    Restore(SEs2State(), nullptr);
+    XQF_HOST(*gl, glGetFloatv)(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.0f);
+}
+
 TEST_F(Es2Restore, ImagesWithoutDataAreDefinedUnlessCompressed)
 {
     SEs2State s =
