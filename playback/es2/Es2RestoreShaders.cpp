@@ -1,6 +1,6 @@
-// The ES 2.0 restore's shaders: paired with what the host holds by their recorded source (by name
-// when they have none), made and compiled again where they are new or were sourced again. Each
-// counts the programs the frame has it in, which the program restore then attaches it to.
+// The ES 2.0 restore's shaders: paired with what the host holds by their name and recorded source,
+// made and compiled again where they are new or were sourced again. Each counts the programs the
+// frame has it in, which the program restore then attaches it to.
 #include "Es2Restore.h"
 
 #include "Refusal.h"
@@ -51,16 +51,12 @@ void RestoreEs2Shaders(SEs2State& snapshot, SEs2State& current, uint32_t call)
     std::vector<bool> paired(size_t(held.Count()), false);
     for (const auto& entry : std::as_const(snapshot.shaders)) {
         const SEs2Shader& s = entry.record;
-        // The host's shader of the same recorded source; shaders without source pair by name.
-        int32_t found = -1;
-        for (int32_t i = 0; i < held.Count() && found < 0; ++i) {
-            const SEs2Shader& c = held.At(i);
-            if (s.source ? c.source == s.source : (c.source == nullptr && held.KeyAt(i) == entry.key))
-                found = i;
-        }
+        // The host's shader of the same name and recorded source (or none). A source names its text,
+        // not the call that gave it: a trace keeps a text it records again once, so shaders of other
+        // names may hold the same one.
+        const int32_t at = held.Find(entry.key);
+        const int32_t found = at < held.Count() && held.At(at).source == s.source ? at : -1;
         if (found >= 0) {
-            if (held.KeyAt(found) != entry.key || paired[size_t(found)])
-                return;
             paired[size_t(found)] = true;
             const GLuint host = ShaderNameMap::Get(entry.key).host;
             // A shader the last pass deleted is gone from the host once its programs let it go: it is

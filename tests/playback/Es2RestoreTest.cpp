@@ -5,6 +5,7 @@
 #include "KeptPixels.h"  // after the GL header Es2TestHost.h includes
 
 #include "Diagnostics.h"
+#include "apicall/CallArena.h"
 #include "es2/Es2Restore.h"
 #include "maps/NameMaps.h"
 
@@ -43,6 +44,7 @@ protected:
     }
     std::vector<std::string> Names() const { return spy->Names(); }
 
+    CCallArena arena;  // for calls made as a loading trace makes them; outlives them
     std::vector<SApplied> kept;
     std::unique_ptr<CHostSpy> spy;
     SEs2State restored;
@@ -435,6 +437,33 @@ TEST_F(Es2Restore, ShadersPairBySourceOrNameAndAReSourcedOneReplacesTheOld)
     EXPECT_LT(std::find(names.begin(), names.end(), "glDeleteShader") - names.begin(),
               std::find(names.begin(), names.end(), "glCreateShader") - names.begin());
     EXPECT_NE(ShaderNameMap::Get(1).host, 0u);
+}
+
+// A trace keeps a text it records again once: shaders of two programs given the same sources hold
+// the same characters. Each is still a shader of its own on the host, and both programs are restored
+// over a pass that made only the first.
+TEST_F(Es2Restore, ShadersGivenTheSameTextInATraceAreEachMade)
+{
+    const CCallArena::CScope scope(&arena);
+    const std::vector<SCall> first = Program(4, 1, 2);
+    SEs2State held = Built(first);
+    Restore(held, nullptr);
+    std::vector<SCall> both = first, second = Program(5, 8, 9);
+    both.insert(both.end(), second.begin(), second.end());
+    const SEs2State snapshot = Built(both);
+
+    const unsigned errors = PlaybackErrorCount();
+    Restore(snapshot, &held);
+    EXPECT_EQ(PlaybackErrorCount(), errors) << out;
+    EXPECT_EQ(spy->Count("glCreateShader"), 2) << "the first program's shaders stay";
+    EXPECT_EQ(spy->Count("glDeleteShader"), 0);
+    for (const uint32_t shader : {1u, 2u, 8u, 9u})
+        EXPECT_TRUE(XQF_HOST(*gl, glIsShader)(ShaderNameMap::Get(shader).host)) << shader;
+    for (const uint32_t program : {4u, 5u}) {
+        GLint linked = 0;
+        XQF_HOST(*gl, glGetProgramiv)(ProgramNameMap::Get(program), GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE) << program;
+    }
 }
 
 // A create that returned a live shader's name (a corrupt trace) takes nothing over, and a program the
