@@ -47,8 +47,8 @@ const SApiTypeBase* CCallValues::Argument(const char* name) const
     return nullptr;
 }
 
-const CXQFTString* ShaderSourceText(CApiCall* call)
+std::string_view ShaderSourceText(CApiCall* call)
 {
     auto* source = dynamic_cast<xqft::es2::CEs2_glShaderSource_v1*>(call);
-    return source ? &source->Source() : nullptr;
+    return source ? source->Source() : std::string_view();
 }

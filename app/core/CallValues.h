@@ -3,16 +3,16 @@
 // not know the record classes. The description is captured by a small visitor that keeps only
 // pointers (no allocation): the statistics pass reads every draw call this way.
 #include <cstdint>
+#include <string_view>
 
 #include "apicall/CallInfo.h"
 
 class CApiCall;
-class CXQFTString;
 struct SApiTypeBase;
 
 // The source text a glShaderSource call gave, its strings joined as recorded (see the call's
-// record); null for any other call.
-const CXQFTString* ShaderSourceText(CApiCall* call);
+// record), a NUL after it; no text (a null data()) for any other call.
+std::string_view ShaderSourceText(CApiCall* call);
 
 // The 32-bit value of a scalar holder; false for holders that are not scalars.
 bool ScalarValue(const SApiTypeBase* value, uint32_t* out);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "apicall/ApiCall.h"
 #include "values/ApiTypes.h"
@@ -167,13 +168,14 @@ bool ExportShaders(CTraceData* trace, const std::vector<SShaderSource>& sources,
         if (shader)
             shader->ToString(namePart, &raw);
         // The source as the call gave it, so the file compiles as it did on the device.
-        const CXQFTString* found = ShaderSourceText(entry->call.get());
-        const CXQFTString contents = found ? *found : CXQFTString();
+        std::string_view contents = ShaderSourceText(entry->call.get());
+        if (!contents.data())
+            contents = "";
         const CXQFTString path =
             StringFromFormat(source.shaderType == 0x8B30 ? "%s/%s_Shader%s.fsh" : "%s/%s_Shader%s.vsh", folder.CStr(),
                              "XQFTraceShader", namePart.CStr());
         FilePtr file(std::fopen(path.CStr(), "wb"));
-        bool written = file && std::fwrite(contents.CStr(), 1, contents.Length(), file.get()) == contents.Length();
+        bool written = file && std::fwrite(contents.data(), 1, contents.size(), file.get()) == contents.size();
         if (file)
             written = (std::fclose(file.release()) == 0) && written;
         if (!written) {

@@ -1,10 +1,13 @@
 // State effects of the ES 2.0 records: fixed-function state, texture units, buffers,
 // framebuffers, renderbuffers and shaders. One small overload per row of Es2Calls.def.
 #include "Es2EffectSupport.h"
+#include "apicall/CallArena.h"
 #include "state/UnpackRows.h"
 
-#include <utility>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace xqft::es2 {
 
@@ -474,17 +477,16 @@ bool Es2Effect(const CEs2_glCreateShader_v1& c, SEs2State& s)
     return true;
 }
 
-const CXQFTString& CEs2_glShaderSource_v1::Source()
+std::string_view CEs2_glShaderSource_v1::Source()
 {
     if (m_joined)
-        return m_joinedSource;
+        return m_joinedSource ? std::string_view(m_joinedSource.get(), m_joinedLength) : std::string_view("", 0);
     m_joined = true;
     const auto& strings = Item<"string">().data;
     const auto& lengths = Item<"length">().data;
     const int32_t count = Item<"count">().Value();
-    if (!HasData(*this) || count <= 0)
-        return m_joinedSource;
-    const size_t n = std::min<size_t>(size_t(count), strings.ElementCount());
+    const size_t n = HasData(*this) && count > 0 ? std::min<size_t>(size_t(count), strings.ElementCount()) : 0;
+    std::string joined;
     for (size_t i = 0; i < n; ++i) {
         const char* text = strings[i].Text();
         if (!text)
@@ -495,9 +497,27 @@ const CXQFTString& CEs2_glShaderSource_v1::Source()
             take = std::min<size_t>(take, size_t(lengths[i].value));
         else
             take = strnlen(text, take);
-        m_joinedSource.Append(text, take);
+        if (n == 1 && text[take] == 0) {
+            // The one string is the source, its NUL after it (recorded texts keep one after their
+            // characters), and it lives as long as the call.
+            m_joinedSource.Borrow(text);
+            m_joinedLength = uint32_t(take);
+            return Source();
+        }
+        joined.append(text, take);
     }
-    return m_joinedSource;
+    if (joined.empty())
+        return Source();
+    m_joinedLength = uint32_t(joined.size());
+    CCallArena* arena = CCallArena::Current();
+    if (arena && arena->PlaceIn(this) != 0) {
+        m_joinedSource.Borrow(arena->Intern(joined.data(), joined.size()));
+    } else {
+        std::unique_ptr<char[]> copy(new char[joined.size() + 1]);
+        std::memcpy(copy.get(), joined.c_str(), joined.size() + 1);
+        m_joinedSource = std::move(copy);
+    }
+    return Source();
 }
 
 bool CEs2_glShaderSource_v1::UpdateState(void* state, uint32_t)
@@ -505,7 +525,7 @@ bool CEs2_glShaderSource_v1::UpdateState(void* state, uint32_t)
     SEs2State& s = *static_cast<SEs2State*>(state);
     if (!HasData(*this) || Item<"string">().data.ElementCount() == 0)
         return true;
-    s.shaders[Item<"shader">().Value()].source = Source().CStr();
+    s.shaders[Item<"shader">().Value()].source = Source().data();
     return true;
 }
 

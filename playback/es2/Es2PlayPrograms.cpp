@@ -114,7 +114,7 @@ XQF_CASE(glShaderSource)
     // The text the tracked state keeps for the shader, which a restore compiles: each string cut to
     // its length, handed over as the restore hands it.
     auto* call = dynamic_cast<xqft::es2::CEs2_glShaderSource_v1*>(&p.call);
-    const char* source = call ? call->Source().CStr() : nullptr;
+    const char* source = call ? call->Source().data() : nullptr;
     if (!source)
         source = "";
     if (!ShaderSourceAllowed(p, p.Item<"shader">(), source))

@@ -451,6 +451,7 @@ TEST_F(Es2Restore, ShadersGivenTheSameTextInATraceAreEachMade)
     std::vector<SCall> both = first, second = Program(5, 8, 9);
     both.insert(both.end(), second.begin(), second.end());
     const SEs2State snapshot = Built(both);
+    ASSERT_EQ(snapshot.shaders.Get(8)->source, held.shaders.Get(1)->source) << "the text is kept once";
 
     const unsigned errors = PlaybackErrorCount();
     Restore(snapshot, &held);

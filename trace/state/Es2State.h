@@ -28,7 +28,9 @@ struct SEs2Shader
 {
     uint32_t name = 0;
     uint32_t type = 0;             // GL_VERTEX_SHADER or GL_FRAGMENT_SHADER
-    const char* source = nullptr;  // joined text owned by the glShaderSource call, which lives as long as the trace
+    // The text the glShaderSource call gave, its strings joined, living as long as the trace. One
+    // text a trace records again is kept once: other shaders may point at the same characters.
+    const char* source = nullptr;
     uint8_t compiled = 0;
     uint8_t deletePending = 0;
     uint32_t attached = 0;  // programs holding it: a deleted shader lives until the last lets it go

@@ -87,8 +87,8 @@ void CShaderViewerWidget::UpdateView(int idCall)
     caption->setText("IdCall: " + QString::number(idCall) + "  " + "ShaderId: " + QString::number(source->shaderName));
     // The source as the call gave it (the call list keeps the quoted long text), so the compile
     // road sees what the device compiled.
-    const CXQFTString* text = ShaderSourceText(entry->call.get());
-    editor->SetContents(text ? text->CStr() : "", true);
+    const std::string_view text = ShaderSourceText(entry->call.get());
+    editor->SetContents(text.data() ? text.data() : "", true);
     // The stage is the shader's own (its glCreateShader), not a guess from the text: a vertex
     // shader without precision qualifiers still compiles as one.
     CShaderEditPanel* panel = editor->GetCurrentPanel();
