@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EglRecords.h"
+#include "values/GlTokens.h"
 
 namespace xqft::egl {
 namespace {
@@ -122,8 +123,9 @@ bool EglEffect(const CEgl_eglCreatePbufferSurface_v6& c, SEglState& s)
 {
     const uint64_t surface = Handle(c.Item<"return">().Value());
     SEglPbuffer& r = s.pbuffers[surface];
-    r = SEglPbuffer{surface, 0, 0};
-    constexpr int64_t kEglNone = 0x3038, kEglHeight = 0x3056, kEglWidth = 0x3057;
+    r = SEglPbuffer{surface, 0, 0, 0};
+    constexpr int64_t kEglNone = 0x3038, kEglHeight = 0x3056, kEglWidth = 0x3057, kEglTextureFormat = 0x3080,
+                      kEglTextureRgb = 0x305D, kEglTextureRgba = 0x305E;
     const EglInts& list = c.Item<"attrib_list">().data;  // empty without data
     for (size_t i = 0; i + 1 < list.ElementCount() && list[i].value != kEglNone; i += 2) {
         const uint32_t size = static_cast<uint32_t>(std::max<int64_t>(list[i + 1].value, 0));
@@ -131,7 +133,24 @@ bool EglEffect(const CEgl_eglCreatePbufferSurface_v6& c, SEglState& s)
             r.width = size;
         else if (list[i].value == kEglHeight)
             r.height = size;
+        else if (list[i].value == kEglTextureFormat)
+            r.textureFormat = list[i + 1].value == kEglTextureRgb    ? gltoken::RGB
+                              : list[i + 1].value == kEglTextureRgba ? gltoken::RGBA
+                                                                     : 0;
     }
+    return true;
+}
+
+// The pbuffer's colour becomes level 0 of the texture the current context binds to GL_TEXTURE_2D on
+// its active unit: the ES state takes it from texImageBound (the host binds level 0 whatever
+// EGL_MIPMAP_LEVEL says). A pbuffer made without a texture format cannot be bound.
+bool EglEffect(const CEgl_eglBindTexImage_v1& c, SEglState& s)
+{
+    const uint64_t surface = Handle(c.Item<"surface">().Value());
+    const SEglPbuffer* pbuffer = s.pbuffers.Get(surface);
+    if (c.Item<"return">().Value() == 0 || !pbuffer || pbuffer->textureFormat == 0)
+        return false;
+    s.texImageBound = surface;
     return true;
 }
 

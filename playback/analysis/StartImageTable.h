@@ -12,8 +12,9 @@
 // it makes it, unless the frame clears it whole before it reads it (then it is not needed).
 // The surface kinds are the images of each EGL surface by its handle: a frame that makes another
 // surface current draws into that surface's images, not the ones it started on. A pbuffer is held by
-// no tracked state, so a frame drawn into one is rebuilt by replay whatever its images
-// (UnheldSurfaces.h).
+// no tracked state, so a frame drawn into one (or naming it in any call the host plays) is rebuilt by
+// replay whatever its images (UnheldSurfaces.h). A texture level a pbuffer's colour gave
+// (eglBindTexImage) is a texture level the GPU made: kept, it is sent as pixels.
 #include "state/Es1State.h"
 #include "state/Es2State.h"
 #include "state/FramebufferObjects.h"

@@ -404,6 +404,17 @@ const SCase kCases[] = {
           l.Egl(MakeCurrent(0x31, 0x21));
           l.Draw();
       }}},
+    // eglBindTexImage gives the texture bound on the active unit a pbuffer's colour, which no
+    // record holds (the pbuffer is drawn on the GPU): a texture level the GPU made.
+    {"texture given a pbuffer's colour", EImageKind::TextureLevel, EStartKnown::Kept, true,
+     {[](CLog& l, EStartKnown) {
+          l.Egl(Line(1004, "\"return\":51,\"dpy\":1,\"config\":17,\"attrib_list\":[12375,8,12374,8,12416,12382,"
+                           "12417,12383,12344],\"SurfaceDesc\":" + kConfigList));
+          l.Call("glGenTextures", "1,{\"p\":16,\"o\":\"texture\",\"a\":[1]}");
+          l.Call("glBindTexture", "3553," + CLog::Named("texture", 1));
+          l.Egl(Line(1026, "\"return\":1,\"dpy\":1,\"surface\":51,\"buffer\":12420"));
+      },
+      kTexture.frame2}},
     {"window never drawn", EImageKind::SurfaceColor, EStartKnown::NeverWritten, true, kSurfaceColor},
     {"window drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true, kSurfaceColor},
     {"window cleared first", EImageKind::SurfaceColor, EStartKnown::ClearedFirst, true, kSurfaceColor},

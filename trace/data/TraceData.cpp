@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "apicall/ApiCall.h"
 #include "apicall/CallFactory.h"
@@ -207,6 +208,23 @@ void ForgetTerminated(const SEglState& egl, SEs1State& es1, SEs2State& es2, SCon
     }
 }
 
+// An eglBindTexImage gave the current context's bound texture a pbuffer's colour: the running state
+// of the context's API takes it (both when its attributes name no version).
+void TakeBoundSurface(SEglState& egl, SEs1State& es1, SEs2State& es2, uint32_t frame, STrackedChanges& changes)
+{
+    const uint64_t surface = std::exchange(egl.texImageBound, 0);
+    const SEglPbuffer* pbuffer = egl.pbuffers.Get(surface);
+    const SEglContext* current = egl.currentContext ? egl.contexts.Get(egl.currentContext) : nullptr;
+    if (!pbuffer || !current)
+        return;
+    const STexImage image = SurfaceTexImage(pbuffer->width, pbuffer->height, pbuffer->textureFormat);
+    const int api = EglContextApi(*current);
+    if (api != kEsVersion2 && TakeSurfaceImage(es1, image, frame))
+        changes.es1 = true;
+    if (api != kEsVersion1 && TakeSurfaceImage(es2, image))
+        changes.es2 = true;
+}
+
 // Applies a call to the state its kind takes; an EGL call may switch the running ES states.
 STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs1State& es1, SEs2State& es2,
                              SContextStates& contexts)
@@ -219,6 +237,8 @@ STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs
             FollowCurrentContext(egl, es1, es2, contexts, changes);
         if (changes.egl && std::string_view(call.GetName()) == "eglTerminate")
             ForgetTerminated(egl, es1, es2, contexts, changes);
+        if (egl.texImageBound)
+            TakeBoundSurface(egl, es1, es2, frame, changes);
     } else if (IsEs1StateKind(kind)) {
         changes.es1 = call.ApplyEffect(&es1, frame);
     } else if (IsEs2StateKind(kind)) {
@@ -659,6 +679,7 @@ bool CTraceData::GetFrameEglState(uint32_t frame, SEglState* out) const
         return false;
     *out = *f->states->egl;
     Replay(out, f->statesAt, f->firstCall, IsEglStateKind);
+    out->texImageBound = 0;  // for an ES state no EGL-only replay follows
     return true;
 }
 

@@ -69,12 +69,14 @@ struct SEglSurface
     SEglAttribArray attributes;
 };
 
-// A pbuffer's size from its making (EGL_WIDTH and EGL_HEIGHT, 0 where not given).
+// A pbuffer's size from its making (EGL_WIDTH and EGL_HEIGHT, 0 where not given), and the format
+// a texture takes its colour in (EGL_TEXTURE_FORMAT: GL_RGB or GL_RGBA; 0 when it cannot be bound).
 struct SEglPbuffer
 {
     uint64_t surface = 0;
     uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t textureFormat = 0;
 };
 
 struct SEglAttribRecord
@@ -95,6 +97,9 @@ struct SEglState
     uint64_t currentDrawSurface = 0;
     uint64_t currentReadSurface = 0;
     uint32_t currentApi = 0;
+    // The pbuffer an eglBindTexImage just gave the current context's bound texture: the tracked
+    // state's step that applied the call hands it to the ES state and clears it (0 otherwise).
+    uint64_t texImageBound = 0;
 };
 
 // The OpenGL ES version a context was made for (EGL_CONTEXT_CLIENT_VERSION: 1 or 2); 0 when its

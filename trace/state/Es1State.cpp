@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 SEs1State::SEs1State()
 {
@@ -46,4 +47,23 @@ SEs1VertexArray::SEs1VertexArray()
 {
     for (SEs1ClientArray& array : texCoord)
         array = SEs1ClientArray{0, 4, gltoken::FLOAT, 0, 0};
+}
+
+bool TakeSurfaceImage(SEs1State& s, STexImage image, uint32_t frame)
+{
+    const uint32_t unit = s.activeTexture - gltoken::TEXTURE0;
+    if (unit >= uint32_t(kEs1Units))
+        return false;
+    s.textureImageStamp = frame;
+    image.texture = s.texture2DBinding[unit];
+    image.level = 0;
+    STexImage& slot = s.textures[image.texture][0];
+    image.minFilter = slot.minFilter;
+    image.magFilter = slot.magFilter;
+    image.wrapS = slot.wrapS;
+    image.wrapT = slot.wrapT;
+    image.generateMipmap = slot.generateMipmap;
+    image.mipmapsGenerated = slot.mipmapsGenerated && !slot.generateMipmap ? kMipmapsStale : 0;
+    slot = std::move(image);
+    return true;
 }

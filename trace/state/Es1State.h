@@ -205,6 +205,12 @@ struct SEs1State
     uint8_t surfaceMade = 0;
 };
 
+// Level 0 of the texture bound on the active unit becomes `image` (a pbuffer's colour,
+// SurfaceTexImage) in `frame`, keeping the texture's parameters; the levels generated from the image
+// it replaces stay as they were made, unless the texture makes them at each change
+// (GL_GENERATE_MIPMAP). False outside the tracked units.
+bool TakeSurfaceImage(SEs1State& s, STexImage image, uint32_t frame);
+
 // Gives `to` the objects of `from`'s share group (buffers, textures, framebuffer objects and
 // renderbuffers) with their change stamps; the rest is a context's own.
 inline void CopySharedObjects(const SEs1State& from, SEs1State& to)

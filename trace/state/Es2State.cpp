@@ -1,6 +1,7 @@
 #include "state/Es2State.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,25 @@ int Es2CapabilityIndex(uint32_t cap)
 SEs2State::SEs2State()
 {
     capabilities[Es2CapabilityIndex(gltoken::DITHER)] = 1;  // GL_DITHER starts enabled
+}
+
+bool TakeSurfaceImage(SEs2State& s, STexImage image)
+{
+    const uint32_t unit = s.activeTexture - gltoken::TEXTURE0;
+    if (unit >= std::size(s.texture2DBinding))
+        return false;
+    image.target = image.normalizedTarget = gltoken::TEXTURE_2D;
+    image.texture = s.texture2DBinding[unit];
+    image.level = 0;
+    STexImage& slot = s.textures[image.texture][0][0];
+    image.minFilter = slot.minFilter;
+    image.magFilter = slot.magFilter;
+    image.wrapS = slot.wrapS;
+    image.wrapT = slot.wrapT;
+    image.mipmapsGenerated = slot.mipmapsGenerated ? kMipmapsStale : 0;
+    image.generatedTop = slot.generatedTop;
+    slot = std::move(image);
+    return true;
 }
 
 void AdoptOrphanedBindings(const SEs2State& group, SEs2State& context)

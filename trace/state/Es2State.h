@@ -291,6 +291,11 @@ inline void CopySharedObjects(const SEs2State& from, SEs2State& to)
 // since (or left it with when it deleted it).
 void AdoptOrphanedBindings(const SEs2State& group, SEs2State& context);
 
+// Level 0 of the texture bound to GL_TEXTURE_2D on the active unit becomes `image` (a pbuffer's
+// colour, SurfaceTexImage), keeping the texture's sampling parameters; the levels generated from
+// the image it replaces stay as they were made. False outside the tracked units.
+bool TakeSurfaceImage(SEs2State& s, STexImage image);
+
 // A unit's binding moves from texture `old` to `texture` (names or orphan keys): the share group's
 // count of bindings follows, and an orphan no unit or attachment holds any more goes.
 void MoveTextureBinding(SEs2State& s, uint32_t old, uint32_t texture);

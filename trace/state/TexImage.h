@@ -130,6 +130,22 @@ STexImage CopiedTexImageOf(const Call& c, int32_t unpackAlignment)
     return image;
 }
 
+// The image a pbuffer's colour gives level 0 of a texture that eglBindTexImage binds it to: the
+// pbuffer's size and texture format (GL_RGB or GL_RGBA) in unsigned bytes, made by the GPU. On the
+// host the texture shows what is drawn into the pbuffer from then on, after eglReleaseTexImage and
+// the pbuffer's destruction too, until the level is specified again or the texture deleted.
+inline STexImage SurfaceTexImage(uint32_t width, uint32_t height, uint32_t format)
+{
+    STexImage image;
+    image.format = image.internalFormat = format;
+    image.type = gltoken::UNSIGNED_BYTE;
+    image.width = int32_t(std::min<uint32_t>(width, INT32_MAX));
+    image.height = int32_t(std::min<uint32_t>(height, INT32_MAX));
+    image.unpackAlignment = 4;
+    image.gpuMade = 1;
+    return image;
+}
+
 // A glCompressedTexImage2D record's image (`pixels`: the item holding its data): the declared size,
 // the internal format as its format.
 template <class Call, class Pixels>
