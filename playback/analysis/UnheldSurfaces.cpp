@@ -14,32 +14,43 @@ std::vector<uint32_t> UnheldSurfaceMakers(CTraceData& trace)
 {
     const uint32_t count = trace.GetCallCount();
     std::vector<uint32_t> makers;
-    std::unordered_map<uint32_t, uint32_t> madeIn;  // surface handle -> frame of its last making
+    // Surface handle -> frame of its last making; window surfaces, which the tracked state holds, are
+    // not listed.
+    std::unordered_map<uint32_t, uint32_t> madeIn;
+    constexpr uint16_t kWindowSurface = CallIdOf(ECallFamily::Egl, "eglCreateWindowSurface");
     SEglState start;
     uint32_t startFrame = 0;
     for (uint32_t n = 1; n <= count; ++n) {
         STraceCall* entry = trace.GetCall(n);
         if (!entry || !entry->call || entry->call->GetStateKind() != kApiEgl)
             continue;
+        // Every call played on a surface needs it on the host: a make-current, and the calls that
+        // bind its colour to a texture, let it go, set its attributes or destroy it. A query makes
+        // nothing (eglGetCurrentSurface returns a surface made before).
+        if (CallTraits(uint16_t(entry->call->GetId())) & trait::NotReplayed)
+            continue;
         const CPlayArgs args(*entry->call);
         const uint32_t frame = entry->frame;
         if (dynamic_cast<TEGLSurface*>(args.Return())) {
-            madeIn[args.ReturnU32()] = frame;
+            if (entry->call->GetId() == kWindowSurface)
+                madeIn.erase(args.ReturnU32());
+            else
+                madeIn[args.ReturnU32()] = frame;
             continue;
-        }
-        if (!MakesCurrent(uint16_t(entry->call->GetId())))
-            continue;
-        if (startFrame != frame) {
-            start = SEglState();
-            trace.GetFrameEglState(frame, &start);
-            startFrame = frame;
         }
         for (size_t i = 0; i < args.Count(); ++i) {
             if (!dynamic_cast<TEGLSurface*>(args.Arg(i)))
                 continue;
             const uint32_t surface = args.U32(i);
             const auto made = madeIn.find(surface);
-            if (surface == 0 || start.surfaces.Get(surface) || made == madeIn.end() || made->second >= frame)
+            if (surface == 0 || made == madeIn.end() || made->second >= frame)
+                continue;
+            if (startFrame != frame) {
+                start = SEglState();
+                trace.GetFrameEglState(frame, &start);
+                startFrame = frame;
+            }
+            if (start.surfaces.Get(surface))
                 continue;
             if (makers.size() <= frame)
                 makers.resize(size_t(frame) + 1, 0);

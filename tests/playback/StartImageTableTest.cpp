@@ -7,6 +7,7 @@
 #include "analysis/KeptImages.h"
 #include "analysis/StartImageTable.h"
 #include "analysis/StartImages.h"
+#include "analysis/UnheldSurfaces.h"
 
 #include "CallQueries.h"
 #include "data/TraceData.h"
@@ -15,6 +16,7 @@
 
 #include <set>
 #include <string_view>
+#include <utility>
 
 using namespace egltest;
 
@@ -483,6 +485,35 @@ TEST(StartImageTable, EachKindOfImageIsKnownAtAFrameStartByItsRule)
     // Every kind of the table has its cases.
     for (const SImageKindRule& rule : kImageKinds)
         EXPECT_TRUE(covered.count(rule.kind)) << rule.what;
+}
+
+// A pbuffer no restore makes: a frame naming one made in an earlier frame in a call the host plays
+// (binding its colour, letting it go, setting an attribute, destroying it) replays from its making.
+TEST(StartImageTable, AFrameNamingAnEarlierPbufferReplaysFromItsMaking)
+{
+    const std::pair<const char*, std::string> kCalls[] = {
+        {"eglBindTexImage", Line(1026, "\"return\":1,\"dpy\":1,\"surface\":51,\"buffer\":12420")},
+        {"eglReleaseTexImage", Line(1027, "\"return\":1,\"dpy\":1,\"surface\":51,\"buffer\":12420")},
+        {"eglSurfaceAttrib", Line(1028, "\"return\":1,\"dpy\":1,\"surface\":51,\"attribute\":12419,\"value\":0")},
+        {"eglDestroySurface", Line(1008, "\"return\":1,\"dpy\":1,\"surface\":51")},
+    };
+    for (const auto& [what, line] : kCalls) {
+        SCOPED_TRACE(what);
+        CLog log(false, false);
+        log.Swap();
+        log.Egl(Line(1004, "\"return\":51,\"dpy\":1,\"config\":17,\"attrib_list\":[12375,8,12374,8,12416,12382,"
+                           "12417,12383,12344],\"SurfaceDesc\":" + kConfigList));
+        log.Swap();
+        log.Egl(line);
+        log.Swap();
+        log.Swap();
+        CTraceData* trace = LoadLog("unheld-pbuffer", log.Lines());
+        ASSERT_NE(trace, nullptr);
+        const std::vector<uint32_t> makers = UnheldSurfaceMakers(*trace);
+        EXPECT_EQ(makers.size() > 3 ? makers[3] : 0u, 2u);
+        EXPECT_EQ(makers.size() > 2 ? makers[2] : 0u, 0u);
+        CTraceReader::Instance().Close();
+    }
 }
 
 } // namespace
