@@ -10,6 +10,7 @@
 #include "apicall/CallInfo.h"
 #include "data/TraceData.h"
 #include "CallQueries.h"
+#include "values/GlTokens.h"
 
 namespace {
 // A call of a given API kind and id whose effect bumps one visible field of its state record.
@@ -581,4 +582,67 @@ TEST(TraceData, OneContextAtATimeKeepsOneRunningState)
     ASSERT_TRUE(data.GetEs2StateAtCall(7, &s));
     EXPECT_EQ(s.viewport[2], 1);
     EXPECT_EQ(data.RunningEs2State().viewport[2], 2);
+}
+
+namespace {
+// eglBindTexImage of an 8 x 8 RGBA pbuffer (handle 7): its effect names the pbuffer, and the step
+// that applied it gives the current ES 2.0 context's bound texture the pbuffer's colour.
+class CBindTexImageStub : public CStubCall
+{
+public:
+    CBindTexImageStub() : CStubCall(kApiEgl, CallIdOf(ECallFamily::Egl, "eglBindTexImage")) {}
+    bool UpdateState(void* state, uint32_t) override
+    {
+        auto* egl = static_cast<SEglState*>(state);
+        egl->pbuffers[7] = SEglPbuffer{7, 8, 8, gltoken::RGBA};
+        egl->texImageBound = 7;
+        return true;
+    }
+};
+
+bool HoldsSurfaceImage(const SEs2State& s)
+{
+    const auto* levels = s.textures.Get(0);
+    const auto* faces = levels ? levels->Get(0) : nullptr;
+    const STexImage* image = faces ? faces->Get(0) : nullptr;
+    return image && image->gpuMade && image->width == 8;
+}
+}  // namespace
+
+TEST(TraceData, ReplaysWithinAFrameTakeThePbufferColourABindGaveATexture)
+{
+    // One context, so that the states at calls, the walks and the frames whose set is an earlier
+    // frame's replay calls of one API: the bind is an EGL call whose effect lands in the ES state.
+    CTraceData data;
+    for (CApiCall* call : {Create(0xA), MakeCurrent(0xA), Es2(), Swap()})
+        data.AddCall(call, 0, 0);
+    uint32_t bind = 0;
+    for (int frame = 2; frame <= 400; ++frame) {
+        data.AddCall(Es2(), 0, 0);
+        if (frame == 300) {
+            bind = data.GetCallCount();
+            data.AddCall(new CBindTexImageStub, 0, 0);
+            data.AddCall(Es2(), 0, 0);
+        }
+        data.AddCall(Swap(), 0, 0);
+    }
+    ASSERT_FALSE(data.HasContextSwitches());
+    ASSERT_TRUE(HoldsSurfaceImage(data.RunningEs2State()));
+    SEs2State s;
+    ASSERT_TRUE(data.GetEs2StateAtCall(int32_t(bind), &s));
+    EXPECT_FALSE(HoldsSurfaceImage(s));
+    ASSERT_TRUE(data.GetEs2StateAtCall(int32_t(bind + 1), &s));
+    EXPECT_TRUE(HoldsSurfaceImage(s));
+    std::vector<bool> walked;
+    data.WalkStates(bind, bind + 2,
+                    [&](uint32_t, const SEs1State&, const SEs2State& es2) { walked.push_back(HoldsSurfaceImage(es2)); });
+    EXPECT_EQ(walked, (std::vector<bool>{false, true, true}));
+    uint32_t replayedOverTheBind = 0;
+    for (uint32_t frame = 301; frame <= 401; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(data.GetFrameEs2State(frame, &s));
+        EXPECT_TRUE(HoldsSurfaceImage(s));
+        replayedOverTheBind += data.GetFrame(frame)->statesAt <= bind ? 1 : 0;
+    }
+    EXPECT_GT(replayedOverTheBind, 0u);
 }

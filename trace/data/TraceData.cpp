@@ -69,6 +69,8 @@ bool IsEglStateKind(uint8_t kind)
 struct STrackedChanges
 {
     bool egl = false, es1 = false, es2 = false, contexts = false;
+    // An EGL call changed an ES state (eglBindTexImage): replays of one kind miss it.
+    bool esFromEgl = false;
 };
 
 template <class List>
@@ -220,9 +222,9 @@ void TakeBoundSurface(SEglState& egl, SEs1State& es1, SEs2State& es2, uint32_t f
     const STexImage image = SurfaceTexImage(pbuffer->width, pbuffer->height, pbuffer->textureFormat);
     const int api = EglContextApi(*current);
     if (api != kEsVersion2 && TakeSurfaceImage(es1, image, frame))
-        changes.es1 = true;
+        changes.es1 = changes.esFromEgl = true;
     if (api != kEsVersion1 && TakeSurfaceImage(es2, image))
-        changes.es2 = true;
+        changes.es2 = changes.esFromEgl = true;
 }
 
 // Applies a call to the state its kind takes; an EGL call may switch the running ES states.
@@ -369,7 +371,7 @@ void CTraceData::Reset()
     m_cursorFrame = 0;
     m_currentCall = m_nextCall = m_callCount = 0;
     m_eglChanged = m_es1Changed = m_es2Changed = m_contextsChanged = false;
-    m_contextSwitches = false;
+    m_contextSwitches = m_esFromEgl = false;
     m_setAt = 0;
     m_snapshotCredit = kMostSnapshotCredit;
     m_hasEs1 = m_hasEs2 = false;
@@ -425,6 +427,7 @@ void CTraceData::Apply(CApiCall& call, uint32_t frame)
     m_es2Changed |= changes.es2;
     m_contextsChanged |= changes.contexts;
     m_contextSwitches |= !m_contexts.stored.empty();
+    m_esFromEgl |= changes.esFromEgl;
 }
 
 void CTraceData::NoteStateKind(uint8_t kind)
@@ -709,7 +712,7 @@ bool CTraceData::GetFrameEs1State(uint32_t frame, SEs1State* out) const
     const STraceFrame* f = FrameAt(frame);
     if (!m_hasEs1 || !f || !f->states || !out)
         return false;
-    if (m_contextSwitches) {
+    if (ReplaysEveryKind()) {
         STrackedStates s;
         ReplayTracked(*f, f->firstCall, &s);
         *out = std::move(s.es1);
@@ -725,7 +728,7 @@ bool CTraceData::GetFrameEs2State(uint32_t frame, SEs2State* out) const
     const STraceFrame* f = FrameAt(frame);
     if (!m_hasEs2 || !f || !f->states || !out)
         return false;
-    if (m_contextSwitches) {
+    if (ReplaysEveryKind()) {
         STrackedStates s;
         ReplayTracked(*f, f->firstCall, &s);
         *out = std::move(s.es2);
@@ -747,7 +750,7 @@ bool CTraceData::StateAtCall(int32_t index, State* out, bool hasApi, bool (*appl
     const STraceFrame* f = FrameAt(frame);
     if (!f || !f->states || !(f->states->*snapshot))
         return false;
-    if (m_contextSwitches) {
+    if (ReplaysEveryKind()) {
         // The state of the context current at the call.
         STrackedStates s;
         ReplayTracked(*f, static_cast<uint32_t>(index), &s);
@@ -779,7 +782,7 @@ void CTraceData::WalkStates(uint32_t first, uint32_t end, const TStatesVisit& vi
         return;
     const STraceFrame* f = FrameAt(m_calls[first].frame);
     const SFrameStates* states = f ? f->states : nullptr;
-    if (m_contextSwitches && states) {
+    if (ReplaysEveryKind() && states) {
         // The states follow the context switches: each call sees its context's.
         STrackedStates s;
         ReplayTracked(*f, first, &s);

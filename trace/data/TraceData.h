@@ -225,6 +225,10 @@ public:
     bool HasContextSwitches() const { return m_contextSwitches; }
 
 private:
+    // Whether the states at a call and at a frame start replay every call through the tracked step
+    // (ApplyTracked): with context switches, or where an EGL call changed an ES state. Else a
+    // replay applies the calls of the one state kind it makes.
+    bool ReplaysEveryKind() const { return m_contextSwitches || m_esFromEgl; }
     void Apply(CApiCall& call, uint32_t frame);
     void CutFrame();
     int64_t SnapshotBytes() const;
@@ -263,6 +267,8 @@ private:
     bool m_es2Changed = false;
     bool m_contextsChanged = false;
     bool m_contextSwitches = false;
+    // Whether an EGL call changed an ES state (eglBindTexImage gave a texture a pbuffer's colour).
+    bool m_esFromEgl = false;
     // The newest set holds the states before this call (0-based).
     uint32_t m_setAt = 0;
     // Bytes a set may still take: it grows with every call added (up to a cap) and pays for the
