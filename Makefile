@@ -53,8 +53,10 @@ test: build
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
+# Line tables only (-g1): the reports still name file and line, and the tree takes 5 GB of disk
+# rather than 7 (each of its 40-odd programs carries the checks' data of every library it links).
 asan-tree: deps
-	@[ -f $(ASAN_BUILD)/CMakeCache.txt ] || cmake -S $(ROOT) -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DXQFT_SANITIZE=ON -DXQFT_BENCH=OFF -DXQFT_WERROR=ON
+	@[ -f $(ASAN_BUILD)/CMakeCache.txt ] || cmake -S $(ROOT) -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DXQFT_SANITIZE=ON -DXQFT_BENCH=OFF -DXQFT_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target hostile_tests
 
 # Mesa's shader cache writes from a thread of its own that is still running at exit, where the

@@ -12,6 +12,15 @@ set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 JOBS="${1:-$(nproc)}"
 stage() { make --no-print-directory -C "$ROOT" "$@"; }
+# The free disk at the start and the least seen while the stages ran: the trees and the tests'
+# scratch take several GB, and a full disk fails tests far from its cause.
+avail() { df -k --output=avail "$1" | tail -1 | tr -d ' '; }
+echo "== disk at the start: $(( $(avail "$ROOT") / 1024 )) MB free at the checkout, $(( $(avail /tmp) / 1024 )) MB in /tmp"
+least="$(mktemp)"
+( low=$(avail /tmp); while sleep 10; do now=$(avail /tmp); [ "$now" -lt "$low" ] && low=$now; echo "$low" > "$least"; done ) > /dev/null 2>&1 &
+sampler=$!
+finish() { kill "$sampler" 2>/dev/null; [ -s "$least" ] && echo "== disk: at least $(( $(cat "$least") / 1024 )) MB stayed free in /tmp"; rm -f "$least"; }
+trap finish EXIT
 
 if [ "$JOBS" -lt 4 ]; then
   stage test-release && stage fuzz && stage test-asan && stage test-tsan
@@ -19,7 +28,7 @@ if [ "$JOBS" -lt 4 ]; then
 fi
 
 logs="$(mktemp -d)"
-trap 'rm -rf "$logs"' EXIT
+trap 'rm -rf "$logs"; finish' EXIT
 declare -A pid
 for tree in fuzz-tree asan-tree tsan-tree; do
   nice -n 19 make --no-print-directory -C "$ROOT" "$tree" > "$logs/$tree.log" 2>&1 &
