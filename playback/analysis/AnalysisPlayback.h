@@ -327,9 +327,6 @@ private:
     // What the frame does with the GPU-made images it starts with (StartImages.h), worked out once;
     // Read for a frame drawn into a pbuffer (SurfacesRestored false).
     EStartImages StartImagesOf(uint32_t frame);
-    // Whether frame k's start needs GPU-made images a kept start cannot send (SStartFacts), worked
-    // out once.
-    bool UnsendableNeeded(uint32_t k);
     // Whether the tracked state holds the frame's current surfaces (not a pbuffer).
     bool SurfacesRestored(uint32_t frame);
     // Whether a replay from frame `from` up to `frame` makes every surface it makes current: none of

@@ -1,6 +1,7 @@
 #include "KeptImages.h"
 #include "HostImages.h"
 #include "StartImageTable.h"
+#include "SurfacePaint.h"
 
 #include "apicall/EsVersion.h"
 #include "host/HostFreeUnit.h"
@@ -122,36 +123,50 @@ bool Generated(const SEs1State& s, uint32_t texture)
     return base && base->mipmapsGenerated;
 }
 
+// The bytes the surface's colours take when kept; 0 without a size, or at a size no surface has.
+size_t SurfaceBytes(const SKeepNeeds& needs)
+{
+    const int32_t w = needs.surfaceWidth, h = needs.surfaceHeight;
+    return w <= 0 || h <= 0 || w > kLargestSide || h > kLargestSide ? 0 : size_t(w) * size_t(h) * 4;
+}
+
 // Calls fn(image, bytes) with every GPU-made image of a kind a kept start sends; false when one
-// cannot be kept (bytes 0), or when the frame needs (`unsendableNeeded`) one of a kind no kept
-// start sends (StartImageTable.h): a frame that does not need those is kept without them, where
-// the kind allows. A
-// texture that lives on only under an orphan key (deleted while a framebuffer or another context's
-// unit held it) has no host name to read or send it by: it cannot be.
+// cannot be kept (bytes 0), or when the frame needs one of a kind no kept start sends
+// (StartImageTable.h): a frame that does not need those is kept without them, where the kind
+// allows, and without the images of a kind a kept start sends only where needed when it does not
+// need those. A texture that lives on only under an orphan key (deleted while a framebuffer or
+// another context's unit held it) has no host name to read or send it by: it cannot be.
 template <class State, class Fn>
-bool ForKept(const State& s, const SStartSurfaces& surfaces, bool unsendableNeeded, Fn&& fn)
+bool ForKept(const State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs, Fn&& fn)
 {
     bool keepable = true;
     ForEachStartImage(s, surfaces, [&](const SStartImage& image) {
         if (!keepable || !image.gpuMade)
             return;
-        if (RuleOf(image.kind).owner == EImageOwner::Texture && objects::IsOrphanKey(image.name)) {
+        const SImageKindRule& rule = RuleOf(image.kind);
+        if (rule.owner == EImageOwner::Texture && objects::IsOrphanKey(image.name)) {
             keepable = false;
-        } else if (!RuleOf(image.kind).keepable) {
-            keepable = RuleOf(image.kind).leftOutUnneeded && !unsendableNeeded;
+        } else if (!rule.keepable || (rule.owner == EImageOwner::Surface && image.name != needs.surface)) {
+            // Another surface's colours than the one the frame draws into are not read back.
+            keepable = rule.leftOutUnneeded && !needs.unsendable;
+        } else if (rule.leftOutUnneeded && !needs.optional) {
+            return;
+        } else if (rule.owner == EImageOwner::Surface) {
+            const size_t bytes = image.face == kColorHalf ? SurfaceBytes(needs) : 0;
+            keepable = bytes != 0 && fn(image, bytes);
         } else {
             const size_t bytes = image.image ? ImageBytes(*image.image, image.level, Generated(s, image.name)) : 0;
-            keepable = bytes != 0 && fn(*image.image, bytes);
+            keepable = bytes != 0 && fn(image, bytes);
         }
     });
     return keepable;
 }
 
 template <class State>
-size_t SizeOf(const State& s, const SStartSurfaces& surfaces, bool unsendableNeeded)
+size_t SizeOf(const State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs)
 {
     size_t total = 0;
-    const bool keepable = ForKept(s, surfaces, unsendableNeeded, [&](const STexImage&, size_t bytes) {
+    const bool keepable = ForKept(s, surfaces, needs, [&](const SStartImage&, size_t bytes) {
         total += bytes;
         return true;
     });
@@ -162,7 +177,8 @@ constexpr const char* kReading = "Read-back of the kept images of frame";
 constexpr const char* kSending = "Kept images sent for frame";
 
 template <class State>
-bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint32_t frame, SKeptFrame& out)
+bool ReadImages(const State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs, uint8_t api,
+                const SImageFramebuffers& fbo, uint32_t frame, SKeptFrame& out)
 {
     if (!fbo.Complete())
         return false;
@@ -178,7 +194,24 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
     out.api = api;
     PopulatedBytes rgba;
     // Images of other kinds are left out: the size said the frame needs none.
-    const bool read = ForKept(s, SStartSurfaces(), false, [&](const STexImage& image, size_t) {
+    SKeepNeeds sent = needs;
+    sent.unsendable = false;
+    const bool read = ForKept(s, surfaces, sent, [&](const SStartImage& start, size_t bytes) {
+        if (!start.image) {
+            // The surface's colours, read from framebuffer 0.
+            SKeptImage kept{0, 0, GL_RGBA, needs.surfaceWidth, needs.surfaceHeight, {}};
+            fbo.bind(GL_FRAMEBUFFER, 0);
+            kept.pixels.resize(ReadBackBytes(kept.width, kept.height));
+            const bool surfaceRead =
+                ReadHostRgba(gl, 0, 0, kept.width, kept.height, kept.pixels.data(), kept.pixels.size());
+            fbo.bind(GL_FRAMEBUFFER, reader);
+            if (!surfaceRead || kept.pixels.size() < bytes)
+                return false;
+            out.bytes += kept.pixels.size();
+            out.images.push_back(std::move(kept));
+            return true;
+        }
+        const STexImage& image = *start.image;
         const GLuint host = HostTextureName(api, image.texture);
         if (host == 0)
             return false;
@@ -209,23 +242,25 @@ bool ReadImages(const State& s, uint8_t api, const SImageFramebuffers& fbo, uint
 
 } // namespace
 
-size_t CKeptImages::KeptSize(const SEs2State& s, const SStartSurfaces& surfaces, bool unsendableNeeded)
+size_t CKeptImages::KeptSize(const SEs2State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs)
 {
-    return SizeOf(s, surfaces, unsendableNeeded);
+    return SizeOf(s, surfaces, needs);
 }
-size_t CKeptImages::KeptSize(const SEs1State& s, const SStartSurfaces& surfaces, bool unsendableNeeded)
+size_t CKeptImages::KeptSize(const SEs1State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs)
 {
-    return SizeOf(s, surfaces, unsendableNeeded);
-}
-
-bool CKeptImages::ReadBack(const SEs2State& s, uint32_t frame, SKeptFrame& out)
-{
-    return ReadImages(s, kEsVersion2, ImageFramebuffers(kEsVersion2), frame, out);
+    return SizeOf(s, surfaces, needs);
 }
 
-bool CKeptImages::ReadBack(const SEs1State& s, uint32_t frame, SKeptFrame& out)
+bool CKeptImages::ReadBack(const SEs2State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs,
+                           uint32_t frame, SKeptFrame& out)
 {
-    return ReadImages(s, kEsVersion1, ImageFramebuffers(kEsVersion1), frame, out);
+    return ReadImages(s, surfaces, needs, kEsVersion2, ImageFramebuffers(kEsVersion2), frame, out);
+}
+
+bool CKeptImages::ReadBack(const SEs1State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs,
+                           uint32_t frame, SKeptFrame& out)
+{
+    return ReadImages(s, surfaces, needs, kEsVersion1, ImageFramebuffers(kEsVersion1), frame, out);
 }
 
 bool CKeptImages::Send(const SKeptFrame& frame, uint32_t number)
@@ -247,7 +282,12 @@ bool CKeptImages::Send(const SKeptFrame& frame, uint32_t number)
     const SUnpackRows unpack = Es2HostUnpackRows(gl);
     SetEs2HostUnpackRows(gl, SUnpackRows{1});
     bool sent = true;
+    const SKeptImage* surface = nullptr;
     for (const SKeptImage& image : frame.images) {
+        if (image.target == 0) {
+            surface = &image;
+            continue;
+        }
         const GLuint host = HostTextureName(frame.api, image.texture);
         const GLenum bind = image.target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
         if (host == 0 || (bind == GL_TEXTURE_CUBE_MAP && !cube)) {
@@ -263,5 +303,10 @@ bool CKeptImages::Send(const SKeptFrame& frame, uint32_t number)
         XQF_HOST(gl, glBindTexture)(GL_TEXTURE_CUBE_MAP, GLuint(textureCube));
     XQF_HOST(gl, glActiveTexture)(GLenum(unit));
     SetEs2HostUnpackRows(gl, unpack);
+    // The surface's colours go up last, drawn over the whole surface (what the draw changes put back).
+    if (surface && (surface->pixels.size() < size_t(surface->width) * size_t(surface->height) * 4 ||
+                    !PaintSurfaceImageOfEitherApi(surface->pixels.data(), uint32_t(surface->width),
+                                                   uint32_t(surface->height))))
+        sent = false;
     return !HostImageErrors(kSending, number) && sent;
 }

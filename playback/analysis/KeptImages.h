@@ -17,8 +17,8 @@ struct SStartSurfaces;
 
 struct SKeptImage
 {
-    uint32_t texture = 0;  // recorded name
-    uint32_t target = 0;   // GL_TEXTURE_2D or a cube face target
+    uint32_t texture = 0;  // recorded name (0: the surface's colours)
+    uint32_t target = 0;   // GL_TEXTURE_2D or a cube face target (0: the surface's colours)
     uint32_t format = 0;   // GL_RGBA or GL_RGB, unsigned bytes
     int32_t width = 0, height = 0;
     PopulatedBytes pixels;  // rows bottom-up, packed (no row padding)
@@ -30,6 +30,17 @@ struct SKeptFrame
     std::vector<SKeptImage> images;
     size_t bytes = 0;
     uint64_t used = 0;
+};
+
+// What a frame's start needs of the images a kept start may leave out (SStartFacts), and the surface
+// whose colours a kept start reads back: the EGL handle of the one the frame draws into and reads
+// from (0: none) and its size on the host (0 x 0: none, its colours cannot be kept).
+struct SKeepNeeds
+{
+    bool unsendable = true;
+    bool optional = true;
+    uint32_t surface = 0;
+    int32_t surfaceWidth = 0, surfaceHeight = 0;
 };
 
 class CKeptImages
@@ -62,21 +73,26 @@ public:
 
     // The bytes the GPU-made images of a state take when kept; 0 when the state holds none, or one
     // that cannot be kept (a format other than RGBA or RGB of bytes, a level other than 0, levels
-    // generated from it), or, when the frame needs them (`unsendableNeeded`), images of a kind no
-    // kept start sends (StartImageTable.h: depth and stencil values, colour renderbuffers, the
-    // surface, generated levels): such a frame is not kept. A frame that does not need them is kept
-    // without them.
-    // `surfaces`: the start's (StartImagesOf), drawn by any context.
-    static size_t KeptSize(const SEs2State& s, const SStartSurfaces& surfaces, bool unsendableNeeded);
-    static size_t KeptSize(const SEs1State& s, const SStartSurfaces& surfaces, bool unsendableNeeded);
+    // generated from it, the surface's colours without a surface size), or, when the frame needs
+    // them (`needs.unsendable`), images of a kind no kept start sends (StartImageTable.h: depth and
+    // stencil values, colour renderbuffers, generated levels, another surface's colours than
+    // `needs.surface`'s): such a frame is not kept. A frame that does not need them is kept without
+    // them, and without the surface's colours when it does not need those (`needs.optional`).
+    // `surfaces`: the start's (StartSurfacesOf), drawn by any context.
+    static size_t KeptSize(const SEs2State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs);
+    static size_t KeptSize(const SEs1State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs);
 
     // Reads the GPU-made images of the state (frame `frame`'s start) from the host's current
-    // context; false when one could not be read (nothing is kept then). GL errors found before or
-    // after are each reported against the frame.
-    static bool ReadBack(const SEs2State& s, uint32_t frame, SKeptFrame& out);
-    static bool ReadBack(const SEs1State& s, uint32_t frame, SKeptFrame& out);
+    // context, the surface's colours from the surface it draws into; false when one could not be
+    // read (nothing is kept then). GL errors found before or after are each reported against the
+    // frame.
+    static bool ReadBack(const SEs2State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs, uint32_t frame,
+                         SKeptFrame& out);
+    static bool ReadBack(const SEs1State& s, const SStartSurfaces& surfaces, const SKeepNeeds& needs, uint32_t frame,
+                         SKeptFrame& out);
     // Writes kept images over the textures the restore of frame `number` made on the host's current
-    // context; false when the host refused one (its GL errors reported as ReadBack's).
+    // context, and the surface's colours over the surface it draws into; false when the host refused
+    // one (its GL errors reported as ReadBack's).
     static bool Send(const SKeptFrame& frame, uint32_t number);
 
 private:

@@ -10,6 +10,7 @@
 #include "UnheldSurfaces.h"
 
 #include "Diagnostics.h"
+#include "host/HostCurrent.h"
 
 #include "CallQueries.h"
 #include "apicall/ApiCall.h"
@@ -238,12 +239,6 @@ EStartImages CAnalysisPlayback::StartImagesOf(uint32_t frame)
     return SurfacesRestored(frame) && ReplayReaches(frame, frame) ? m_startImages[frame].start : EStartImages::Read;
 }
 
-bool CAnalysisPlayback::UnsendableNeeded(uint32_t k)
-{
-    StartImagesOf(k);
-    return m_startImages.size() <= k || m_startImages[k].unsendableNeeded;
-}
-
 uint32_t CAnalysisPlayback::SoundStart(uint32_t frame, uint32_t low)
 {
     for (uint32_t k = frame; k-- > low + 1;) {
@@ -397,20 +392,28 @@ size_t CAnalysisPlayback::KeepImagesAt(uint32_t k, bool last, const CKeepPacing&
     if (m_kept.Holds(k) || !HoldsCurrentSurfaces(egl))
         return 0;  // (a restore from a frame drawn into a pbuffer cannot make the pbuffer)
     const int api = FrameApi(egl);
-    const bool unsendable = UnsendableNeeded(k);
-    if (m_startImages.size() > k && m_startImages[k].othersHeld)
+    StartImagesOf(k);
+    if (m_startImages.size() <= k || m_startImages[k].othersHeld)
         return 0;
     // The surfaces any context drew into are the start's, whichever context keeps its images.
     const SStartSurfaces surfaces = StartSurfacesOf(tracked);
-    const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2, surfaces, unsendable)
-                         : api == kEsVersion1 ? CKeptImages::KeptSize(es1, surfaces, unsendable)
+    SKeepNeeds needs{m_startImages[k].unsendableNeeded, m_startImages[k].optionalNeeded};
+    // The surface's colours are read from the surface the frame draws into, one it reads too.
+    if (egl.currentDrawSurface == egl.currentReadSurface && egl.currentDrawSurface != 0 &&
+        HostDrawSurfaceSize(needs.surfaceWidth, needs.surfaceHeight))
+        needs.surface = uint32_t(egl.currentDrawSurface);
+    else
+        needs.surfaceWidth = needs.surfaceHeight = 0;
+    const size_t bytes = api == kEsVersion2 ? CKeptImages::KeptSize(es2, surfaces, needs)
+                         : api == kEsVersion1 ? CKeptImages::KeptSize(es1, surfaces, needs)
                                               : 0;
     // The rebuilt frame's own start is always kept (the dock's next step then replays one frame);
     // the starts before it only where the pacing has room for their read.
     if (bytes == 0 || bytes > m_kept.Budget() || (!last && !pacing.Worth(replayed, played, bytes, m_kept.Budget())))
         return 0;
     SKeptFrame images;
-    if (api == kEsVersion2 ? CKeptImages::ReadBack(es2, k, images) : CKeptImages::ReadBack(es1, k, images))
+    if (api == kEsVersion2 ? CKeptImages::ReadBack(es2, surfaces, needs, k, images)
+                             : CKeptImages::ReadBack(es1, surfaces, needs, k, images))
         m_kept.Keep(k, std::move(images));
     return bytes;
 }

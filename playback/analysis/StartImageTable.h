@@ -67,8 +67,9 @@ struct SImageKindRule
     EImageOwner owner;
     bool values;    // depth or stencil values: no framebuffer reads them back
     bool keepable;  // a kept start reads it back and sends it (when of a plain format, see KeptImages)
-    // A kept start that cannot send it goes without it when the frame does not need it (it clears
-    // it whole before reading it); else a start holding it is never kept.
+    // A kept start goes without it when the frame does not need it (it clears it whole before reading
+    // it): one it cannot send then makes no start unkeepable, one it can is not read back. Else a
+    // start holding one it cannot send is never kept.
     bool leftOutUnneeded;
     bool coverable; // a first draw over it that reads nothing of it is checked on the host (SCoverDraw)
 };
@@ -82,7 +83,7 @@ inline constexpr SImageKindRule kImageKinds[] = {
     {EImageKind::ColorRenderbuffer, "colour renderbuffer", EImageOwner::Renderbuffer, false, false, true, false},
     {EImageKind::DepthRenderbuffer, "depth renderbuffer", EImageOwner::Renderbuffer, true, false, true, false},
     {EImageKind::StencilRenderbuffer, "stencil renderbuffer", EImageOwner::Renderbuffer, true, false, true, false},
-    {EImageKind::SurfaceColor, "surface colour", EImageOwner::Surface, false, false, true, false},
+    {EImageKind::SurfaceColor, "surface colour", EImageOwner::Surface, false, true, true, false},
     {EImageKind::SurfaceDepth, "surface depth", EImageOwner::Surface, true, false, true, false},
     {EImageKind::SurfaceStencil, "surface stencil", EImageOwner::Surface, true, false, true, false},
 };

@@ -110,6 +110,8 @@ struct SPending
     // Images a kept start cannot send read before the frame rewrote them whole: the frame's start
     // needs them.
     bool unsendableRead = false;
+    // Images a kept start reads back only where the frame needs them, read before it rewrote them.
+    bool optionalRead = false;
     // The packed depth-stencil textures' images among `images` (they stay listed once rewritten).
     std::vector<SImageKey> packedImages;
     std::vector<SCoverDraw> covers;  // the draws the host is to check
@@ -135,9 +137,16 @@ struct SPending
         return std::any_of(images.begin(), images.end(), [](const SImageKey& k) { return k.owner != EImageOwner::Surface; });
     }
     void ReadIf(bool held) { read = read || held; }
-    // Images a kept start cannot send: depth or stencil values, colour renderbuffers, surfaces. A
-    // key of `images` holds the kind it was collected with.
-    static bool IsUnsendable(const SImageKey& collected) { return !RuleOf(collected.kind).keepable; }
+    // The surface a kept start reads the colours of: the one the frame draws into and reads from at
+    // its start (0: none). Another surface's colours are not kept.
+    uint32_t keptSurface = 0;
+    bool OtherSurface(const SImageKey& k) const { return k.owner == EImageOwner::Surface && k.name != keptSurface; }
+    // Images a kept start cannot send: depth or stencil values, colour renderbuffers, surfaces but
+    // the frame's own colours. A key of `images` holds the kind it was collected with.
+    bool IsUnsendable(const SImageKey& collected) const
+    {
+        return !RuleOf(collected.kind).keepable || OtherSurface(collected);
+    }
     // The kind the image was collected with.
     EImageKind Kind(const SImageKey& k) const
     {
@@ -145,12 +154,36 @@ struct SPending
         return at != images.end() ? at->kind : k.kind;
     }
     bool IsPacked(const SImageKey& k) const { return Listed(packedImages, k); }
-    bool HoldsUnsendable() const { return std::any_of(images.begin(), images.end(), IsUnsendable); }
+    bool HoldsUnsendable() const
+    {
+        return std::any_of(images.begin(), images.end(), [&](const SImageKey& k) { return IsUnsendable(k); });
+    }
+    // Images a kept start sends, but reads back only where the frame needs them (the surface's colours).
+    bool IsOptional(const SImageKey& collected) const
+    {
+        return RuleOf(collected.kind).keepable && RuleOf(collected.kind).leftOutUnneeded && !OtherSurface(collected);
+    }
+    bool HoldsOptional() const
+    {
+        return std::any_of(images.begin(), images.end(), [&](const SImageKey& k) { return IsOptional(k); });
+    }
     // Whether the frame's start needs images a kept start cannot send: some were read first, or are
     // left for a later frame, which may read them.
     bool UnsendableNeeded() const { return unsendableRead || HoldsUnsendable(); }
-    // Nothing left for the walk to learn of the frame.
-    bool Settled() const { return images.empty() || (read && (unsendableRead || !HoldsUnsendable())); }
+    // The same of the images a kept start reads back only where needed.
+    bool OptionalNeeded() const { return optionalRead || HoldsOptional(); }
+    // Every image read, or known to be needed or not: nothing left for the walk to learn of the frame.
+    void ReadEvery(const SPending& held)
+    {
+        read = true;
+        unsendableRead = unsendableRead || held.HoldsUnsendable();
+        optionalRead = optionalRead || held.HoldsOptional();
+    }
+    bool Settled() const
+    {
+        return images.empty() ||
+               (read && (unsendableRead || !HoldsUnsendable()) && (optionalRead || !HoldsOptional()));
+    }
     void ReadImage(const SImageKey& key)
     {
         if (const auto at = std::find(images.begin(), images.end(), key); at != images.end())
@@ -160,6 +193,7 @@ struct SPending
     {
         read = true;
         unsendableRead = unsendableRead || IsUnsendable(collected);
+        optionalRead = optionalRead || IsOptional(collected);
     }
     // A read of each image of the texture the frame has not rewritten.
     void ReadTexture(uint8_t api, uint32_t texture)
@@ -498,7 +532,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
                                : !p.covers.empty() ? EStartImages::Covered
                                : p.images.empty() && !others ? EStartImages::Rewritten
                                                              : EStartImages::Unread;
-        out[frame] = {c, held && p.UnsendableNeeded(), others || otherApi};
+        out[frame] = {c, held && p.UnsendableNeeded(), others || otherApi, held && p.OptionalNeeded()};
         if (draws && frame == last && c == EStartImages::Covered)
             *draws = std::move(p.covers);
     };
@@ -515,6 +549,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             egl = SEglState();
             trace.GetFrameEglState(frame, &egl);
             surfaces = CurrentSurfaces(egl);
+            p.keptSurface = surfaces.draw == surfaces.read ? surfaces.draw : 0;
             if (seed) {
                 p.images = seed->images;
                 p.packedImages = seed->packedImages;
@@ -542,8 +577,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             Collect(other, es2);
             if (other.HoldsObjectImages()) {
                 held = true;
-                p.read = true;
-                p.unsendableRead = p.unsendableRead || other.HoldsUnsendable();
+                p.ReadEvery(other);
             }
         }
         if (!entry->call)
@@ -555,10 +589,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             const CPlayArgs args(call);
             const playrows::TTraitArgs<trait::MakesCurrent> current{args};
             const uint64_t made = current.Listed<"ctx">() ? uint64_t(current.Item<"ctx">()) : ~uint64_t(0);
-            if (p.HoldsObjectImages() && made != frameContext) {
-                p.read = true;
-                p.unsendableRead = p.unsendableRead || p.HoldsUnsendable();
-            }
+            if (p.HoldsObjectImages() && made != frameContext)
+                p.ReadEvery(p);
             if (call.RecordedSuccess()) {
                 context = made;
                 switched = made != frameContext;

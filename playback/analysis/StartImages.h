@@ -67,6 +67,10 @@ struct SStartFacts
     // running context of the other API): the images kept of the frame's context alone do not make
     // its start whole.
     bool othersHeld = false;
+    // The start holds GPU-made images a kept start reads back only where needed (StartImageTable.h:
+    // kept, and left out unneeded: the surface's colours) that the frame reads before it clears them
+    // whole, or leaves for a later frame: a kept start reads them back.
+    bool optionalNeeded = true;
 };
 // The surfaces whose images the start `s` holds (StartImageTable.h), each taken as written where
 // draws of any context wrote into one before it (contexts mark their own).

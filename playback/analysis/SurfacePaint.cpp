@@ -105,7 +105,65 @@ GLuint PaintProgram(SEs2Host& gl)
 
 } // namespace
 
+namespace {
+
+bool PaintEs2(const uint8_t* rgba, uint32_t width, uint32_t height);
+
+// An ES 1.1 context has no shaders: the image is drawn by an ES 2.0 context of the surface's config
+// made for the draw alone, and the ES 1.1 context made current again (no first make-current: its
+// viewport and scissor box stay as they are).
+bool PaintThroughEs2(const uint8_t* rgba, uint32_t width, uint32_t height)
+{
+    SEglHost& egl = *SEglHost::Instance();
+    EGLDisplay display = XQF_HOST(egl, eglGetCurrentDisplay)();
+    EGLSurface draw = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
+    EGLSurface read = XQF_HOST(egl, eglGetCurrentSurface)(EGL_READ);
+    EGLContext context = XQF_HOST(egl, eglGetCurrentContext)();
+    EGLint id = 0, found = 0, renderable = 0;
+    EGLConfig config = nullptr;
+    if (draw == EGL_NO_SURFACE || !XQF_HOST(egl, eglQuerySurface)(display, draw, EGL_CONFIG_ID, &id)) {
+        XQF_HOST(egl, eglGetError)();
+        return false;
+    }
+    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    if (!XQF_HOST(egl, eglChooseConfig)(display, byId, &config, 1, &found) || found != 1 ||
+        !XQF_HOST(egl, eglGetConfigAttrib)(display, config, EGL_RENDERABLE_TYPE, &renderable) ||
+        !(renderable & EGL_OPENGL_ES2_BIT)) {
+        XQF_HOST(egl, eglGetError)();
+        return false;
+    }
+    const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext painter = XQF_HOST(egl, eglCreateContext)(display, config, EGL_NO_CONTEXT, version);
+    if (painter == EGL_NO_CONTEXT) {
+        XQF_HOST(egl, eglGetError)();
+        return false;
+    }
+    bool painted = false;
+    if (HostMakeCurrent(display, draw, read, painter) == EGL_SUCCESS)
+        painted = PaintEs2(rgba, width, height);
+    const bool back = HostMakeCurrent(display, draw, read, context) == EGL_SUCCESS;
+    XQF_HOST(egl, eglDestroyContext)(display, painter);
+    XQF_HOST(egl, eglGetError)();
+    return painted && back;
+}
+
+} // namespace
+
 bool PaintSurfaceImage(const uint8_t* rgba, uint32_t width, uint32_t height)
+{
+    return PaintEs2(rgba, width, height);
+}
+
+bool PaintSurfaceImageOfEitherApi(const uint8_t* rgba, uint32_t width, uint32_t height)
+{
+    if (rgba && HostCurrentClientVersion() == 1)
+        return PaintThroughEs2(rgba, width, height);
+    return PaintEs2(rgba, width, height);
+}
+
+namespace {
+
+bool PaintEs2(const uint8_t* rgba, uint32_t width, uint32_t height)
 {
     int32_t surfaceWidth = 0, surfaceHeight = 0;
     if (!rgba || HostCurrentClientVersion() != 2 || !HostDrawSurfaceSize(surfaceWidth, surfaceHeight) ||
@@ -163,3 +221,5 @@ bool PaintSurfaceImage(const uint8_t* rgba, uint32_t width, uint32_t height)
     saved.PutBack(gl, es3, bindVertexArray);
     return true;
 }
+
+} // namespace

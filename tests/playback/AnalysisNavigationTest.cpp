@@ -5,10 +5,12 @@
 
 #include "Diagnostics.h"
 #include "AnalysisProbe.h"
+#include "host/HostCurrent.h"
 #include "host/HostShaderSettle.h"
 #include "host/HostUnpack.h"
 #include "maps/NameMaps.h"
 #include "probe/StateProbe.h"
+#include "analysis/StartImageTable.h"
 
 #include <EGL/egl.h>
 #include "TestPaths.h"
@@ -448,7 +450,7 @@ TEST_F(Navigation, KeptImagesReportEachGlErrorTheyFind)
     SEs2State s;
     SKeptFrame out;
     const std::function<bool()> steps[] = {[&] { return CKeptImages::Send(none, 7); },
-                                           [&] { return CKeptImages::ReadBack(s, 9, out); }};
+                                           [&] { return CKeptImages::ReadBack(s, {}, {}, 9, out); }};
     const char* said[] = {"WARNING: Kept images sent for frame 7: GL error 0x500",
                           "WARNING: Read-back of the kept images of frame 9: GL error 0x500"};
     for (int i = 0; i < 2; ++i) {
@@ -461,6 +463,62 @@ TEST_F(Navigation, KeptImagesReportEachGlErrorTheyFind)
         EXPECT_NE(err.find(said[i]), std::string::npos) << err;
         EXPECT_EQ(XQF_HOST(*gl, glGetError)(), GLenum(GL_NO_ERROR));
     }
+}
+
+// A kept start holds the window's colours where its frame reads them: read back from the surface and
+// drawn over it again, on an ES 2.0 context and on an ES 1.1 one (which draws through an ES 2.0
+// context of the surface's config); a size of no surface keeps nothing.
+TEST_F(Navigation, KeptSurfaceColoursComeBackOnBothApis)
+{
+    SEglHost& e = *SEglHost::Instance();
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(HostDrawSurfaceSize(width, height));
+    void* display = XQF_HOST(e, eglGetCurrentDisplay)();
+    void* surface = XQF_HOST(e, eglGetCurrentSurface)(EGL_DRAW);
+    void* es2 = XQF_HOST(e, eglGetCurrentContext)();
+    EGLint id = 0, configs = 0;
+    EGLConfig config = nullptr;
+    XQF_HOST(e, eglQueryContext)(display, es2, EGL_CONFIG_ID, &id);
+    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    ASSERT_TRUE(XQF_HOST(e, eglChooseConfig)(display, byId, &config, 1, &configs) && configs == 1);
+    const EGLint version1[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+    void* es1 = XQF_HOST(e, eglCreateContext)(display, config, EGL_NO_CONTEXT, version1);
+    ASSERT_NE(es1, nullptr);
+    SEs1State s1;
+    SEs2State s2;
+    const SStartSurfaces window{{1}, SEs2Renderbuffer::kColorMade};
+    const SKeepNeeds needs{false, true, 1, width, height};
+    std::vector<uint8_t> drawn(size_t(width) * size_t(height) * 4), back(drawn.size());
+    for (uint8_t api : {kEsVersion2, kEsVersion1}) {
+        SCOPED_TRACE(api == kEsVersion1 ? "ES 1.1" : "ES 2.0");
+        ASSERT_EQ(HostMakeCurrent(display, surface, surface, api == kEsVersion1 ? es1 : es2), uint32_t(EGL_SUCCESS));
+        // Each row of the window a colour of its own.
+        XQF_HOST(*gl, glEnable)(GL_SCISSOR_TEST);
+        for (int32_t y = 0; y < height; ++y) {
+            XQF_HOST(*gl, glScissor)(0, y, width, 1);
+            XQF_HOST(*gl, glClearColor)(float(y % 7) / 7, float(y % 5) / 5, float(y % 3) / 3, 1);
+            XQF_HOST(*gl, glClear)(GL_COLOR_BUFFER_BIT);
+        }
+        XQF_HOST(*gl, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
+        XQF_HOST(*gl, glReadPixels)(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+        SKeptFrame kept;
+        ASSERT_TRUE(api == kEsVersion1 ? CKeptImages::ReadBack(s1, window, needs, 4, kept)
+                                       : CKeptImages::ReadBack(s2, window, needs, 4, kept));
+        ASSERT_EQ(kept.images.size(), 1u);
+        EXPECT_EQ(kept.bytes, drawn.size());
+        EXPECT_EQ(CKeptImages::KeptSize(s2, window, {false, true, 1, 0, 0}), 0u) << "no surface to read";
+        XQF_HOST(*gl, glDisable)(GL_SCISSOR_TEST);
+        XQF_HOST(*gl, glClearColor)(0, 0, 0, 0);
+        XQF_HOST(*gl, glClear)(GL_COLOR_BUFFER_BIT);
+        kept.api = api;
+        EXPECT_TRUE(CKeptImages::Send(kept, 4));
+        EXPECT_EQ(XQF_HOST(e, eglGetCurrentContext)(), api == kEsVersion1 ? es1 : es2);
+        XQF_HOST(*gl, glReadPixels)(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+        EXPECT_TRUE(back == drawn);
+        EXPECT_EQ(XQF_HOST(*gl, glGetError)(), GLenum(GL_NO_ERROR));
+    }
+    HostMakeCurrent(display, surface, surface, es2);
+    XQF_HOST(e, eglDestroyContext)(display, es1);
 }
 
 // The kept images hold packed rows: they are sent so whatever row length, skips and alignment the

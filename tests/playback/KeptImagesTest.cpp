@@ -84,11 +84,11 @@ TEST(KeptImages, KeptSizeCountsPlainLevelZeroImagesOnly)
         return i;
     };
     SEs2State s;
-    EXPECT_EQ(CKeptImages::KeptSize(s, SStartSurfaces(), true), 0u);
+    EXPECT_EQ(CKeptImages::KeptSize(s, SStartSurfaces(), {true}), 0u);
     s.textures[3][0][0] = image(0x1908, 0x1401, 1);  // RGBA bytes
     s.textures[4][0][0] = image(0x1907, 0x1401, 1);  // RGB bytes
     s.textures[5][0][0] = image(0x1908, 0x1401, 0);  // uploaded: the restore sends it
-    EXPECT_EQ(CKeptImages::KeptSize(s, SStartSurfaces(), true), 8u * 4 * 4 + 8u * 4 * 3);
+    EXPECT_EQ(CKeptImages::KeptSize(s, SStartSurfaces(), {true}), 8u * 4 * 4 + 8u * 4 * 3);
     struct SCase
     {
         const char* what;
@@ -111,34 +111,49 @@ TEST(KeptImages, KeptSizeCountsPlainLevelZeroImagesOnly)
     };
     SEs2State depths = s;
     depths.renderbuffers[2].gpuMade = SEs2Renderbuffer::kStencilMade;
-    EXPECT_EQ(CKeptImages::KeptSize(depths, SStartSurfaces(), true), 0u) << "stencil values the GPU drew, which the frame needs";
-    EXPECT_EQ(CKeptImages::KeptSize(depths, SStartSurfaces(), false), 8u * 4 * 4 + 8u * 4 * 3) << "stencil values cleared first";
+    EXPECT_EQ(CKeptImages::KeptSize(depths, SStartSurfaces(), {true}), 0u) << "stencil values the GPU drew, which the frame needs";
+    EXPECT_EQ(CKeptImages::KeptSize(depths, SStartSurfaces(), {false}), 8u * 4 * 4 + 8u * 4 * 3) << "stencil values cleared first";
     for (uint32_t format : {0x1902u, 0x84F9u}) {  // a depth texture, a packed depth-stencil one
         SEs2State textures = s;
         textures.textures[7][0][0] = image(format, 0x1405, 1);
-        EXPECT_EQ(CKeptImages::KeptSize(textures, SStartSurfaces(), true), 0u) << "depths the GPU drew, which the frame needs";
-        EXPECT_EQ(CKeptImages::KeptSize(textures, SStartSurfaces(), false), 8u * 4 * 4 + 8u * 4 * 3) << "depths cleared first";
+        EXPECT_EQ(CKeptImages::KeptSize(textures, SStartSurfaces(), {true}), 0u) << "depths the GPU drew, which the frame needs";
+        EXPECT_EQ(CKeptImages::KeptSize(textures, SStartSurfaces(), {false}), 8u * 4 * 4 + 8u * 4 * 3) << "depths cleared first";
     }
     for (const SCase& c : unkept) {
         SCOPED_TRACE(c.what);
         SEs2State with = s;
         with.textures[9][uint32_t(c.level)][0] = c.image;
-        EXPECT_EQ(CKeptImages::KeptSize(with, SStartSurfaces(), false), 0u);
+        EXPECT_EQ(CKeptImages::KeptSize(with, SStartSurfaces(), {false}), 0u);
         SEs1State es1;
         es1.textures[9][uint32_t(c.level)] = c.image;
-        EXPECT_EQ(CKeptImages::KeptSize(es1, SStartSurfaces(), false), 0u);
+        EXPECT_EQ(CKeptImages::KeptSize(es1, SStartSurfaces(), {false}), 0u);
     }
+    // The colours of the window the frame draws into (handle 7) are kept at the host surface's size
+    // where the frame needs them; another surface's (a second window, a pbuffer) are not read back.
+    const SStartSurfaces window{{7}, SEs2Renderbuffer::kColorMade};
+    const SStartSurfaces two{{7, 8}, SEs2Renderbuffer::kColorMade};
+    const size_t textures = 8u * 4 * 4 + 8u * 4 * 3;
+    EXPECT_EQ(CKeptImages::KeptSize(s, window, {false, true, 7, 6, 5}), textures + 6u * 5 * 4);
+    EXPECT_EQ(CKeptImages::KeptSize(s, window, {false, false, 7, 6, 5}), textures) << "cleared first";
+    EXPECT_EQ(CKeptImages::KeptSize(s, window, {false, true, 7, 0, 0}), 0u) << "no surface to read them from";
+    EXPECT_EQ(CKeptImages::KeptSize(s, window, {true, true, 0, 0, 0}), 0u)
+        << "needed, drawn into apart from the read one";
+    EXPECT_EQ(CKeptImages::KeptSize(s, two, {true, true, 7, 6, 5}), 0u) << "another surface's colours needed";
+    EXPECT_EQ(CKeptImages::KeptSize(s, two, {false, true, 7, 6, 5}), textures + 6u * 5 * 4)
+        << "another surface's colours cleared first";
+    EXPECT_EQ(CKeptImages::KeptSize(s, two, {false, true, 8, 6, 5}), textures + 6u * 5 * 4)
+        << "the second surface drawn into";
     // A cube's first face holds the mark of the levels generated from every face.
     SEs2State cube = s;
     cube.textures[9][0][0] = image(0x1908, 0x1401, 0);
     cube.textures[9][0][0].mipmapsGenerated = kMipmapsGenerated;
     cube.textures[9][0][2] = image(0x1908, 0x1401, 1);
-    EXPECT_EQ(CKeptImages::KeptSize(cube, SStartSurfaces(), false), 0u) << "a GPU-made face of a cube whose levels were generated";
+    EXPECT_EQ(CKeptImages::KeptSize(cube, SStartSurfaces(), {false}), 0u) << "a GPU-made face of a cube whose levels were generated";
     // Its images name the texture it was, whose host texture a read-back or send would take for it.
     SEs2State orphan = s;
     orphan.textures[objects::kOrphanKeys][0][0] = image(0x1908, 0x1401, 1);
     orphan.textures[objects::kOrphanKeys][0][0].texture = 3;
-    EXPECT_EQ(CKeptImages::KeptSize(orphan, SStartSurfaces(), false), 0u) << "a GPU-made texture that lives on under an orphan key";
+    EXPECT_EQ(CKeptImages::KeptSize(orphan, SStartSurfaces(), {false}), 0u) << "a GPU-made texture that lives on under an orphan key";
 }
 
 } // namespace

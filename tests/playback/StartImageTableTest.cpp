@@ -164,7 +164,9 @@ SSeen Expected(EStartKnown way, EImageKind kind)
     // A kind a kept start never sends makes the start needed; one of a format it cannot read back
     // alone makes the start unkeepable.
     case EStartKnown::Rebuilt: return {EStartImages::Read, !RuleOf(kind).keepable, false};
-    case EStartKnown::ClearedFirst: return {EStartImages::Rewritten, false, RuleOf(kind).keepable};
+    // A kind a kept start sends only where needed is not read back for a start that clears it first.
+    case EStartKnown::ClearedFirst:
+        return {EStartImages::Rewritten, false, RuleOf(kind).keepable && !RuleOf(kind).leftOutUnneeded};
     }
     return {};
 }
@@ -187,8 +189,9 @@ struct SCase
     // Drawn into a pbuffer: the start's surface is one no restore makes, so the analysis rebuilds
     // every frame drawn into it whatever it holds (UnheldSurfaces.h); its images follow the rules of
     // the window's all the same. The start holds the window's images too, taken as drawn (a context
-    // marks what it drew, not into which surface): a frame that clears the pbuffer first leaves them
-    // as they are (Unread), and its start needs them.
+    // marks what it drew, not into which surface): the frame leaves them as they are (Unread, when it
+    // clears the pbuffer first), and its start needs them; a kept start of the pbuffer's frame would
+    // read back the pbuffer's colours alone, so it is not kept.
     bool pbuffer = false;
 };
 
@@ -397,7 +400,7 @@ const SCase kCases[] = {
       }}},
     // A clear of a pbuffer made current within the frame writes the pbuffer's images, not the
     // window's: the window, current again, is drawn over as its start held it.
-    {"window drawn over without a clear after a pbuffer cleared", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true,
+    {"window drawn over without a clear after a pbuffer cleared", EImageKind::SurfaceColor, EStartKnown::Kept, true,
      {kSurfaceColor.frame1, [](CLog& l, EStartKnown) {
           l.Egl(Line(1004, "\"return\":50,\"dpy\":1,\"config\":17,\"attrib_list\":[12375,8,12374,8,12344],"
                            "\"SurfaceDesc\":" + kConfigList));
@@ -418,10 +421,10 @@ const SCase kCases[] = {
       },
       kTexture.frame2}},
     {"window never drawn", EImageKind::SurfaceColor, EStartKnown::NeverWritten, true, kSurfaceColor},
-    {"window drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true, kSurfaceColor},
+    {"window drawn over without a clear", EImageKind::SurfaceColor, EStartKnown::Kept, true, kSurfaceColor},
     {"window cleared first", EImageKind::SurfaceColor, EStartKnown::ClearedFirst, true, kSurfaceColor},
     // The analysis shows a frame at its last draw: a clear after it leaves the start shown.
-    {"window drawn over, cleared after the last draw", EImageKind::SurfaceColor, EStartKnown::Rebuilt, true,
+    {"window drawn over, cleared after the last draw", EImageKind::SurfaceColor, EStartKnown::Kept, true,
      {kSurfaceColor.frame1, [](CLog& l, EStartKnown) {
           l.Draw();
           l.Clear(GL_COLOR_BUFFER_BIT);
@@ -459,8 +462,11 @@ SSeen Seen(const SCase& c, bool es1, std::set<EImageKind>& made)
         ForEachStartImage(s.es1, surface, add);
     else
         ForEachStartImage(s.es2, surface, add);
-    const size_t bytes = es1 ? CKeptImages::KeptSize(s.es1, surface, facts[2].unsendableNeeded)
-                             : CKeptImages::KeptSize(s.es2, surface, facts[2].unsendableNeeded);
+    // The surface the host made for the window (its size is the host's to say).
+    const SKeepNeeds needs{facts[2].unsendableNeeded, facts[2].optionalNeeded, uint32_t(s.egl.currentDrawSurface), 64,
+                           48};
+    const size_t bytes =
+        es1 ? CKeptImages::KeptSize(s.es1, surface, needs) : CKeptImages::KeptSize(s.es2, surface, needs);
     CTraceReader::Instance().Close();
     return {facts[2].start, facts[2].unsendableNeeded, bytes != 0};
 }
@@ -475,8 +481,10 @@ TEST(StartImageTable, EachKindOfImageIsKnownAtAFrameStartByItsRule)
             SCOPED_TRACE(std::string(c.what) + (es1 ? " (ES 1.1)" : " (ES 2.0)"));
             std::set<EImageKind> made;
             const SSeen seen = Seen(c, es1, made);
-            const bool windowLeft = c.pbuffer && c.way == EStartKnown::ClearedFirst;
-            const SSeen expected = windowLeft ? SSeen{EStartImages::Unread, true, false} : Expected(c.way, c.kind);
+            SSeen expected = Expected(c.way, c.kind);
+            if (c.pbuffer && Writes(c.way))
+                expected = {c.way == EStartKnown::ClearedFirst ? EStartImages::Unread : EStartImages::Read, true,
+                            false};
             EXPECT_EQ(seen, expected);
             // The start lists the image by its kind: GPU-made exactly when the frame before wrote it.
             EXPECT_EQ(made.count(c.kind) != 0, Writes(c.way)) << RuleOf(c.kind).what;
