@@ -201,6 +201,15 @@ bool SameContexts(const CHandleTable<SEglContext>& a, const CHandleTable<SEglCon
 
 } // namespace
 
+bool CAnalysisPlayback::HostContextsServe(uint32_t frame)
+{
+    if (m_trace->HasContextSwitches() || m_egl.contexts.Count() == 0 || m_egl.currentContext == 0)
+        return false;
+    SEglState egl;
+    return m_trace->GetFrameEglState(frame, &egl) && SameContexts(m_egl.contexts, egl.contexts, kEsVersion1) &&
+           SameContexts(m_egl.contexts, egl.contexts, kEsVersion2);
+}
+
 void CAnalysisPlayback::ForgetContextObjects(bool es1, bool es2)
 {
     if (es1) {

@@ -327,6 +327,10 @@ private:
     // What the frame does with the GPU-made images it starts with (StartImages.h), worked out once;
     // Read for a frame drawn into a pbuffer (SurfacesRestored false).
     EStartImages StartImagesOf(uint32_t frame);
+    // Whether frame `frame`'s start may be restored over the host's contexts as they stand: the trace
+    // makes no other context current than its one, and the host holds the contexts the start holds
+    // (a pass left them).
+    bool HostContextsServe(uint32_t frame);
     // Whether the tracked state holds the frame's current surfaces (not a pbuffer).
     bool SurfacesRestored(uint32_t frame);
     // Whether a replay from frame `from` up to `frame` makes every surface it makes current: none of

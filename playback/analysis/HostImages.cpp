@@ -5,6 +5,7 @@
 #include "host/HostExtensions.h"
 #include "host/HostTables.h"
 #include "maps/NameMaps.h"
+#include "state/FramebufferObjects.h"
 
 SImageFramebuffers ImageFramebuffers(uint8_t api)
 {
@@ -71,4 +72,45 @@ void ClearSurfaceColours()
     static constexpr GLfloat kZero[4] = {};
     const CWholeColourClear clearing(kZero);
     XQF_HOST(*SEs2Host::Instance(), glClear)(GL_COLOR_BUFFER_BIT);
+}
+
+void ClearSurfaceHalvesAsNew(uint8_t api, uint8_t halves)
+{
+    const SImageFramebuffers fbo = ImageFramebuffers(api);
+    if (halves == 0 || !fbo.Complete())
+        return;
+    SEs2Host& gl = *SEs2Host::Instance();
+    GLint framebuffer = 0, clearStencil = 0, stencilMask = 0, stencilBackMask = 0;
+    GLfloat clearDepth = 1;
+    GLboolean depthMask = GL_TRUE;
+    XQF_HOST(gl, glGetIntegerv)(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    XQF_HOST(gl, glGetFloatv)(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    XQF_HOST(gl, glGetBooleanv)(GL_DEPTH_WRITEMASK, &depthMask);
+    XQF_HOST(gl, glGetIntegerv)(GL_STENCIL_CLEAR_VALUE, &clearStencil);
+    XQF_HOST(gl, glGetIntegerv)(GL_STENCIL_WRITEMASK, &stencilMask);
+    if (api == kEsVersion2)
+        XQF_HOST(gl, glGetIntegerv)(GL_STENCIL_BACK_WRITEMASK, &stencilBackMask);
+    fbo.bind(GL_FRAMEBUFFER, 0);
+    {
+        static constexpr GLfloat kZero[4] = {};
+        const CWholeColourClear colours(kZero);  // the scissor test off too
+        XQF_HOST(gl, glClearDepthf)(1);
+        XQF_HOST(gl, glDepthMask)(GL_TRUE);
+        XQF_HOST(gl, glClearStencil)(0);
+        XQF_HOST(gl, glStencilMask)(~GLuint(0));
+        const GLbitfield mask = ((halves & SEs2Renderbuffer::kColorMade) ? GL_COLOR_BUFFER_BIT : 0) |
+                                ((halves & SEs2Renderbuffer::kDepthMade) ? GL_DEPTH_BUFFER_BIT : 0) |
+                                ((halves & SEs2Renderbuffer::kStencilMade) ? GL_STENCIL_BUFFER_BIT : 0);
+        XQF_HOST(gl, glClear)(mask);
+    }
+    XQF_HOST(gl, glClearDepthf)(clearDepth);
+    XQF_HOST(gl, glDepthMask)(depthMask);
+    XQF_HOST(gl, glClearStencil)(clearStencil);
+    if (api == kEsVersion2) {
+        XQF_HOST(gl, glStencilMaskSeparate)(GL_FRONT, GLuint(stencilMask));
+        XQF_HOST(gl, glStencilMaskSeparate)(GL_BACK, GLuint(stencilBackMask));
+    } else {
+        XQF_HOST(gl, glStencilMask)(GLuint(stencilMask));
+    }
+    fbo.bind(GL_FRAMEBUFFER, GLuint(framebuffer));
 }

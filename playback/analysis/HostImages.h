@@ -48,3 +48,8 @@ private:
 // as playback makes a surface, and puts back the clear colour, colour mask and scissor test it
 // changed: a surface no draw wrote holds that at a frame's start, whatever a pass left in it.
 void ClearSurfaceColours();
+
+// Gives the halves of the surface the current context of `api` draws into (SEs2Renderbuffer's bits)
+// what a new surface holds: colours 0, depths 1, stencil values 0, whatever framebuffer is bound and
+// whatever clear values, masks and scissor test the context has; those are put back.
+void ClearSurfaceHalvesAsNew(uint8_t api, uint8_t halves);

@@ -428,20 +428,31 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     // A replay starts on fresh contexts whether its start is sent from kept images or not: what a later
     // pass left on the host (objects, bindings of other contexts, contexts the start lacks) must not
     // take part in it. The host library faulted drawing a cube map so, when a start was restored over
-    // the host a later frame's pass had left.
-    StartOver();
+    // the host a later frame's pass had left. A trace of one context whose host context is the
+    // start's is the exception: its start is restored over it, as a frame restored as recorded is, and
+    // the host keeps what it built for the context's programs (a step back costs what it replays).
+    const bool overHost = fromKept && HostContextsServe(from);
+    if (!overHost)
+        StartOver();
     m_eglDirty = m_es1Dirty = m_es2Dirty = 1;
     RestoreRecordedState(from);
+    // The tracked states as the replay goes: at each frame start they say which images to read back.
+    STrackedStates tracked;
+    m_trace->GetFrameStates(from, &tracked);
     if (fromKept) {
         const SKeptFrame* images = m_kept.Use(from);
         if (!images || images->api != FrameApi(m_egl) || !CKeptImages::Send(*images, from)) {
             m_kept.Drop(from);  // the host would not take them: planned again without them
             return EBrought::Refused;
         }
+        // The surface's halves no draw wrote before the start hold what a new surface holds, not
+        // what the last pass left.
+        const uint8_t made = images->api == kEsVersion1 ? tracked.es1.surfaceMade : tracked.es2.surfaceMade;
+        if (overHost)
+            ClearSurfaceHalvesAsNew(images->api, uint8_t(~made & (SEs2Renderbuffer::kColorMade |
+                                                                  SEs2Renderbuffer::kDepthMade |
+                                                                  SEs2Renderbuffer::kStencilMade)));
     }
-    // The tracked states as the replay goes: at each frame start they say which images to read back.
-    STrackedStates tracked;
-    m_trace->GetFrameStates(from, &tracked);
     SEglState& egl = tracked.egl;
     SEs1State& es1 = tracked.es1;
     SEs2State& es2 = tracked.es2;
@@ -455,13 +466,20 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     // Reads back at a frame start when the pacing has room, timing the read apart from the replay.
     // From a near start, the images of the starts it passes are not all the application's: none is
     // kept but the frame's own, when the replay left nothing of it unfilled.
+    // A replay from frame 1 keeps the first start after it that can be kept, whatever the pacing:
+    // frame 1 makes the contexts and builds the programs, the costliest frame to replay again, and a
+    // step back to a frame before the first start the pacing keeps would replay it.
+    bool firstKept = from != 1;
     auto keep = [&](uint32_t k, bool last, uint32_t played) {
         if (near && !(last && near->start == EStartImages::None))
             return;
+        firstKept = firstKept || m_kept.Holds(k);
         const double replayed = since(began) - pacing.ReadSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        if (const size_t bytes = KeepImagesAt(k, last, pacing, replayed, played, tracked))
+        if (const size_t bytes = KeepImagesAt(k, last || !firstKept, pacing, replayed, played, tracked)) {
             pacing.Read(replayed, played, bytes, since(t0));
+            firstKept = true;
+        }
     };
     // Draws and clears whose pixels are rewritten whole before anything up to the frame's start (or a
     // frame start passed, whose textures may be kept) reads them are not sent: the start is the same.

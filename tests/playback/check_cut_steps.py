@@ -20,6 +20,11 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_scenes import Runner, same_file  # noqa: E402
 
+# Steps known to rebuild from frame 1, by cut: the mixer's steps from frame 30 down each replay from a
+# near start that keeps nothing, and frame 7 has none (the frames before it read what frames 1 and 2
+# drew), so the step to it is the first replay that passes frames 1 to 6; the steps below it start
+# from what that replay kept. A change either way shows.
+KNOWN = {"gst-mixer-30.xqft": [7]}
 FROM_FIRST = re.compile(r"^Frame (\d+) rebuilt by replaying from frame 1$", re.M)
 FRAMES = re.compile(r"\bframes=(\d+)")
 
@@ -75,8 +80,9 @@ def main(argv):
                 continue
             if r.returncode != 0:
                 runner.fail("%s: analyse exited with %d" % (name, r.returncode))
-            if rebuilt:
-                runner.fail("%s: steps back rebuilt from frame 1: %s" % (name, rebuilt))
+            if rebuilt != KNOWN.get(name, []):
+                runner.fail("%s: steps back rebuilt from frame 1: %s, expected %s" % (
+                    name, rebuilt or "none", KNOWN.get(name) or "none"))
             if differ:
                 runner.fail("%s: frames differing from the replay from the start: %s" % (name, differ))
         print("%d failures" % len(runner.failures))
