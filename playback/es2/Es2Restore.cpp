@@ -303,9 +303,12 @@ bool Holds(const std::vector<uint32_t>& keys, uint32_t key)
 }
 
 // What one vertex-array object holds (the one bound on the host): its attribute arrays, their
-// switches and its element buffer. A switch only the host's copy knows is turned off.
+// switches and its element buffer. A switch only the host's copy knows is turned off. An object other
+// than the default one takes no client array: an offset left there without a buffer (its buffer
+// deleted while the object was bound) is set through a scratch buffer deleted at once, which leaves
+// the offset without a buffer as the program's delete did.
 void FillVertexArray(SEs2Host& gl, const SEs2VertexArray& va, const CObjectTable<unsigned int>& enabled,
-                     const CObjectTable<unsigned int>* held)
+                     const CObjectTable<unsigned int>* held, bool named)
 {
     for (const auto& entry : std::as_const(enabled))
         if ((entry.record & 0xFF) == 1)
@@ -326,9 +329,15 @@ void FillVertexArray(SEs2Host& gl, const SEs2VertexArray& va, const CObjectTable
     }
     for (const auto& entry : std::as_const(va.pointers)) {
         const SEs2VertexAttribPointer& ptr = entry.record;
-        XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, HostBuffer(gl, ptr.buffer));
+        GLuint buffer = HostBuffer(gl, ptr.buffer);
+        const bool scratch = named && buffer == 0 && ptr.pointer != 0;
+        if (scratch)
+            XQF_HOST(gl, glGenBuffers)(1, &buffer);
+        XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, buffer);
         XQF_HOST(gl, glVertexAttribPointer)(entry.key, ptr.size, ptr.type, GLboolean(ptr.normalized), ptr.stride,
                                             reinterpret_cast<const void*>(uintptr_t(uint32_t(ptr.pointer))));
+        if (scratch)
+            XQF_HOST(gl, glDeleteBuffers)(1, &buffer);
         NoteArrayStride(entry.key, int32_t(ptr.stride));
     }
     XQF_HOST(gl, glBindBuffer)(GL_ELEMENT_ARRAY_BUFFER, HostBuffer(gl, va.elementArrayBuffer));
@@ -351,7 +360,7 @@ void VertexArrays(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
     if (bind)
         bind(0);
     FillVertexArray(gl, snapshot.vertexArrays[0], snapshot.vertexAttribArrayEnabled,
-                    current ? &current->vertexAttribArrayEnabled : nullptr);
+                    current ? &current->vertexAttribArrayEnabled : nullptr, false);
     if (bind && gen) {
         for (const auto& entry : std::as_const(snapshot.vertexArrays)) {
             if (entry.key == 0)
@@ -363,7 +372,7 @@ void VertexArrays(SEs2Host& gl, SEs2State& snapshot, const SEs2State* current)
             }
             bind(host);
             const SEs2VertexArray* held = current ? std::as_const(current->vertexArrays).Get(entry.key) : nullptr;
-            FillVertexArray(gl, entry.record, entry.record.enabled, held ? &held->enabled : nullptr);
+            FillVertexArray(gl, entry.record, entry.record.enabled, held ? &held->enabled : nullptr, true);
         }
     }
     if (bind)
