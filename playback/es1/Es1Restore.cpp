@@ -252,10 +252,15 @@ void MatrixModeAndViewport(SEs1Host& gl, const SEs1State& snapshot)
         XQF_HOST(gl, glViewport)(v[0], v[1], v[2], v[3]);
 }
 
-// Step 2, over the units both the snapshot and the host have.
+// Step 2, over the units both the snapshot and the host have. A frame sets its texture environment
+// again, but not the point sprites' coordinate replacement: that goes as tracked (where the host has
+// point sprites), or a frame drawing with sprites on would take its texture coordinates instead.
 void Units(SEs1Host& gl, const SEs1State& snapshot)
 {
     const uint32_t units = RestoredUnits(gl, snapshot);
+    auto getString = XQF_HOST(gl, glGetString);
+    const bool sprites =
+        HasExtension(reinterpret_cast<const char*>(getString(GL_EXTENSIONS)), "GL_OES_point_sprite");
     for (uint32_t u = 0; u < units; ++u) {
         XQF_HOST(gl, glActiveTexture)(GL_TEXTURE0 + u);
         Es1TextureNameMap::Note(snapshot.texture2DBinding[u]);
@@ -263,6 +268,9 @@ void Units(SEs1Host& gl, const SEs1State& snapshot)
         const float* tc = snapshot.currentTexCoord[u];
         XQF_HOST(gl, glMultiTexCoord4f)(GL_TEXTURE0 + u, tc[0], tc[1], tc[2], tc[3]);
         Capability(gl, GL_TEXTURE_2D, snapshot.texture2DEnabled[u]);
+        if (sprites)
+            XQF_HOST(gl, glTexEnvi)(GL_POINT_SPRITE_OES, GL_COORD_REPLACE_OES,
+                                    snapshot.coordReplace[u] ? GL_TRUE : GL_FALSE);
     }
     const uint32_t active = snapshot.activeTexture - GL_TEXTURE0;
     XQF_HOST(gl, glActiveTexture)(active < units ? snapshot.activeTexture : GL_TEXTURE0);
