@@ -222,12 +222,13 @@ const STexImage* FindLevel(const SEs2State& es2, const SLevelKey& key)
 template <class Level>
 void BuildLevelImage(const Level& level, const STextureRecord& record, STextureImage& image, bool withData)
 {
-    const uint8_t* bytes = level.data.get();
+    const bool before = level.data.Intact();
+    const SharedBytes joined = level.data.Joined(level.capturedSize);
+    const uint8_t* bytes = joined.get();
     const uint64_t size = bytes ? level.capturedSize : 0;
-    const bool before = CapturedBytesIntact(level.data.get());
     if (before)
         BuildTextureImage(record, level.format, level.compressed != 0, bytes, size, image);
-    if (!before || !CapturedBytesIntact(level.data.get())) {
+    if (!before || !level.data.Intact()) {
         image = STextureImage();
         image.kind = STextureImage::kUnavailable;
     } else if (level.gpuMade) {

@@ -79,7 +79,7 @@ void TextureLines(CStateLines& out, const SEs1State& s)
             out("texture %u level %u: %dx%d border=%d format=0x%X/0x%X type=0x%X align=%d size=%u captured=%u "
                 "compressed=%u data=%s sum=%s",
                 t.key, level.key, i.width, i.height, i.border, i.format, i.internalFormat, i.type, i.unpackAlignment,
-                i.size, i.capturedSize, i.compressed, i.data ? "yes" : "no", BytesSum(i.data, i.capturedSize).c_str());
+                i.size, i.capturedSize, i.compressed, i.data ? "yes" : "no", BytesSum(i.data.Joined(i.capturedSize), i.capturedSize).c_str());
         }
 }
 

@@ -118,7 +118,7 @@ void TextureLines(CStateLines& out, const SEs2State& s)
                     "captured=%u compressed=%u filters=0x%X/0x%X wrap=0x%X/0x%X data=%s sum=%s",
                     t.key, level.key, face.key, i.target, i.width, i.height, i.format, i.internalFormat, i.type,
                     i.unpackAlignment, i.size, i.capturedSize, i.compressed, i.minFilter, i.magFilter, i.wrapS, i.wrapT,
-                    i.data ? "yes" : "no", BytesSum(i.data, i.capturedSize).c_str());
+                    i.data ? "yes" : "no", BytesSum(i.data.Joined(i.capturedSize), i.capturedSize).c_str());
             }
 }
 

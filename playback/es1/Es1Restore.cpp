@@ -74,7 +74,8 @@ void SendParameters(SEs1Host& gl, const STexImage& level0)
 
 void UploadLevel(SEs1Host& gl, const STexImage& image, uint32_t number)
 {
-    const uint8_t* bytes = image.data.get();
+    const SharedBytes joined = image.data.Joined(image.capturedSize);
+    const uint8_t* bytes = joined.get();
     const SRefusedCall call{number, image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D"};
     if ((image.compressed || image.format != 0 || image.internalFormat != 0) &&
         !ImageSizeFits(gl, call, GL_TEXTURE_2D, image.width, image.height))

@@ -77,7 +77,8 @@ GLenum Normalized(const STexImage& image)
 
 void UploadImage(SEs2Host& gl, const STexImage& image, uint32_t number)
 {
-    const uint8_t* bytes = image.data.get();
+    const SharedBytes joined = image.data.Joined(image.capturedSize);
+    const uint8_t* bytes = joined.get();
     const SRefusedCall call{number, image.compressed ? "Restore of glCompressedTexImage2D" : "Restore of glTexImage2D"};
     if (!ImageSizeFits(gl, call, image.target, image.width, image.height))
         return;

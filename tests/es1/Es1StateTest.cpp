@@ -19,6 +19,8 @@ std::vector<uint8_t> Held(const SharedBytes& data, uint32_t n)
     return data ? std::vector<uint8_t>(data.get(), data.get() + n) : std::vector<uint8_t>();
 }
 
+std::vector<uint8_t> Held(const CTexBytes& data, uint32_t n) { return Held(data.Joined(n), n); }
+
 const SEs1Buffer* Buffer(const SEs1State& s, uint32_t name) { return s.buffers.Get(name); }
 
 const STexImage* Level(const SEs1State& s, uint32_t texture, uint32_t level)
@@ -249,7 +251,7 @@ const SStateCase kCases[] = {
          EXPECT_EQ(l->unpackAlignment, 4);
          EXPECT_EQ(l->size, 24u);
          EXPECT_EQ(l->capturedSize, 24u);
-         EXPECT_EQ(l->data.get(), CallBytes(run, 1));
+         EXPECT_EQ(l->data.Block(), CallBytes(run, 1));
          EXPECT_EQ(l->compressed, 0);
          EXPECT_EQ(s.textureImageStamp, 2u);
      }},
@@ -262,7 +264,7 @@ const SStateCase kCases[] = {
      true,
      [](const SEs1State& s, const SRun& run) {
          ASSERT_EQ(s.textures.Get(0)->Count(), 1);
-         EXPECT_EQ(Level(s, 0, 0)->data.get(), CallBytes(run, 1));
+         EXPECT_EQ(Level(s, 0, 0)->data.Block(), CallBytes(run, 1));
      }},
     {"an image of type 0 has size 0; negative and huge sizes give 0",
      {TexImage(0, kRgba, 4, 4, 0, Bytes(64, 0)), TexImage(1, kRgba, -4, 4, kUbyte, Bytes(8, 0)),
@@ -302,7 +304,7 @@ const SStateCase kCases[] = {
          EXPECT_EQ(l->unpackAlignment, 0);
          EXPECT_EQ(l->size, 8u);
          EXPECT_EQ(l->compressed, 1);
-         EXPECT_EQ(l->data.get(), CallBytes(run, 1));
+         EXPECT_EQ(l->data.Block(), CallBytes(run, 1));
      }},
     // Random seed 7 with ES 1.1 frames weighted: a frame restored alone showed an ETC1 texture
     // without the block an update replaced.
@@ -318,8 +320,8 @@ const SStateCase kCases[] = {
          const STexImage* l = Level(s, 8, 0);
          ASSERT_NE(l, nullptr);
          ASSERT_EQ(l->capturedSize, 32u);
-         EXPECT_EQ(std::vector<uint8_t>(l->data.get(), l->data.get() + 24), Bytes(24, 3));
-         EXPECT_EQ(std::vector<uint8_t>(l->data.get() + 24, l->data.get() + 32), Bytes(8, 7));
+         EXPECT_EQ(std::vector<uint8_t>(l->data.Block(), l->data.Block() + 24), Bytes(24, 3));
+         EXPECT_EQ(std::vector<uint8_t>(l->data.Block() + 24, l->data.Block() + 32), Bytes(8, 7));
          EXPECT_EQ(run.results, (std::vector<bool>{true, true, true, false, false, false, false}));
      }},
     {"texture environments of the active unit: integers, scales, coordinate replacement",
@@ -360,7 +362,7 @@ const SStateCase kCases[] = {
          for (int i = 0; i < 4; ++i)
              expected[12 + i] = uint8_t(0xF0 + i);
          EXPECT_EQ(Held(l->data, l->capturedSize), expected);
-         EXPECT_NE(l->data.get(), CallBytes(run, 1)) << "the upload's bytes stay as recorded";
+         EXPECT_NE(l->data.Block(), CallBytes(run, 1)) << "the upload's bytes stay as recorded";
          EXPECT_EQ(CallBytes(run, 1)[12], 12);
          EXPECT_EQ(Level(s, 3, 2), nullptr);
          EXPECT_EQ(run.results, (std::vector<bool>{true, true, true, false}));

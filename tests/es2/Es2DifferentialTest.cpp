@@ -788,7 +788,7 @@ void CSequence::Compare()
         std::vector<uint8_t> tracked;
         // Only the rows the state holds are compared: the rest were never given to the device.
         for (int32_t y = 0; y < image->height && y * pitch + row <= image->capturedSize; ++y)
-            tracked.insert(tracked.end(), image->data.get() + y * pitch, image->data.get() + y * pitch + row);
+            tracked.insert(tracked.end(), image->data.Block() + y * pitch, image->data.Block() + y * pitch + row);
         pixels.resize(tracked.size());
         EXPECT_EQ(pixels, tracked);
         gl.glActiveTexture(kTex0);

@@ -57,11 +57,12 @@ TEST(Es2StateHostile, WritesStayInsideTheirObjects)
     EXPECT_EQ(level0.capturedSize, 4u);
     EXPECT_FALSE(applied.results[13]) << "a sub-image onto an image no device could hold writes nothing";
     const auto& level1 = *state.textures.Get(1)->Get(1)->Get(0);
-    ASSERT_NE(level1.data, nullptr);
+    const SharedBytes bytes1 = level1.data.Joined(level1.capturedSize);
+    ASSERT_NE(bytes1, nullptr);
     EXPECT_EQ(level1.capturedSize, 64u);
-    EXPECT_EQ(level1.data[0], 8);  // the rows the short sub-image carried
-    EXPECT_EQ(level1.data[47], 5); // the rest from the sub-image around the image
-    EXPECT_EQ(level1.data[63], 6); // the one pixel of the huge sub-image inside the image
+    EXPECT_EQ(bytes1[0], 8);  // the rows the short sub-image carried
+    EXPECT_EQ(bytes1[47], 5); // the rest from the sub-image around the image
+    EXPECT_EQ(bytes1[63], 6); // the one pixel of the huge sub-image inside the image
     EXPECT_FALSE(applied.results[19]) << "rows far past 64-bit offsets into the update hold no bytes";
     EXPECT_EQ(state.uniforms.Get(0)->Get(0)->floats.size(), 3u);
     EXPECT_EQ(state.deleteUsedProgram, 0);

@@ -29,8 +29,8 @@ const STexImage* Image(const SEs2State& s, uint32_t texture, uint32_t level, uin
 
 std::vector<uint8_t> Bytes(const STexImage& image)
 {
-    return image.data ? std::vector<uint8_t>(image.data.get(), image.data.get() + image.capturedSize)
-                      : std::vector<uint8_t>();
+    const SharedBytes bytes = image.data.Joined(image.capturedSize);
+    return bytes ? std::vector<uint8_t>(bytes.get(), bytes.get() + image.capturedSize) : std::vector<uint8_t>();
 }
 
 const SStateCase kCases[] = {
@@ -775,7 +775,7 @@ TEST(Es2State, ACopyKeepsItsBytesWhileTheStateWritesOverThem)
     const SEs2State copy = state;
     const SApplied first =
         Apply({TexSubImage(kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte, {7, 7, 7, 7}), subData(0, 7)}, &state);
-    const uint8_t* written = Image(state, 5, 0, 0)->data.get();
+    const uint8_t* written = Image(state, 5, 0, 0)->data.Block();
     const SEs2State second = state;
     const SApplied again =
         Apply({TexSubImage(kTexture2D, 0, 1, 0, 1, 1, kRgba, kUbyte, {8, 8, 8, 8}), subData(1, 8)}, &state);
@@ -785,12 +785,12 @@ TEST(Es2State, ACopyKeepsItsBytesWhileTheStateWritesOverThem)
     EXPECT_EQ(held(copy), std::vector<uint8_t>({1, 2}));
     EXPECT_EQ(held(second), std::vector<uint8_t>({7, 2}));
     EXPECT_EQ(held(state), std::vector<uint8_t>({7, 8}));
-    EXPECT_NE(Image(state, 5, 0, 0)->data.get(), written) << "a block a copy shares is copied first";
-    const uint8_t* own = Image(state, 5, 0, 0)->data.get();
+    EXPECT_NE(Image(state, 5, 0, 0)->data.Block(), written) << "a block a copy shares is copied first";
+    const uint8_t* own = Image(state, 5, 0, 0)->data.Block();
     const uint8_t* ownBuffer = state.buffers.Get(3)->data.get();
     const SApplied last =
         Apply({TexSubImage(kTexture2D, 0, 0, 0, 1, 1, kRgba, kUbyte, {9, 9, 9, 9}), subData(0, 9)}, &state);
-    EXPECT_EQ(Image(state, 5, 0, 0)->data.get(), own) << "a block the state alone holds is written in place";
+    EXPECT_EQ(Image(state, 5, 0, 0)->data.Block(), own) << "a block the state alone holds is written in place";
     EXPECT_EQ(state.buffers.Get(3)->data.get(), ownBuffer);
     EXPECT_EQ(Bytes(*Image(state, 5, 0, 0)), std::vector<uint8_t>({9, 9, 9, 9, 8, 8, 8, 8}));
     EXPECT_EQ(Bytes(*Image(second, 5, 0, 0)), std::vector<uint8_t>({7, 7, 7, 7, 2, 2, 2, 2}));
@@ -814,7 +814,7 @@ TEST(Es2State, ATextureFilledRowByRowGrowsItsBlockAFewTimes)
         Apply({TexSubImage(kTexture2D, 0, 0, y, 4, 1, kRgba, kUbyte, std::vector<uint8_t>(kPitch, uint8_t(y + 1)))},
               &state);
         // The block before lives until its successor is made: a new block never has its address.
-        if (const uint8_t* now = Image(state, 5, 0, 0)->data.get(); now != block)
+        if (const uint8_t* now = Image(state, 5, 0, 0)->data.Block(); now != block)
             block = now, ++blocks;
         if (y == kRows / 2)
             midway = state;
@@ -827,6 +827,57 @@ TEST(Es2State, ATextureFilledRowByRowGrowsItsBlockAFewTimes)
     const std::vector<uint8_t> seen = Bytes(*Image(midway, 5, 0, 0));
     ASSERT_EQ(seen.size(), size_t(kRows / 2 + 1) * kPitch);
     EXPECT_EQ(seen.back(), kRows / 2 + 1);
+}
+
+// An atlas larger than a chunk: a copy of the state (a frame's snapshot) shares its chunks, and an
+// update copies only the chunks it touches (one for a glyph, two for rows across a chunk's end),
+// never the atlas; every holder reads what it saw. A level specified without pixels and written
+// near its end reads as zero before the update.
+TEST(Es2State, AnUpdateCopiesOnlyTheChunksOfALargeImageItTouches)
+{
+    constexpr int kSide = 256;  // 256 KB of RGBA: four chunks of 64 rows
+    constexpr size_t kPitch = kSide * 4;
+    std::vector<uint8_t> pixels(kPitch * kSide);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i / kPitch);
+    SEs2State state;
+    const SApplied made =  // holds the calls: the state shares their captured bytes
+        Apply({W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, kSide, kSide, kUbyte, pixels),
+               W(kBindTexture, {kTexture2D, 6}), TexImage(kTexture2D, 0, kRgba, kSide, kSide, kUbyte, {})},
+              &state);
+    const SEs2State before = state;
+    uint64_t copied = CopyOnWriteBytes();
+    Apply({W(kBindTexture, {kTexture2D, 5}),
+           TexSubImage(kTexture2D, 0, 3, 200, 1, 1, kRgba, kUbyte, {0xA1, 0xA2, 0xA3, 0xA4})},
+          &state);
+    EXPECT_LT(CopyOnWriteBytes() - copied, 2 * size_t(CTexBytes::kChunkBytes)) << "a glyph copied the atlas";
+    const SEs2State glyph = state;
+    copied = CopyOnWriteBytes();
+    Apply({TexSubImage(kTexture2D, 0, 0, 63, 2, 2, kRgba, kUbyte, std::vector<uint8_t>(16, 0xB0))}, &state);
+    EXPECT_LT(CopyOnWriteBytes() - copied, 3 * size_t(CTexBytes::kChunkBytes));
+    copied = CopyOnWriteBytes();
+    Apply({TexSubImage(kTexture2D, 0, 5, 10, 1, 1, kRgba, kUbyte, {0xC0, 0xC0, 0xC0, 0xC0})}, &state);
+    EXPECT_EQ(CopyOnWriteBytes(), copied) << "a chunk the state alone holds is written in place";
+
+    std::vector<uint8_t> want = pixels;
+    EXPECT_EQ(Bytes(*Image(before, 5, 0, 0)), want);
+    const std::vector<uint8_t> a = {0xA1, 0xA2, 0xA3, 0xA4};
+    std::copy(a.begin(), a.end(), want.begin() + 200 * kPitch + 12);
+    EXPECT_EQ(Bytes(*Image(glyph, 5, 0, 0)), want);
+    std::fill_n(want.begin() + 63 * kPitch, 8, 0xB0);
+    std::fill_n(want.begin() + 64 * kPitch, 8, 0xB0);
+    std::fill_n(want.begin() + 10 * kPitch + 20, 4, 0xC0);
+    EXPECT_EQ(Bytes(*Image(state, 5, 0, 0)), want);
+
+    Apply({W(kBindTexture, {kTexture2D, 6}),
+           TexSubImage(kTexture2D, 0, 1, kSide - 1, 1, 1, kRgba, kUbyte, {7, 7, 7, 7})},
+          &state);
+    const STexImage& grown = *Image(state, 6, 0, 0);
+    ASSERT_EQ(grown.capturedSize, (kSide - 1) * kPitch + 8);
+    std::vector<uint8_t> zeros(grown.capturedSize, 0);
+    std::fill_n(zeros.end() - 4, 4, 7);
+    EXPECT_EQ(Bytes(grown), zeros);
+    EXPECT_FALSE(Image(before, 6, 0, 0)->data);
 }
 
 // The context `to` runs after `from`, as the trace's context switches hand the share group over:

@@ -83,7 +83,7 @@ TEST(Es2State, CopySharesCapturedBytesAndDuplicatesTheRest)
         EXPECT_EQ(snapshot.blendSrcRgb, 0x0302u);
         EXPECT_EQ(snapshot.buffers[4].data.get(), bufferBytes);  // same bytes, not a copy
         EXPECT_EQ(buffer.use_count(), 3);                          // ours, running's, snapshot's
-        EXPECT_EQ(snapshot.textures[7][0][0].data.get(), image.get());
+        EXPECT_EQ(snapshot.textures[7][0][0].data.Joined(64).get(), image.get());
         running->uniforms[2][0].name = "changed";
         running->uniforms[2][0].floats[0] = 9;
         EXPECT_STREQ(snapshot.uniforms[2][0].name.CStr(), "u_color");
@@ -182,7 +182,7 @@ TEST(Es1State, CopiedLevelsShareBytesAndStampsTravel)
     EXPECT_EQ(copy.textureImageStamp, 70000u);
     ASSERT_EQ(copy.textures[5].Count(), 3);
     for (uint32_t level = 0; level < 3; ++level)
-        EXPECT_EQ(copy.textures[5][level].data.get(), s.textures[5][level].data.get());
+        EXPECT_TRUE(copy.textures[5][level].data == s.textures[5][level].data);
 }
 
 TEST(EglState, AttributeListCopyStopsAtAnEvenTerminator)

@@ -5,10 +5,11 @@
 // size, and the source is converted when its format or type differs from the level's. Source rows
 // a row length and skips lay apart are read where they lie, or packed first when they need a
 // conversion (UnpackRows.h). The held bytes grow to the last row written, never to the whole level;
-// a block a snapshot shares is copied before the write (WritableBytes), so snapshots keep what they
-// saw.
+// what a snapshot shares is copied before the write, a chunk at a time for a large level
+// (CTexBytes), so snapshots keep what they saw.
 #include "state/PixelSize.h"
 #include "state/SharedBytes.h"
+#include "state/TexBytes.h"
 #include "state/UnpackRows.h"
 
 #include <algorithm>
@@ -124,9 +125,9 @@ bool WriteSubImage(const Level& level, const SSubImage& update, Writable&& writa
 
     const uint32_t held = uint32_t(std::max<uint64_t>(level.capturedSize, to(yEnd - 1) + n));
     auto& target = writable();
-    uint8_t* bytes = WritableBytes(target.data, target.capturedSize, held, level.size);
+    target.data.Reach(target.capturedSize, held, level.size);
     for (int64_t y = y0; y < yEnd; ++y)
-        std::memcpy(bytes + to(y), src + from(y), n);
+        target.data.Write(to(y), src + from(y), n, target.capturedSize, level.size);
     return true;
 }
 
@@ -164,8 +165,8 @@ bool WriteCompressedSubImage(const Level& level, int32_t x, int32_t y, int32_t w
     auto at = [&](uint64_t row) { return ((uint64_t(y) / 4 + row) * levelWide + uint64_t(x) / 4) * block; };
     const uint32_t held = uint32_t(std::max<uint64_t>(level.capturedSize, at(tall - 1) + rowBytes));
     auto& target = writable();
-    uint8_t* bytes = WritableBytes(target.data, target.capturedSize, held, level.size);
+    target.data.Reach(target.capturedSize, held, level.size);
     for (uint64_t row = 0; row < tall; ++row)
-        std::memcpy(bytes + at(row), pixels + row * rowBytes, size_t(rowBytes));
+        target.data.Write(at(row), pixels + row * rowBytes, rowBytes, target.capturedSize, level.size);
     return true;
 }

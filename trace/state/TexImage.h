@@ -6,6 +6,7 @@
 
 #include "state/PixelSize.h"
 #include "state/SharedBytes.h"
+#include "state/TexBytes.h"
 #include "state/UnpackRows.h"
 #include "values/GlTokens.h"
 
@@ -17,7 +18,7 @@ struct STexImage
     uint32_t normalizedTarget = 0;  // ES 2.0: cube faces become GL_TEXTURE_CUBE_MAP
     uint32_t texture = 0;
     int32_t level = 0;
-    SharedBytes data;  // null, or valid for `capturedSize` bytes
+    CTexBytes data;  // null, or valid for `capturedSize` bytes (Joined for them in one piece)
     uint32_t format = 0;
     uint32_t internalFormat = 0;
     int32_t width = 0;
