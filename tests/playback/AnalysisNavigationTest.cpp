@@ -47,12 +47,8 @@ struct SSharingContext
         display = XQF_HOST(e, eglGetCurrentDisplay)();
         surface = XQF_HOST(e, eglGetCurrentSurface)(EGL_DRAW);
         context = XQF_HOST(e, eglGetCurrentContext)();
-        EGLConfig config = nullptr;
-        EGLint configs = 0;
-        EGLint id = 0;
-        XQF_HOST(e, eglQueryContext)(display, context, EGL_CONFIG_ID, &id);
-        const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
-        ASSERT_TRUE(XQF_HOST(e, eglChooseConfig)(display, byId, &config, 1, &configs) && configs == 1);
+        EGLConfig config = ConfigOfContext(display, context);
+        ASSERT_NE(config, nullptr);
         const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
         other = XQF_HOST(e, eglCreateContext)(display, config, context, attributes);
         ASSERT_NE(other, nullptr);
@@ -476,11 +472,8 @@ TEST_F(Navigation, KeptSurfaceColoursComeBackOnBothApis)
     void* display = XQF_HOST(e, eglGetCurrentDisplay)();
     void* surface = XQF_HOST(e, eglGetCurrentSurface)(EGL_DRAW);
     void* es2 = XQF_HOST(e, eglGetCurrentContext)();
-    EGLint id = 0, configs = 0;
-    EGLConfig config = nullptr;
-    XQF_HOST(e, eglQueryContext)(display, es2, EGL_CONFIG_ID, &id);
-    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
-    ASSERT_TRUE(XQF_HOST(e, eglChooseConfig)(display, byId, &config, 1, &configs) && configs == 1);
+    EGLConfig config = ConfigOfContext(display, es2);
+    ASSERT_NE(config, nullptr);
     const EGLint version1[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
     void* es1 = XQF_HOST(e, eglCreateContext)(display, config, EGL_NO_CONTEXT, version1);
     ASSERT_NE(es1, nullptr);

@@ -613,11 +613,8 @@ TEST_F(Es2Player, ADrawIsChargedItsOwnContextsProgramUnderANameAnotherContextUse
     void* const display = XQF_HOST(egl, eglGetCurrentDisplay)();
     void* const surface = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
     void* const context = XQF_HOST(egl, eglGetCurrentContext)();
-    EGLint id = 0, configs = 0;
-    EGLConfig config = nullptr;
-    XQF_HOST(egl, eglQueryContext)(display, context, EGL_CONFIG_ID, &id);
-    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
-    ASSERT_TRUE(XQF_HOST(egl, eglChooseConfig)(display, byId, &config, 1, &configs) && configs == 1);
+    EGLConfig config = ConfigOfContext(display, context);
+    ASSERT_NE(config, nullptr);
     const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     const char* vertex = "void main() { gl_Position = vec4(0.0); }";
     const char* light = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";

@@ -135,4 +135,18 @@ public:
     std::string out, err;
 };
 
+// The config the host made a context with, to make another context beside it; null when the host
+// finds none.
+inline EGLConfig ConfigOfContext(void* display, void* context)
+{
+    SEglHost& egl = *SEglHost::Instance();
+    EGLint id = 0, configs = 0;
+    EGLConfig config = nullptr;
+    XQF_HOST(egl, eglQueryContext)(display, context, EGL_CONFIG_ID, &id);
+    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    if (!XQF_HOST(egl, eglChooseConfig)(display, byId, &config, 1, &configs) || configs != 1)
+        return nullptr;
+    return config;
+}
+
 } // namespace es2host
