@@ -272,7 +272,9 @@ EGLContext CRecorder::CreateContext(bool withConfig, EGLContext share, int versi
     const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
     const EGLConfig config = withConfig ? m_mesa.config : EGLConfig(nullptr);
     EGLContext context = XQF_HOST(m_mesa.egl, eglCreateContext)(m_mesa.display, config, share, attribs);
+    // The host may give a destroyed context's handle out again: what was kept for that one goes.
     m_contextApis[context] = api;
+    m_contextClients.erase(context);
     LogEgl(EGL_ID(eglCreateContext), "eglCreateContext", "\"return\":" + Handle("context", context) + ",\"dpy\":" +
                                          Handle("display", m_mesa.display) + ",\"config\":" +
                                          Handle("config", config) + ",\"share_context\":" +
@@ -308,7 +310,7 @@ EGLSurface CRecorder::CreateWindowSurface(uint32_t handle, uint32_t width, uint3
     Begin("eglCreateWindowSurface");
     const EGLint attribs[] = {EGL_WIDTH, EGLint(width), EGL_HEIGHT, EGLint(height), EGL_NONE};
     EGLSurface surface = XQF_HOST(m_mesa.egl, eglCreatePbufferSurface)(m_mesa.display, m_mesa.config, attribs);
-    m_surfaceSizes.push_back({surface, {width, height}});
+    KeepSurfaceSize(surface, width, height);
     LogEgl(EGL_ID(eglCreateWindowSurface), "eglCreateWindowSurface",
            "\"return\":" + Handle("surface", surface) + ",\"dpy\":" + Handle("display", m_mesa.display) +
                ",\"config\":" + Handle("config", m_mesa.config) + ",\"win\":[{\"o\":\"window\",\"v\":" +
@@ -326,12 +328,19 @@ EGLSurface CRecorder::CreatePbuffer(uint32_t width, uint32_t height, const std::
 {
     Begin("eglCreatePbufferSurface");
     EGLSurface surface = XQF_HOST(m_mesa.egl, eglCreatePbufferSurface)(m_mesa.display, m_mesa.config, attribs.data());
-    m_surfaceSizes.push_back({surface, {width, height}});
+    KeepSurfaceSize(surface, width, height);
     LogEgl(EGL_ID(eglCreatePbufferSurface), "eglCreatePbufferSurface",
            "\"return\":" + Handle("surface", surface) + ",\"dpy\":" + Handle("display", m_mesa.display) +
                ",\"config\":" + Handle("config", m_mesa.config) + ",\"attrib_list\":" + List(attribs) +
                ",\"SurfaceDesc\":" + ConfigList());
     return surface;
+}
+
+// A new surface may come at a destroyed one's handle: its size replaces the one kept for that.
+void CRecorder::KeepSurfaceSize(EGLSurface surface, uint32_t width, uint32_t height)
+{
+    std::erase_if(m_surfaceSizes, [surface](const auto& kept) { return kept.first == surface; });
+    m_surfaceSizes.push_back({surface, {width, height}});
 }
 
 void CRecorder::DestroySurface(EGLSurface surface)

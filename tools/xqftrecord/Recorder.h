@@ -201,6 +201,7 @@ public:
     std::string Pointer(const void* p);  // a device-like 32-bit address for a host pointer
 
 private:
+    void KeepSurfaceSize(EGLSurface surface, uint32_t width, uint32_t height);
     EGLSurface CreatePbuffer(uint32_t width, uint32_t height, const std::vector<EGLint>& attribs);
     struct SAttribute
     {
