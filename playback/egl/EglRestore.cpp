@@ -131,12 +131,16 @@ void RestoreSurfaces(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState
     ClearErrors(egl);
 }
 
-// Contexts, paired the same way; the share context is translated (a device's handle means nothing
-// to the host).
-void RestoreContexts(SEglHost& egl, SEglState& snapshot, const SEglState& current)
+// Contexts, paired the same way and by their API and share context too: a device gives a destroyed
+// context's handle to the next one made, which may be of the other API or another group. The share
+// context is translated (a device's handle means nothing to the host). True when the context the host
+// had current was destroyed: the binding is made again even under the same handle.
+bool RestoreContexts(SEglHost& egl, SEglState& snapshot, const SEglState& current)
 {
+    bool currentGone = false;
     auto sameContext = [](const SEglContext& a, const SEglContext& b) {
-        return a.display == b.display && a.config == b.config;
+        return a.display == b.display && a.config == b.config && a.shareContext == b.shareContext &&
+               ClientVersion(a.attributes) == ClientVersion(b.attributes);
     };
     const CHandleTable<SEglContext>& snapContexts = snapshot.contexts;
     const CHandleTable<SEglContext>& curContexts = current.contexts;
@@ -147,6 +151,7 @@ void RestoreContexts(SEglHost& egl, SEglState& snapshot, const SEglState& curren
         const uint64_t host = DisplayHandleMap::Get(c.display);
         if (keptContexts[size_t(i)] || !host)
             continue;
+        currentGone = currentGone || curContexts.KeyAt(i) == current.currentContext;
         DestroyHostContext(host, curContexts.KeyAt(i));
     }
     for (int32_t i = 0; i < snapContexts.Count(); ++i) {
@@ -178,13 +183,15 @@ void RestoreContexts(SEglHost& egl, SEglState& snapshot, const SEglState& curren
         NoteHostContext(reinterpret_cast<uint64_t>(context), reinterpret_cast<uint64_t>(share));
     }
     ClearErrors(egl);
+    return currentGone;
 }
 
 // The current binding, when the snapshot's differs from what the host was given last. False, with
 // an ERROR line, when it names a handle the trace never made or the host refuses it.
-bool RestoreBinding(SEglHost& egl, const SEglState& snapshot, const SEglState& current, uint32_t call)
+bool RestoreBinding(SEglHost& egl, const SEglState& snapshot, const SEglState& current, uint32_t call,
+                    bool currentGone)
 {
-    const bool sameBinding = snapshot.currentDisplay == current.currentDisplay &&
+    const bool sameBinding = !currentGone && snapshot.currentDisplay == current.currentDisplay &&
                              snapshot.currentContext == current.currentContext &&
                              snapshot.currentDrawSurface == current.currentDrawSurface &&
                              snapshot.currentReadSurface == current.currentReadSurface;
@@ -238,6 +245,6 @@ bool RestoreEglState(SEglState& snapshot, uint32_t call, SEglState& current)
     InitNativeWindowFunctions(windows);
     RestoreDisplays(egl, windows, snapshot, current);
     RestoreSurfaces(egl, windows, snapshot, current);
-    RestoreContexts(egl, snapshot, current);
-    return RestoreBinding(egl, snapshot, current, call);
+    const bool currentGone = RestoreContexts(egl, snapshot, current);
+    return RestoreBinding(egl, snapshot, current, call, currentGone);
 }

@@ -4,8 +4,9 @@ Each log line is one EGL, OpenGL ES 1.1, OpenGL ES 2.0 or extension call: {"id",
 values} (extension calls add "sel", the API they were made on), where the values follow the record layout of the call (a list for ES records, item names for EGL
 records), and draws carry "mode", "count", "first" or "type"/"indices"/"offset", and their
 client-array "blocks". Object names and EGL handles come tagged {"o": kind, "v": value} and are
-renamed by a fixed one-to-one rule (GL names keep 0; EGL handles become small 32-bit values), so
-that a replay really goes through its name maps; ES 1.1 texture, framebuffer and renderbuffer names
+renamed by a fixed one-to-one rule (GL names keep 0; EGL handles become small 32-bit values, a
+destroyed context's or surface's going to the next one made), so that a replay really goes through
+its name maps; ES 1.1 texture, framebuffer and renderbuffer names
 stay as they are (the ES 1.1 players use them on the host as recorded). Draws end with a trailer of
 40 bytes that no reader takes as a block. An eglSwapBuffers naming an "image" carries it as its frame image (the log's
 NAME.fN.ppm, alpha 255). With --no-data the trace is one recorded without data: arguments that
@@ -28,6 +29,13 @@ class Renamer:
     def __init__(self, keep=()):
         self.handles = {kind: {} for kind in EGL_BASES}
         self.keep = keep
+        # A destroyed context's or surface's handle is given to the next one made, as a device's
+        # driver may: the host's own pointers come back at random, so the replay's handling of a
+        # handle made again is tried in every trace that destroys one, not now and then.
+        self.made = {kind: 0 for kind in EGL_BASES}
+        self.free = {kind: [] for kind in EGL_BASES}
+        self.current = {"context": set(), "surface": set()}
+        self.dying = {"context": set(), "surface": set()}  # destroyed while current: alive until released
 
     def name(self, kind, value):
         if kind in self.keep:
@@ -40,8 +48,42 @@ class Renamer:
             return 0
         seen = self.handles[kind]
         if value not in seen:
-            seen[value] = EGL_BASES[kind] + len(seen)
+            free = self.free[kind]
+            if free:
+                seen[value] = min(free)
+                free.remove(seen[value])
+            else:
+                seen[value] = EGL_BASES[kind] + self.made[kind]
+                self.made[kind] += 1
         return seen[value]
+
+    def release(self, kind, value):
+        if value in self.current[kind]:
+            self.dying[kind].add(value)
+        elif value in self.handles[kind]:
+            self.free[kind].append(self.handles[kind].pop(value))
+
+    def track(self, rid, values, error):
+        """Frees the handles an EGL call destroyed once nothing holds them current."""
+        if error != 0x3000 or not values.get("return"):
+            return
+        name = next((n for n, i in egl.ID.items() if i == rid), "")
+        handle = lambda key: values[key]["v"] if isinstance(values.get(key), dict) else 0
+        if name == "eglDestroyContext":
+            self.release("context", handle("ctx"))
+        elif name == "eglDestroySurface":
+            self.release("surface", handle("surface"))
+        elif name in ("eglMakeCurrent", "eglReleaseThread"):
+            current = {"context": {handle("ctx")} - {0}, "surface": {handle("draw"), handle("read")} - {0}}
+            for kind, now in current.items():
+                self.current[kind] = now
+                for value in self.dying[kind] - now:
+                    self.dying[kind].discard(value)
+                    self.release(kind, value)
+        elif name == "eglTerminate":
+            for kind in self.current:
+                for value in list(self.handles[kind]):
+                    self.release(kind, value)
 
     def value(self, v):
         """A logged value as the writers take it."""
@@ -123,6 +165,7 @@ def run(args):
             rid, error = call["id"], call["err"]
             if rid < 2000:
                 values = {k: renamer.value(v) for k, v in call["v"].items()}
+                renamer.track(rid, call["v"], error)
                 if rid == egl.ID["eglSwapBuffers"] and "image" in call:
                     values["frameData"] = frame_image(os.path.join(folder, call["image"]))
                     values["frameData_ptr"] = 0x1000

@@ -645,6 +645,38 @@ void ContextSwitch(CRecorder& r)
     }
 }
 
+// Each frame an ES 1.1 context clears the window and is destroyed; the ES 2.0 context made next
+// often gets its handle, and what is drawn there is ES 2.0 whatever the handle held before. The
+// second is destroyed too before the swap, so the next frame's pair may reuse both handles.
+void ContextAtDestroyedHandle(CRecorder& r)
+{
+    const SWindow w = Open(r, kW, kH);
+    const bool es1 = r.OffersEs1();
+    for (int f = 1; f <= 3; ++f) {
+        GL(glClearColor)(0.1f, 0.2f, 0.1f * f, 1.0f);
+        GL(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+        if (es1) {
+            const EGLContext fixed = r.CreateContext(true, EGL_NO_CONTEXT, kEsVersion1);
+            r.MakeCurrent(w.surface, fixed);
+            GL1(glEnable)(GLenum(GL_SCISSOR_TEST));
+            GL1(glScissor)(0, 0, GLsizei(kW / 2), GLsizei(kH / 2));
+            GL1(glClearColor)(0.8f, 0.3f, 0.1f * f, 1.0f);
+            GL1(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT));
+            r.MakeCurrent(w.surface, w.context);
+            r.DestroyContext(fixed);
+        }
+        const EGLContext next = r.CreateContext();
+        r.MakeCurrent(w.surface, next);
+        GL(glViewport)(0, 0, GLsizei(kW), GLsizei(kH));
+        const GLuint program = ColorProgram(r);
+        GL(glUseProgram)(Name{"program", program});
+        ColorQuad(r, Quad(-0.2f, -0.2f, 0.2f * f, 0.8f), 0.2f, 0.9f, 0.4f);
+        r.MakeCurrent(w.surface, w.context);
+        r.DestroyContext(next);
+        r.SwapBuffers(w.surface);
+    }
+}
+
 // A context made without a config (EGL_KHR_no_config_context), drawn with through a window surface,
 // then a pbuffer (frame 2, its image the pbuffer's), then the window again.
 void NoConfigContext(CRecorder& r)
@@ -912,6 +944,9 @@ const std::vector<SScene>& Scenes()
             {"overdraw", "four full-screen quads over black a frame", &Overdraw},
             {"quads", "opaque quads at separate, known places", &Quads},
             {"context-switch", "the current context destroyed, another made current", &ContextSwitch},
+            {"context-at-destroyed-handle",
+             "an ES 1.1 context destroyed and an ES 2.0 one made, often at its handle, each frame",
+             &ContextAtDestroyedHandle},
             {"platform-display", "a display the trace never got (no eglGetDisplay)", &PlatformDisplay},
             {"no-config-context", "a context made without a config, current with a window, then a pbuffer",
              &NoConfigContext},
