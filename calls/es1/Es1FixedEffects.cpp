@@ -147,6 +147,7 @@ bool ClipPlane(const Call& c, SEs1State& s, uint32_t)
     if (i < 0)
         return false;
     s.clipPlane = plane;
+    s.clipPlaneModelView[i] = s.matrixStacks[0].top;
     const auto& equation = c.template Item<"equation">().value;  // zeros when the pointer was null
     for (int k = 0; k < 4; ++k) {
         const auto v = equation.elements[k].value;
@@ -399,6 +400,8 @@ bool LightVector(const Call& c, SEs1State& s, uint32_t frame)
     const int i = Es1TableIndex(kEs1LightParams, pname);
     if (i >= 0)
         CopyValues(v, std::min<size_t>(v.Count(), 4), s.lights[light][i]);
+    if (i == 3 || i == 4)  // the position and spot direction, kept in eye space
+        s.lightModelView[light][i - 3] = s.matrixStacks[0].top;
     return true;
 }
 

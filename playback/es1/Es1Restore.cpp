@@ -40,18 +40,18 @@ void Bind(SEs1Host& gl, GLenum target, uint32_t name)
 }
 
 // Clip planes and light positions are taken in eye coordinates through the model-view matrix the
-// host has: they are sent under identity, so that a frame restored twice gives one picture, and the
-// host's matrix and matrix mode are put back.
-class CIdentityModelView
+// host has: each is sent under the matrix its call had, so that the host makes the eye-space value
+// GL made then, and the host's matrix and matrix mode are put back.
+class CCallModelView
 {
 public:
-    explicit CIdentityModelView(SEs1Host& gl) : m_gl(gl), m_matrixMode(HostInt(gl, GL_MATRIX_MODE))
+    explicit CCallModelView(SEs1Host& gl) : m_gl(gl), m_matrixMode(HostInt(gl, GL_MATRIX_MODE))
     {
         XQF_HOST(gl, glMatrixMode)(GL_MODELVIEW);
         XQF_HOST(gl, glGetFloatv)(GL_MODELVIEW_MATRIX, m_matrix);
-        XQF_HOST(gl, glLoadIdentity)();
     }
-    ~CIdentityModelView()
+    void Load(const SEs1Matrix& m) { XQF_HOST(m_gl, glLoadMatrixf)(m.data()); }
+    ~CCallModelView()
     {
         XQF_HOST(m_gl, glLoadMatrixf)(m_matrix);
         XQF_HOST(m_gl, glMatrixMode)(m_matrixMode ? GLenum(m_matrixMode) : GL_MODELVIEW);
@@ -386,8 +386,11 @@ void Buffers(SEs1Host& gl, SEs1State& snapshot, uint32_t call)
 void ClipPlanes(SEs1Host& gl, const SEs1State& snapshot)
 {
     const GLint n = std::min(HostInt(gl, GL_MAX_CLIP_PLANES), 6);
-    for (GLint i = 0; i < n; ++i)
+    CCallModelView modelView(gl);
+    for (GLint i = 0; i < n; ++i) {
+        modelView.Load(snapshot.clipPlaneModelView[i]);
         XQF_HOST(gl, glClipPlanef)(GL_CLIP_PLANE0 + GLenum(i), snapshot.clipPlaneEquations[i]);
+    }
 }
 
 // The tracked lights 1 to 7 start all zero, where GL starts them as a white-less, unattenuated,
@@ -403,10 +406,13 @@ const GLfloat kLightDefaults[10][4] = {
 void Lights(SEs1Host& gl, const SEs1State& snapshot)
 {
     const GLint n = std::min(HostInt(gl, GL_MAX_LIGHTS), 8);
+    CCallModelView modelView(gl);
     for (GLint i = 0; i < n; ++i)
         for (int p = 0; p < 10; ++p) {
             const float* v = snapshot.lights[i][p];
             const bool untouched = i > 0 && v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0;
+            if (p == 3 || p == 4)  // the position and spot direction
+                modelView.Load(untouched ? kEs1Identity : snapshot.lightModelView[i][p - 3]);
             XQF_HOST(gl, glLightfv)(GL_LIGHT0 + GLenum(i), kEs1LightParams[p], untouched ? kLightDefaults[p] : v);
         }
 }
@@ -610,10 +616,7 @@ void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current, boo
     XQF_HOST(gl, glClearColor)(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
     XQF_HOST(gl, glClearDepthf)(s.clearDepth);
     XQF_HOST(gl, glClearStencil)(s.clearStencil);
-    {
-        const CIdentityModelView identity(gl);
-        ClipPlanes(gl, s);
-    }
+    ClipPlanes(gl, s);
     XQF_HOST(gl, glColor4f)(s.currentColor[0], s.currentColor[1], s.currentColor[2], s.currentColor[3]);
     XQF_HOST(gl, glColorMask)(s.colorMask[0], s.colorMask[1], s.colorMask[2], s.colorMask[3]);
     XQF_HOST(gl, glCullFace)(s.cullFaceMode);
@@ -628,10 +631,7 @@ void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current, boo
         XQF_HOST(gl, glHint)(kEs1Hints[i], s.hints[i]);
     XQF_HOST(gl, glLightModelf)(GL_LIGHT_MODEL_TWO_SIDE, s.lightModelTwoSide ? 1.0f : 0.0f);
     XQF_HOST(gl, glLightModelfv)(GL_LIGHT_MODEL_AMBIENT, s.lightModelAmbient);
-    {
-        const CIdentityModelView identity(gl);
-        Lights(gl, s);
-    }
+    Lights(gl, s);
     MatrixModeAndViewport(gl, s);
     // The frame's pixel store, whatever an earlier pass left: the alignments on the host, the row
     // length and skips in the player's note.

@@ -240,16 +240,18 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.lightingStamp, 0u);
          EXPECT_EQ(run.results, (std::vector<bool>{false, false}));
      }},
-    {"light vectors take the values their parameter takes: a spot direction three",
-     {{kLightfv, Values(SPayload().Words({kLight0 + 2, 0x1204}), {F(1), F(2), F(3)})},
+    {"light vectors take the values their parameter takes: a spot direction three, with its model-view",
+     {W(kTranslatef, {F(2), 0, 0}), {kLightfv, Values(SPayload().Words({kLight0 + 2, 0x1204}), {F(1), F(2), F(3)})},
       {kLightfv, Values(SPayload().Words({kLight0 + 2, 0x1201}), {F(1), F(2), F(3)})},
       {kLightfv, Values(SPayload().Words({kLight0 + 2, 0x1202}), {})}},
      true,
      [](const SEs1State& s, const SRun& run) {
          EXPECT_EQ(std::vector<float>(s.lights[2][4], s.lights[2][4] + 4), (std::vector<float>{1, 2, 3, 0}));
          EXPECT_EQ(std::vector<float>(s.lights[2][1], s.lights[2][1] + 4), (std::vector<float>{0, 0, 0, 1}));
-         EXPECT_EQ(run.results, (std::vector<bool>{true, false, false}));
-         EXPECT_EQ(s.lightingStamp, 1u);
+         EXPECT_EQ(s.lightModelView[2][1][12], 2.0f);
+         EXPECT_EQ(s.lightModelView[2][0], kEs1Identity);  // the position was never given
+         EXPECT_EQ(run.results, (std::vector<bool>{true, true, false, false}));
+         EXPECT_EQ(s.lightingStamp, 2u);  // the light's call, after the translation
      }},
     {"the light model scalar sets two-sided lighting whatever the pname",
      {W(kLightModelf, {0x0B53, F(0.5f)})}, true,
@@ -293,8 +295,8 @@ const SStateCase kCases[] = {
          EXPECT_EQ(run.results, (std::vector<bool>{true, true, true, false, true}));
      }},
     // ---- clip planes
-    {"clip planes: a null equation writes zeros, GL_CLIP_PLANE0 + 7 changes nothing",
-     {{kClipPlanef, SPayload().U32(kClipPlane0 + 2).Ptr(0x500).F(1).F(2).F(3).F(4)},
+    {"clip planes: a null equation writes zeros, GL_CLIP_PLANE0 + 7 changes nothing; each keeps its model-view",
+     {{kClipPlanef, SPayload().U32(kClipPlane0 + 2).Ptr(0x500).F(1).F(2).F(3).F(4)}, W(kTranslatef, {F(3), 0, 0}),
       {kClipPlanef, SPayload().U32(kClipPlane0 + 1).Ptr(0)},
       {kClipPlanef, SPayload().U32(kClipPlane0 + 7).Ptr(0x500).F(9).F(9).F(9).F(9)}},
      true,
@@ -304,7 +306,9 @@ const SStateCase kCases[] = {
                    (std::vector<float>{1, 2, 3, 4}));
          EXPECT_EQ(std::vector<float>(s.clipPlaneEquations[1], s.clipPlaneEquations[1] + 4),
                    (std::vector<float>{0, 0, 0, 0}));
-         EXPECT_EQ(run.results, (std::vector<bool>{true, true, false}));
+         EXPECT_EQ(s.clipPlaneModelView[2], kEs1Identity);
+         EXPECT_EQ(s.clipPlaneModelView[1][12], 3.0f);
+         EXPECT_EQ(run.results, (std::vector<bool>{true, true, true, false}));
      }},
     // ---- current attributes and vector environments
     {"texture coordinates: only the float form stamps; units outside the tracked ones change nothing",

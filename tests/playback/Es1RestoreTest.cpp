@@ -423,9 +423,10 @@ SEs1Matrix Translation(float x, float y, float z)
     return m;
 }
 
-// Clip planes and lights are sent under an identity model-view; the snapshot's model-view and
-// matrix mode are what the host has after.
-TEST_F(Es1Restore, PlanesAndLightsAreSentInEyeCoordinatesAndTheMatricesFollow)
+// GL keeps clip planes, light positions and spot directions in eye space, through the model-view
+// of their call: each is sent under its own (a plane or light never moved under identity), whatever
+// the host has; the snapshot's model-view and matrix mode are what the host has after.
+TEST_F(Es1Restore, PlanesAndLightsAreSentUnderTheirCallsModelViewAndTheMatricesFollow)
 {
     XQF_HOST(*gl, glMatrixMode)(GL_MODELVIEW);
     XQF_HOST(*gl, glLoadIdentity)();
@@ -433,18 +434,34 @@ TEST_F(Es1Restore, PlanesAndLightsAreSentInEyeCoordinatesAndTheMatricesFollow)
     SEs1State s;
     s.matrixStacks[0].top = Translation(5, 0, 0);
     s.matrixMode = GL_PROJECTION;
-    s.clipPlaneEquations[0][0] = 1;
-    s.clipPlaneEquations[0][3] = 2;
-    s.lights[0][3][0] = 1;  // position (1, 0, 0, 1)
-    s.lights[0][3][2] = 0;
-    s.lights[0][3][3] = 1;
+    s.clipPlaneEquations[0][0] = s.clipPlaneEquations[1][0] = 1;  // x + 2 = 0
+    s.clipPlaneEquations[0][3] = s.clipPlaneEquations[1][3] = 2;
+    s.clipPlaneModelView[1] = Translation(3, 0, 0);
+    for (int light : {0, 1}) {
+        s.lights[light][3][0] = 1;  // position (1, 0, 0, 1)
+        s.lights[light][3][2] = 0;
+        s.lights[light][3][3] = 1;
+        s.lights[light][4][0] = 1;  // spot direction (1, 0, 0)
+    }
+    s.lightModelView[1][0] = Translation(3, 0, 0);
+    s.lightModelView[1][1] = Translation(3, 0, 0);
+    s.lightModelView[1][1][0] = 2;  // scaled along x, which the direction takes
     Restore(s, nullptr);
-    GLfloat plane[4] = {}, position[4] = {}, matrix[16] = {};
-    XQF_HOST(*gl, glGetClipPlanef)(GL_CLIP_PLANE0, plane);
-    XQF_HOST(*gl, glGetLightfv)(GL_LIGHT0, GL_POSITION, position);
-    EXPECT_EQ(std::vector<float>(plane, plane + 4), (std::vector<float>{1, 0, 0, 2}));
-    EXPECT_EQ(std::vector<float>(position, position + 4), (std::vector<float>{1, 0, 0, 1}));
+    auto got = [&](auto get, GLenum a, GLenum b) {
+        GLfloat v[4] = {};
+        get(a, b, v);
+        return std::vector<float>(v, v + 4);
+    };
+    auto plane = [&](GLenum p, GLenum, GLfloat* v) { XQF_HOST(*gl, glGetClipPlanef)(p, v); };
+    auto light = [&](GLenum l, GLenum pname, GLfloat* v) { XQF_HOST(*gl, glGetLightfv)(l, pname, v); };
+    EXPECT_EQ(got(plane, GL_CLIP_PLANE0, 0), (std::vector<float>{1, 0, 0, 2}));
+    EXPECT_EQ(got(plane, GL_CLIP_PLANE1, 0), (std::vector<float>{1, 0, 0, -1}));
+    EXPECT_EQ(got(light, GL_LIGHT0, GL_POSITION), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(got(light, GL_LIGHT1, GL_POSITION), (std::vector<float>{4, 0, 0, 1}));
+    EXPECT_EQ(got(light, GL_LIGHT0, GL_SPOT_DIRECTION)[0], 1.0f);
+    EXPECT_EQ(got(light, GL_LIGHT1, GL_SPOT_DIRECTION)[0], 2.0f);
     EXPECT_EQ(HostInt(GL_MATRIX_MODE), GL_PROJECTION);
+    GLfloat matrix[16] = {};
     XQF_HOST(*gl, glGetFloatv)(GL_MODELVIEW_MATRIX, matrix);
     EXPECT_EQ(matrix[12], 5.0f);
     XQF_HOST(*gl, glMatrixMode)(GL_MODELVIEW);

@@ -8,6 +8,8 @@ SEs1State::SEs1State()
 {
     for (uint32_t& depth : matrixStackDepth)
         depth = 1;
+    for (auto& light : lightModelView)
+        light[0] = light[1] = kEs1Identity;
     // Texture coordinates start at the GL default (0, 0, 0, 1).
     for (auto& tc : currentTexCoord) {
         tc[0] = tc[1] = tc[2] = 0.0f;

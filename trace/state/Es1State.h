@@ -134,6 +134,10 @@ struct SEs1State
     uint32_t clientActiveTexture = gltoken::TEXTURE0;
     uint32_t clipPlane = 0;
     float clipPlaneEquations[6][4] = {};
+    // GL keeps a plane and a light's position and spot direction in eye space, through the model-view
+    // matrix of their call: the restore sends each under its own, as given.
+    SEs1Matrix clipPlaneModelView[6] = {kEs1Identity, kEs1Identity, kEs1Identity,
+                                        kEs1Identity, kEs1Identity, kEs1Identity};
     float currentColor[4] = {1, 1, 1, 1};
     uint8_t colorMask[4] = {1, 1, 1, 1};
     uint32_t cullFaceMode = gltoken::BACK;
@@ -149,6 +153,7 @@ struct SEs1State
     uint32_t hints[5] = {gltoken::DONT_CARE, gltoken::DONT_CARE, gltoken::DONT_CARE, gltoken::DONT_CARE,
                          gltoken::DONT_CARE};
     float lights[8][10][4] = {};
+    SEs1Matrix lightModelView[8][2];  // of the position and the spot direction; identity at first
     uint8_t lightModelTwoSide = 0;
     float lightModelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
     float lineWidth = 1.0f;
