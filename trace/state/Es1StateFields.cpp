@@ -9,6 +9,9 @@ constexpr const char* kNoRow = "the page has no row for it";
 constexpr const char* kUnitLines = "the unit lines";
 constexpr const char* kNoFramebufferObjects = "the ES 1.1 probe reads no framebuffer objects";
 constexpr const char* kNoEs1Query = "the host's ES 1.1 has no query of it";
+constexpr const char* kCallModelView =
+    "the model-view of the call that gave a plane or light vector: the restore sends the value under it, and GL "
+    "keeps the value in eye space alone";
 
 // ---- the table, from the field rows (Es1Fields.def) ----------------------------------------------
 
