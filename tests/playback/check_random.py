@@ -51,7 +51,7 @@ import time
 from collections import Counter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_scenes import comparable, differing_lines, es1_comparable, log_frames, same_file  # noqa: E402
+from check_scenes import comparable, differing_lines, es1_comparable, log_frames, same_es1_state, same_file  # noqa: E402
 
 SCENE = "random"
 CLASSES = ("scene", "exit", "from-start", "alone", "state", "sequence", "modes")
@@ -195,9 +195,11 @@ class Case:
             initial = "state scissor_box=0,0,0,0" in r.stdout.splitlines()
             if "state client_active_texture" in direct_state:  # the frame starts on the ES 1.1 context
                 host, want = es1_comparable(r.stdout, SCENE), es1_comparable(direct_state, SCENE)
+                same = same_es1_state(host, want)
             else:
                 host, want = comparable(r.stdout, initial), comparable(direct_state, initial)
-            if host != want:
+                same = host == want
+            if not same:
                 self.fail("state", "frame %d: %s" % (frame, state_difference(host, want)))
 
     def judge_sequence(self, r, order, out, listed):

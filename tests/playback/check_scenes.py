@@ -160,6 +160,34 @@ def es1_comparable(text, scene):
     return sorted(replace_all(line, renamed) for line in out)
 
 
+# Probe lines whose values the host works out again rather than keeps as sent: a clip plane goes
+# through the inverse of the model-view, and the host inverts a matrix given by glLoadMatrix by
+# another path than one it built from rotations, so the last bits may differ. Such lines are equal
+# within a relative 1e-6 of their largest value.
+ES1_RECOMPUTED = ("clip_plane",)
+
+
+def same_es1_state(host, direct):
+    """Whether two es1_comparable texts agree, recomputed lines within their rounding."""
+    extra = sorted((collections.Counter(host) - collections.Counter(direct)).elements())
+    missing = sorted((collections.Counter(direct) - collections.Counter(host)).elements())
+    if len(extra) != len(missing):
+        return False
+    for ours, theirs in zip(extra, missing):
+        key, _, values = ours.partition("=")
+        other_key, _, other_values = theirs.partition("=")
+        if key != other_key or not key.split(" ")[-1].startswith(ES1_RECOMPUTED):
+            return False
+        try:
+            a, b = [float(v) for v in values.split(",")], [float(v) for v in other_values.split(",")]
+        except ValueError:
+            return False
+        scale = max([abs(v) for v in a + b] + [1e-30])
+        if len(a) != len(b) or any(abs(x - y) > 1e-6 * scale for x, y in zip(a, b)):
+            return False
+    return True
+
+
 def differing_lines(host, direct):
     """The lines one probed state lists more often than the other: (the host's, the direct run's),
     sorted, a line either side lists more than once, or both sides list, with how many times each
