@@ -164,7 +164,10 @@ class Case:
         kept = os.path.join(self.folder, SCENE + ".command")
         if os.path.exists(kept):
             with open(kept) as f:
-                args = fill_command(f.read().split("\t"), trace, self.folder)
+                # Its outputs go beside the checks' own: a batch runs every command before judging
+                # any, and the kept command may name a file a check reads (out-2-from-start.ppm).
+                words = [w.replace("{folder}/", "{folder}/kept-command-") for w in f.read().split("\t")]
+                args = fill_command(words, trace, self.folder)
             checks.append((args, lambda r, args=args: self.expect_ok(r, " ".join(args))))
         for (args, judge), result in zip(checks, self.dump_all([args for args, _ in checks])):
             if isinstance(result.returncode, int) and result.returncode < 0:
