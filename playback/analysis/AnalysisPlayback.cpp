@@ -226,6 +226,8 @@ void CAnalysisPlayback::ForgetContextObjects(bool es1, bool es2)
         m_linkedVertexShader = 0;
         m_linkedVertexSource = nullptr;
         m_linkedWith[0] = m_linkedWith[1] = SLinkedWith();
+        m_groupPrograms.clear();
+        m_programsGroup = nullptr;
     }
     // The other contexts' copies of that API go too: the next restore sends their states whole. The
     // kept API's copies still say what its contexts hold, the running one's owner included.

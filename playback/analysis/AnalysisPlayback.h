@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -411,6 +412,21 @@ private:
         bool operator==(const SLinkedWith&) const = default;
     };
     SLinkedWith m_linkedWith[2];  // complexity, highlight
+    // The analysis programs and shaders above are objects of one share group, m_programsGroup: a name
+    // of one group may name an application's program in another. Those of the other groups the
+    // analysis drew in wait here.
+    struct SGroupPrograms
+    {
+        uint32_t complexityProgram = 0, complexityShader = 0, highlightProgram = 0, highlightShader = 0;
+        uint8_t built = 0;
+        uint32_t linkedVertexShader = 0;
+        const char* linkedVertexSource = nullptr;
+        SLinkedWith linkedWith[2];
+    };
+    std::map<const void*, SGroupPrograms> m_groupPrograms;
+    const void* m_programsGroup = nullptr;
+    // Brings the analysis programs above to those of the current host context's share group.
+    void EnterProgramsGroup();
     // Per frame of m_startImagesTrace: what the walk over its calls found (start 0: not walked yet).
     std::vector<SStartFacts> m_startImages;
     // Per frame of m_startImagesTrace: 0 not checked yet, 1 its draws covered their images, 2 not.

@@ -4,12 +4,14 @@
 
 #include "host/HostTables.h"
 #include "host/DrawRuns.h"
+#include "host/HostShaderSettle.h"
 #include "host/ShaderSourceCheck.h"
 #include "maps/NameMaps.h"
 
 #include <GLES2/gl2.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -95,17 +97,59 @@ void SendUniform(SEs2Host& gl, GLint L, const SEs2Uniform& u)
     }
 }
 
+// Whether `shader` names a shader of `source` in the current share group: a group that went may
+// leave its names to an application's objects in a group made at its address since.
+bool HoldsSource(SEs2Host& gl, GLuint shader, const char* source)
+{
+    if (shader == 0 || !XQF_HOST(gl, glIsShader)(shader))
+        return false;
+    GLint length = 0;
+    XQF_HOST(gl, glGetShaderiv)(shader, GL_SHADER_SOURCE_LENGTH, &length);
+    const size_t n = std::strlen(source);
+    if (length < 0 || size_t(length) != n + 1)
+        return false;
+    std::string text(n + 1, '\0');
+    XQF_HOST(gl, glGetShaderSource)(shader, GLsizei(n + 1), nullptr, text.data());
+    return std::strcmp(text.c_str(), source) == 0;
+}
+
 } // namespace
+
+void CAnalysisPlayback::EnterProgramsGroup()
+{
+    const void* group = CurrentEs2ShareGroup();
+    if (group == m_programsGroup)
+        return;
+    SGroupPrograms& left = m_groupPrograms[m_programsGroup];
+    left = {m_complexityProgram, m_complexityShader, m_highlightProgram, m_highlightShader, m_programsBuilt,
+            m_linkedVertexShader, m_linkedVertexSource, {std::move(m_linkedWith[0]), std::move(m_linkedWith[1])}};
+    auto entered = m_groupPrograms.extract(group);
+    SGroupPrograms g = entered.empty() ? SGroupPrograms() : std::move(entered.mapped());
+    m_complexityProgram = g.complexityProgram;
+    m_complexityShader = g.complexityShader;
+    m_highlightProgram = g.highlightProgram;
+    m_highlightShader = g.highlightShader;
+    m_programsBuilt = g.built;
+    m_linkedVertexShader = g.linkedVertexShader;
+    m_linkedVertexSource = g.linkedVertexSource;
+    m_linkedWith[0] = std::move(g.linkedWith[0]);
+    m_linkedWith[1] = std::move(g.linkedWith[1]);
+    m_programsGroup = group;
+}
 
 bool CAnalysisPlayback::BuildAnalysisPrograms()
 {
     SEs2Host& gl = *SEs2Host::Instance();
-    if (XQF_HOST(gl, glIsProgram)(m_complexityProgram))
+    EnterProgramsGroup();
+    if (XQF_HOST(gl, glIsProgram)(m_complexityProgram) && HoldsSource(gl, m_complexityShader, kComplexitySource))
         return true;
     MakeProgram(gl, kComplexitySource, m_complexityProgram, m_complexityShader);
     MakeProgram(gl, kHighlightSource, m_highlightProgram, m_highlightShader);
     m_programsBuilt = 1;
     m_linkedWith[0] = m_linkedWith[1] = SLinkedWith();
+    // Made with the programs that went: its name is no more ours to use or delete.
+    m_linkedVertexShader = 0;
+    m_linkedVertexSource = nullptr;
     return true;
 }
 
