@@ -869,15 +869,21 @@ TEST(Es2State, AnUpdateCopiesOnlyTheChunksOfALargeImageItTouches)
     std::fill_n(want.begin() + 10 * kPitch + 20, 4, 0xC0);
     EXPECT_EQ(Bytes(*Image(state, 5, 0, 0)), want);
 
+    copied = CopyOnWriteBytes();
     Apply({W(kBindTexture, {kTexture2D, 6}),
            TexSubImage(kTexture2D, 0, 1, kSide - 1, 1, 1, kRgba, kUbyte, {7, 7, 7, 7})},
           &state);
+    EXPECT_LT(CopyOnWriteBytes() - copied, 2 * size_t(CTexBytes::kChunkBytes)) << "made the chunks it skipped over";
     const STexImage& grown = *Image(state, 6, 0, 0);
     ASSERT_EQ(grown.capturedSize, (kSide - 1) * kPitch + 8);
     std::vector<uint8_t> zeros(grown.capturedSize, 0);
     std::fill_n(zeros.end() - 4, 4, 7);
     EXPECT_EQ(Bytes(grown), zeros);
     EXPECT_FALSE(Image(before, 6, 0, 0)->data);
+    // A chunk skipped over, written later, still reads as zero around the write.
+    Apply({TexSubImage(kTexture2D, 0, 2, 1, 1, 1, kRgba, kUbyte, {5, 5, 5, 5})}, &state);
+    std::fill_n(zeros.begin() + kPitch + 8, 4, 5);
+    EXPECT_EQ(Bytes(*Image(state, 6, 0, 0)), zeros);
 }
 
 // The context `to` runs after `from`, as the trace's context switches hand the share group over:

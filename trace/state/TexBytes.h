@@ -80,10 +80,17 @@ public:
             return;
         if (const size_t count = size_t((uint64_t(reach) + kChunkBytes - 1) / kChunkBytes); count > m_chunks->size())
             m_chunks->resize(count);
+        // A chunk not held yet stays so (it reads as zero; a write makes it), and a chunk made anew
+        // is zero past the held bytes already: only a chunk kept in place is cleared here.
         for (uint64_t at = held; at < reach;) {
             const size_t i = size_t(at / kChunkBytes);
             const uint64_t end = std::min<uint64_t>((uint64_t(i) + 1) * kChunkBytes, reach);
-            std::memset(Own(i, held, most) + (at - uint64_t(i) * kChunkBytes), 0, size_t(end - at));
+            bool made = false;
+            if ((*m_chunks)[i].bytes) {
+                uint8_t* chunk = Own(i, held, most, &made);
+                if (!made)
+                    std::memset(chunk + (at - uint64_t(i) * kChunkBytes), 0, size_t(end - at));
+            }
             at = end;
         }
         held = reach;
@@ -127,12 +134,14 @@ private:
     }
 
     // Chunk i as this holder's own to write: kept when made here and held by this list alone, else
-    // a new chunk holding a copy of the held bytes it showed (the rest zero).
-    uint8_t* Own(size_t i, uint32_t held, uint32_t most)
+    // a new chunk holding a copy of the held bytes it showed (the rest zero; `made` tells which).
+    uint8_t* Own(size_t i, uint32_t held, uint32_t most, bool* made = nullptr)
     {
         SChunk& chunk = (*m_chunks)[i];
         if (chunk.mine && chunk.bytes.use_count() == 1)
             return const_cast<uint8_t*>(chunk.bytes.get());
+        if (made)
+            *made = true;
         const uint64_t at = uint64_t(i) * kChunkBytes;
         const size_t size = size_t(std::min<uint64_t>(kChunkBytes, std::max<uint64_t>(most, held) - at));
         const size_t keep = chunk.bytes && held > at ? size_t(std::min<uint64_t>(size, held - at)) : 0;
