@@ -253,9 +253,18 @@ void MatrixModeAndViewport(SEs1Host& gl, const SEs1State& snapshot)
         XQF_HOST(gl, glViewport)(v[0], v[1], v[2], v[3]);
 }
 
-// Step 2, over the units both the snapshot and the host have. A frame sets its texture environment
-// again, but not the point sprites' coordinate replacement: that goes as tracked (where the host has
-// point sprites), or a frame drawing with sprites on would take its texture coordinates instead.
+// One unit's texture environment as tracked: a frame may draw under one an earlier frame set.
+void TextureEnvironment(SEs1Host& gl, const SEs1State& snapshot, uint32_t u)
+{
+    for (size_t p = 0; p < std::size(kEs1TexEnvParams); ++p)
+        XQF_HOST(gl, glTexEnvi)(GL_TEXTURE_ENV, kEs1TexEnvParams[p], GLint(snapshot.texEnv[u][p]));
+    XQF_HOST(gl, glTexEnvf)(GL_TEXTURE_ENV, GL_RGB_SCALE, snapshot.texEnvScale[u][0]);
+    XQF_HOST(gl, glTexEnvf)(GL_TEXTURE_ENV, GL_ALPHA_SCALE, snapshot.texEnvScale[u][1]);
+    XQF_HOST(gl, glTexEnvfv)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, snapshot.texEnvColor[u]);
+}
+
+// Step 2, over the units both the snapshot and the host have (the others keep what the host has).
+// The point sprites' coordinate replacement only where the host has point sprites.
 void Units(SEs1Host& gl, const SEs1State& snapshot)
 {
     const uint32_t units = RestoredUnits(gl, snapshot);
@@ -269,6 +278,7 @@ void Units(SEs1Host& gl, const SEs1State& snapshot)
         const float* tc = snapshot.currentTexCoord[u];
         XQF_HOST(gl, glMultiTexCoord4f)(GL_TEXTURE0 + u, tc[0], tc[1], tc[2], tc[3]);
         Capability(gl, GL_TEXTURE_2D, snapshot.texture2DEnabled[u]);
+        TextureEnvironment(gl, snapshot, u);
         if (sprites)
             XQF_HOST(gl, glTexEnvi)(GL_POINT_SPRITE_OES, GL_COORD_REPLACE_OES,
                                     snapshot.coordReplace[u] ? GL_TRUE : GL_FALSE);
@@ -323,8 +333,13 @@ void DefaultPointers(SEs1Host& gl, const SEs1State& snapshot, const SEs1VertexAr
 // with an object of the extension bound gets its switches from RestoreEs1VertexArrays.
 void ClientArrays(SEs1Host& gl, const SEs1State& snapshot)
 {
-    if (snapshot.vertexArrayBinding != 0)
+    const uint32_t units = RestoredUnits(gl, snapshot);
+    const uint32_t clientActive = snapshot.clientActiveTexture - GL_TEXTURE0;
+    const GLenum clientActiveTexture = clientActive < units ? snapshot.clientActiveTexture : GL_TEXTURE0;
+    if (snapshot.vertexArrayBinding != 0) {
+        XQF_HOST(gl, glClientActiveTexture)(clientActiveTexture);
         return;
+    }
     const char* extensions = reinterpret_cast<const char*>(XQF_HOST(gl, glGetString)(GL_EXTENSIONS));
     const bool palette = HasExtension(extensions, "GL_OES_matrix_palette");
     const bool pointSizes = HasExtension(extensions, "GL_OES_point_size_array");
@@ -342,14 +357,12 @@ void ClientArrays(SEs1Host& gl, const SEs1State& snapshot)
         else
             XQF_HOST(gl, glDisableClientState)(cap);
     }
-    const uint32_t units = RestoredUnits(gl, snapshot);
     for (uint32_t u = 0; u < units; ++u) {
         XQF_HOST(gl, glClientActiveTexture)(GL_TEXTURE0 + u);
         XQF_HOST(gl, glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
     }
     DefaultPointers(gl, snapshot, arrays, palette, pointSizes, units);
-    const uint32_t active = snapshot.clientActiveTexture - GL_TEXTURE0;
-    XQF_HOST(gl, glClientActiveTexture)(active < units ? snapshot.clientActiveTexture : GL_TEXTURE0);
+    XQF_HOST(gl, glClientActiveTexture)(clientActiveTexture);
 }
 
 // Step 3. A host without the matrix palette refuses its capability: it is left out there.
@@ -557,38 +570,47 @@ void FramebufferObjects(SEs1Host& gl, const SEs1State& s, const SEs1State* curre
     bindFramebuffer(GL_FRAMEBUFFER_OES, s.framebufferBinding);
 }
 
-// What the restore does not send from the tracked state is put back to GL's initial values: a
-// pass then starts from what a context made for it would hold, whatever the pass before it set.
-// They are read from a new record, whose values for these fields are GL's (not so for all of its
-// fields: its viewport, scissor box and point size range are the recorder's, and are not sent here).
-void UnsentToInitialValues(SEs1Host& gl, uint32_t units)
+// After step 3, as GL takes a material while colour material is off: with it on the host passes
+// over the ambient and diffuse, which follow the current colour sent later, as GL has them then.
+// One set of values, for both faces, as tracked.
+void Material(SEs1Host& gl, const SEs1State& s)
+{
+    for (int p = 0; p < 4; ++p)
+        XQF_HOST(gl, glMaterialfv)(GL_FRONT_AND_BACK, kEs1MaterialParams[p], s.material[p]);
+    XQF_HOST(gl, glMaterialf)(GL_FRONT_AND_BACK, GL_SHININESS, s.material[4][0]);
+}
+
+// The tracked maximum starts at the reference device's own: one never set (or set to that) is the
+// host's own maximum, GL's initial value, or the host would cut its points at another device's size.
+void Points(SEs1Host& gl, const SEs1State& s)
 {
     static const SEs1State initial;
-    for (int p = 0; p < 4; ++p)
-        XQF_HOST(gl, glMaterialfv)(GL_FRONT_AND_BACK, kEs1MaterialParams[p], initial.material[p]);
-    XQF_HOST(gl, glMaterialf)(GL_FRONT_AND_BACK, GL_SHININESS, initial.material[4][0]);
-    const GLint active = HostInt(gl, GL_ACTIVE_TEXTURE);
-    for (uint32_t u = 0; u < units; ++u) {
-        XQF_HOST(gl, glActiveTexture)(GL_TEXTURE0 + u);
-        // Every unit starts alike.
-        for (size_t p = 0; p < std::size(kEs1TexEnvParams); ++p)
-            XQF_HOST(gl, glTexEnvi)(GL_TEXTURE_ENV, kEs1TexEnvParams[p], GLint(initial.texEnv[0][p]));
-        XQF_HOST(gl, glTexEnvf)(GL_TEXTURE_ENV, GL_RGB_SCALE, initial.texEnvScale[0][0]);
-        XQF_HOST(gl, glTexEnvf)(GL_TEXTURE_ENV, GL_ALPHA_SCALE, initial.texEnvScale[0][1]);
-        XQF_HOST(gl, glTexEnvfv)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, initial.texEnvColor[0]);
+    XQF_HOST(gl, glPointSize)(s.pointSize);
+    XQF_HOST(gl, glPointParameterf)(GL_POINT_SIZE_MIN, s.pointParams[0][0]);
+    float largest = s.pointParams[1][0];
+    if (largest == initial.pointParams[1][0]) {
+        GLfloat aliased[2] = {}, smooth[2] = {};
+        XQF_HOST(gl, glGetFloatv)(GL_ALIASED_POINT_SIZE_RANGE, aliased);
+        XQF_HOST(gl, glGetFloatv)(GL_SMOOTH_POINT_SIZE_RANGE, smooth);
+        largest = std::max(aliased[1], smooth[1]);
     }
-    XQF_HOST(gl, glActiveTexture)(active ? GLenum(active) : GL_TEXTURE0);
-    XQF_HOST(gl, glShadeModel)(initial.shadeModel);
-    XQF_HOST(gl, glLogicOp)(initial.logicOp);
-    XQF_HOST(gl, glStencilFunc)(initial.stencilFunc, initial.stencilRef, initial.stencilValueMask);
-    XQF_HOST(gl, glStencilOp)(initial.stencilFail, initial.stencilPassDepthFail, initial.stencilPassDepthPass);
-    XQF_HOST(gl, glStencilMask)(initial.stencilWriteMask);
-    XQF_HOST(gl, glPointSize)(initial.pointSize);
-    XQF_HOST(gl, glPolygonOffset)(initial.polygonOffsetFactor, initial.polygonOffsetUnits);
-    XQF_HOST(gl, glSampleCoverage)(initial.sampleCoverageValue, initial.sampleCoverageInvert);
-    XQF_HOST(gl, glPixelStorei)(GL_PACK_ALIGNMENT, initial.packAlignment);
-    XQF_HOST(gl, glNormal3f)(initial.currentNormal[0], initial.currentNormal[1], initial.currentNormal[2]);
-    // The box a new context takes from the first surface made current on it.
+    XQF_HOST(gl, glPointParameterf)(GL_POINT_SIZE_MAX, largest);
+    XQF_HOST(gl, glPointParameterf)(GL_POINT_FADE_THRESHOLD_SIZE, s.pointParams[2][0]);
+    XQF_HOST(gl, glPointParameterfv)(GL_POINT_DISTANCE_ATTENUATION, s.pointParams[3]);
+}
+
+// After the framebuffer objects, whose clears of unwritten values set the stencil write mask.
+void Stencil(SEs1Host& gl, const SEs1State& s)
+{
+    XQF_HOST(gl, glStencilFunc)(s.stencilFunc, s.stencilRef, s.stencilValueMask);
+    XQF_HOST(gl, glStencilOp)(s.stencilFail, s.stencilPassDepthFail, s.stencilPassDepthPass);
+    XQF_HOST(gl, glStencilMask)(s.stencilWriteMask);
+}
+
+// The tracked scissor box starts empty, where a new context takes the box of the first surface made
+// current on it: a box the trace never set is that one, whatever an earlier pass set.
+void ScissorBox(SEs1Host& gl)
+{
     int32_t width = 0, height = 0;
     if (HostDrawSurfaceSize(width, height))
         XQF_HOST(gl, glScissor)(0, 0, width, height);
@@ -601,16 +623,18 @@ void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current, boo
     SEs1Host& gl = *SEs1Host::Instance();
     const SEs1State& s = snapshot;
     DropUnheldObjects(gl, s);
-    UnsentToInitialValues(gl, RestoredUnits(gl, s));
+    ScissorBox(gl);
     Textures(gl, s, current, call, groupSent);
     Matrices(gl, s);
     Units(gl, s);
     Capabilities(gl, s);
+    Material(gl, s);
     XQF_HOST(gl, glAlphaFunc)(s.alphaFunc, s.alphaRef);
     // The wireframe analysis draws lines of the width the application set.
     XQF_HOST(gl, glLineWidth)(s.lineWidth);
     Buffers(gl, snapshot, call);
     FramebufferObjects(gl, s, current, call);
+    Stencil(gl, s);
     ClientArrays(gl, s);
     XQF_HOST(gl, glBlendFunc)(s.blendSrc, s.blendDst);
     XQF_HOST(gl, glClearColor)(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
@@ -632,6 +656,12 @@ void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current, boo
     XQF_HOST(gl, glLightModelf)(GL_LIGHT_MODEL_TWO_SIDE, s.lightModelTwoSide ? 1.0f : 0.0f);
     XQF_HOST(gl, glLightModelfv)(GL_LIGHT_MODEL_AMBIENT, s.lightModelAmbient);
     Lights(gl, s);
+    XQF_HOST(gl, glNormal3f)(s.currentNormal[0], s.currentNormal[1], s.currentNormal[2]);
+    XQF_HOST(gl, glShadeModel)(s.shadeModel);
+    XQF_HOST(gl, glLogicOp)(s.logicOp);
+    Points(gl, s);
+    XQF_HOST(gl, glPolygonOffset)(s.polygonOffsetFactor, s.polygonOffsetUnits);
+    XQF_HOST(gl, glSampleCoverage)(s.sampleCoverageValue, s.sampleCoverageInvert);
     MatrixModeAndViewport(gl, s);
     // The frame's pixel store, whatever an earlier pass left: the alignments on the host, the row
     // length and skips in the player's note.

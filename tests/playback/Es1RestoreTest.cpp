@@ -23,6 +23,7 @@
 
 #include "KeptPixels.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -130,6 +131,7 @@ protected:
         XQF_SPY(s, *gl, glMatrixMode);
         XQF_SPY(s, *gl, glMultiTexCoord4f);
         XQF_SPY(s, *gl, glPixelStorei);
+        XQF_SPY(s, *gl, glStencilFunc);
         XQF_SPY(s, *gl, glTexImage2D);
         XQF_SPY(s, *gl, glTexParameteri);
     }
@@ -585,6 +587,168 @@ TEST_F(Es1Restore, ClientArrayPointersFollowTheSnapshot)
     EXPECT_EQ(HostInt(GL_ARRAY_BUFFER_BINDING), 0);
     XQF_HOST(*gl, glDisableClientState)(GL_NORMAL_ARRAY);
     XQF_HOST(*gl, glDisableClientState)(GL_VERTEX_ARRAY);
+}
+
+// Where the host reports a sent field: a state query, the front or back material, the texture
+// environment (or point sprite's) of unit 1; or the reference glStencilFunc took, which the host
+// reports clamped to the surface's stencil bits (none on the test's surface).
+enum class EHostRead { Query, Front, Back, Env, Sprite, StencilFunc };
+
+// A field of the fixed-function state the restore sends: how a case moves it from GL's initial
+// value, where the host reports it, and the values the tracked state holds for it.
+struct SSentField
+{
+    const char* name;
+    void (*change)(SEs1State&);
+    EHostRead read;
+    GLenum pname;
+    std::vector<float> (*tracked)(const SEs1State&);
+};
+
+std::vector<float> Vector(const float* v, int n) { return std::vector<float>(v, v + n); }
+template <class... T>
+std::vector<float> Floats(T... v)
+{
+    return {float(v)...};
+}
+
+const SSentField kSentFields[] = {
+    {"material ambient, front", [](SEs1State& s) { s.material[0][1] = 0.5f; }, EHostRead::Front, GL_AMBIENT,
+     [](const SEs1State& s) { return Vector(s.material[0], 4); }},
+    {"material ambient, back", [](SEs1State&) {}, EHostRead::Back, GL_AMBIENT,
+     [](const SEs1State& s) { return Vector(s.material[0], 4); }},
+    {"material diffuse", [](SEs1State& s) { s.material[1][0] = 0.25f; }, EHostRead::Back, GL_DIFFUSE,
+     [](const SEs1State& s) { return Vector(s.material[1], 4); }},
+    {"material specular", [](SEs1State& s) { s.material[2][2] = 0.75f; }, EHostRead::Front, GL_SPECULAR,
+     [](const SEs1State& s) { return Vector(s.material[2], 4); }},
+    {"material emission", [](SEs1State& s) { s.material[3][0] = 0.125f; }, EHostRead::Front, GL_EMISSION,
+     [](const SEs1State& s) { return Vector(s.material[3], 4); }},
+    {"material shininess", [](SEs1State& s) { s.material[4][0] = 12.0f; }, EHostRead::Back, GL_SHININESS,
+     [](const SEs1State& s) { return Floats(s.material[4][0]); }},
+    {"texture environment mode", [](SEs1State& s) { s.texEnv[1][0] = GL_COMBINE; }, EHostRead::Env,
+     GL_TEXTURE_ENV_MODE, [](const SEs1State& s) { return Floats(s.texEnv[1][0]); }},
+    {"combine RGB", [](SEs1State& s) { s.texEnv[1][1] = GL_ADD_SIGNED; }, EHostRead::Env, GL_COMBINE_RGB,
+     [](const SEs1State& s) { return Floats(s.texEnv[1][1]); }},
+    {"combine alpha", [](SEs1State& s) { s.texEnv[1][2] = GL_SUBTRACT; }, EHostRead::Env, GL_COMBINE_ALPHA,
+     [](const SEs1State& s) { return Floats(s.texEnv[1][2]); }},
+    {"source 2 RGB", [](SEs1State& s) { s.texEnv[1][5] = GL_PRIMARY_COLOR; }, EHostRead::Env, GL_SRC2_RGB,
+     [](const SEs1State& s) { return Floats(s.texEnv[1][5]); }},
+    {"source 0 alpha", [](SEs1State& s) { s.texEnv[1][6] = GL_CONSTANT; }, EHostRead::Env, GL_SRC0_ALPHA,
+     [](const SEs1State& s) { return Floats(s.texEnv[1][6]); }},
+    {"operand 1 RGB", [](SEs1State& s) { s.texEnv[1][10] = GL_ONE_MINUS_SRC_ALPHA; }, EHostRead::Env,
+     GL_OPERAND1_RGB, [](const SEs1State& s) { return Floats(s.texEnv[1][10]); }},
+    {"operand 2 alpha", [](SEs1State& s) { s.texEnv[1][14] = GL_ONE_MINUS_SRC_ALPHA; }, EHostRead::Env,
+     GL_OPERAND2_ALPHA, [](const SEs1State& s) { return Floats(s.texEnv[1][14]); }},
+    {"RGB scale", [](SEs1State& s) { s.texEnvScale[1][0] = 2.0f; }, EHostRead::Env, GL_RGB_SCALE,
+     [](const SEs1State& s) { return Floats(s.texEnvScale[1][0]); }},
+    {"alpha scale", [](SEs1State& s) { s.texEnvScale[1][1] = 4.0f; }, EHostRead::Env, GL_ALPHA_SCALE,
+     [](const SEs1State& s) { return Floats(s.texEnvScale[1][1]); }},
+    {"environment colour", [](SEs1State& s) { s.texEnvColor[1][1] = 0.5f; }, EHostRead::Env,
+     GL_TEXTURE_ENV_COLOR, [](const SEs1State& s) { return Vector(s.texEnvColor[1], 4); }},
+    {"coordinate replacement", [](SEs1State& s) { s.coordReplace[1] = 1; }, EHostRead::Sprite,
+     GL_COORD_REPLACE_OES, [](const SEs1State& s) { return Floats(s.coordReplace[1]); }},
+    {"shade model", [](SEs1State& s) { s.shadeModel = GL_FLAT; }, EHostRead::Query, GL_SHADE_MODEL,
+     [](const SEs1State& s) { return Floats(s.shadeModel); }},
+    {"logic op", [](SEs1State& s) { s.logicOp = GL_XOR; }, EHostRead::Query, GL_LOGIC_OP_MODE,
+     [](const SEs1State& s) { return Floats(s.logicOp); }},
+    {"stencil function", [](SEs1State& s) { s.stencilFunc = GL_LEQUAL; }, EHostRead::Query, GL_STENCIL_FUNC,
+     [](const SEs1State& s) { return Floats(s.stencilFunc); }},
+    {"stencil reference", [](SEs1State& s) { s.stencilRef = 3; }, EHostRead::StencilFunc, GL_STENCIL_REF,
+     [](const SEs1State& s) { return Floats(s.stencilRef); }},
+    {"stencil value mask", [](SEs1State& s) { s.stencilValueMask = 0x0F; }, EHostRead::Query,
+     GL_STENCIL_VALUE_MASK, [](const SEs1State& s) { return Floats(s.stencilValueMask); }},
+    {"stencil write mask", [](SEs1State& s) { s.stencilWriteMask = 0x3C; }, EHostRead::Query, GL_STENCIL_WRITEMASK,
+     [](const SEs1State& s) { return Floats(s.stencilWriteMask); }},
+    {"stencil fail", [](SEs1State& s) { s.stencilFail = GL_INCR; }, EHostRead::Query, GL_STENCIL_FAIL,
+     [](const SEs1State& s) { return Floats(s.stencilFail); }},
+    {"stencil depth fail", [](SEs1State& s) { s.stencilPassDepthFail = GL_DECR; }, EHostRead::Query,
+     GL_STENCIL_PASS_DEPTH_FAIL, [](const SEs1State& s) { return Floats(s.stencilPassDepthFail); }},
+    {"stencil pass", [](SEs1State& s) { s.stencilPassDepthPass = GL_INVERT; }, EHostRead::Query,
+     GL_STENCIL_PASS_DEPTH_PASS, [](const SEs1State& s) { return Floats(s.stencilPassDepthPass); }},
+    {"point size", [](SEs1State& s) { s.pointSize = 4.0f; }, EHostRead::Query, GL_POINT_SIZE,
+     [](const SEs1State& s) { return Floats(s.pointSize); }},
+    {"point size minimum", [](SEs1State& s) { s.pointParams[0][0] = 2.0f; }, EHostRead::Query, GL_POINT_SIZE_MIN,
+     [](const SEs1State& s) { return Floats(s.pointParams[0][0]); }},
+    {"point fade threshold", [](SEs1State& s) { s.pointParams[2][0] = 3.0f; }, EHostRead::Query,
+     GL_POINT_FADE_THRESHOLD_SIZE, [](const SEs1State& s) { return Floats(s.pointParams[2][0]); }},
+    {"point distance attenuation", [](SEs1State& s) { s.pointParams[3][1] = 0.5f; }, EHostRead::Query,
+     GL_POINT_DISTANCE_ATTENUATION, [](const SEs1State& s) { return Vector(s.pointParams[3], 3); }},
+    {"polygon offset factor", [](SEs1State& s) { s.polygonOffsetFactor = 1.5f; }, EHostRead::Query,
+     GL_POLYGON_OFFSET_FACTOR, [](const SEs1State& s) { return Floats(s.polygonOffsetFactor); }},
+    {"polygon offset units", [](SEs1State& s) { s.polygonOffsetUnits = 2.5f; }, EHostRead::Query,
+     GL_POLYGON_OFFSET_UNITS, [](const SEs1State& s) { return Floats(s.polygonOffsetUnits); }},
+    {"sample coverage value", [](SEs1State& s) { s.sampleCoverageValue = 0.5f; }, EHostRead::Query,
+     GL_SAMPLE_COVERAGE_VALUE, [](const SEs1State& s) { return Floats(s.sampleCoverageValue); }},
+    {"sample coverage invert", [](SEs1State& s) { s.sampleCoverageInvert = 1; }, EHostRead::Query,
+     GL_SAMPLE_COVERAGE_INVERT, [](const SEs1State& s) { return Floats(s.sampleCoverageInvert); }},
+    {"pack alignment", [](SEs1State& s) { s.packAlignment = 2; }, EHostRead::Query, GL_PACK_ALIGNMENT,
+     [](const SEs1State& s) { return Floats(s.packAlignment); }},
+    {"current normal", [](SEs1State& s) { s.currentNormal[1] = 1.0f; }, EHostRead::Query, GL_CURRENT_NORMAL,
+     [](const SEs1State& s) { return Vector(s.currentNormal, 3); }},
+    {"client active texture", [](SEs1State& s) { s.clientActiveTexture = GL_TEXTURE1; }, EHostRead::Query,
+     GL_CLIENT_ACTIVE_TEXTURE, [](const SEs1State& s) { return Floats(s.clientActiveTexture); }},
+};
+
+// Every field of the fixed-function state the restore sends, each moved from GL's initial value (a
+// frame drawing under one an earlier frame set, restored alone, drew another picture), is what the
+// host reports after the restore; restored again from a fresh snapshot, each is GL's initial value
+// again, whatever the pass before left. Texture environments on unit 1 of two.
+TEST_F(Es1Restore, TheFixedFunctionStateIsSentAsTracked)
+{
+    ASSERT_GE(HostInt(GL_MAX_TEXTURE_UNITS), 2);
+    auto hostReads = [&](const SSentField& f) {
+        GLfloat v[4] = {};
+        const size_t n = f.tracked(restored).size();
+        if (f.read == EHostRead::Query) {
+            XQF_HOST(*gl, glGetFloatv)(f.pname, v);
+        } else if (f.read == EHostRead::StencilFunc) {
+            v[0] = float(int32_t(spy->Of("glStencilFunc").back().args[1]));
+        } else if (f.read == EHostRead::Front || f.read == EHostRead::Back) {
+            XQF_HOST(*gl, glGetMaterialfv)(f.read == EHostRead::Front ? GL_FRONT : GL_BACK, f.pname, v);
+        } else {
+            XQF_HOST(*gl, glActiveTexture)(GL_TEXTURE1);
+            XQF_HOST(*gl, glGetTexEnvfv)(f.read == EHostRead::Env ? GL_TEXTURE_ENV : GL_POINT_SPRITE_OES, f.pname, v);
+            XQF_HOST(*gl, glActiveTexture)(GLenum(restored.activeTexture));
+        }
+        return Vector(v, int(n));
+    };
+    SEs1State moved;
+    moved.textureUnitCount = 2;
+    for (const SSentField& f : kSentFields)
+        f.change(moved);
+    SEs1State fresh;
+    fresh.textureUnitCount = 2;
+    for (const SEs1State* s : {&moved, &fresh}) {
+        SCOPED_TRACE(s == &moved ? "moved" : "fresh, over the moved");
+        Restore(*s, s == &moved ? nullptr : &restored);
+        for (const SSentField& f : kSentFields) {
+            EXPECT_EQ(hostReads(f), f.tracked(*s)) << f.name;
+            if (s == &moved) {
+                EXPECT_NE(f.tracked(moved), f.tracked(fresh)) << f.name << " is not moved";
+            }
+        }
+    }
+}
+
+// The tracked point size maximum starts at the reference device's: one the trace never set is the
+// host's own largest size, GL's initial value, and one it set is sent as set.
+TEST_F(Es1Restore, ThePointSizeMaximumIsTheHostsUnlessTheTraceSetIt)
+{
+    GLfloat aliased[2] = {}, smooth[2] = {};
+    XQF_HOST(*gl, glGetFloatv)(GL_ALIASED_POINT_SIZE_RANGE, aliased);
+    XQF_HOST(*gl, glGetFloatv)(GL_SMOOTH_POINT_SIZE_RANGE, smooth);
+    auto maximum = [&] {
+        GLfloat v = 0;
+        XQF_HOST(*gl, glGetFloatv)(GL_POINT_SIZE_MAX, &v);
+        return v;
+    };
+    SEs1State s;
+    s.pointParams[1][0] = 10.0f;
+    Restore(s, nullptr);
+    EXPECT_EQ(maximum(), 10.0f);
+    Restore(SEs1State(), &restored);
+    EXPECT_EQ(maximum(), std::max(aliased[1], smooth[1]));
+    EXPECT_NE(maximum(), SEs1State().pointParams[1][0]);
 }
 
 void* HostProc(const char* name)
