@@ -21,6 +21,7 @@ constexpr uint32_t kClipPlane0 = 0x3000, kLight0 = 0x4000;
 constexpr uint32_t kFogMode = 0x0B65, kFogColor = 0x0B66;
 constexpr uint32_t kLightModelTwoSide = 0x0B52, kLightModelAmbient = 0x0B53;
 constexpr uint32_t kSpotDirection = 0x1204, kPointDistanceAttenuation = 0x8129;
+constexpr uint32_t kAmbientAndDiffuse = 0x1602;
 constexpr int kLights = 8, kClipPlanes = 6;
 
 // Values of a recorded vector argument, converted to float. Fixed-point ones divide by 65536;
@@ -441,15 +442,21 @@ bool Es1Effect(const CEs1_glLightModelxv_v1& c, SEs1State& s, uint32_t frame)
 
 namespace {
 
+// GL_AMBIENT_AND_DIFFUSE sets both vectors, as GL does.
 template <class Call>
 bool MaterialVector(const Call& c, SEs1State& s)
 {
     const auto v = ValuesOf(c);
     const uint32_t pname = c.template Item<"pname">().Value();
     const size_t n = size_t(GetMaterialParamCount(pname));
-    const int i = Es1TableIndex(kEs1MaterialParams, pname);
-    if (i >= 0 && v.Count() >= n)
+    if (v.Count() < n)
+        return true;
+    if (pname == kAmbientAndDiffuse) {
+        CopyValues(v, n, s.material[0]);
+        CopyValues(v, n, s.material[1]);
+    } else if (const int i = Es1TableIndex(kEs1MaterialParams, pname); i >= 0) {
         CopyValues(v, n, s.material[i]);
+    }
     return true;
 }
 
@@ -554,7 +561,7 @@ bool LightModel(const Call& c, SEs1State& s, uint32_t frame)
     return true;
 }
 
-// One material for both faces: face is not consulted; GL_AMBIENT_AND_DIFFUSE is not an entry.
+// One material for both faces: face is not consulted; GL_AMBIENT_AND_DIFFUSE, a vector, is no scalar.
 template <class Call>
 bool Material(const Call& c, SEs1State& s, uint32_t)
 {

@@ -32,7 +32,9 @@ const std::map<std::string, const char*> kDeliberateDifferences = {
      "texture-coordinate arrays of size 0 and type 0, viewport and scissor box 0 (GL takes them from the surface); "
      "such a field is compared once the sequence has set it"},
     {"one material for both faces", "the tracker keeps one material; GL_FRONT is compared"},
-    {"GL_AMBIENT_AND_DIFFUSE", "glMaterial with GL_AMBIENT_AND_DIFFUSE changes no tracked material; GL sets both"},
+    {"colour material",
+     "while GL_COLOR_MATERIAL is on GL's ambient and diffuse follow the current colour, and keep it when it goes "
+     "off; the tracker keeps what glMaterial set"},
     {"integer texture-environment colour",
      "glTexEnviv converts the colour's integers to floats without scaling; GL maps them to [-1, 1]"},
     {"glTexEnvfv of the combiner parameters",
@@ -314,7 +316,7 @@ private:
     uint32_t m_lastError = 0;
     int m_activeUnit = 0;  // the unit the played calls made active
     uint32_t m_buffers[3] = {};
-    bool m_ambientAndDiffuse = false;
+    bool m_colourMaterial = false;  // GL_COLOR_MATERIAL was switched on
     std::set<int> m_integerEnvColour;  // units whose colour glTexEnviv set
     std::set<std::pair<int, uint32_t>> m_floatVectorCombiner;  // unit and pname glTexEnvfv set last
 };
@@ -347,6 +349,8 @@ void CSequence::Scalars(int kind)
         if (cap == kMatrixPalette) {
             EXPECT_EQ(m_lastError, 0x500u) << "Mesa knows no matrix palette";
         }
+        if (cap == 0x0B57 && on)  // GL_COLOR_MATERIAL
+            m_colourMaterial = true;
         break;
     }
     case 2: {
@@ -732,8 +736,6 @@ void CSequence::Lighting(int kind)
                 return SPayload().Words({face, pname}).Raw(FixedArray(x, n).bytes);
             });
         }
-        if (pname == 0x1602 && m_lastError == 0)
-            m_ambientAndDiffuse = true;
         break;
     }
     case 6:
@@ -1122,8 +1124,7 @@ void CSequence::Compare()
             EXPECT_EQ(v, V(s.lights[l][p], n)) << "light " << l << " parameter " << p;
         }
     for (int p = 0; p < 5; ++p) {
-        if (!set(s.material[p], initial.material[p]) ||
-            (p <= 1 && m_ambientAndDiffuse && Deliberate("GL_AMBIENT_AND_DIFFUSE")))
+        if (!set(s.material[p], initial.material[p]) || (p <= 1 && m_colourMaterial && Deliberate("colour material")))
             continue;
         // One material for both faces: the front one is asked for.
         const int n = p == 4 ? 1 : 4;

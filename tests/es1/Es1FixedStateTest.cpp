@@ -270,19 +270,21 @@ const SStateCase kCases[] = {
          EXPECT_EQ(s.lightingStamp, 2u);
          EXPECT_EQ(run.results, (std::vector<bool>{true, true, true}));
      }},
-    {"one material for both faces; GL_AMBIENT_AND_DIFFUSE and short vectors change nothing",
+    {"one material for both faces; GL_AMBIENT_AND_DIFFUSE sets both vectors; short vectors change nothing",
      {W(kMaterialf, {0x0405, 0x1601, F(10.0f)}),
-      {kMaterialfv, Values(SPayload().Words({0x0408, 0x1602}), {F(1), F(1), F(1), F(1)})},
+      {kMaterialfv, Values(SPayload().Words({0x0408, 0x1602}), {F(1), F(0.5f), F(0.25f), F(1)})},
+      {kMaterialfv, Values(SPayload().Words({0x0408, 0x1602}), {F(0), F(0), F(0)})},
       {kMaterialfv, Values(SPayload().Words({0x0408, 0x1200}), {F(1), F(1)})},
       {kMaterialfv, Values(SPayload().Words({0x0408, 0x1600}), {F(0.5f), F(0.25f), F(0), F(1)})},
       {kMaterialfv, Values(SPayload().Words({0x0408, 0x1201}), {})}},
      true,
      [](const SEs1State& s, const SRun& run) {
          EXPECT_EQ(s.material[4][0], 10.0f);
-         EXPECT_EQ(std::vector<float>(s.material[0], s.material[0] + 4), (std::vector<float>{0.2f, 0.2f, 0.2f, 1}));
-         EXPECT_EQ(std::vector<float>(s.material[1], s.material[1] + 4), (std::vector<float>{0.8f, 0.8f, 0.8f, 1}));
+         EXPECT_EQ(std::vector<float>(s.material[0], s.material[0] + 4), (std::vector<float>{1, 0.5f, 0.25f, 1}));
+         EXPECT_EQ(std::vector<float>(s.material[1], s.material[1] + 4), (std::vector<float>{1, 0.5f, 0.25f, 1}));
+         EXPECT_EQ(std::vector<float>(s.material[2], s.material[2] + 4), (std::vector<float>{0, 0, 0, 1}));
          EXPECT_EQ(std::vector<float>(s.material[3], s.material[3] + 4), (std::vector<float>{0.5f, 0.25f, 0, 1}));
-         EXPECT_EQ(run.results, std::vector<bool>(5, true));
+         EXPECT_EQ(run.results, std::vector<bool>(6, true));
      }},
     {"fog: the colour is no scalar; the fixed mode is its integer; a colour of two values changes nothing",
      {W(kFogf, {0x0B66, F(0.5f)}), W(kFogx, {0x0B65, 0x2601}), W(kFogx, {0x0B62, 32768}),
