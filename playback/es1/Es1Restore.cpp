@@ -608,12 +608,13 @@ void Stencil(SEs1Host& gl, const SEs1State& s)
 }
 
 // The tracked scissor box starts empty, where a new context takes the box of the first surface made
-// current on it: a box the trace never set is that one, whatever an earlier pass set.
-void ScissorBox(SEs1Host& gl)
+// current on it: a box the trace never set is that one, whatever an earlier pass set (as the
+// viewport).
+void ScissorBox(SEs1Host& gl, const SEs1State& s)
 {
-    int32_t width = 0, height = 0;
-    if (HostDrawSurfaceSize(width, height))
-        XQF_HOST(gl, glScissor)(0, 0, width, height);
+    int32_t b[4] = {s.scissorBox[0], s.scissorBox[1], s.scissorBox[2], s.scissorBox[3]};
+    if ((b[2] != 0 || b[3] != 0) || HostDrawSurfaceSize(b[2], b[3]))
+        XQF_HOST(gl, glScissor)(b[0], b[1], b[2], b[3]);
 }
 
 } // namespace
@@ -623,7 +624,7 @@ void RestoreEs1State(SEs1State& snapshot, uint32_t call, SEs1State* current, boo
     SEs1Host& gl = *SEs1Host::Instance();
     const SEs1State& s = snapshot;
     DropUnheldObjects(gl, s);
-    ScissorBox(gl);
+    ScissorBox(gl, s);
     Textures(gl, s, current, call, groupSent);
     Matrices(gl, s);
     Units(gl, s);

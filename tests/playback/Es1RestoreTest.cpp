@@ -730,9 +730,10 @@ TEST_F(Es1Restore, TheFixedFunctionStateIsSentAsTracked)
     }
 }
 
-// The tracked point size maximum starts at the reference device's: one the trace never set is the
-// host's own largest size, GL's initial value, and one it set is sent as set.
-TEST_F(Es1Restore, ThePointSizeMaximumIsTheHostsUnlessTheTraceSetIt)
+// Two fields the record starts apart from GL: the point size maximum at the reference device's, the
+// scissor box empty. One the trace never set is GL's initial value on the host (its largest point
+// size, the surface's box), whatever the pass before left; one it set is sent as set.
+TEST_F(Es1Restore, FieldsTheRecordStartsApartFromGlAreTheHostsUnlessTheTraceSetThem)
 {
     GLfloat aliased[2] = {}, smooth[2] = {};
     XQF_HOST(*gl, glGetFloatv)(GL_ALIASED_POINT_SIZE_RANGE, aliased);
@@ -742,13 +743,21 @@ TEST_F(Es1Restore, ThePointSizeMaximumIsTheHostsUnlessTheTraceSetIt)
         XQF_HOST(*gl, glGetFloatv)(GL_POINT_SIZE_MAX, &v);
         return v;
     };
+    auto box = [&] {
+        GLint v[4] = {};
+        XQF_HOST(*gl, glGetIntegerv)(GL_SCISSOR_BOX, v);
+        return std::vector<GLint>(v, v + 4);
+    };
     SEs1State s;
     s.pointParams[1][0] = 10.0f;
+    s.scissorBox[0] = 2, s.scissorBox[1] = 3, s.scissorBox[2] = 20, s.scissorBox[3] = 10;
     Restore(s, nullptr);
     EXPECT_EQ(maximum(), 10.0f);
+    EXPECT_EQ(box(), (std::vector<GLint>{2, 3, 20, 10}));
     Restore(SEs1State(), &restored);
     EXPECT_EQ(maximum(), std::max(aliased[1], smooth[1]));
     EXPECT_NE(maximum(), SEs1State().pointParams[1][0]);
+    EXPECT_EQ(box(), (std::vector<GLint>{0, 0, 64, 48}));
 }
 
 void* HostProc(const char* name)
