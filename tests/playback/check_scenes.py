@@ -93,19 +93,7 @@ DELIBERATE_DIFFERENCES = {
 # What the ES 1.1 restore does not send, which stays as the host has it: probe lines by key prefix
 # (after "state "), each group with its description.
 ES1_NOT_SENT = {
-    "materials": ("material ",),
-    "texture environments": ("texture_env=",),
-    "client arrays' pointers (and texture-coordinate arrays)": ("array ",),
-    "the client active texture": ("state client_active_texture",),
-    "shade model": ("state shade_model",),
-    "logic op": ("state logic_op",),
-    "stencil function and operations": ("state stencil_",),
-    "scissor box": ("state scissor_box",),
-    "point size and parameters": ("state point_",),
-    "polygon offset": ("state polygon_offset_",),
-    "sample coverage": ("state sample_coverage_",),
-    "pixel store": ("state pack_alignment", "state unpack_alignment"),
-    "the current normal": ("state current_normal",),
+    "texture-coordinate arrays, whose switches are not tracked (the restore turns them off)": ("array texcoord",),
 }
 
 # Where the ES 1.1 tracked state starts apart from GL, the restore sends the tracked value.
@@ -118,8 +106,8 @@ ES1_INITIAL_CAPABILITIES = ("state enabled 0xBD0=", "state enabled 0x809D=")
 
 # Frames whose replay from their restored start deliberately differs from the direct run.
 ES1_DIFFERENT_FRAMES = {
-    "es1-leftover": "its material, texture environment and texture-coordinate array are set in frame 1 only, "
-                    "and the restore does not send them: from frame 2 on the replayed frame starts without",
+    "es1-leftover": "its texture-coordinate array is switched on in frame 1 only, and its switch is not tracked: "
+                    "from frame 2 on the replayed frame draws without",
 }
 
 # Frame 2 wireframe pictures that deliberately differ from the reference.
@@ -151,6 +139,9 @@ def es1_comparable(text, scene):
         key = line.split("=", 1)[0] + "="
         if any(line.startswith(p) or p in key for p in prefixes):
             continue
+        if key in ("state stencil_value_mask=", "state stencil_writemask="):
+            # stencil mask bits: the probe reads floats, a mask past INT_MAX as about 2^31
+            line = "%s%d" % (key, min(int(float(line[len(key):])), 0x7FFFFFFF) & 0xFF)
         if scene in ES1_RENDERED_TEXTURES and line.startswith("texture ") and ": " in line:
             old, desc = line[len("texture "):].split(": ", 1)
             desc = re.sub(r"data=\S+", "data=*", desc)
