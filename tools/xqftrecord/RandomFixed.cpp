@@ -648,12 +648,11 @@ bool FixedElements(CGenerator& g)
 
 } // namespace
 
-// What a frame's restore does not send from the tracked state (it goes back to GL's initial value or
-// stays as the host has it: materials, shade model, logic op, the stencil function, operations and
-// write mask, the scissor box, point size and parameters, line width, polygon offset, sample
-// coverage, the current normal, the client's active unit), set to GL's initial values at each
-// frame's start: the frame's actions change them again, and the next frame's start holds what they
-// left.
+// The fixed-function state the frames' actions change (materials, shade model, logic op, the stencil
+// function, operations and write mask, the scissor box, point size and parameters, line width,
+// polygon offset, sample coverage, the current normal, the client's active unit), set to GL's
+// initial values at each frame's start: the frame's actions change them again, and the next frame's
+// start holds what they left, which its restore sends and the state check compares.
 namespace {
 void UnsentState(CGenerator& g)
 {
