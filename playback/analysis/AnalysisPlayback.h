@@ -134,6 +134,11 @@ public:
     // application made it, for what reads the host's state there (host-state) rather than a frame
     // drawn from it: a frame that rewrites its images, or leaves them unread, is rebuilt then too.
     void SetWholeStarts(bool whole) { m_wholeStarts = whole; }
+    // Set while each restore is followed by PlayFrameCalls over the whole frame and by nothing but
+    // the frame's read-back (the replay command alone): a rebuild then leaves out, as a replay from
+    // the start does, what the frame rewrites before reading it, and keeps no image for a step
+    // back. The start it brings is not whole.
+    void SetLoneFramePlay(bool lone) { m_loneFramePlay = lone; }
     // Told how a rebuild goes before each call it replays: the frame rebuilt, the frame it replays
     // from, the calls played and the calls it plays in all. False cancels the rebuild: the analysis
     // starts over (the images kept so far stay), and the pass that follows ends aborted (3).
@@ -219,6 +224,7 @@ private:
     // See SetCheckCoverInPass and SetWholeStarts.
     bool m_checkCoverInPass = false;
     bool m_wholeStarts = false;
+    bool m_loneFramePlay = false;
     // What the next pass plays under (NextPass).
     SPassOptions m_next;
 

@@ -554,16 +554,16 @@ SDeadWork CWalk::Back(uint32_t end) const
 
 } // namespace
 
-SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame)
+SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame, uint32_t from)
 {
     const STraceFrame* f = trace.GetFrame(frame);
-    if (frame < 2 || !f)
+    if (from < 1 || from >= frame || !f)
         return {};
     // The frame's own calls are walked too, all of them sent: a clear there rewrites what the frame
     // before drew. Everything is read at the frame's end.
     const uint32_t end = f->endCall == STraceFrame::kOpenEnd ? trace.GetCallCount() : f->endCall;
     CWalk walk(trace, false);
-    if (!walk.Forward(1, std::min(end, trace.GetCallCount())))
+    if (!walk.Forward(from, std::min(end, trace.GetCallCount())))
         return {};
     return walk.Back(f->firstCall);
 }

@@ -36,8 +36,9 @@ struct SDeadWork
     uint32_t draws = 0, clears = 0; // how many of each are left out
 };
 
-// The calls before `frame` (1-based) a replay from the trace's first call need not send.
-SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame);
+// The calls before `frame` (1-based) a replay from frame `from`'s first call (the trace's first by
+// default) need not send; nothing when `from` is not before `frame`.
+SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame, uint32_t from = 1);
 // The calls from frame `from`'s first to `frame`'s a rebuild of its start by replay from `from` need
 // not send: the host is to hold at the frame's start every image as the application made it, and at
 // each frame start it passes every texture image (a kept start reads them back). Everything counts as

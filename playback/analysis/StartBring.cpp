@@ -86,7 +86,7 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
             known.refused |= WayBit(m_plan.way);
     }
     m_passLeft = SPassLeft();
-    m_startWhole = brought == EBrought::Brought && m_plan.whole;
+    m_startWhole = brought == EBrought::Brought && m_plan.whole && !(m_loneFramePlay && Replays(m_plan.way));
     if (brought == EBrought::Brought && (m_plan.needsRecordedDraws || m_plan.needsEveryCall))
         m_guardFrame = frame;
     return brought == EBrought::Brought;
@@ -377,7 +377,7 @@ bool CAnalysisPlayback::PassCheckAfter(uint32_t number)
         if (!m_passCheckNear)
             m_covered[frame] = 1;
         m_passCheck.reset();
-        m_startWhole = true;
+        m_startWhole = !(m_loneFramePlay && Replays(m_plan.way));
         SayHowBrought(frame, m_plan);
     }
     return true;
@@ -471,7 +471,7 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     // step back to a frame before the first start the pacing keeps would replay it.
     bool firstKept = from != 1;
     auto keep = [&](uint32_t k, bool last, uint32_t played) {
-        if (near && !(last && near->start == EStartImages::None))
+        if (m_loneFramePlay || (near && !(last && near->start == EStartImages::None)))
             return;
         firstKept = firstKept || m_kept.Holds(k);
         const double replayed = since(began) - pacing.ReadSeconds();
@@ -483,7 +483,10 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     };
     // Draws and clears whose pixels are rewritten whole before anything up to the frame's start (or a
     // frame start passed, whose textures may be kept) reads them are not sent: the start is the same.
-    const SDeadWork dead = FindRebuildDeadWork(*m_trace, from, frame);
+    // Before a lone play of the frame only its end is read: what the frame rewrites first is left out
+    // too, as from the trace's start (frame N's image costs no more alone than from the start).
+    const SDeadWork dead =
+        m_loneFramePlay ? FindDeadWork(*m_trace, frame, from) : FindRebuildDeadWork(*m_trace, from, frame);
     const auto sent = [&](uint32_t n) { return n >= dead.unsent.size() || !dead.unsent[n]; };
     // From a near start, each draw taken as covering an image left unfilled is checked as it plays:
     // the image filled with the marker just before it (what it held is not the application's).

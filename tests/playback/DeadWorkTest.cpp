@@ -186,7 +186,7 @@ TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
          3,
          {"clear 1", "draw 1", "clear 2"}},
     };
-    CheckRows(recorded, rows, FindDeadWork);
+    CheckRows(recorded, rows, [](CTraceData& trace, uint32_t frame) { return FindDeadWork(trace, frame); });
     RunCommand("rm -rf '" + SceneDir() + "'");
 }
 

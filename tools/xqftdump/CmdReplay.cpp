@@ -50,6 +50,8 @@ int Run(const std::vector<std::string>& args)
         // The frame's calls are played right after the restore, as recorded: a host check of the
         // GPU-made images they redraw is made as they play.
         playback.SetCheckCoverInPass(true);
+        // Nothing but frame N's image is taken after its calls play: a rebuild needs no whole start.
+        playback.SetLoneFramePlay(!fromStart);
         if (const int restored = RestoreFrame(trace, playback, frame, path, !fromStart))
             return restored;
         if (playback.RestoreFailed())
@@ -63,6 +65,7 @@ int Run(const std::vector<std::string>& args)
         if (result == 1)
             RunCaught([&] { played = playback.PlayFrameCalls(n); });
         playback.SetCheckCoverInPass(false);
+        playback.SetLoneFramePlay(false);
         playback.SetUnsentCalls({});
         if (!played) {
             result = 0;
