@@ -492,8 +492,10 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
     XQF_HOST(gl, glLineWidth)(snapshot.lineWidth);
     XQF_HOST(gl, glPolygonOffset)(snapshot.polygonOffsetFactor, snapshot.polygonOffsetUnits);
     XQF_HOST(gl, glSampleCoverage)(snapshot.sampleCoverageValue, snapshot.sampleCoverageInvert);
-    XQF_HOST(gl, glScissor)(snapshot.scissorBox[0], snapshot.scissorBox[1], snapshot.scissorBox[2],
-                            snapshot.scissorBox[3]);
+    // A box never set is the surface's, as for the viewport below.
+    int32_t box[4] = {snapshot.scissorBox[0], snapshot.scissorBox[1], snapshot.scissorBox[2], snapshot.scissorBox[3]};
+    if ((box[2] != 0 || box[3] != 0) || HostDrawSurfaceSize(box[2], box[3]))
+        XQF_HOST(gl, glScissor)(box[0], box[1], box[2], box[3]);
     for (int face = 0; face < 2; ++face) {
         const GLenum f = face ? GL_BACK : GL_FRONT;
         XQF_HOST(gl, glStencilFuncSeparate)(f, snapshot.stencilFunc[face], snapshot.stencilRef[face],

@@ -195,12 +195,11 @@ class Case:
         if self.expect_ok(r, "host-state --frame %d" % frame):
             with open(self.path(frame, "state")) as f:
                 direct_state = f.read()
-            initial = "state scissor_box=0,0,0,0" in r.stdout.splitlines()
             if "state client_active_texture" in direct_state:  # the frame starts on the ES 1.1 context
                 host, want = es1_comparable(r.stdout, SCENE), es1_comparable(direct_state, SCENE)
                 same = same_es1_state(host, want)
             else:
-                host, want = comparable(r.stdout, initial), comparable(direct_state, initial)
+                host, want = comparable(r.stdout), comparable(direct_state)
                 same = host == want
             if not same:
                 self.fail("state", "frame %d: %s" % (frame, state_difference(host, want)))

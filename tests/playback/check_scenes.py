@@ -198,10 +198,9 @@ def fnv(text):
     return "%016x" % h
 
 
-def comparable(text, initial_scissor):
+def comparable(text):
     """The probe's lines with the deliberate differences taken out; objects keep ids recomputed from
-    their changed descriptions, so references follow. initial_scissor: the replay restored the
-    tracked initial box, so the box is left out on both sides."""
+    their changed descriptions, so references follow."""
     lines = text.splitlines()
     out, renamed = [], {}
     rendered = set()
@@ -210,8 +209,6 @@ def comparable(text, initial_scissor):
             rendered.add(line.split(" color=texture:")[1].split(":")[0])
     for line in lines:
         key, _, value = line.partition("=")
-        if key == "state scissor_box" and initial_scissor:
-            continue  # initial scissor box
         if key.startswith("state stencil") and ("mask" in key) and value.isdigit():
             line = "%s=%d" % (key, int(value) & 0xFF)  # stencil mask bits (an ES 1.1 probe's are floats)
         if line.startswith("texture "):
@@ -342,9 +339,8 @@ def check_state(runner, scene, trace, frames):
             host = es1_comparable(text, scene)
             direct = es1_comparable(read(runner.path(scene, frame, "state")), scene)
         else:
-            initial = "state scissor_box=0,0,0,0" in text.splitlines()
-            host = comparable(text, initial)
-            direct = comparable(read(runner.path(scene, frame, "state")), initial)
+            host = comparable(text)
+            direct = comparable(read(runner.path(scene, frame, "state")))
         if host != direct:
             only_host, only_direct = differing_lines(host, direct)
             runner.fail("%s frame %d: host state differs:\n  replay: %s\n  direct: %s" % (
