@@ -568,20 +568,38 @@ TEST(TraceData, ContextsOfOneGroupSeeEachOthersObjectsInAnyOrder)
     }
 }
 
-TEST(TraceData, OneContextAtATimeKeepsOneRunningState)
+TEST(TraceData, AContextMadeAfterItsPredecessorWasDestroyedStartsAfresh)
 {
-    // A context made after the only one was destroyed goes on with its state, as before contexts
-    // were told apart: no state is stored and the states at calls replay as for one context.
-    CTraceData data;
-    for (CApiCall* call : {Create(0xA), MakeCurrent(0xA), Es2(), MakeCurrent(0), Destroy(0xA), Create(0xB),
-                           MakeCurrent(0xB), Es2(), Swap()})
-        data.AddCall(call, 0, 0);
-    EXPECT_FALSE(data.HasContextSwitches());
-    EXPECT_TRUE(data.RunningContextStates().stored.empty());
-    SEs2State s;
-    ASSERT_TRUE(data.GetEs2StateAtCall(7, &s));
-    EXPECT_EQ(s.viewport[2], 1);
-    EXPECT_EQ(data.RunningEs2State().viewport[2], 2);
+    // One context at a time: destroyed after release, the next starts with GL's defaults, also under
+    // the same handle (a driver reuses the address). One destroyed while current draws on until
+    // released. Each row's calls lie in one frame, so the state at a call is walked through them.
+    struct SCase {
+        const char* what;
+        std::vector<CApiCall*> calls;
+        int32_t atCall, viewportThere, runningViewport;
+    };
+    const SCase cases[] = {
+        {"another handle",
+         {Create(0xA), MakeCurrent(0xA), Es2(), MakeCurrent(0), Destroy(0xA), Create(0xB), MakeCurrent(0xB), Es2(),
+          Swap()},
+         7, 0, 1},
+        {"the same handle",
+         {Create(0xA), MakeCurrent(0xA), Es2(), MakeCurrent(0), Destroy(0xA), Create(0xA), MakeCurrent(0xA), Es2(),
+          Swap()},
+         7, 0, 1},
+        {"destroyed while current", {Create(0xA), MakeCurrent(0xA), Es2(), Destroy(0xA), Es2(), Swap()}, 4, 1, 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTraceData data;
+        for (CApiCall* call : c.calls)
+            data.AddCall(call, 0, 0);
+        EXPECT_TRUE(data.RunningContextStates().stored.empty());
+        SEs2State s;
+        ASSERT_TRUE(data.GetEs2StateAtCall(c.atCall, &s));
+        EXPECT_EQ(s.viewport[2], c.viewportThere);
+        EXPECT_EQ(data.RunningEs2State().viewport[2], c.runningViewport);
+    }
 }
 
 namespace {

@@ -108,9 +108,10 @@ void TakeGroupTables(const SContextStates& contexts, uint64_t group, std::shared
 
 // Hands one API's running state over to `incoming`: the outgoing context's state is stored (and
 // becomes its group's tables), the incoming one's loaded with its group's tables. A context met for
-// the first time starts afresh with its group's tables, unless the outgoing context is gone: then
-// it takes the running state over, as a trace that makes a new context after destroying its only
-// one expects. False when the running state already is the context's.
+// the first time starts afresh with its group's tables, as GL makes it, also when the outgoing
+// context is gone (a new context holds nothing of a destroyed one). Only the calls before any context
+// was made current stay running for the first. False when the running state already is the
+// context's.
 template <class State>
 bool HandOver(const SEglState& egl, uint64_t incoming, uint64_t& owner, State& running,
               std::shared_ptr<const State> SStoredContext::*slot, std::shared_ptr<const State> SStoredGroup::*groupSlot,
@@ -145,13 +146,34 @@ bool HandOver(const SEglState& egl, uint64_t incoming, uint64_t& owner, State& r
             *in = std::move(stored.back());
             stored.pop_back();
         }
-    } else if (ownerLive) {
+    } else if (owner != 0) {
         State fresh;
         TakeGroupTables(contexts, EglShareGroup(egl, incoming), groupSlot, static_cast<const State*>(nullptr), fresh);
         running = std::move(fresh);
     }
     owner = incoming;
     return true;
+}
+
+// A running state whose context is gone is no context's: a context made later, even under its
+// handle, starts afresh. keepCurrent: one destroyed while current draws on until it is released
+// (eglTerminate takes it all the same).
+void ForgetGone(const SEglState& egl, SEs1State& es1, SEs2State& es2, SContextStates& contexts,
+                STrackedChanges& changes, bool keepCurrent)
+{
+    const auto gone = [&](uint64_t context) {
+        return context != 0 && !(keepCurrent && context == egl.currentContext) && !egl.contexts.Get(context);
+    };
+    if (gone(contexts.es1Context)) {
+        es1 = SEs1State{};
+        contexts.es1Context = 0;
+        changes.es1 = changes.contexts = changes.esFromEgl = true;
+    }
+    if (gone(contexts.es2Context)) {
+        es2 = SEs2State{};
+        contexts.es2Context = 0;
+        changes.es2 = changes.contexts = changes.esFromEgl = true;
+    }
 }
 
 // Follows EGL after an EGL call: the running states go to the context made current, and the
@@ -180,33 +202,23 @@ void FollowCurrentContext(const SEglState& egl, SEs1State& es1, SEs2State& es2, 
         contexts.liveContexts = live;
         changes.contexts = true;
     }
+    ForgetGone(egl, es1, es2, contexts, changes, true);
     const SEglContext* current = egl.currentContext ? egl.contexts.Get(egl.currentContext) : nullptr;
     if (!current)
         return;
     const int api = EglContextApi(*current);
+    // A hand-over from another context changes the running state at an EGL call: the walks of the
+    // states at calls must then apply every kind.
+    const bool hadEs1 = contexts.es1Context != 0, hadEs2 = contexts.es2Context != 0;
     if (api != kEsVersion2 && HandOver(egl, egl.currentContext, contexts.es1Context, es1, &SStoredContext::es1,
-                                       &SStoredGroup::es1, contexts))
+                                       &SStoredGroup::es1, contexts)) {
         changes.es1 = changes.contexts = true;
-    if (api != kEsVersion1 && HandOver(egl, egl.currentContext, contexts.es2Context, es2, &SStoredContext::es2,
-                                       &SStoredGroup::es2, contexts))
-        changes.es2 = changes.contexts = true;
-}
-
-// After eglTerminate a running state whose context went with the display is no context's: a context
-// made after it starts afresh, where one made after the only context was destroyed takes the
-// running state over (as such a trace expects).
-void ForgetTerminated(const SEglState& egl, SEs1State& es1, SEs2State& es2, SContextStates& contexts,
-                      STrackedChanges& changes)
-{
-    if (contexts.es1Context && !egl.contexts.Get(contexts.es1Context)) {
-        es1 = SEs1State{};
-        contexts.es1Context = 0;
-        changes.es1 = changes.contexts = true;
+        changes.esFromEgl |= hadEs1;
     }
-    if (contexts.es2Context && !egl.contexts.Get(contexts.es2Context)) {
-        es2 = SEs2State{};
-        contexts.es2Context = 0;
+    if (api != kEsVersion1 && HandOver(egl, egl.currentContext, contexts.es2Context, es2, &SStoredContext::es2,
+                                       &SStoredGroup::es2, contexts)) {
         changes.es2 = changes.contexts = true;
+        changes.esFromEgl |= hadEs2;
     }
 }
 
@@ -238,7 +250,7 @@ STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs
         if (changes.egl)
             FollowCurrentContext(egl, es1, es2, contexts, changes);
         if (changes.egl && std::string_view(call.GetName()) == "eglTerminate")
-            ForgetTerminated(egl, es1, es2, contexts, changes);
+            ForgetGone(egl, es1, es2, contexts, changes, false);
         if (egl.texImageBound)
             TakeBoundSurface(egl, es1, es2, frame, changes);
     } else if (IsEs1StateKind(kind)) {
