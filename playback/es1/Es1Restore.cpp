@@ -187,10 +187,12 @@ bool HostHasPalette(SEs1Host& gl)
     return HasExtension(reinterpret_cast<const char*>(getString(GL_EXTENSIONS)), "GL_OES_matrix_palette");
 }
 
-uint32_t RestoredUnits(SEs1Host& gl, const SEs1State& snapshot)
+// Every unit the host has, also those the trace has not used by the frame: a later frame played
+// before (or stopped by a draw budget) may have left a texture, a switch or an array on them, where
+// the frame finds GL's defaults, which the snapshot holds.
+uint32_t RestoredUnits(SEs1Host& gl, const SEs1State&)
 {
-    return std::min<uint32_t>({snapshot.textureUnitCount, uint32_t(kEs1Units),
-                               uint32_t(std::max(HostInt(gl, GL_MAX_TEXTURE_UNITS), 1))});
+    return std::min<uint32_t>(uint32_t(kEs1Units), uint32_t(std::max(HostInt(gl, GL_MAX_TEXTURE_UNITS), 1)));
 }
 
 // One stack of the current matrix mode: the host's popped back to its bottom entry, then each

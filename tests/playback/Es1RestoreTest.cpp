@@ -404,7 +404,8 @@ TEST_F(Es1Restore, TheMatrixPaletteIsSwitchedOnlyOnAHostThatListsIt)
         for (const SHostCall& c : spy->Of(name))
             palette += c.args[0] == GL_MATRIX_PALETTE_OES;
     EXPECT_EQ(palette, 0);
-    EXPECT_EQ(spy->Count("glEnable") + spy->Count("glDisable"), 34 + 1) << "34 capabilities and one unit";
+    const int units = std::min(HostInt(GL_MAX_TEXTURE_UNITS), kEs1Units);
+    EXPECT_EQ(spy->Count("glEnable") + spy->Count("glDisable"), 34 + units) << "34 capabilities and each unit";
 
     g_extensions = "GL_OES_point_sprite GL_OES_matrix_palette";
     SEs1State snapshot = s;
