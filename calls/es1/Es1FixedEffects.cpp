@@ -247,6 +247,22 @@ bool Es1Effect(const CEs1_glStencilOp_v1& c, SEs1State& s, uint32_t)
 
 namespace {
 
+bool ColourMaterialOn(const SEs1State& s)
+{
+    const int i = Es1TableIndex(kEs1Capabilities, gltoken::COLOR_MATERIAL);
+    return i >= 0 && s.capabilities[i] != 0;
+}
+
+// While GL_COLOR_MATERIAL is on, the material's ambient and diffuse (both faces) are the current
+// colour: set by glColor and by the switch itself, kept when it goes off, and deaf to glMaterial.
+void TrackColour(const float (&colour)[4], SEs1State& s)
+{
+    if (!ColourMaterialOn(s))
+        return;
+    std::copy(colour, colour + 4, s.material[0]);
+    std::copy(colour, colour + 4, s.material[1]);
+}
+
 bool SetCapability(SEs1State& s, uint32_t cap, uint8_t on, uint32_t frame)
 {
     if (cap == kTexture2D) {
@@ -261,6 +277,8 @@ bool SetCapability(SEs1State& s, uint32_t cap, uint8_t on, uint32_t frame)
     const int i = Es1TableIndex(kEs1Capabilities, cap);
     if (i >= 0)
         s.capabilities[i] = on;
+    if (cap == gltoken::COLOR_MATERIAL)
+        TrackColour(s.currentColor, s);
     return true;
 }
 
@@ -356,6 +374,7 @@ bool Es1Effect(const CEs1_glColor4ub_v1& c, SEs1State& s, uint32_t)
     s.currentColor[1] = float(c.Item<"green">().Value()) / 255.0f;
     s.currentColor[2] = float(c.Item<"blue">().Value()) / 255.0f;
     s.currentColor[3] = float(c.Item<"alpha">().Value()) / 255.0f;
+    TrackColour(s.currentColor, s);
     return true;
 }
 
@@ -451,6 +470,9 @@ bool MaterialVector(const Call& c, SEs1State& s)
     const size_t n = size_t(GetMaterialParamCount(pname));
     if (v.Count() < n)
         return true;
+    if ((pname == kAmbientAndDiffuse || pname == gltoken::AMBIENT || pname == gltoken::DIFFUSE) &&
+        ColourMaterialOn(s))
+        return true;  // the current colour holds them
     if (pname == kAmbientAndDiffuse) {
         CopyValues(v, n, s.material[0]);
         CopyValues(v, n, s.material[1]);
@@ -501,6 +523,7 @@ template <class Call>
 bool Color(const Call& c, SEs1State& s, uint32_t)
 {
     Nums<"red", "green", "blue", "alpha">(c, s.currentColor);
+    TrackColour(s.currentColor, s);
     return true;
 }
 

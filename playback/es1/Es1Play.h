@@ -34,6 +34,12 @@ EEnd Missing(SPlay& p);
 // of it, deletion, a restore): the draws' checks read element buffers again (BufferContentsChanged).
 void Es1BufferContentsChanged();
 
+// Switches a capability on the host. Mesa holds a glMaterial and a glColor back until its next
+// flush and then applies the material after the colour: colour material switched on between them,
+// with no draw to flush (one left unsent, or a restore), would keep the material where GL takes the
+// colour. Asking for the colour first flushes both in their order.
+void Es1Enable(SEs1Host& gl, uint32_t cap);
+
 // The client-array calls and the draws (Es1ClientArrays.cpp).
 EEnd ColorPointer(SPlay& p);
 EEnd NormalPointer(SPlay& p);

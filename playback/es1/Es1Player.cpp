@@ -35,6 +35,15 @@
 
 namespace es1play {
 
+void Es1Enable(SEs1Host& gl, uint32_t cap)
+{
+    if (cap == GL_COLOR_MATERIAL) {
+        GLfloat colour[4];
+        XQF_HOST(gl, glGetFloatv)(GL_CURRENT_COLOR, colour);
+    }
+    XQF_HOST(gl, glEnable)(cap);
+}
+
 EEnd Missing(SPlay& p)
 {
     PlaybackWarning("The extension function '%s' is not available on this platform\n", p.call.GetName());
@@ -313,6 +322,10 @@ constexpr SCase kCases[] = {
         }
         StoreUnpackRows(Es1UnpackRowsNote(), pname, param);
         return EEnd::Done;
+    }},
+    XQF_CASE(glEnable) {
+        Es1Enable(p.gl, p.Item<"cap">());
+        return EEnd::CheckHostError;
     }},
     XQF_CASE(glCopyTexImage2D) { return uploads::CopyTexImage2D(p); }},
     XQF_CASE(glCopyTexSubImage2D) { return uploads::CopyTexSubImage2D(p); }},

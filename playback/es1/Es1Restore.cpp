@@ -25,7 +25,7 @@ namespace {
 void Capability(SEs1Host& gl, GLenum cap, uint8_t on)
 {
     if (on)
-        XQF_HOST(gl, glEnable)(cap);
+        es1play::Es1Enable(gl, cap);
     else
         XQF_HOST(gl, glDisable)(cap);
 }

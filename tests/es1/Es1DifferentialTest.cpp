@@ -32,9 +32,10 @@ const std::map<std::string, const char*> kDeliberateDifferences = {
      "texture-coordinate arrays of size 0 and type 0, viewport and scissor box 0 (GL takes them from the surface); "
      "such a field is compared once the sequence has set it"},
     {"one material for both faces", "the tracker keeps one material; GL_FRONT is compared"},
-    {"colour material",
-     "while GL_COLOR_MATERIAL is on GL's ambient and diffuse follow the current colour, and keep it when it goes "
-     "off; the tracker keeps what glMaterial set"},
+    {"colour material switched on",
+     "Mesa holds glMaterial and glColor back until it next flushes, then applies the material after the colour: "
+     "glEnable(GL_COLOR_MATERIAL) after both leaves the material, where GL takes the colour. The sequence asks "
+     "for the current colour before the switch, which flushes both in their order"},
     {"integer texture-environment colour",
      "glTexEnviv converts the colour's integers to floats without scaling; GL maps them to [-1, 1]"},
     {"glTexEnvfv of the combiner parameters",
@@ -316,7 +317,6 @@ private:
     uint32_t m_lastError = 0;
     int m_activeUnit = 0;  // the unit the played calls made active
     uint32_t m_buffers[3] = {};
-    bool m_colourMaterial = false;  // GL_COLOR_MATERIAL was switched on
     std::set<int> m_integerEnvColour;  // units whose colour glTexEnviv set
     std::set<std::pair<int, uint32_t>> m_floatVectorCombiner;  // unit and pname glTexEnvfv set last
 };
@@ -345,12 +345,14 @@ void CSequence::Scalars(int kind)
                   0x0B60, 0x4000, 0x4005, 0x0B50, 0x0B20, 0x809D, 0x0BA1, 0x0B10,        0x8861, 0x8037,
                   0x803A, 0x809E, 0x809F, 0x0C11, 0x0B90, 0x0DE1, 0x80A0, kMatrixPalette});
         const bool on = Coin();
+        if (cap == 0x0B57 && on && Deliberate("colour material switched on")) {
+            float colour[4];
+            gl.glGetFloatv(0x0B00, colour);  // GL_CURRENT_COLOR
+        }
         Do(on ? kEnable : kDisable, [&] { on ? gl.glEnable(cap) : gl.glDisable(cap); return SPayload().U32(cap); });
         if (cap == kMatrixPalette) {
             EXPECT_EQ(m_lastError, 0x500u) << "Mesa knows no matrix palette";
         }
-        if (cap == 0x0B57 && on)  // GL_COLOR_MATERIAL
-            m_colourMaterial = true;
         break;
     }
     case 2: {
@@ -1124,7 +1126,7 @@ void CSequence::Compare()
             EXPECT_EQ(v, V(s.lights[l][p], n)) << "light " << l << " parameter " << p;
         }
     for (int p = 0; p < 5; ++p) {
-        if (!set(s.material[p], initial.material[p]) || (p <= 1 && m_colourMaterial && Deliberate("colour material")))
+        if (!set(s.material[p], initial.material[p]))
             continue;
         // One material for both faces: the front one is asked for.
         const int n = p == 4 ? 1 : 4;
