@@ -6,6 +6,7 @@
 #include "Diagnostics.h"
 #include "egl/EglCurrent.h"
 #include "egl/EglMaps.h"
+#include "egl/FreshSurfaces.h"
 #include "es1/Es1Play.h"
 #include "es1/Es1Restore.h"
 #include "es2/Es2Restore.h"
@@ -152,6 +153,15 @@ void CAnalysisPlayback::RestoreOneContext(SContextRestore& r, uint64_t recorded)
     const SEglContext* context = egl.contexts.Get(recorded);
     const int api = context ? EglContextApi(*context) : 0;
     const uint64_t group = EglShareGroup(egl, recorded);
+    if (context) {
+        // A context the trace has not made current on a surface yet takes its viewport and scissor
+        // box from the one it first will, whatever surface the host has bound it to.
+        const uint64_t hostContext = ContextHandleMap::Get(DisplayHandleMap::Get(context->display), recorded);
+        if (context->firstDrawSurface == 0)
+            NoteFirstBoxOwed(hostContext);
+        else
+            ForgetFirstBoxOwed(hostContext);
+    }
     // A context no call of its API ran in yet is restored to the defaults all the same: the host's may
     // hold what an earlier pass left there.
     SEs1State es1, heldEs1;

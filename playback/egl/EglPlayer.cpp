@@ -431,6 +431,7 @@ constexpr SCase kCases[] = {
             PlaybackLine("Error pos eglCreateContext: 0x%x", p.playback.LastHostError());
         }
         ContextHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(context));
+        ForgetFirstBoxOwed(reinterpret_cast<uint64_t>(context));
         NoteHostContext(reinterpret_cast<uint64_t>(context), share);
         return EEnd::CheckHostError;
     }},
@@ -523,6 +524,7 @@ constexpr SCase kCases[] = {
             KeepSurfaceSize(pb);
         }
         ClearNewSurface(d, reinterpret_cast<uint64_t>(draw), reinterpret_cast<uint64_t>(context));
+        SetOwedFirstBox(d, reinterpret_cast<uint64_t>(draw), reinterpret_cast<uint64_t>(context));
         AfterHostMakeCurrent();  // after the error checks: it may destroy a released context
         uint64_t kept = d;
         uint32_t width = pb.SurfaceWidth(), height = pb.SurfaceHeight();

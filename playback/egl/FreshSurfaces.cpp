@@ -67,7 +67,61 @@ void ClearKeepingState(Host& gl)
         XQF_HOST(gl, glEnable)(GL_SCISSOR_TEST);
 }
 
+std::set<uint64_t>& OwedFirstBoxes()
+{
+    static std::set<uint64_t> contexts;
+    return contexts;
+}
+
+// The API of a host context (1 or 2), 0 when `draw` is not current on the host (the make-current
+// failed, which the host reported).
+int CurrentApi(uint64_t display, uint64_t draw, uint64_t context)
+{
+    SEglHost& egl = *SEglHost::Instance();
+    EGLint version = 0;
+    XQF_HOST(egl, eglQueryContext)(reinterpret_cast<EGLDisplay>(display), reinterpret_cast<EGLContext>(context),
+                                   EGL_CONTEXT_CLIENT_VERSION, &version);
+    if (XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW) != reinterpret_cast<EGLSurface>(draw))
+        return 0;
+    return version == 1 ? 1 : 2;
+}
+
+template <class Host>
+void SetBox(Host& gl, GLint width, GLint height)
+{
+    XQF_HOST(gl, glViewport)(0, 0, width, height);
+    XQF_HOST(gl, glScissor)(0, 0, width, height);
+}
+
 } // namespace
+
+void NoteFirstBoxOwed(uint64_t hostContext)
+{
+    if (hostContext != 0)
+        OwedFirstBoxes().insert(hostContext);
+}
+
+void ForgetFirstBoxOwed(uint64_t hostContext) { OwedFirstBoxes().erase(hostContext); }
+
+void SetOwedFirstBox(uint64_t display, uint64_t draw, uint64_t context)
+{
+    if (draw == 0 || context == 0 || OwedFirstBoxes().count(context) == 0)
+        return;
+    const int api = CurrentApi(display, draw, context);
+    if (api == 0)
+        return;
+    OwedFirstBoxes().erase(context);
+    SEglHost& egl = *SEglHost::Instance();
+    EGLint width = 0, height = 0;
+    XQF_HOST(egl, eglQuerySurface)(reinterpret_cast<EGLDisplay>(display), reinterpret_cast<EGLSurface>(draw),
+                                   EGL_WIDTH, &width);
+    XQF_HOST(egl, eglQuerySurface)(reinterpret_cast<EGLDisplay>(display), reinterpret_cast<EGLSurface>(draw),
+                                   EGL_HEIGHT, &height);
+    if (api == 1)
+        SetBox(*SEs1Host::Instance(), width, height);
+    else
+        SetBox(*SEs2Host::Instance(), width, height);
+}
 
 void NoteNewSurface(uint64_t hostSurface)
 {
@@ -79,13 +133,10 @@ void ClearNewSurface(uint64_t display, uint64_t draw, uint64_t context)
 {
     if (draw == 0 || context == 0 || NewSurfaces().erase(draw) == 0)
         return;
-    SEglHost& egl = *SEglHost::Instance();
-    EGLint version = 0;
-    XQF_HOST(egl, eglQueryContext)(reinterpret_cast<EGLDisplay>(display), reinterpret_cast<EGLContext>(context),
-                                   EGL_CONTEXT_CLIENT_VERSION, &version);
-    if (XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW) != reinterpret_cast<EGLSurface>(draw))
-        return;  // the make-current failed: the host reported it
-    if (version == 1)
+    const int api = CurrentApi(display, draw, context);
+    if (api == 0)
+        return;
+    if (api == 1)
         ClearKeepingState(*SEs1Host::Instance());
     else
         ClearKeepingState(*SEs2Host::Instance());

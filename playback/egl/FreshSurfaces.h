@@ -11,3 +11,14 @@ void NoteNewSurface(uint64_t hostSurface);
 
 // After the host made `context` current with `draw` on `display`: clears `draw` if it is new.
 void ClearNewSurface(uint64_t display, uint64_t draw, uint64_t context);
+
+// A context the player made current on a surface (a restore) before the trace first did: GL sized
+// its viewport and scissor box to that surface then, where the trace's first make-current with a
+// surface sizes them to its own. Noted by the restore, settled by the player's make-current.
+void NoteFirstBoxOwed(uint64_t hostContext);
+// A host context made now owes nothing, whatever context had its address before.
+void ForgetFirstBoxOwed(uint64_t hostContext);
+
+// After the host made `context` current with `draw`: sets the viewport and scissor box to `draw`'s
+// size if the context owes them.
+void SetOwedFirstBox(uint64_t display, uint64_t draw, uint64_t context);
