@@ -37,6 +37,13 @@ void BindFixedTexture(CGenerator& g, GLuint name)
 void Capability(CGenerator& g, GLenum capability, bool on)
 {
     CRecorder& r = g.r;
+    if (on && capability == GL_COLOR_MATERIAL) {
+        // Mesa applies a glMaterial it still holds back at the switch after the colour, where GL
+        // takes the colour: asking for the colour (not logged) flushes both, so that the direct run
+        // is GL's, as the player's is.
+        GLfloat colour[4];
+        XQF_HOST(r.Mesa().gl1, glGetFloatv)(GL_CURRENT_COLOR, colour);
+    }
     if (on)
         GL1(glEnable)(capability);
     else
