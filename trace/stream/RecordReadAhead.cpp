@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -145,11 +146,13 @@ bool CRecordReadAhead::WaitForRoom(SShared& shared)
 
 void CRecordReadAhead::Run(SShared& shared, int fd, uint64_t at, uint64_t size)
 {
-    std::vector<uint8_t> buffer;
+    // One buffer of the largest read, left unfilled: a vector resized to each read's length would
+    // fill what every longer read adds with zeros first.
+    const std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kMostRead]);
     uint64_t bufferBegin = 0, bufferEnd = 0;
     uint64_t runStart = at, lastRun = 0;
     constexpr uint64_t kHeader = CRecordStream::kHeaderBytes;
-    while (at <= size && size - at >= kHeader) {
+    while (buffer && at <= size && size - at >= kHeader) {
         if (at < bufferBegin || at + kHeader > bufferEnd) {
             // A run that just began is guessed as long as the one before; one that outgrew what
             // was read gets as much again as it has so far.
@@ -157,15 +160,14 @@ void CRecordReadAhead::Run(SShared& shared, int fd, uint64_t at, uint64_t size)
             const uint64_t length = std::min(std::clamp(guess, kLeastRead, kMostRead), size - at);
             if (!WaitForRoom(shared))
                 break;
-            buffer.resize(size_t(length));
-            const size_t n = ReadAt(fd, buffer.data(), length, at);
+            const size_t n = ReadAt(fd, buffer.get(), length, at);
             if (n < kHeader)
                 break;  // the file was cut, or cannot be read: the walk finds out for itself
             bufferBegin = at;
             bufferEnd = at + n;
             Publish(shared, bufferBegin, bufferEnd);
         }
-        const uint8_t* h = buffer.data() + (at - bufferBegin);
+        const uint8_t* h = buffer.get() + (at - bufferBegin);
         const uint32_t payload = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
         if (payload >= kBlockRecordBytes) {
             // The run ends with the block's header and fields; the next begins after the block.
