@@ -1,4 +1,5 @@
 #include "EglMaps.h"
+#include "FreshSurfaces.h"
 
 #include "Diagnostics.h"
 #include "Playback.h"
@@ -173,6 +174,7 @@ void NoteHostContext(uint64_t hostContext, uint64_t hostShare)
     ForgetArrayStrides(reinterpret_cast<void*>(hostContext));
     ForgetEs2ProgramChangesOf(reinterpret_cast<const void*>(hostContext));
     ForgetAppProgramOf(reinterpret_cast<const void*>(hostContext));
+    ForgetFirstBoxOwed(hostContext);
     NoteEs2ShareGroup(reinterpret_cast<const void*>(hostContext), reinterpret_cast<const void*>(hostShare));
 }
 

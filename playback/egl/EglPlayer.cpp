@@ -431,7 +431,6 @@ constexpr SCase kCases[] = {
             PlaybackLine("Error pos eglCreateContext: 0x%x", p.playback.LastHostError());
         }
         ContextHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(context));
-        ForgetFirstBoxOwed(reinterpret_cast<uint64_t>(context));
         NoteHostContext(reinterpret_cast<uint64_t>(context), share);
         return EEnd::CheckHostError;
     }},
