@@ -411,7 +411,7 @@ void DropUnheldObjects(SEs2Host& gl, const SEs2State& snapshot)
 
 } // namespace
 
-std::vector<uint32_t> BoundOrphanKeys(const SEs2State& s)
+std::vector<uint32_t> BoundOrphanKeys(const SEs2State& s, bool everyVertexArray)
 {
     std::vector<uint32_t> keys;
     const auto add = [&keys](uint32_t key) {
@@ -425,6 +425,8 @@ std::vector<uint32_t> BoundOrphanKeys(const SEs2State& s)
     add(s.renderbufferBinding);
     add(s.arrayBufferBinding);
     for (const auto& [name, va] : s.vertexArrays) {
+        if (!everyVertexArray && name != s.vertexArrayBinding)
+            continue;
         add(va.elementArrayBuffer);
         for (const auto& entry : va.pointers)
             add(entry.record.buffer);
@@ -435,7 +437,7 @@ std::vector<uint32_t> BoundOrphanKeys(const SEs2State& s)
 void UnnameEs2Orphans(const SEs2State& snapshot)
 {
     SEs2Host& gl = *SEs2Host::Instance();
-    const std::vector<uint32_t> bound = BoundOrphanKeys(snapshot);
+    const std::vector<uint32_t> bound = BoundOrphanKeys(snapshot, false);
     UnnameOrphans(gl, [&](uint32_t key) { return Holds(bound, key); });
     XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, FramebufferNameMap::Get(snapshot.framebufferBinding));
 }
@@ -515,10 +517,11 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
     XQF_HOST(gl, glViewport)(snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2], snapshot.viewport[3]);
 
     Framebuffers(gl, snapshot);
-    const std::vector<uint32_t> bound = BoundOrphanKeys(snapshot);
-    UnnameOrphans(gl, [&](uint32_t key) { return Holds(bound, key) || (boundOrphans && Holds(*boundOrphans, key)); });
-
+    // After the vertex-array objects take their buffers: those of an object not bound keep them
+    // without names.
     VertexArrays(gl, snapshot, contextHeld ? current : nullptr);
+    const std::vector<uint32_t> bound = BoundOrphanKeys(snapshot, false);
+    UnnameOrphans(gl, [&](uint32_t key) { return Holds(bound, key) || (boundOrphans && Holds(*boundOrphans, key)); });
     XQF_HOST(gl, glBindBuffer)(GL_ARRAY_BUFFER, HostBuffer(gl, snapshot.arrayBufferBinding));
     XQF_HOST(gl, glBindFramebuffer)(GL_FRAMEBUFFER, FramebufferNameMap::Get(snapshot.framebufferBinding));
     XQF_HOST(gl, glBindRenderbuffer)(GL_RENDERBUFFER, RenderbufferNameMap::Get(snapshot.renderbufferBinding));

@@ -19,11 +19,14 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
                      const std::vector<uint32_t>* boundOrphans = nullptr, bool groupSent = false);
 // After every context of a share group is restored, in each: the objects orphan keys name that this
 // context does not bind lose their host names here (a context deleting a texture lets go of
-// it in its own units alone), as they have none in the trace.
+// it in its own units alone), as they have none in the trace. A vertex-array object the context
+// does not bind keeps its buffers whatever their names (GL takes a deleted buffer from the bound
+// one alone), so their names go too.
 void UnnameEs2Orphans(const SEs2State& snapshot);
 // The orphan keys the state's bindings name: texture units, the renderbuffer binding, the array
-// binding and the vertex-array objects' element buffers and attribute arrays.
-std::vector<uint32_t> BoundOrphanKeys(const SEs2State& s);
+// binding and the element buffers and attribute arrays of every vertex-array object, or of the
+// bound one alone.
+std::vector<uint32_t> BoundOrphanKeys(const SEs2State& s, bool everyVertexArray = true);
 // After every context of a share group is restored, in each: a program deleted while in use, which
 // contexts of the group shared, loses the host name their restores found it by, as the player
 // unmaps it when the trace deletes it.
