@@ -73,24 +73,21 @@ std::set<uint64_t>& OwedFirstBoxes()
     return contexts;
 }
 
-// The API of a host context (1 or 2), 0 when `draw` is not current on the host (the make-current
-// failed, which the host reported).
-int CurrentApi(uint64_t display, uint64_t draw, uint64_t context)
+// Calls `work` with the host table of `context`'s API, once the host made it current with `draw`;
+// nothing when that make-current failed (the host reported it).
+template <class Work>
+void OnCurrentHost(uint64_t display, uint64_t draw, uint64_t context, Work&& work)
 {
     SEglHost& egl = *SEglHost::Instance();
     EGLint version = 0;
     XQF_HOST(egl, eglQueryContext)(reinterpret_cast<EGLDisplay>(display), reinterpret_cast<EGLContext>(context),
                                    EGL_CONTEXT_CLIENT_VERSION, &version);
     if (XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW) != reinterpret_cast<EGLSurface>(draw))
-        return 0;
-    return version == 1 ? 1 : 2;
-}
-
-template <class Host>
-void SetBox(Host& gl, GLint width, GLint height)
-{
-    XQF_HOST(gl, glViewport)(0, 0, width, height);
-    XQF_HOST(gl, glScissor)(0, 0, width, height);
+        return;
+    if (version == 1)
+        work(*SEs1Host::Instance());
+    else
+        work(*SEs2Host::Instance());
 }
 
 } // namespace
@@ -107,20 +104,17 @@ void SetOwedFirstBox(uint64_t display, uint64_t draw, uint64_t context)
 {
     if (draw == 0 || context == 0 || OwedFirstBoxes().count(context) == 0)
         return;
-    const int api = CurrentApi(display, draw, context);
-    if (api == 0)
-        return;
-    OwedFirstBoxes().erase(context);
-    SEglHost& egl = *SEglHost::Instance();
-    EGLint width = 0, height = 0;
-    XQF_HOST(egl, eglQuerySurface)(reinterpret_cast<EGLDisplay>(display), reinterpret_cast<EGLSurface>(draw),
-                                   EGL_WIDTH, &width);
-    XQF_HOST(egl, eglQuerySurface)(reinterpret_cast<EGLDisplay>(display), reinterpret_cast<EGLSurface>(draw),
-                                   EGL_HEIGHT, &height);
-    if (api == 1)
-        SetBox(*SEs1Host::Instance(), width, height);
-    else
-        SetBox(*SEs2Host::Instance(), width, height);
+    OnCurrentHost(display, draw, context, [&](auto& gl) {
+        OwedFirstBoxes().erase(context);
+        SEglHost& egl = *SEglHost::Instance();
+        const auto dpy = reinterpret_cast<EGLDisplay>(display);
+        const auto surface = reinterpret_cast<EGLSurface>(draw);
+        EGLint width = 0, height = 0;
+        XQF_HOST(egl, eglQuerySurface)(dpy, surface, EGL_WIDTH, &width);
+        XQF_HOST(egl, eglQuerySurface)(dpy, surface, EGL_HEIGHT, &height);
+        XQF_HOST(gl, glViewport)(0, 0, width, height);
+        XQF_HOST(gl, glScissor)(0, 0, width, height);
+    });
 }
 
 void NoteNewSurface(uint64_t hostSurface)
@@ -133,11 +127,5 @@ void ClearNewSurface(uint64_t display, uint64_t draw, uint64_t context)
 {
     if (draw == 0 || context == 0 || NewSurfaces().erase(draw) == 0)
         return;
-    const int api = CurrentApi(display, draw, context);
-    if (api == 0)
-        return;
-    if (api == 1)
-        ClearKeepingState(*SEs1Host::Instance());
-    else
-        ClearKeepingState(*SEs2Host::Instance());
+    OnCurrentHost(display, draw, context, [](auto& gl) { ClearKeepingState(gl); });
 }
