@@ -22,6 +22,13 @@ inline uint32_t ActiveUnit(const SEs1State& s)
     return unit < uint32_t(kEs1Units) ? unit : kNoUnit;
 }
 
+// Whether a capability of the tracked table is switched on.
+inline bool CapabilityOn(const SEs1State& s, uint32_t cap)
+{
+    const int at = Es1TableIndex(kEs1Capabilities, cap);
+    return at >= 0 && s.capabilities[at] != 0;
+}
+
 // 16.16 fixed point as a float.
 inline float Fixed(int32_t v) { return float(v) * (1.0f / 65536.0f); }
 

@@ -382,12 +382,6 @@ bool MarkGpuMade(SEs1State& s, uint32_t frame, uint32_t texture, uint32_t level)
 
 namespace {
 
-bool On(const SEs1State& s, uint32_t cap)
-{
-    const int at = Es1TableIndex(kEs1Capabilities, cap);
-    return at >= 0 && s.capabilities[at] != 0;
-}
-
 // A draw or clear writes the bound framebuffer's colour texture, if it has one, and the depth and
 // stencil images it names.
 bool MarkDrawn(SEs1State& s, uint32_t frame, objects::SDrawnBuffers buffers)
@@ -403,7 +397,8 @@ bool MarkDrawn(SEs1State& s, uint32_t frame, objects::SDrawnBuffers buffers)
 
 bool MarkDrawnTexture(SEs1State& s, uint32_t frame)
 {
-    return MarkDrawn(s, frame, {On(s, gltoken::DEPTH_TEST) && s.depthMask != 0, On(s, gltoken::STENCIL_TEST)});
+    const bool depth = CapabilityOn(s, gltoken::DEPTH_TEST) && s.depthMask != 0;
+    return MarkDrawn(s, frame, {depth, CapabilityOn(s, gltoken::STENCIL_TEST)});
 }
 
 bool MarkMipmapsGenerated(SEs1State& s, uint32_t target)

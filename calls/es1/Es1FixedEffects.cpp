@@ -247,17 +247,11 @@ bool Es1Effect(const CEs1_glStencilOp_v1& c, SEs1State& s, uint32_t)
 
 namespace {
 
-bool ColourMaterialOn(const SEs1State& s)
-{
-    const int i = Es1TableIndex(kEs1Capabilities, gltoken::COLOR_MATERIAL);
-    return i >= 0 && s.capabilities[i] != 0;
-}
-
 // While GL_COLOR_MATERIAL is on, the material's ambient and diffuse (both faces) are the current
 // colour: set by glColor and by the switch itself, kept when it goes off, and deaf to glMaterial.
 void TrackColour(const float (&colour)[4], SEs1State& s)
 {
-    if (!ColourMaterialOn(s))
+    if (!CapabilityOn(s, gltoken::COLOR_MATERIAL))
         return;
     std::copy(colour, colour + 4, s.material[0]);
     std::copy(colour, colour + 4, s.material[1]);
@@ -471,7 +465,7 @@ bool MaterialVector(const Call& c, SEs1State& s)
     if (v.Count() < n)
         return true;
     if ((pname == kAmbientAndDiffuse || pname == gltoken::AMBIENT || pname == gltoken::DIFFUSE) &&
-        ColourMaterialOn(s))
+        CapabilityOn(s, gltoken::COLOR_MATERIAL))
         return true;  // the current colour holds them
     if (pname == kAmbientAndDiffuse) {
         CopyValues(v, n, s.material[0]);
