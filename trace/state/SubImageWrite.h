@@ -11,6 +11,7 @@
 #include "state/SharedBytes.h"
 #include "state/TexBytes.h"
 #include "state/UnpackRows.h"
+#include "stream/WalkCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,12 +28,13 @@ struct SSubImage
 };
 
 // The update a glTexSubImage2D record holds (ES 1.1 and ES 2.0 rows name their items alike), made
-// in state `s`.
+// in state `s`. Its bytes are read where the load's walk holds a copy of them (WalkCopyOf): a
+// toolkit's glyphs come from a sheet under a row length, a few bytes of each of many cold rows.
 template <class Call, class Pixels, class State>
 SSubImage SubImageOf(const Call& c, const Pixels& pixels, const State& s)
 {
     SSubImage sub;
-    sub.pixels = pixels.GetData();
+    sub.pixels = WalkCopyOf(pixels.GetData(), pixels.size);
     sub.size = pixels.size;
     sub.xoffset = c.template Item<"xoffset">().Value();
     sub.yoffset = c.template Item<"yoffset">().Value();
@@ -152,6 +154,7 @@ bool WriteCompressedSubImage(const Level& level, int32_t x, int32_t y, int32_t w
                              const uint8_t* pixels, uint64_t size, Writable&& writable)
 {
     const uint32_t block = CompressedBlockBytes(format);
+    pixels = WalkCopyOf(pixels, size);
     if (!level.compressed || format != level.format || block == 0 || !pixels || level.width <= 0 ||
         level.height <= 0 || x < 0 || y < 0 || width <= 0 || height <= 0 || x % 4 != 0 || y % 4 != 0 ||
         int64_t(x) + width > level.width || int64_t(y) + height > level.height ||

@@ -1,6 +1,7 @@
 #include "MemoryManager.h"
 
 #include "RecordReadAhead.h"
+#include "WalkCopy.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -48,6 +49,7 @@ bool MemoryManager::Open(const CXQFTString& path)
     }
     m_fileSize = m_position = m_windowStart = m_fill = 0;
     m_runs = nullptr;
+    ThisThreadWalkCopy() = {};
     m_lastError.Clear();
 
     // O_NONBLOCK: a FIFO in the trace's place would hold the open until a writer came; it is
@@ -96,8 +98,15 @@ bool MemoryManager::Open(const CXQFTString& path)
     return LoadWindow(0);
 }
 
+SWalkCopy& ThisThreadWalkCopy()
+{
+    thread_local SWalkCopy copy;
+    return copy;
+}
+
 void MemoryManager::Close()
 {
+    ThisThreadWalkCopy() = {};
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
@@ -116,6 +125,7 @@ void MemoryManager::SetCapacity(uint64_t bytes)
         return;
     // From here on the reads go through a window of this size, mapped file or not.
     m_runs = nullptr;
+    ThisThreadWalkCopy() = {};
     delete[] m_buffer;
     m_buffer = nullptr;
     m_window = nullptr;
@@ -135,6 +145,7 @@ void MemoryManager::ReadRunsFrom(CRecordReadAhead* runs)
     if (!m_mapping || m_window == m_buffer)
         return;
     m_runs = runs;
+    ThisThreadWalkCopy() = {};
     // Back to the whole mapping; with runs the next read loads the window of its run.
     m_window = const_cast<unsigned char*>(m_mapping->Data());
     m_windowStart = 0;
@@ -151,7 +162,9 @@ void MemoryManager::LoadRunWindow(uint64_t n)
     if (copied >= n) {
         m_window = m_runCopy.data();
         m_fill = copied;
+        ThisThreadWalkCopy() = {reinterpret_cast<uintptr_t>(m_mapping->Data() + m_position), m_window, m_fill};
     } else {
+        ThisThreadWalkCopy() = {};
         // Bytes between the runs (a block's fields past those read with its header): only those.
         m_window = const_cast<unsigned char*>(m_mapping->Data()) + m_position;
         m_fill = n;
