@@ -156,12 +156,17 @@ void MemoryManager::ReadRunsFrom(CRecordReadAhead* runs)
 
 void MemoryManager::LoadRunWindow(uint64_t n)
 {
-    const uint64_t copied = m_runs->CopyRun(m_position, n, m_runCopy);
+    uint64_t size = 0;
+    const uint8_t* run = m_runs->TakeRun(m_position, n, size, m_runCopy);
+    // The run may have been read a while before: a file cut or rewritten since is told by the
+    // mapping as if the walk had read it now (the walk stops at its next record).
+    if (run)
+        m_mapping->Check();
     ++m_loads;
     m_windowStart = m_position;
-    if (copied >= n) {
-        m_window = m_runCopy.data();
-        m_fill = copied;
+    if (run) {
+        m_window = const_cast<unsigned char*>(run);
+        m_fill = size;
         ThisThreadWalkCopy() = {reinterpret_cast<uintptr_t>(m_mapping->Data() + m_position), m_window, m_fill};
     } else {
         ThisThreadWalkCopy() = {};

@@ -4,11 +4,14 @@
 #include "RecordStream.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <system_error>
@@ -49,9 +52,6 @@ CRecordReadAhead::CRecordReadAhead(CFileMapping* mapping, uint64_t firstRecord) 
         close(fd);  // no thread to spare: the walk reads its pages as it goes
         return;
     }
-    m_copyFd = m_mapping->OpenReader();
-    if (m_copyFd >= 0)
-        posix_fadvise(m_copyFd, 0, 0, POSIX_FADV_RANDOM);
 }
 
 CRecordReadAhead::~CRecordReadAhead()
@@ -64,8 +64,6 @@ CRecordReadAhead::~CRecordReadAhead()
         m_shared->room.notify_one();
         m_thread.join();
     }
-    if (m_copyFd >= 0)
-        close(m_copyFd);
     if (m_mapping)
         m_mapping->SetSparseReads(false);
 }
@@ -77,43 +75,80 @@ void CRecordReadAhead::Wake()
     m_shared->room.notify_one();
 }
 
-uint64_t CRecordReadAhead::CopyRun(uint64_t at, uint64_t need, std::vector<uint8_t>& out)
+const uint8_t* CRecordReadAhead::TakeRun(uint64_t at, uint64_t need, uint64_t& size, std::vector<uint8_t>& out)
 {
-    if (!m_shared || m_copyFd < 0)
-        return 0;
-    uint64_t end;
-    {
-        std::unique_lock<std::mutex> lock(m_shared->lock);
-        for (;;) {
-            // The reads are in file order: one pass follows the reads that join up from at.
-            end = at;
-            for (const auto& [begin, readEnd] : m_shared->reads)
-                if (begin <= end && readEnd > end)
-                    end = readEnd;
-            if (end - at >= need)
-                break;
-            // Past the last read the thread has yet to get there, unless it waits for the walk or
-            // is done; before it, the bytes lie between the runs.
-            if (end < m_shared->frontier || m_shared->waiting || m_shared->done)
-                return 0;
-            m_shared->published.wait(lock);
+    if (!m_shared)
+        return nullptr;
+    std::unique_lock<std::mutex> lock(m_shared->lock);
+    for (;;) {
+        // The reads are in file order (a header cut by a read's end is read again with the next):
+        // one pass finds a read holding the bytes whole, and how far the reads join up from at.
+        const SRead* whole = nullptr;
+        uint64_t end = at;
+        for (const SRead& read : m_shared->reads) {
+            if (read.begin <= at && read.end >= at + need && (!whole || read.end > whole->end))
+                whole = &read;
+            if (read.begin <= end && read.end > end)
+                end = read.end;
         }
+        if (whole) {
+            m_shared->window = whole->block;
+            size = whole->end - at;
+            return whole->bytes + (at - whole->begin);
+        }
+        if (end - at >= need) {
+            // Across reads (a record the thread's read cut): their bytes are put together.
+            size = std::max(need, std::min(end - at, kMostCopy));
+            if (out.size() < size)
+                out.resize(size_t(size));
+            uint64_t filled = at;
+            for (const SRead& read : m_shared->reads)
+                if (read.begin <= filled && read.end > filled && filled < at + size) {
+                    const uint64_t n = std::min(read.end, at + size) - filled;
+                    std::memcpy(out.data() + (filled - at), read.bytes + (filled - read.begin), size_t(n));
+                    filled += n;
+                }
+            m_shared->window.reset();
+            return out.data();
+        }
+        // Past the last read the thread has yet to get there, unless it waits for the walk or
+        // is done; before it, the bytes lie between the runs.
+        if (end < m_shared->frontier || m_shared->waiting || m_shared->done)
+            return nullptr;
+        m_shared->published.wait(lock);
     }
-    const uint64_t length = std::max(need, std::min(end - at, kMostCopy));
-    if (out.size() < length)
-        out.resize(size_t(length));
-    const size_t n = ReadAt(m_copyFd, out.data(), length, at);
-    return n >= need ? n : 0;
 }
 
-void CRecordReadAhead::Publish(SShared& shared, uint64_t begin, uint64_t end)
+void CRecordReadAhead::Publish(SShared& shared, SRead read)
 {
     {
         const std::lock_guard<std::mutex> lock(shared.lock);
-        shared.reads.emplace_back(begin, end);
-        shared.frontier = end;
+        shared.frontier = read.end;
+        shared.reads.push_back(std::move(read));
     }
     shared.published.notify_one();
+}
+
+std::shared_ptr<uint8_t[]> CRecordReadAhead::FreeBlock(SShared& shared)
+{
+    const std::lock_guard<std::mutex> lock(shared.lock);
+    for (const std::shared_ptr<uint8_t[]>& block : shared.blocks)
+        if (block.use_count() == 1)
+            return block;
+    // Aligned to a huge page and asked to be one: the pages of a new block are each a fault, and
+    // a virtual machine's faults cost more than the reads that fill them.
+    void* bytes = std::aligned_alloc(kBlockBytes, kBlockBytes);
+    if (!bytes)
+        return nullptr;
+    madvise(bytes, kBlockBytes, MADV_HUGEPAGE);
+    std::shared_ptr<uint8_t[]> block;
+    try {
+        block = std::shared_ptr<uint8_t[]>(static_cast<uint8_t*>(bytes), [](uint8_t* p) { std::free(p); });
+        shared.blocks.push_back(block);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return block;
 }
 
 bool CRecordReadAhead::WaitForRoom(SShared& shared)
@@ -123,17 +158,17 @@ bool CRecordReadAhead::WaitForRoom(SShared& shared)
         if (shared.stop)
             return false;
         const uint64_t walked = shared.walked.load(std::memory_order_relaxed);
-        while (!shared.reads.empty() && shared.reads.front().second <= walked)
+        while (!shared.reads.empty() && shared.reads.front().end <= walked)
             shared.reads.pop_front();
         uint64_t ahead = 0;
-        for (const auto& [begin, end] : shared.reads)
-            ahead += end - std::max(begin, walked);
+        for (const SRead& read : shared.reads)
+            ahead += read.end - std::max(read.begin, walked);
         if (ahead < kAheadBytes) {
             shared.wakeAt.store(UINT64_MAX, std::memory_order_relaxed);
             shared.waiting = false;
             return true;
         }
-        shared.wakeAt.store(shared.reads.front().second, std::memory_order_relaxed);
+        shared.wakeAt.store(shared.reads.front().end, std::memory_order_relaxed);
         if (!shared.waiting) {
             shared.waiting = true;
             shared.published.notify_one();
@@ -146,42 +181,65 @@ bool CRecordReadAhead::WaitForRoom(SShared& shared)
 
 void CRecordReadAhead::Run(SShared& shared, int fd, uint64_t at, uint64_t size)
 {
-    // One buffer of the largest read, left unfilled: a vector resized to each read's length would
-    // fill what every longer read adds with zeros first.
-    const std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kMostRead]);
-    uint64_t bufferBegin = 0, bufferEnd = 0;
+    // Reads are packed into the block in hand while they fit, so a run of small reads shares one.
+    std::shared_ptr<uint8_t[]> block;
+    uint64_t used = kBlockBytes;
+    auto read = [&](uint64_t from, uint64_t length) -> SRead {
+        if (kBlockBytes - used < length) {
+            block = FreeBlock(shared);
+            used = 0;
+            if (!block)
+                return {};
+        }
+        uint8_t* bytes = block.get() + used;
+        const size_t n = ReadAt(fd, bytes, length, from);
+        used += n;
+        return {from, from + n, block, bytes};
+    };
+    SRead framing;  // the read the records are framed from
     uint64_t runStart = at, lastRun = 0;
     constexpr uint64_t kHeader = CRecordStream::kHeaderBytes;
-    while (buffer && at <= size && size - at >= kHeader) {
-        if (at < bufferBegin || at + kHeader > bufferEnd) {
+    auto payloadAt = [&](uint64_t offset) {
+        const uint8_t* h = framing.bytes + (offset - framing.begin);
+        return uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
+    };
+    while (at <= size && size - at >= kHeader) {
+        uint64_t least = kHeader;
+        if (at >= framing.begin && at + kHeader <= framing.end && at > framing.begin) {
+            // A record of the run that the read cut is read again whole with the rest of the run:
+            // the walk takes it from there rather than from the mapping.
+            const uint64_t record = kHeader + uint64_t(payloadAt(at));
+            if (record < kHeader + kBlockRecordBytes && at + record > framing.end)
+                least = record;
+        }
+        if (at < framing.begin || at + least > framing.end) {
             // A run that just began is guessed as long as the one before; one that outgrew what
             // was read gets as much again as it has so far.
             const uint64_t guess = at == runStart && lastRun ? lastRun + lastRun / 32 + 64 : at - runStart;
-            const uint64_t length = std::min(std::clamp(guess, kLeastRead, kMostRead), size - at);
+            const uint64_t length = std::min(std::max(std::clamp(guess, kLeastRead, kMostRead), least), size - at);
             if (!WaitForRoom(shared))
                 break;
-            const size_t n = ReadAt(fd, buffer.get(), length, at);
-            if (n < kHeader)
+            framing = read(at, length);
+            if (framing.end - framing.begin < kHeader)
                 break;  // the file was cut, or cannot be read: the walk finds out for itself
-            bufferBegin = at;
-            bufferEnd = at + n;
-            Publish(shared, bufferBegin, bufferEnd);
+            Publish(shared, framing);
         }
-        const uint8_t* h = buffer.get() + (at - bufferBegin);
-        const uint32_t payload = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
+        const uint32_t payload = payloadAt(at);
         if (payload >= kBlockRecordBytes) {
             // The run ends with the block's header and fields; the next begins after the block.
             const uint64_t fieldsEnd = std::min(at + kHeader + kBlockFieldBytes, size);
-            if (fieldsEnd > bufferEnd) {
-                uint8_t fields[kBlockFieldBytes + kHeader];
-                if (ReadAt(fd, fields, fieldsEnd - bufferEnd, bufferEnd) == fieldsEnd - bufferEnd)
-                    Publish(shared, bufferEnd, fieldsEnd);
+            if (fieldsEnd > framing.end) {
+                const SRead fields = read(framing.end, fieldsEnd - framing.end);
+                if (fields.end == fieldsEnd)
+                    Publish(shared, fields);
             }
             lastRun = fieldsEnd - runStart;
             runStart = at + kHeader + payload;
         }
         at += kHeader + payload;
     }
+    block.reset();
+    framing = {};
     close(fd);
     {
         const std::lock_guard<std::mutex> lock(shared.lock);

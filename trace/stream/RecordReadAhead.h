@@ -13,10 +13,12 @@
 //   it to stop and joins it when it ends (the thread then waits for no disk read but the one it
 //   may be in, and its file is closed).
 // A wrong guess reads at most about as much again as the run it was made for.
-// The walk takes its record bytes from copies of those runs (CopyRun), read from the page cache
-// into one buffer it reuses, not from the mapping: on a virtual machine the first touch of each
-// page of a mapping costs a fault of the host's as well as the kernel's, several times what the
-// copy costs, and a run of records is spread over pages the walk would touch once only.
+// The walk takes its record bytes from the thread's reads themselves (TakeRun), not from the
+// mapping: on a virtual machine the first touch of each page of a mapping costs a fault of the
+// host's as well as the kernel's, several times what a read costs, and a run of records is spread
+// over pages the walk would touch once only. So each byte of a run is copied out of the page cache
+// once, by the thread, into blocks of kBlockBytes it packs its reads into and reuses once neither
+// the reads not yet walked over nor the walk's window lie in them.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -37,6 +39,8 @@ public:
     static constexpr uint64_t kLeastRead = 4 * 1024;
     static constexpr uint64_t kMostRead = 1024 * 1024;
     static constexpr uint64_t kAheadBytes = 2 * 1024 * 1024;
+    // The blocks the reads are packed into: a huge page each.
+    static constexpr uint64_t kBlockBytes = 2 * 1024 * 1024;
     // A block's own fields lie beside its header: read with the run before it.
     static constexpr uint64_t kBlockFieldBytes = 512;
 
@@ -59,17 +63,25 @@ public:
             Wake();
     }
 
-    // Whether a thread reads ahead, and the walk may ask for copies of what it read.
-    bool Active() const { return m_shared && m_copyFd >= 0; }
-    // Copies the bytes from at to the end of the runs read ahead that hold [at, at + need) into out
-    // (grown as needed, never shrunk), at most kMostCopy of them unless need is more; the count
-    // copied. 0 when those bytes are not read ahead (they lie in a block, or the thread stopped,
-    // or waits for the walk): the walk reads them from the mapping then. Waits while the thread
-    // has yet to get there.
-    uint64_t CopyRun(uint64_t at, uint64_t need, std::vector<uint8_t>& out);
+    // Whether a thread reads ahead, and the walk may take what it read.
+    bool Active() const { return bool(m_shared); }
+    // The bytes from at on that the reads ahead hold, [at, at + need) among them; `size` tells how
+    // many. They are those of one read where it holds all of [at, at + need), else a copy into out
+    // (grown as needed, never shrunk) of the reads that join up from at, at most kMostCopy of them
+    // unless need is more. Either stays valid until the next call. Null when those bytes are not
+    // read ahead (they lie in a block, or the thread stopped, or waits for the walk): the walk reads
+    // them from the mapping then. Waits while the thread has yet to get there.
+    const uint8_t* TakeRun(uint64_t at, uint64_t need, uint64_t& size, std::vector<uint8_t>& out);
     static constexpr uint64_t kMostCopy = 256 * 1024;
 
 private:
+    // A read ahead: the file's bytes [begin, end), at bytes inside block.
+    struct SRead
+    {
+        uint64_t begin = 0, end = 0;
+        std::shared_ptr<uint8_t[]> block;
+        const uint8_t* bytes = nullptr;
+    };
     // What the walk and the thread share.
     struct SShared
     {
@@ -82,18 +94,24 @@ private:
         uint64_t frontier = 0;   // where the last read ends
         std::atomic<uint64_t> walked{0};
         std::atomic<uint64_t> wakeAt{UINT64_MAX};  // the walk wakes the thread once it gets here
-        std::deque<std::pair<uint64_t, uint64_t>> reads;  // [begin, end) read ahead, not yet walked over
+        std::deque<SRead> reads;  // read ahead, not yet walked over
+        // Every block the thread made; one held here alone is free to reuse. Those holding reads
+        // or the walk's window are held there too, and change hands under the lock (the thread's
+        // own holds aside).
+        std::vector<std::shared_ptr<uint8_t[]>> blocks;
+        std::shared_ptr<uint8_t[]> window;  // the block of the bytes TakeRun gave last
     };
     static void Run(SShared& shared, int fd, uint64_t first, uint64_t size);
     // Waits while the reads not yet walked over come to kAheadBytes; false once stopped.
     static bool WaitForRoom(SShared& shared);
-    // Adds [begin, end) to the reads and tells a walk waiting in CopyRun.
-    static void Publish(SShared& shared, uint64_t begin, uint64_t end);
+    // Adds the read and tells a walk waiting in TakeRun.
+    static void Publish(SShared& shared, SRead read);
+    // A block no read nor the walk holds, or a new one (null when memory runs out).
+    static std::shared_ptr<uint8_t[]> FreeBlock(SShared& shared);
     void Wake();
 
     CFileMapping* m_mapping;
     // Null when no thread reads ahead; the thread is joined before it goes.
     std::unique_ptr<SShared> m_shared;
     std::thread m_thread;
-    int m_copyFd = -1;  // the walk's own reads of the runs (no read-around)
 };
