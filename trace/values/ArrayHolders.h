@@ -7,6 +7,7 @@
 #include "DataHolders.h"
 #include "apicall/CallArena.h"
 #include "stream/FileMapping.h"
+#include "stream/WalkCopy.h"
 
 #include <cstring>
 #include <cstdint>
@@ -124,19 +125,25 @@ public:
     // The elements held in memory, to fill or to read as a block; null for elements in the file.
     E* Held() { return m_kind == kInPlace ? m_store.local : m_kind == kInFile ? nullptr : m_store.heap; }
     const E* Held() const { return m_kind == kInPlace ? m_store.local : m_kind == kInFile ? nullptr : m_store.heap; }
+    // Elements in the file are read from the load's copy of the run while the trace loads
+    // (stream/WalkCopy.h): the effects applied then spare the mapping's cold pages.
     E operator[](size_t i) const
     {
         if (m_kind != kInFile)
             return Held()[i];
         E e;
-        std::memcpy(&e, m_store.file + i * sizeof(E), sizeof(E));
+        std::memcpy(&e, WalkCopyOf(m_store.file + i * sizeof(E), sizeof(E)), sizeof(E));
         return e;
     }
     // Copies the first n elements to out.
     void CopyTo(E* out, size_t n) const
     {
-        if (n != 0)
-            std::memcpy(out, Start(), n * sizeof(E));
+        if (n == 0)
+            return;
+        if (m_kind == kInFile)
+            std::memcpy(out, WalkCopyOf(m_store.file, n * sizeof(E)), n * sizeof(E));
+        else
+            std::memcpy(out, Held(), n * sizeof(E));
     }
 
 private:
