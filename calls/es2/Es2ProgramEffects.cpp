@@ -86,8 +86,12 @@ void SetAliasedElements(SEs2State& s, int32_t location)
     const auto [array, first] = ArrayElement(set->name.CStr());
     const size_t width = set->components;
     const size_t count = (set->kind == 0 ? set->ints.size() : set->floats.size()) / width;
-    for (auto& entry : *table) {
-        SEs2Uniform& e = entry.record;
+    // Looked through as const: a program's uniforms shared with a frame snapshot are copied only
+    // where an element changes, not all of them at every setter.
+    const CObjectTable<SEs2Uniform>& entries = *table;
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        const auto& entry = entries.EntryAt(i);
+        const SEs2Uniform& e = entry.record;
         if (entry.key == uint32_t(location) || e.components != set->components || e.kind != set->kind ||
             e.name.CStr() == nullptr)
             continue;
@@ -95,12 +99,16 @@ void SetAliasedElements(SEs2State& s, int32_t location)
         if (other != array)
             continue;
         const size_t held = (e.kind == 0 ? e.ints.size() : e.floats.size()) / width;
-        for (size_t k = std::max<size_t>(first, at); k < first + count && k < at + held; ++k)
+        const size_t from = std::max<size_t>(first, at), to = std::min(first + count, at + held);
+        if (from >= to)
+            continue;
+        SEs2Uniform& w = table->At(i);
+        for (size_t k = from; k < to; ++k)
             for (size_t c = 0; c < width; ++c) {
-                if (e.kind == 0)
-                    e.ints[(k - at) * width + c] = set->ints[(k - first) * width + c];
+                if (w.kind == 0)
+                    w.ints[(k - at) * width + c] = set->ints[(k - first) * width + c];
                 else
-                    e.floats[(k - at) * width + c] = set->floats[(k - first) * width + c];
+                    w.floats[(k - at) * width + c] = set->floats[(k - first) * width + c];
             }
     }
 }
