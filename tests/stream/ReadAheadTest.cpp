@@ -20,13 +20,16 @@ unsigned char Pattern(size_t at)
     return static_cast<unsigned char>((at * 7) ^ (at >> 8));
 }
 
-// Records of the given payload sizes, in turn until the file holds `least` bytes; the bytes a
-// pattern of their offset.
-std::vector<unsigned char> Records(const std::vector<uint32_t>& payloads, size_t least)
+// Records of the given payload sizes until the file holds `least` bytes: in turn, or picked at
+// random (a fixed sequence) so that runs between blocks vary and the thread's guesses of their
+// length fall short now and then. The bytes a pattern of their offset.
+std::vector<unsigned char> Records(const std::vector<uint32_t>& payloads, size_t least, bool shuffled = false)
 {
     std::vector<unsigned char> bytes;
+    uint64_t random = 12345;
     for (size_t r = 0; r == 0 || bytes.size() < least; ++r) {
-        const uint32_t payload = payloads[r % payloads.size()];
+        random = random * 6364136223846793005u + 1442695040888963407u;
+        const uint32_t payload = payloads[shuffled ? (random >> 33) % payloads.size() : r % payloads.size()];
         const unsigned char header[6] = {uint8_t(payload), uint8_t(payload >> 8), uint8_t(payload >> 16),
                                          uint8_t(payload >> 24), 1, 0};
         bytes.insert(bytes.end(), header, header + 6);
@@ -44,7 +47,7 @@ TEST(ReadAheadThread, TheWalkReadsEveryByteAsTheFileHoldsIt)
 {
     constexpr uint32_t kBlock = CRecordReadAhead::kBlockRecordBytes;
     const std::vector<unsigned char> bytes =
-        Records({12, 300, 4000, 15000, kBlock - 1, 40, kBlock, 9, 200000, 60000, 0, 700}, 24u << 20);
+        Records({12, 300, 4000, 15000, kBlock - 1, 40, kBlock, 9, 200000, 60000, 0, 700}, 24u << 20, true);
     CTempFile file(bytes);
     IOManager& io = IOManager::Instance();
     ASSERT_TRUE(io.Open(file.Path().c_str())) << io.LastError();
