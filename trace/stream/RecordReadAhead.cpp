@@ -135,18 +135,28 @@ std::shared_ptr<uint8_t[]> CRecordReadAhead::FreeBlock(SShared& shared)
     for (const std::shared_ptr<uint8_t[]>& block : shared.blocks)
         if (block.use_count() == 1)
             return block;
-    // Aligned to a huge page and asked to be one: the pages of a new block are each a fault, and
-    // a virtual machine's faults cost more than the reads that fill them.
-    void* bytes = std::aligned_alloc(kBlockBytes, kBlockBytes);
-    if (!bytes)
+    // A mapping of its own, aligned to a huge page and asked to be one: the pages of a new block
+    // are each a fault, and a virtual machine's faults cost more than the reads that fill them. Not
+    // the heap's, so that it goes with the load (an allocator may keep what is freed mapped).
+    const size_t span = 2 * kBlockBytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
         return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kBlockBytes - 1) & ~uintptr_t(kBlockBytes - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (start + span > aligned + kBlockBytes)
+        munmap(reinterpret_cast<void*>(aligned + kBlockBytes), start + span - aligned - kBlockBytes);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(aligned);
     madvise(bytes, kBlockBytes, MADV_HUGEPAGE);
+    auto unmap = [](uint8_t* p) { munmap(p, kBlockBytes); };
     std::shared_ptr<uint8_t[]> block;
     try {
-        block = std::shared_ptr<uint8_t[]>(static_cast<uint8_t*>(bytes), [](uint8_t* p) { std::free(p); });
+        block = std::shared_ptr<uint8_t[]>(bytes, unmap);
         shared.blocks.push_back(block);
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return nullptr;  // unmapped either way: by the constructor that failed, or with block
     }
     return block;
 }
