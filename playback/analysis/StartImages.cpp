@@ -905,7 +905,9 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
         else if (IsEs2StateKind(kind))
             walk.Visit(call, es2, index + 1);
     });
-    // The latest candidate whose unfilled images the frame does not read.
+    // The latest candidate whose unfilled images the frame does not read. Candidates leaving the same
+    // images unfilled get the same verdict: the frame is walked once for each such set.
+    std::vector<std::pair<std::vector<SImageKey>, std::vector<SImageKey>>> refused;
     for (uint32_t k = frame; k-- > first;) {
         const uint64_t bit = bitOf(k);
         if (!(started & bit) || (walk.dead & bit))
@@ -920,12 +922,17 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
             }
         if (ask.wholeWanted && !seed.images.empty())
             continue;
+        std::pair unfilled{seed.images, seed.packedImages};
+        if (std::find(refused.begin(), refused.end(), unfilled) != refused.end())
+            continue;
         std::vector<SStartFacts> facts;
         std::vector<SCoverDraw> draws;
         Classify(trace, frame, frame, facts, &draws, &seed);
         const EStartImages c = facts[frame].start;
-        if (c == EStartImages::Read || (c == EStartImages::Covered && !ask.passChecks))
+        if (c == EStartImages::Read || (c == EStartImages::Covered && !ask.passChecks)) {
+            refused.push_back(std::move(unfilled));
             continue;
+        }
         out.from = k;
         out.start = seed.images.empty() ? EStartImages::None : c;
         out.frameDraws = std::move(draws);
