@@ -415,6 +415,7 @@ private:
         uint32_t vertexShader = 0;
         const char* source = nullptr;
         std::vector<std::pair<uint32_t, std::string>> bindings;
+        const void* context = nullptr;  // the host context that linked it
         bool operator==(const SLinkedWith&) const = default;
     };
     SLinkedWith m_linkedWith[2];  // complexity, highlight

@@ -2,6 +2,7 @@
 // under a fragment shader of ours, which paints each draw grey (complexity) or green (highlight).
 #include "AnalysisPlayback.h"
 
+#include "host/HostCurrent.h"
 #include "host/HostTables.h"
 #include "host/DrawRuns.h"
 #include "host/HostShaderSettle.h"
@@ -210,6 +211,9 @@ void CAnalysisPlayback::PatchComplexityShader(uint32_t mode)
         }
     }
     wanted.vertexShader = V;
+    // Linked again in each context that draws with it: the host faulted drawing with the program in
+    // one context after another context of its group had drawn with it and deleted a program.
+    wanted.context = HostCurrentContext();
     if (attributes)
         for (const auto& entry : *attributes)
             if (entry.record.boundByName)
