@@ -845,6 +845,17 @@ EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame, std::vector<
     return out[frame].start;
 }
 
+namespace {
+
+// Two lists of the same images, each collected as the same kind (a seed's verdict depends on both).
+bool SameCollected(const std::vector<SImageKey>& a, const std::vector<SImageKey>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const SImageKey& x, const SImageKey& y) { return x == y && x.kind == y.kind; });
+}
+
+} // namespace
+
 SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const SNearAsk& ask)
 {
     SNearStart out;
@@ -923,7 +934,9 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
         if (ask.wholeWanted && !seed.images.empty())
             continue;
         std::pair unfilled{seed.images, seed.packedImages};
-        if (std::find(refused.begin(), refused.end(), unfilled) != refused.end())
+        if (std::any_of(refused.begin(), refused.end(), [&](const auto& r) {
+                return SameCollected(r.first, unfilled.first) && SameCollected(r.second, unfilled.second);
+            }))
             continue;
         std::vector<SStartFacts> facts;
         std::vector<SCoverDraw> draws;
