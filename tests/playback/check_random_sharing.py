@@ -13,12 +13,14 @@ that the direct run draws what GL defines rather than what the host's driver hap
   attached  a context that draws into, clears or copies from a framebuffer object of its own whose
             texture another context changed (its image or parameters, or drew into it) since it
             was attached, attaches it again first
+  errors    no ES call is recorded with an error (the scene's own model of the state went wrong)
   record    xqft-record plays the seed to its end
 
 usage: check_random_sharing.py BIN_DIR [--seeds A-B,C,...] [--frames N]
 The default seeds: 235 and 657 crashed the recorder before the copies were settled, 32, 150 and 158
-drew stale uniforms, 170 drew into a framebuffer whose texture another context had changed. The
-exit status is the number of failing seeds.
+drew stale uniforms, 170 drew into a framebuffer whose texture another context had changed; 60821
+(30 frames, its own test) deleted a vertex-array object that was not bound and took the bound one
+for gone. The exit status is the number of failing seeds.
 """
 import json
 import os
@@ -73,6 +75,8 @@ def violations(lines):
     for number, line in enumerate(lines, 1):
         call = json.loads(line)
         f, v = call["f"], call.get("v")
+        if call["id"] >= 2000 and call["err"] != 0:
+            found.append((number, "errors: %s recorded with error 0x%x" % (f, call["err"])))
         if f == "eglCreateContext":
             ctx, share = handle(v["return"]), handle(v["share_context"])
             group[ctx] = group.get(share, ctx) if share else ctx

@@ -1210,11 +1210,14 @@ bool VertexArray(CGenerator& g)
     SContextState& c = g.C();
     if (!c.vertexArrays.empty() && g.rng.Chance(35)) {
         const GLuint name = *std::next(c.vertexArrays.begin(), g.rng.Below(uint32_t(c.vertexArrays.size())));
-        if (g.rng.Chance(50) && c.vertexArray != name)
+        if (g.rng.Chance(50) && c.vertexArray != name) {
             r.BindVertexArray(name);
+            c.vertexArray = name;
+        }
         r.DeleteVertexArray(name);
         c.vertexArrays.erase(name);
-        c.vertexArray = 0;  // GL binds the default one when the bound one goes
+        if (c.vertexArray == name)
+            c.vertexArray = 0;  // GL binds the default one when the bound one goes; another stays bound
         return true;
     }
     GLuint name = 0;
