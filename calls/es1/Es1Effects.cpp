@@ -14,7 +14,6 @@
 #include "state/PixelSize.h"
 #include "state/SubImageWrite.h"
 #include "state/UnpackRows.h"
-#include "stream/WalkCopy.h"
 
 namespace xqft::es1 {
 
@@ -154,8 +153,7 @@ bool Es1Effect(const CEs1_glBufferSubData_v1& c, SEs1State& s, uint32_t frame)
         return true;
     const uint64_t n = std::min<uint64_t>({uint64_t(size), seen.size - uint64_t(offset), data.size});
     SEs1Buffer& b = *s.buffers.Get(name);
-    const uint32_t held = uint32_t(std::max<uint64_t>(b.capturedSize, uint64_t(offset) + n));
-    memcpy(WritableBytes(b.data, b.capturedSize, held, b.size) + offset, WalkCopyOf(data.GetData(), n), n);
+    WriteCapturedBytes(b.data, b.capturedSize, uint64_t(offset), data.GetData(), uint32_t(n), b.size);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "Es2EffectSupport.h"
 #include "apicall/CallArena.h"
 #include "state/UnpackRows.h"
-#include "stream/WalkCopy.h"
 
 #include <cstring>
 #include <memory>
@@ -378,8 +377,7 @@ bool Es2Effect(const CEs2_glBufferSubData_v1& c, SEs2State& s)
     if (!b || offset < 0 || size <= 0 || uint64_t(offset) >= b->size)
         return false;
     const uint64_t n = std::min<uint64_t>({uint64_t(size), b->size - uint64_t(offset), data.size});
-    const uint32_t held = uint32_t(std::max<uint64_t>(b->capturedSize, uint64_t(offset) + n));
-    memcpy(WritableBytes(b->data, b->capturedSize, held, b->size) + offset, WalkCopyOf(data.GetData(), n), n);
+    WriteCapturedBytes(b->data, b->capturedSize, uint64_t(offset), data.GetData(), uint32_t(n), b->size);
     return true;
 }
 

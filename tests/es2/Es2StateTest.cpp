@@ -754,6 +754,35 @@ TEST_P(Es2State, SequenceGivesFields)
 INSTANTIATE_TEST_SUITE_P(Cases, Es2State, testing::ValuesIn(kCases),
                          [](const auto& info) { return CaseName(info.param.what); });
 
+// A streamed buffer refilled from its start over every byte it holds (glBufferData without data,
+// then glBufferSubData) holds the sub-data call's own bytes, as a glBufferData with data does: no
+// copy a frame. A later write of part of it copies them first, so the call's bytes stay recorded.
+TEST(Es2State, ASubDataOfEveryHeldByteHoldsTheCallsBytes)
+{
+    const auto subData = [](uint8_t offset, std::vector<uint8_t> bytes) {
+        const uint32_t n = uint32_t(bytes.size());
+        return SCall{kBufferSubData, SPayload().U32(0x8892).U32(offset).U32(n).Ptr(0x10).U32(n).Raw(bytes)};
+    };
+    const auto held = [](const SEs2State& s) {
+        const SEs2Buffer& b = *s.buffers.Get(3);
+        return std::vector<uint8_t>(b.data.get(), b.data.get() + b.capturedSize);
+    };
+    SEs2State state;
+    const SApplied applied =
+        Apply({W(kBindBuffer, {0x8892, 3}),
+               {kBufferData, SPayload().U32(0x8892).U32(4).Ptr(0x10).U32(2).Raw({1, 2}).U32(0x88E0)},
+               subData(0, {5, 6, 7, 8})},
+              &state);
+    const auto* whole = dynamic_cast<const xqft::es2::CEs2_glBufferSubData_v1*>(applied.calls[2].call.get());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(state.buffers.Get(3)->data.get(), whole->Item<"data">().data.GetData());
+    EXPECT_EQ(held(state), std::vector<uint8_t>({5, 6, 7, 8}));
+    const SApplied part = Apply({subData(1, {9}), subData(0, {3, 4})}, &state);
+    EXPECT_EQ(held(state), std::vector<uint8_t>({3, 4, 7, 8})) << "a write over part of the held bytes keeps the rest";
+    EXPECT_EQ(std::vector<uint8_t>(whole->Item<"data">().data.GetData(), whole->Item<"data">().data.GetData() + 4),
+              std::vector<uint8_t>({5, 6, 7, 8}));
+}
+
 // A copy of the state (as a frame's snapshot is) keeps the pixels and buffer bytes it saw while the
 // running state writes over them again and again; the running state writes into its own blocks in
 // place.

@@ -4,6 +4,7 @@
 // and a block lives as long as any state or call still shows it. A change to part of the
 // bytes makes a new block (MutableCopy), so snapshots keep what they saw.
 #include "state/CopyOnWriteBytes.h"
+#include "stream/WalkCopy.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -113,4 +114,20 @@ inline uint8_t* WritableBytes(SharedBytes& data, uint32_t& held, uint32_t reach,
     data = std::move(block);
     held = size;
     return bytes;
+}
+
+// Writes n captured bytes of a call (`src`, living as long as the trace) at `offset` into held
+// bytes (`held` of them valid, at most `most` ever): a write from the start that covers every held
+// byte holds the call's bytes themselves, as a glBufferData with data does, so a streamed buffer
+// refilled whole every frame is never copied; any other write copies into a block of the holder's own.
+inline void WriteCapturedBytes(SharedBytes& data, uint32_t& held, uint64_t offset, const uint8_t* src, uint32_t n,
+                               uint32_t most)
+{
+    if (offset == 0 && n >= held && n > 0) {
+        data = BorrowBytes(src);
+        held = n;
+        return;
+    }
+    const uint32_t reach = uint32_t(std::max<uint64_t>(held, offset + n));
+    std::memcpy(WritableBytes(data, held, reach, most) + offset, WalkCopyOf(src, n), n);
 }
