@@ -451,6 +451,7 @@ constexpr SCase kCases[] = {
         }
         SurfaceHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(surface));
         NoteNewSurface(reinterpret_cast<uint64_t>(surface));
+        NoteRecordedWindow(reinterpret_cast<uint64_t>(surface), nullptr);
         return EEnd::CheckHostError;
     }},
     // A surface made before (replay or restore) is kept.
@@ -478,6 +479,7 @@ constexpr SCase kCases[] = {
         KeepSurfaceSize(pb);
         SurfaceHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(surface));
         NoteNewSurface(reinterpret_cast<uint64_t>(surface));
+        NoteRecordedWindow(reinterpret_cast<uint64_t>(surface), &recorded);
         return EEnd::Done;
     }},
     // A current context lives on until it is released.

@@ -127,6 +127,7 @@ void RestoreSurfaces(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState
                                                                    EGLNativeWindowType(window), nullptr);
         SurfaceHandleMap::Set(host, snapSurfaces.KeyAt(i), reinterpret_cast<uint64_t>(surface));
         NoteNewSurface(reinterpret_cast<uint64_t>(surface));
+        NoteRecordedWindow(reinterpret_cast<uint64_t>(surface), &s.window);
     }
     ClearErrors(egl);
 }

@@ -1,11 +1,14 @@
 #include "FreshSurfaces.h"
 
+#include "host/HostCurrent.h"
 #include "host/HostTables.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <map>
 #include <set>
+#include <utility>
 #include <type_traits>
 
 namespace {
@@ -67,6 +70,13 @@ void ClearKeepingState(Host& gl)
         XQF_HOST(gl, glEnable)(GL_SCISSOR_TEST);
 }
 
+// The recorded window of each host window surface made, by the host surface: its width and height.
+std::map<uint64_t, std::pair<uint32_t, uint32_t>>& RecordedWindowSizes()
+{
+    static std::map<uint64_t, std::pair<uint32_t, uint32_t>> sizes;
+    return sizes;
+}
+
 std::set<uint64_t>& OwedFirstBoxes()
 {
     static std::set<uint64_t> contexts;
@@ -121,6 +131,35 @@ void NoteNewSurface(uint64_t hostSurface)
 {
     if (hostSurface != 0)
         NewSurfaces().insert(hostSurface);
+}
+
+void NoteRecordedWindow(uint64_t hostSurface, const SEglSurfaceWindow* window)
+{
+    if (hostSurface == 0)
+        return;
+    if (window)
+        RecordedWindowSizes()[hostSurface] = {window->width, window->height};
+    else
+        RecordedWindowSizes().erase(hostSurface);
+}
+
+void LowerViewportToSurface(int32_t& width, int32_t& height)
+{
+    SEglHost& egl = *SEglHost::Instance();
+    if (egl.IsFailed())
+        return;
+    EGLSurface surface = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
+    int32_t hostWidth = 0, hostHeight = 0;
+    const auto recorded = RecordedWindowSizes().find(reinterpret_cast<uint64_t>(surface));
+    if (recorded == RecordedWindowSizes().end() ||
+        !HostSurfaceSize(XQF_HOST(egl, eglGetCurrentDisplay)(), surface, hostWidth, hostHeight))
+        return;
+    const auto [recordedWidth, recordedHeight] = recorded->second;
+    const bool known = !(recordedWidth == 0 && recordedHeight == 0) && !(recordedWidth == 1 && recordedHeight == 1);
+    if (width > hostWidth && (!known || uint32_t(hostWidth) < recordedWidth))
+        width = hostWidth;
+    if (height > hostHeight && (!known || uint32_t(hostHeight) < recordedHeight))
+        height = hostHeight;
 }
 
 void ClearNewSurface(uint64_t display, uint64_t draw, uint64_t context)

@@ -6,8 +6,20 @@
 // context's clear values, masks, scissor test and framebuffer binding kept as they were.
 #include <cstdint>
 
+#include "state/EglState.h"
+
 // A host surface made now: cleared at its first make-current.
 void NoteNewSurface(uint64_t hostSurface);
+// The recorded window a host window surface made now was made for (null for a pbuffer, which the
+// host makes at its recorded size).
+void NoteRecordedWindow(uint64_t hostSurface, const SEglSurfaceWindow* window);
+
+// Lowers a viewport's width and height for the host's current draw surface where the host made that
+// surface smaller than its recorded window: a side wider than the surface becomes the surface's,
+// as the recorded picture then fits the window it was drawn for. Where the recorded window's size is
+// not known (a record without it, or a device's full screen of 1 x 1) a wider side is lowered too;
+// on a surface of the recorded size a viewport passes as recorded, as GL draws it.
+void LowerViewportToSurface(int32_t& width, int32_t& height);
 
 // After the host made `context` current with `draw` on `display`: clears `draw` if it is new.
 void ClearNewSurface(uint64_t display, uint64_t draw, uint64_t context);

@@ -2,6 +2,7 @@
 // and every block, index range and buffer checked against the vertices the draw reads before the
 // host draws.
 #include "Es2Play.h"
+#include "egl/FreshSurfaces.h"
 #include "host/DrawIndices.h"
 #include "host/DrawRuns.h"
 #include "host/HostChecks.h"
@@ -298,13 +299,8 @@ XQF_CASE(glDrawElements) { return DrawElements(p); }
 XQF_CASE(glViewport)
 {
     GLint width = p.Item<"width">(), height = p.Item<"height">();
-    const CPlayback& pb = p.playback;
-    if (HostInt(p.gl, GL_FRAMEBUFFER_BINDING) == GLint(pb.DefaultFramebuffer())) {
-        if (pb.SurfaceWidth() != 0 && width > GLint(pb.SurfaceWidth()))
-            width = GLint(pb.SurfaceWidth());
-        if (pb.SurfaceHeight() != 0 && height > GLint(pb.SurfaceHeight()))
-            height = GLint(pb.SurfaceHeight());
-    }
+    if (HostInt(p.gl, GL_FRAMEBUFFER_BINDING) == GLint(p.playback.DefaultFramebuffer()))
+        LowerViewportToSurface(width, height);
     XQF_HOST(p.gl, glViewport)(p.Item<"x">(), p.Item<"y">(), width, height);
     return EEnd::CheckHostError;
 }

@@ -8,6 +8,7 @@
 #include "Es2Records.h"
 #include "host/DrawIndices.h"
 #include "host/DrawRuns.h"
+#include "egl/FreshSurfaces.h"
 
 #include <cstring>
 #include <functional>
@@ -186,16 +187,6 @@ const std::vector<SCase>& Cases()
          {"glUniform4fv"},
          {1},
          [](const CHostSpy& s, Fixture&) { EXPECT_EQ(int32_t(s.calls[0].args[0]), -1); }},
-        {"glViewport beyond the default framebuffer's surface is cut to it; on another framebuffer it is not",
-         {},
-         {W(kViewport, {0, 0, 4096, 4096}), W(kBindFramebuffer, {kFramebuffer, 3}), W(kViewport, {0, 0, 4096, 4096})},
-         0,
-         {"glViewport", "glGenFramebuffers", "glBindFramebuffer", "glViewport"},
-         {1, 1, 1},
-         [](const CHostSpy& s, Fixture&) {
-             EXPECT_EQ(s.Of("glViewport")[0].args, (std::vector<uint64_t>{0, 0, 800, 600}));
-             EXPECT_EQ(s.Of("glViewport")[1].args, (std::vector<uint64_t>{0, 0, 4096, 4096}));
-         }},
         {"glDrawArrays points client arrays 0 and 2 at blocks 0 and 1, sizes the buffer of array 1 and rebinds it, "
          "then points them back as the application did",
          {W(kBindBuffer, {kArray, 7}),
@@ -296,6 +287,39 @@ TEST_F(Es2Player, EachCallMakesTheHostCallsItShould)
         if (c.check)
             c.check(spy, *this);
     }
+}
+
+// A viewport wider than the 800 x 600 host surface is lowered to it only along a side where the host
+// made the surface smaller than the recorded window, or where the record does not say the window's
+// size (none, or a device's full screen of 1 x 1). On a surface of the recorded size, and on another
+// framebuffer, it goes as recorded, as GL draws it.
+TEST_F(Es2Player, AViewportIsLoweredOnlyWhereTheHostSurfaceIsSmallerThanTheRecordedWindow)
+{
+    struct SLowered
+    {
+        SEglSurfaceWindow recorded;
+        std::vector<uint64_t> played;
+    };
+    const SLowered cases[] = {
+        {{0x901, 4096, 4096}, {0, 0, 800, 600}}, {{0x901, 800, 600}, {0, 0, 4096, 4096}},
+        {{0x901, 2000, 300}, {0, 0, 800, 4096}}, {{0x901, 1, 1}, {0, 0, 800, 600}},
+        {{0x901, 0, 0}, {0, 0, 800, 600}},
+    };
+    const auto surface = reinterpret_cast<uint64_t>(XQF_HOST(*SEglHost::Instance(), eglGetCurrentSurface)(EGL_DRAW));
+    for (const SLowered& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.recorded.width << " x " << c.recorded.height << " recorded");
+        Fresh();
+        NoteRecordedWindow(surface, &c.recorded);
+        CHostSpy spy;
+        SpyOnEs2(spy);
+        EXPECT_EQ(Play({W(kViewport, {0, 0, 4096, 4096}), W(kBindFramebuffer, {kFramebuffer, 3}),
+                        W(kViewport, {0, 0, 4096, 4096}), W(kBindFramebuffer, {kFramebuffer, 0})}),
+                  (std::vector<int>{1, 1, 1, 1}));
+        ASSERT_EQ(spy.Count("glViewport"), 2);
+        EXPECT_EQ(spy.Of("glViewport")[0].args, c.played);
+        EXPECT_EQ(spy.Of("glViewport")[1].args, (std::vector<uint64_t>{0, 0, 4096, 4096})) << "another framebuffer";
+    }
+    NoteRecordedWindow(surface, nullptr);
 }
 
 // glDrawArrays with more enabled client arrays than captured blocks throws the vector subscript
