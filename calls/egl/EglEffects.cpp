@@ -172,10 +172,13 @@ bool EglEffect(const CEgl_eglMakeCurrent_v2& c, SEglState& s)
         if (const SEglSurface* window = s.surfaces.Get(s.currentDrawSurface)) {
             context->firstDrawWidth = window->window.width;
             context->firstDrawHeight = window->window.height;
+            EglWindowSizeAsPlayed(context->firstDrawWidth, context->firstDrawHeight);
         } else if (const SEglPbuffer* pbuffer = s.pbuffers.Get(s.currentDrawSurface)) {
             context->firstDrawWidth = pbuffer->width;
             context->firstDrawHeight = pbuffer->height;
         }
+        if (context->firstDrawSurface)
+            s.firstBoxesOwed = s.currentContext;
     }
     return true;
 }

@@ -80,22 +80,6 @@ bool SharedOnHost(const SEglState& egl, uint64_t group)
     return count > 1;
 }
 
-// A viewport or scissor box the trace never set is the size of the surface the context was first
-// made current with: the host's where the host has that surface, else as recorded (else the restore
-// takes the current surface's).
-void FirstSurfaceBox(const SEglContext* context, int32_t* box)
-{
-    if (!context || !context->firstDrawSurface || box[2] != 0 || box[3] != 0)
-        return;
-    const uint64_t hostDisplay = DisplayHandleMap::Get(context->display);
-    const uint64_t surface = hostDisplay ? SurfaceHandleMap::Get(hostDisplay, context->firstDrawSurface) : 0;
-    if (surface && HostSurfaceSize(reinterpret_cast<void*>(hostDisplay), reinterpret_cast<void*>(surface),
-                                   box[2], box[3]))
-        return;
-    box[2] = static_cast<int32_t>(std::min<uint32_t>(context->firstDrawWidth, INT32_MAX));
-    box[3] = static_cast<int32_t>(std::min<uint32_t>(context->firstDrawHeight, INT32_MAX));
-}
-
 // The orphan keys the ES 2.0 contexts' bindings name, and whether a group shares a deleted program.
 void NoteSharedLeftovers(CAnalysisPlayback::SContextRestore& r)
 {
@@ -166,8 +150,6 @@ void CAnalysisPlayback::RestoreOneContext(SContextRestore& r, uint64_t recorded)
     // hold what an earlier pass left there.
     SEs1State es1, heldEs1;
     if (api != kEsVersion2 && r.tracked.ContextEs1State(recorded, &es1, api == kEsVersion1)) {
-        FirstSurfaceBox(context, es1.viewport);
-        FirstSurfaceBox(context, es1.scissorBox);
         bool held = ContextEs1StateOf(m_egl, m_heldContexts, m_es1, recorded, &heldEs1);
         const SEs1State* sent = SentFor(r.sentEs1, group);
         if (sent) {
@@ -182,8 +164,6 @@ void CAnalysisPlayback::RestoreOneContext(SContextRestore& r, uint64_t recorded)
     if (api != kEsVersion1 && r.tracked.ContextEs2State(recorded, &es2, api == kEsVersion2)) {
         if (SharedOnHost(egl, group))
             SettleEs2HostShaders(false);
-        FirstSurfaceBox(context, es2.viewport);
-        FirstSurfaceBox(context, es2.scissorBox);
         bool held = ContextEs2StateOf(m_egl, m_heldContexts, m_es2, recorded, &heldEs2);
         // The group's objects sent say nothing of what the context itself holds.
         const bool contextHeld = held;

@@ -244,15 +244,14 @@ void Matrices(SEs1Host& gl, const SEs1State& snapshot)
 }
 
 // Last: the matrix mode (a host without the matrix palette keeps its own for that mode) and the
-// viewport. A viewport the trace never set is the surface's, as the context's first make-current set
-// it: the host's context may have had another since (an earlier pass set it).
+// viewport as tracked, an empty one too: the context's first make-current with a surface gave it
+// that surface's size, and the host's context may hold another (an earlier pass set it).
 void MatrixModeAndViewport(SEs1Host& gl, const SEs1State& snapshot)
 {
     if (snapshot.matrixMode != GL_MATRIX_PALETTE_OES || HostHasPalette(gl))
         XQF_HOST(gl, glMatrixMode)(snapshot.matrixMode);
-    int32_t v[4] = {snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2], snapshot.viewport[3]};
-    if ((v[2] != 0 || v[3] != 0) || HostDrawSurfaceSize(v[2], v[3]))
-        XQF_HOST(gl, glViewport)(v[0], v[1], v[2], v[3]);
+    const int32_t* v = snapshot.viewport;
+    XQF_HOST(gl, glViewport)(v[0], v[1], v[2], v[3]);
 }
 
 // One unit's texture environment as tracked: a frame may draw under one an earlier frame set.
@@ -609,14 +608,10 @@ void Stencil(SEs1Host& gl, const SEs1State& s)
     XQF_HOST(gl, glStencilMask)(s.stencilWriteMask);
 }
 
-// The tracked scissor box starts empty, where a new context takes the box of the first surface made
-// current on it: a box the trace never set is that one, whatever an earlier pass set (as the
-// viewport).
+// The scissor box as tracked, an empty one too (as the viewport), whatever an earlier pass set.
 void ScissorBox(SEs1Host& gl, const SEs1State& s)
 {
-    int32_t b[4] = {s.scissorBox[0], s.scissorBox[1], s.scissorBox[2], s.scissorBox[3]};
-    if ((b[2] != 0 || b[3] != 0) || HostDrawSurfaceSize(b[2], b[3]))
-        XQF_HOST(gl, glScissor)(b[0], b[1], b[2], b[3]);
+    XQF_HOST(gl, glScissor)(s.scissorBox[0], s.scissorBox[1], s.scissorBox[2], s.scissorBox[3]);
 }
 
 } // namespace

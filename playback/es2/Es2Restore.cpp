@@ -1,5 +1,6 @@
 #include "Es2Restore.h"
 
+#include "egl/FreshSurfaces.h"
 #include "host/DepthStencilFormats.h"
 #include "host/DrawIndices.h"
 #include "host/HostChecks.h"
@@ -494,10 +495,10 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
     XQF_HOST(gl, glLineWidth)(snapshot.lineWidth);
     XQF_HOST(gl, glPolygonOffset)(snapshot.polygonOffsetFactor, snapshot.polygonOffsetUnits);
     XQF_HOST(gl, glSampleCoverage)(snapshot.sampleCoverageValue, snapshot.sampleCoverageInvert);
-    // A box never set is the surface's, as for the viewport below.
-    int32_t box[4] = {snapshot.scissorBox[0], snapshot.scissorBox[1], snapshot.scissorBox[2], snapshot.scissorBox[3]};
-    if ((box[2] != 0 || box[3] != 0) || HostDrawSurfaceSize(box[2], box[3]))
-        XQF_HOST(gl, glScissor)(box[0], box[1], box[2], box[3]);
+    // The boxes as tracked, empty ones too: the context's first make-current with a surface gave
+    // them that surface's size, and the host's context may hold another (an earlier pass set it).
+    XQF_HOST(gl, glScissor)(snapshot.scissorBox[0], snapshot.scissorBox[1], snapshot.scissorBox[2],
+                            snapshot.scissorBox[3]);
     for (int face = 0; face < 2; ++face) {
         const GLenum f = face ? GL_BACK : GL_FRONT;
         XQF_HOST(gl, glStencilFuncSeparate)(f, snapshot.stencilFunc[face], snapshot.stencilRef[face],
@@ -509,12 +510,11 @@ void RestoreEs2State(SEs2State& snapshot, uint32_t call, SEs2State* current, boo
                                       snapshot.stencilPassDepthPass[0]);
     XQF_HOST(gl, glStencilOpSeparate)(GL_BACK, snapshot.stencilFail[1], snapshot.stencilPassDepthFail[1],
                                       snapshot.stencilPassDepthPass[1]);
-    if (snapshot.viewport[2] == 0 && snapshot.viewport[3] == 0) {
-        // Never set: the context's first make-current gave it its surface's size. The host's
-        // context may have had another since (an earlier pass set it).
-        HostDrawSurfaceSize(snapshot.viewport[2], snapshot.viewport[3]);
-    }
-    XQF_HOST(gl, glViewport)(snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2], snapshot.viewport[3]);
+    // Lowered as the player lowers a viewport on a host surface smaller than the recorded one.
+    int32_t viewport[4] = {snapshot.viewport[0], snapshot.viewport[1], snapshot.viewport[2], snapshot.viewport[3]};
+    if (snapshot.framebufferBinding == 0)
+        LowerViewportToSurface(viewport[2], viewport[3]);
+    XQF_HOST(gl, glViewport)(viewport[0], viewport[1], viewport[2], viewport[3]);
 
     Framebuffers(gl, snapshot);
     // After the vertex-array objects take their buffers: those of an object not bound keep them

@@ -8,6 +8,8 @@
 // to "headless" or "x11" forces one (tests).
 #include <cstdint>
 
+#include "state/EglState.h"
+
 // Native handles: a display token or an X connection (Display*) for a recorded display; a window
 // token or an X window for a recorded window.
 using NativeHandle = uint64_t;
@@ -36,13 +38,15 @@ const char* WindowBackEndName(EWindowBackEnd backEnd);
 // Fills the table with the active back end's functions; returns it.
 SNativeWindowFuncs& InitNativeWindowFunctions(SNativeWindowFuncs& funcs);
 
-// The size a recorded window gets: 1 x 1 (a device's "full screen") becomes 1296 x 790.
+// The size a recorded window gets (EglWindowSizeAsPlayed: the tracked state sizes a context's first
+// viewport by it too).
 inline void PlaybackWindowSize(int32_t& width, uint32_t& height)
 {
-    if (width == 1 && height == 1) {
-        width = 1296;
-        height = 790;
-    }
+    if (width < 0)
+        return;
+    uint32_t w = uint32_t(width);
+    EglWindowSizeAsPlayed(w, height);
+    width = int32_t(w);
 }
 
 namespace headless {

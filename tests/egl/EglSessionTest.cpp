@@ -146,6 +146,13 @@ TEST(EglSession, StateAtFrameTwo)
         EXPECT_EQ(s.currentDrawSurface, 0x31u);
         EXPECT_EQ(ctx.firstDrawSurface, 0x31u) << "the surface that sized its viewport";
         EXPECT_EQ(ctx.firstDrawWidth, surface.window.width) << "its size, for a host without it";
+        // GL sized the context's viewport and scissor box to it then (4 x 2; a trace without data
+        // holds no window size): the ES state holds them so.
+        STrackedStates tracked;
+        ASSERT_TRUE(CTraceReader::Instance().GetTraceData()->GetFrameStates(2, &tracked));
+        const std::vector<int32_t> box = data[0] == '1' ? std::vector<int32_t>{0, 0, 4, 2} : std::vector<int32_t>(4, 0);
+        EXPECT_EQ(std::vector<int32_t>(tracked.es2.viewport, tracked.es2.viewport + 4), box);
+        EXPECT_EQ(std::vector<int32_t>(tracked.es2.scissorBox, tracked.es2.scissorBox + 4), box);
         EXPECT_EQ(s.currentReadSurface, 0x32u);
         EXPECT_EQ(s.currentApi, 0x30A0u);
         // Frames in which no EGL call changed the state share one snapshot.

@@ -536,13 +536,13 @@ TEST_F(Es1Restore, EveryStackEntryAndTheViewportAreRestored)
     XQF_HOST(*gl, glActiveTexture)(GL_TEXTURE0);
     XQF_HOST(*gl, glMatrixMode)(GL_MODELVIEW);
 
-    // A snapshot without a viewport takes the surface's, as the context's first make-current set
-    // it: the host's may be one an earlier pass set.
+    // An empty viewport (a minimised window) goes as tracked, over one an earlier pass set: the
+    // tracked state holds the surface's size from the context's first make-current.
     XQF_HOST(*gl, glViewport)(1, 2, 30, 40);
     Restore(SEs1State(), nullptr);
     GLint viewport[4] = {};
     XQF_HOST(*gl, glGetIntegerv)(GL_VIEWPORT, viewport);
-    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 64, 48}));
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 0, 0}));
 }
 
 // The client-array switches follow the snapshot, whatever the host played before; texture
@@ -731,9 +731,9 @@ TEST_F(Es1Restore, TheFixedFunctionStateIsSentAsTracked)
     }
 }
 
-// Two fields the record starts apart from GL: the point size maximum at the reference device's, the
-// scissor box empty. One the trace never set is GL's initial value on the host (its largest point
-// size, the surface's box), whatever the pass before left; one it set is sent as set.
+// The point size maximum, which the record starts apart from GL (at the reference device's): one the
+// trace never set is GL's initial value on the host (its largest point size), whatever the pass
+// before left; one it set is sent as set. The scissor box goes as tracked, an empty one too.
 TEST_F(Es1Restore, FieldsTheRecordStartsApartFromGlAreTheHostsUnlessTheTraceSetThem)
 {
     GLfloat aliased[2] = {}, smooth[2] = {};
@@ -758,7 +758,7 @@ TEST_F(Es1Restore, FieldsTheRecordStartsApartFromGlAreTheHostsUnlessTheTraceSetT
     Restore(SEs1State(), &restored);
     EXPECT_EQ(maximum(), std::max(aliased[1], smooth[1]));
     EXPECT_NE(maximum(), SEs1State().pointParams[1][0]);
-    EXPECT_EQ(box(), (std::vector<GLint>{0, 0, 64, 48}));
+    EXPECT_EQ(box(), (std::vector<GLint>{0, 0, 0, 0}));
 }
 
 void* HostProc(const char* name)

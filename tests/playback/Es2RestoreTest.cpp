@@ -68,14 +68,16 @@ std::vector<SCall> Program(uint32_t program, uint32_t vertex, uint32_t fragment)
     return calls;
 }
 
-// Set on the host too: the host's context may hold a viewport an earlier pass set.
-TEST_F(Es2Restore, AViewportOfNoSizeTakesTheSurfaceSize)
+// The boxes go as tracked, empty ones too (a minimised window, a clip rectangle left empty): the
+// host's context may hold others an earlier pass set.
+TEST_F(Es2Restore, EmptyBoxesGoAsTracked)
 {
     Restore(SEs2State(), nullptr);
     ASSERT_EQ(spy->Count("glViewport"), 1);
-    EXPECT_EQ(spy->Of("glViewport")[0].args, (std::vector<uint64_t>{0, 0, 800, 600}));
-    EXPECT_EQ(restored.viewport[2], 800);
-    EXPECT_EQ(restored.viewport[3], 600);
+    EXPECT_EQ(spy->Of("glViewport")[0].args, (std::vector<uint64_t>{0, 0, 0, 0}));
+    GLint box[4] = {1, 1, 1, 1};
+    XQF_HOST(*gl, glGetIntegerv)(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 0, 0, 0}));
 }
 
 // The wireframe analysis draws lines: their width is the application's, not what an earlier pass

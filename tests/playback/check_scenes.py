@@ -75,9 +75,6 @@ PBUFFER_START_FRAMES = {"no-config-context": (3,)}
 # What a replay deliberately does not give as the direct run has it, each with its reason. Each rule
 # turns a probe line of both sides into what is compared.
 DELIBERATE_DIFFERENCES = {
-    "initial scissor box":
-        "GL sets the scissor box from the first surface made current; the tracked state knows no "
-        "surface and starts from 0, which the restore sets (the viewport has a rule of its own)",
     "stencil mask bits":
         "GL reports the stencil masks cut to the stencil buffer's 8 bits; the tracked state keeps all 32 "
         "recorded bits, and the host then reports them clamped to INT_MAX",

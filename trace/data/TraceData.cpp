@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -239,6 +241,30 @@ void TakeBoundSurface(SEglState& egl, SEs1State& es1, SEs2State& es2, uint32_t f
         changes.es2 = changes.esFromEgl = true;
 }
 
+// GL gives a context's viewport and scissor box the size of its draw surface the first time the
+// context is made current with one: the running state of the context's API takes them (both when
+// its attributes name no version). A box set since is the context's own.
+void SizeFirstBoxes(SEglState& egl, SEs1State& es1, SEs2State& es2, STrackedChanges& changes)
+{
+    const uint64_t owed = std::exchange(egl.firstBoxesOwed, 0);
+    const SEglContext* context = egl.contexts.Get(owed);
+    if (!context || owed != egl.currentContext)
+        return;
+    const int32_t box[4] = {0, 0, int32_t(std::min<uint32_t>(context->firstDrawWidth, INT32_MAX)),
+                            int32_t(std::min<uint32_t>(context->firstDrawHeight, INT32_MAX))};
+    const int api = EglContextApi(*context);
+    if (api != kEsVersion2) {
+        std::copy(std::begin(box), std::end(box), es1.viewport);
+        std::copy(std::begin(box), std::end(box), es1.scissorBox);
+        changes.es1 = changes.esFromEgl = true;
+    }
+    if (api != kEsVersion1) {
+        std::copy(std::begin(box), std::end(box), es2.viewport);
+        std::copy(std::begin(box), std::end(box), es2.scissorBox);
+        changes.es2 = changes.esFromEgl = true;
+    }
+}
+
 // Applies a call to the state its kind takes; an EGL call may switch the running ES states.
 STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs1State& es1, SEs2State& es2,
                              SContextStates& contexts)
@@ -251,6 +277,8 @@ STrackedChanges ApplyTracked(CApiCall& call, uint32_t frame, SEglState& egl, SEs
             FollowCurrentContext(egl, es1, es2, contexts, changes);
         if (changes.egl && std::string_view(call.GetName()) == "eglTerminate")
             ForgetGone(egl, es1, es2, contexts, changes, false);
+        if (egl.firstBoxesOwed)
+            SizeFirstBoxes(egl, es1, es2, changes);
         if (egl.texImageBound)
             TakeBoundSurface(egl, es1, es2, frame, changes);
     } else if (IsEs1StateKind(kind)) {
@@ -694,7 +722,7 @@ bool CTraceData::GetFrameEglState(uint32_t frame, SEglState* out) const
         return false;
     *out = *f->states->egl;
     Replay(out, f->statesAt, f->firstCall, IsEglStateKind);
-    out->texImageBound = 0;  // for an ES state no EGL-only replay follows
+    out->texImageBound = out->firstBoxesOwed = 0;  // for an ES state no EGL-only replay follows
     return true;
 }
 

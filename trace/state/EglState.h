@@ -46,7 +46,7 @@ struct SEglContext
     // The draw surface it was first made current with (0: none yet): its viewport and scissor box
     // took that surface's size then.
     uint64_t firstDrawSurface = 0;
-    // That surface's size as recorded (0 x 0: not known), for a restore whose host lacks it.
+    // That surface's size as played (EglWindowSizeAsPlayed; 0 x 0 when its making recorded none).
     uint32_t firstDrawWidth = 0;
     uint32_t firstDrawHeight = 0;
 };
@@ -100,7 +100,21 @@ struct SEglState
     // The pbuffer an eglBindTexImage just gave the current context's bound texture: the tracked
     // state's step that applied the call hands it to the ES state and clears it (0 otherwise).
     uint64_t texImageBound = 0;
+    // The context an eglMakeCurrent just made current with a surface for the first time: the tracked
+    // state's step that applied the call gives its viewport and scissor box the surface's size and
+    // clears it (0 otherwise).
+    uint64_t firstBoxesOwed = 0;
 };
+
+// The size a recorded window is played at: 1 x 1 (a device's "full screen", whose size the record
+// does not hold) becomes 1296 x 790; any other size is kept.
+inline void EglWindowSizeAsPlayed(uint32_t& width, uint32_t& height)
+{
+    if (width == 1 && height == 1) {
+        width = 1296;
+        height = 790;
+    }
+}
 
 // The OpenGL ES version a context was made for (EGL_CONTEXT_CLIENT_VERSION: 1 or 2); 0 when its
 // attributes do not say.
