@@ -96,12 +96,15 @@ void RestoreDisplays(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState
     ClearErrors(egl);
 }
 
-// Window surfaces, paired by handle, display and config: destroys what only `current` holds, then
-// makes what only the snapshot holds, each in a playback window of its own.
+// Window surfaces, paired by handle, display, config and window: destroys what only `current` holds,
+// then makes what only the snapshot holds, each in a playback window of its own.
 void RestoreSurfaces(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState& snapshot, const SEglState& current)
 {
+    // A window made again at a destroyed one's handle may be of another size (a window resized):
+    // the host's surface is then made again at the new one.
     auto sameSurface = [](const SEglSurface& a, const SEglSurface& b) {
-        return a.display == b.display && a.config == b.config;
+        return a.display == b.display && a.config == b.config && a.window.handle == b.window.handle &&
+               a.window.width == b.window.width && a.window.height == b.window.height;
     };
     const CHandleTable<SEglSurface>& snapSurfaces = snapshot.surfaces;
     const CHandleTable<SEglSurface>& curSurfaces = current.surfaces;
