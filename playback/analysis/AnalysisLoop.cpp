@@ -25,6 +25,7 @@ namespace {
 
 constexpr uint16_t kEglSwapBuffers = CallIdOf(ECallFamily::Egl, "eglSwapBuffers");
 constexpr uint16_t kGlClear = CallIdOf(ECallFamily::Es2, "glClear");
+constexpr uint16_t kEglMakeCurrent = CallIdOf(ECallFamily::Egl, "eglMakeCurrent");
 
 } // namespace
 
@@ -190,9 +191,14 @@ int32_t CAnalysisPlayback::AnalyseFrame(uint8_t showWindow, bool& markerLeft)
     m_passEnd = 0;
     try {
         SEs2Host& gl = *SEs2Host::Instance();  // throws without a host ES 2.0 library
-        // The highlight draws over the frame's own pass, whatever the restore left on the surface.
-        if (m_highlight && m_surfacePass.frame == m_currentFrame && m_surfacePass.trace == m_trace)
+        // The highlight draws over the frame's own pass, whatever the restore left on the surface. A
+        // frame that starts without one (frame 1) makes its own, which starts cleared: the image
+        // goes on it once the frame makes it current.
+        m_surfacePaintOwed = m_highlight && m_surfacePass.frame == m_currentFrame && m_surfacePass.trace == m_trace;
+        if (m_surfacePaintOwed && m_egl.currentDrawSurface != 0) {
             PaintSurfaceImage(m_surfacePass.rgba.data(), m_surfacePass.width, m_surfacePass.height);
+            m_surfacePaintOwed = false;
+        }
         uint32_t remaining = m_drawBudget;
         if (m_complexity)
             XQF_HOST(gl, glClearColor)(0, 0, 0, 0);
@@ -293,6 +299,8 @@ bool CAnalysisPlayback::PlayAnalysedCall(STraceCall* call, bool isDraw)
     RestoreAfterDraw(call, isDraw);
     if (result && !skip)
         FollowPlayedCall(call);
+    if (m_surfacePaintOwed && result && call->call->GetId() == kEglMakeCurrent && m_egl.currentDrawSurface != 0)
+        m_surfacePaintOwed = !PaintSurfaceImage(m_surfacePass.rgba.data(), m_surfacePass.width, m_surfacePass.height);
     return result;
 }
 

@@ -265,6 +265,9 @@ private:
     };
     SSurfacePass m_surfacePass;
     bool m_keepSurfacePass = false;
+    // The highlight pass's frame starts without a surface: its first pass's image goes on the one it
+    // makes current (after its eglMakeCurrent).
+    bool m_surfacePaintOwed = false;
     // The last pass terminated the host display: the next restore starts over.
     bool m_startOverDue = false;
     // Brings the host to the frame's start the way PlanStart decides (StartBring.cpp).
