@@ -2,6 +2,25 @@
 
 #include "IOManager.h"
 
+namespace {
+// Whether the zero header at the stream's position begins a run of kZeroRunBytes zero bytes. No
+// recorded record has id 0, so a zero header is never one a capture wrote; a run of them a page long
+// is a hole in a sparse file or zeros written over the trace. Walked as empty records of an unknown
+// id, a run of gigabytes would take hours, six bytes a step.
+bool ZeroRunFollows(IOManager& io, uint64_t offset, uint64_t fileSize)
+{
+    if (fileSize - offset < CRecordStream::kZeroRunBytes)
+        return false;
+    unsigned char run[CRecordStream::kZeroRunBytes - CRecordStream::kHeaderBytes];
+    if (!io.Read(run, sizeof run))
+        return false;
+    for (unsigned char b : run)
+        if (b != 0)
+            return false;
+    return true;
+}
+} // namespace
+
 ERecordStep CRecordStream::NextRaw(SRecordHeader& record)
 {
     IOManager& io = IOManager::Instance();
@@ -19,6 +38,12 @@ ERecordStep CRecordStream::NextRaw(SRecordHeader& record)
     record.offset = m_offset;
     record.size = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
     record.id = static_cast<uint16_t>(h[4] | h[5] << 8);
+    if (record.size == 0 && record.id == 0 && ZeroRunFollows(io, m_offset, fileSize)) {
+        m_message.Format("%u zero bytes at offset %llu where a record should begin: the file holds no "
+                         "records from there (a hole, or zeros written over the trace)",
+                         kZeroRunBytes, static_cast<unsigned long long>(m_offset));
+        return kRecordsMalformed;
+    }
     const uint64_t end = m_offset + kHeaderBytes + record.size;
     if (end > fileSize) {
         m_message.Format("record %u at offset %llu declares %u payload bytes and would end at %llu, "

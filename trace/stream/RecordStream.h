@@ -18,7 +18,8 @@ enum ERecordStep
     kRecordRead,      // a record was framed; the stream stands at its payload
     kRecordsEnd,      // the last record ended exactly at the end of the file
     kRecordsTruncated, // a record's header or payload runs past the end of the file
-    kRecordsMalformed, // a 64-bit record whose payload is not 8 bytes, or a marker with payload
+    kRecordsMalformed, // a 64-bit record whose payload is not 8 bytes, a marker with payload, or a run
+                       // of kZeroRunBytes zero bytes where a record should begin
 };
 
 class CRecordStream
@@ -26,6 +27,9 @@ class CRecordStream
 public:
     static constexpr uint16_t kId64Bit = 1;
     static constexpr uint32_t kHeaderBytes = 6;
+    // A run of zeros this long at a record's start ends the walk as malformed: a few empty records of
+    // id 0 are skipped as unknown ones, a page of them is no trace.
+    static constexpr uint32_t kZeroRunBytes = 4096;
     static bool IsSectionMarker(uint16_t id) { return id >= 2 && id <= 4; }
 
     explicit CRecordStream(uint64_t firstRecordOffset) : m_offset(firstRecordOffset) {}
