@@ -220,6 +220,17 @@ XQF_CASE(glLinkProgram)
 XQF_CASE(glUseProgram)
 {
     const GLuint host = ProgramNameMap::Get(p.Item<"program">());
+    // A program the host did not link failed where it was linked or restored, on its ERROR line: the
+    // host would refuse it here too (GL_INVALID_OPERATION), the same failure said again. The host
+    // keeps the program it has; the uniforms set for this one find no location in it.
+    GLint linked = GL_TRUE;
+    if (host != 0 && XQF_HOST(p.gl, glIsProgram)(host))
+        XQF_HOST(p.gl, glGetProgramiv)(host, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        WarnCall(p, "program %u did not link on the host; it is not made current", p.Item<"program">());
+        UniformLocationMap::SetCurrentProgram(host);
+        return EEnd::Done;
+    }
     // A program deleted while in use goes once another takes its place, and lets its shaders go.
     const GLuint before = HostProgramInUse(p.gl);
     GLint deleted = GL_FALSE;

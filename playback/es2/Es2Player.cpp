@@ -235,5 +235,18 @@ bool CPlayback::PlayEs2Call(STraceCall* entry, bool)
     case EEnd::Done: return true;
     case EEnd::CheckHostError: break;
     }
-    return m_checkErrors ? CheckEs2Error() : true;
+    if (!m_checkErrors || CheckEs2Error())
+        return true;
+    // In use is a program the host did not link (glUseProgram left it out on a WARNING): the host
+    // refuses what the call asks of it (a uniform with no program current) for the reason its link's
+    // ERROR line gave. That failure is said once; this call is what followed from it.
+    const GLuint program = UniformLocationMap::CurrentProgram();
+    GLint linked = GL_TRUE;
+    if (m_lastHostError == GL_INVALID_OPERATION && program != 0 && XQF_HOST(gl, glIsProgram)(program))
+        XQF_HOST(gl, glGetProgramiv)(program, GL_LINK_STATUS, &linked);
+    if (linked)
+        return false;
+    WarnCall(SRefusedCall(m_callNumber, call.GetName()),
+             "the host answered with error 0x%x: the program in use did not link on the host", m_lastHostError);
+    return true;
 }

@@ -529,10 +529,13 @@ void RestoreEs2Programs(SEs2State& snapshot, SEs2State& current, uint32_t call, 
         if (host != 0 && !SendProgramState(gl, snapshot, inUse.name, inUse, host, call))
             host = 0;
     }
-    if (std::find(failed.begin(), failed.end(), inUse.name) != failed.end())
+    const bool inUseFailed = std::find(failed.begin(), failed.end(), inUse.name) != failed.end();
+    if (inUseFailed)
         host = 0;
     UseAppProgram(gl, host);
-    UniformLocationMap::SetCurrentProgram(host);
+    // The frame's calls meet a program the host did not link as the one in use, as after the player's
+    // glUseProgram of it: what the host refuses of them follows from the failure said here.
+    UniformLocationMap::SetCurrentProgram(inUseFailed ? ProgramNameMap::Get(inUse.name) : host);
     if (madeDeleted) {
         // Deleted and unmapped as the player deletes it: the host lets it go when the frame uses
         // another. Other contexts of the group using it too take this host program in their
