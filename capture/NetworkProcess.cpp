@@ -1,5 +1,7 @@
 #include "NetworkProcess.h"
 
+#include "XQFTFile.h"
+
 #include <QMutexLocker>
 
 #include <fcntl.h>
@@ -265,7 +267,9 @@ bool CNetworkProcess::OpenOutput(const char* path)
     CloseOutput();
     m_bytesWritten = 0;
     m_bytesBuffered = 0;
-    m_file = std::fopen(path, "wb");
+    // Checked as opened, not by its name: a link to the trace the viewer has open is never written over.
+    int error = 0;
+    m_file = XQFTOpenOutputFile(path, "wb", &error);
     if (m_file) {
         std::setvbuf(m_file, nullptr, _IOFBF, kFileBuffer);
         m_lastSync = SteadyMilliseconds();

@@ -8,6 +8,7 @@
 #include "TraceExport.h"
 #include "TraceStatistics.h"
 #include "UserPrompts.h"
+#include "XQFTFile.h"
 #include "data/TraceData.h"
 
 #include <sys/stat.h>
@@ -20,6 +21,14 @@ CXQFTString ToBytes(const QString& path)
 {
     const QByteArray bytes = path.toLocal8Bit();
     return CXQFTString(bytes.constData(), size_t(bytes.size()));
+}
+
+// Why the first output that failed could not be opened (a link in the folder to the open trace, a
+// missing folder), as a suffix to a message; empty when it opened and a write failed.
+QString WhyNotWritten()
+{
+    const int error = XQFTTakeOutputError();
+    return error ? QString(" (") + QString::fromLocal8Bit(XQFTOutputErrorText(error)) + ")" : QString();
 }
 
 // True, after telling the user, when path is the open trace's own file.
@@ -49,7 +58,7 @@ void SaveSummary(CTraceController& controller, bool (CTraceStatistics::*save)(co
     if ((statistics->*save)(ToBytes(path)))
         prompts.Information(window, kDone, saved);
     else
-        prompts.Critical(window, kFailed, "The file could not be written: " + path);
+        prompts.Critical(window, kFailed, "The file could not be written: " + path + WhyNotWritten());
 }
 } // namespace
 
@@ -98,7 +107,7 @@ void CExportActions::SaveText(bool currentFrame)
     if (trace && frame && u32(trace->GetCurrentFrameNumber()) != frame)
         trace->SetCurrentFrame(frame, true);
     if (!written) {
-        c.Prompts().Critical(c.GetMainWindow(), kFailed, "The file could not be written: " + path);
+        c.Prompts().Critical(c.GetMainWindow(), kFailed, "The file could not be written: " + path + WhyNotWritten());
         return;
     }
     c.Prompts().Information(c.GetMainWindow(), kDone, currentFrame ? "Frame Saved." : "Frames Saved.");
@@ -121,7 +130,8 @@ void CExportActions::SaveShaders()
         QStringList names;
         for (const CXQFTString& f : failed)
             names << QString::fromLocal8Bit(f.CStr());
-        c.Prompts().Critical(c.GetMainWindow(), kFailed, "These files could not be written:\n" + names.join('\n'));
+        c.Prompts().Critical(c.GetMainWindow(), kFailed,
+                             "These files could not be written" + WhyNotWritten() + ":\n" + names.join('\n'));
         return;
     }
     c.Prompts().Information(c.GetMainWindow(), kDone, "Shader Saved.");

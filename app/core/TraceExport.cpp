@@ -11,6 +11,7 @@
 #include "CallQueries.h"
 #include "CallValues.h"
 #include "data/TraceData.h"
+#include "XQFTFile.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ void AppendCallLine(CApiCall* call, bool includeData, CXQFTString& scratch, std:
 
 bool ExportTraceText(CTraceData* trace, const CXQFTString& path, const STextExportOptions& options)
 {
-    FilePtr file(std::fopen(path.CStr(), "wb"));
+    int openError = 0;
+    FilePtr file(XQFTOpenOutputFile(path.CStr(), "wb", &openError));
     if (!file)
         return false;
     if (!trace)
@@ -174,7 +176,8 @@ bool ExportShaders(CTraceData* trace, const std::vector<SShaderSource>& sources,
         const CXQFTString path =
             StringFromFormat(source.shaderType == 0x8B30 ? "%s/%s_Shader%s.fsh" : "%s/%s_Shader%s.vsh", folder.CStr(),
                              "XQFTraceShader", namePart.CStr());
-        FilePtr file(std::fopen(path.CStr(), "wb"));
+        int openError = 0;
+        FilePtr file(XQFTOpenOutputFile(path.CStr(), "wb", &openError));
         bool written = file && std::fwrite(contents.data(), 1, contents.size(), file.get()) == contents.size();
         if (file)
             written = (std::fclose(file.release()) == 0) && written;

@@ -14,6 +14,7 @@
 #include "Es1Records.h"
 #include "Es2Records.h"
 #include "data/TraceData.h"
+#include "XQFTFile.h"
 
 namespace {
 
@@ -273,7 +274,8 @@ using FilePtr = std::unique_ptr<FILE, SFileCloser>;
 
 bool CTraceStatistics::SaveFrameSummary(const CXQFTString& path) const
 {
-    FilePtr file(std::fopen(path.CStr(), "wb"));
+    int openError = 0;
+    FilePtr file(XQFTOpenOutputFile(path.CStr(), "wb", &openError));
     if (!file)
         return false;
     std::fputs(",numFunctionsCalls,numDrawCalls,numTriangles,numTextureUploads,\n", file.get());
@@ -294,7 +296,8 @@ uint32_t STraceFrameStats::CountOf(const char* name) const
 
 bool CTraceStatistics::SaveCallsSummary(const CXQFTString& path) const
 {
-    FilePtr file(std::fopen(path.CStr(), "wb"));
+    int openError = 0;
+    FilePtr file(XQFTOpenOutputFile(path.CStr(), "wb", &openError));
     if (!file)
         return false;
     std::string out = "@,";

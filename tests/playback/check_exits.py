@@ -7,13 +7,16 @@ status it gives replayed from the trace's start.
 
 The failures: what the load meets (a missing file, a rejected header, a record of another layout, a
 record running past the end, a record framed wrongly, the file cut or zeroed while it is read, the
-memory limit) under every command that loads a trace; what playing meets (a call the host answers
-with a GL error, state restored that the host refuses, ES 2.0 calls on a context made for ES 1.1, a
-trace without EGL set-up, a surface the trace never made) under every command that plays. Then: an
-output path that names the trace (or a link to it) under every command that writes, refused with the
-trace untouched; a FIFO with no writer, a folder, an empty file and a missing file in the trace's place
-under every command, each refused at once with its cause; a trace of a header alone, taken as `load`
-takes it; and the other tools (xqft-texcodec, xqf-glsl-check, prefs-tool) on inputs that are no input.
+memory limit, zeros where records should be: a hole of a sparse file) under every command that loads a
+trace; what playing meets (a call the host answers with a GL error, state restored that the host
+refuses, ES 2.0 calls on a context made for ES 1.1, a trace without EGL set-up, a surface the trace
+never made) under every command that plays. Then: an output path that names the trace (or a link to
+it) under every command that writes, refused with the trace untouched, also through a link (symbolic
+or hard) to the trace under the name of a file a command writes into its output folder; a FIFO with
+no writer, a folder, an empty file and a missing file in the trace's place under every command, each
+refused at once with its cause; a trace of a header alone, taken as `load` takes it; paths holding a
+newline, named on one line; and the other tools (xqft-texcodec, xqf-glsl-check, prefs-tool) on inputs
+that are no input.
 
 usage: check_exits.py BIN_DIR SOURCE_DIR [--work DIR]
 The exit status is the number of failures (at most 100).
@@ -56,7 +59,13 @@ LOAD_FAILURES = {
     "file cut while read": ("long", 60, {"XQFT_DUMP_CUT_DURING_LOAD": "300000"}, MALFORMED),
     "file zeroed while read": ("long", 60, {"XQFT_DUMP_ZERO_DURING_LOAD": "1"}, MALFORMED),
     "memory limit": ("long", 60, {"XQFT_DUMP_MEMORY_LIMIT_KIB": "1"}, MEMORY_LIMIT),
+    "zeros where records should be": ("holed", 3, {}, MALFORMED),
 }
+# What the one ERROR line of a load failure names, where the row asks: the zeros at the offset of the
+# record they took the place of (a hole of HOLE_BYTES in a sparse file, walked before as millions of
+# empty records).
+LOAD_CAUSES = {"zeros where records should be": "zero bytes at offset 265"}
+HOLE_BYTES = 256 << 20
 
 # Every command that loads a trace, as run on a loaded-trace failure (OUT: a file or folder to write).
 TRACE_COMMANDS = [
@@ -71,7 +80,8 @@ TRACE_COMMANDS = [
 # The commands that walk the records without the loader: they frame records, reading no payload, and
 # meet no change the loader's progress makes (the cut, the zeros, the memory guard).
 RECORD_WALKS = {"header FILE", "records FILE", "records --consumed FILE", "calls FILE --all"}
-WALKS_MEET = {"missing file", "rejected header", "record past the end", "record framed wrongly"}
+WALKS_MEET = {"missing file", "rejected header", "record past the end", "record framed wrongly",
+              "zeros where records should be"}
 
 # The commands that read no trace, each with an argument that fails it: (command, status).
 OTHER_FAILURES = [
@@ -89,6 +99,21 @@ OVER_INPUT = [
     "textures FILE SELF", "analyse FILE --frame 3 LINK", "export-text FILE LINK", "frame-image FILE --frame 3 LINK",
 ]
 OVER_INPUT_LINE = "is the trace being read"
+# A link to the trace (symbolic or hard) under the name of a file a command writes into its output
+# folder, which only the file opened shows: (command, the trace it runs on, link kind). Refused with
+# the trace untouched (exit 1).
+LINKED_OUTPUTS = [
+    ("analyse FILE --frames 1 DIR", "clean", "symbolic"), ("analyse FILE --frames 1 DIR", "clean", "hard"),
+    ("textures FILE DIR", "shaders", "symbolic"), ("textures FILE DIR", "shaders", "hard"),
+    ("export-shaders FILE DIR", "shaders", "symbolic"), ("export-shaders FILE DIR", "shaders", "hard"),
+]
+LINKED_OUTPUT_LINE = "the trace being read"
+# Paths holding a newline: the one ERROR line naming them stays one line, the newline written \n.
+# NL_OUT is an output in a folder that is not there, NL_FILE a trace that is not there, NL_UNDER_FILE
+# a folder to be made under a file.
+NEWLINE_PATHS = [("export-text FILE NL_OUT", "missing\\nfolder/out"), ("load NL_FILE", "missing\\ntrace"),
+                 ("textures FILE NL_UNDER_FILE", "plain\\nfile/sub")]
+NEWLINE_WORDS = {"NL_OUT": "missing\nfolder/out", "NL_FILE": "missing\ntrace.xqft", "NL_UNDER_FILE": "plain\nfile/sub"}
 # Files in the trace's place that are no trace: (name, status, the cause the one ERROR line gives). A
 # FIFO with no writer would hold the open for ever.
 NOT_TRACES = {
@@ -158,12 +183,23 @@ def without_egl_set_up(calls):
     return [c for c in calls if not c["f"].startswith("egl") or c["f"] == "eglSwapBuffers"]
 
 
+def fragment_shader_not_compiling(calls):
+    """The textured scene's fragment shader (its second source) made one the host cannot compile: its
+    program does not link, and each use of it after would fail for that same reason."""
+    source = [c for c in calls if c["f"] == "glShaderSource"][1]
+    text = "precision mediump float;\nvoid main() { gl_FragColor = undeclared; }\n"
+    source["v"][2]["a"] = [{"p": source["v"][2]["a"][0]["p"], "s": text}]
+    source["v"][3]["a"] = [len(text)]
+    return calls
+
+
 PLAYED = {
     "viewport of negative width": ("clear", negative_viewport),
     "unpack alignment 3": ("clear", unpack_alignment_3),
     "ES 2.0 calls on a client-version-1 context": ("textured", client_version_1),
     "surface the trace never made": ("clear", unknown_draw_surface),
     "no EGL set-up": ("clear", without_egl_set_up),
+    "a program that does not link": ("textured", fragment_shader_not_compiling),
     "clean": ("clear", lambda calls: calls),
 }
 
@@ -202,6 +238,10 @@ class Runner:
                 w = trace + ".link"
                 if not os.path.lexists(w):
                     os.symlink(trace, w)
+            elif w in NEWLINE_WORDS:
+                w = os.path.join(self.work, NEWLINE_WORDS[w])
+                if w.endswith("/sub"):  # a file where the folder is to be made
+                    open(w[:-4], "w").close()
             elif w.startswith("OUT") or w == "MISSING":
                 w = self.path("out-" + w.lower() + "-" + str(abs(hash((command, trace)))))
             words.append(w)
@@ -323,9 +363,47 @@ def special_rows(runner, traces, shader_trace):
     for name in EMPTY_TRACES:
         for command, status in EMPTY_RUNS:
             rows.append(("%s: %s" % (name, command), command, traces[name], status, None))
-    for command in ("export-shaders FILE OUT.none/sub", "textures FILE OUT.none/sub"):
-        rows.append((command.split()[0] + " into a folder that does not exist", command, shader_trace, USAGE, None))
+    # textures makes its folder as analyse does; export-shaders writes into one that is there.
+    for command, status in (("export-shaders FILE OUT.none/sub", USAGE), ("textures FILE OUT.none/sub", 0)):
+        rows.append((command.split()[0] + " into a folder that does not exist", command, shader_trace, status, None))
+    for command, cause in NEWLINE_PATHS:
+        rows.append(("a newline in a path: " + command, command, traces["whole"], USAGE, cause))
     return rows
+
+
+def linked_output_rows(runner, traces):
+    """The runs of LINKED_OUTPUTS: each on a copy of its trace, with a link to the copy in a folder of its
+    own under the name of the first file the command writes there (learnt from a run into an empty
+    folder)."""
+    rows = []
+    for n, (command, trace, kind) in enumerate(LINKED_OUTPUTS):
+        learnt = runner.path("linked-learn-%d" % n)
+        os.makedirs(learnt, exist_ok=True)
+        runner.dump(command.replace("DIR", learnt), traces[trace])
+        written = sorted(os.listdir(learnt))
+        if not written:
+            runner.fail("%s: writes no file into its folder" % command)
+            continue
+        copy = runner.path("linked-%d.xqft" % n)
+        shutil.copyfile(traces[trace], copy)
+        folder = runner.path("linked-out-%d" % n)
+        os.makedirs(folder, exist_ok=True)
+        (os.symlink if kind == "symbolic" else os.link)(copy, os.path.join(folder, written[0]))
+        rows.append(("output over the trace through a %s link in its folder: %s" % (kind, command),
+                     command.replace("DIR", folder), copy, USAGE, LINKED_OUTPUT_LINE))
+    return rows
+
+
+def holed_trace(runner, whole):
+    """The trace `whole` with its last record (at offset 265) and what follows replaced by a hole of
+    HOLE_BYTES: a sparse file that reads as zeros."""
+    path = runner.path("holed.xqft")
+    with open(whole, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(data[:265])
+        f.truncate(265 + HOLE_BYTES)
+    return path
 
 
 def check_other_tools(runner):
@@ -379,10 +457,13 @@ def main(argv):
             os.makedirs(work, exist_ok=True)
         runner = Runner(bin_dir, source_dir, work)
         traces = {name: runner.generate(name, args) for name, args in dict(GENERATED, **EMPTY_TRACES).items()}
+        traces["holed"] = holed_trace(runner, traces["whole"])
         scenes = {name: runner.scene_trace(name, scene, change) for name, (scene, change) in PLAYED.items()}
         os.environ.setdefault("XQFT_PLAYBACK_WINDOWS", "headless")
         rows = load_rows(runner, traces) + played_rows(runner, scenes)
         special = special_rows(runner, traces, scenes["ES 2.0 calls on a client-version-1 context"][0])
+        special += linked_output_rows(runner, dict(traces, clean=scenes["clean"][0],
+                                                   shaders=scenes["ES 2.0 calls on a client-version-1 context"][0]))
         sums = {r[2]: digest(r[2]) for r in special if r[0].startswith("output over")}
         with ThreadPoolExecutor(max_workers=3) as pool:
             results = list(pool.map(lambda r: runner.dump(r[1], r[2], r[3]), rows))
@@ -396,7 +477,7 @@ def main(argv):
         for (what, command, trace, env, status), run in zip(rows, results):
             by_row[what] = run
             if status is not None:
-                runner.expect(what, status, run)
+                runner.expect(what, status, run, LOAD_CAUSES.get(what.split(":")[0]) if status else None)
         # Played rows: a frame alone and from the start agree, each with the line its status asks for.
         for name, (trace, frames) in scenes.items():
             for frame in range(1, frames + 1):
@@ -418,6 +499,14 @@ def main(argv):
                 what = "%s: egl-host FILE --frame %d --play" % (name, frame)
                 run = by_row[what]
                 runner.expect(what, PASS_FAILED if "ERROR: " in run[2] or run[0] else 0, run, played=True)
+        # One failure, one ERROR line: the link's, not again for each use of the program.
+        for command in ("replay FILE --frame %d OUT", "replay FILE --frame %d --from-start OUT",
+                        "analyse FILE --frame %d OUT"):
+            for frame in range(1, scenes["a program that does not link"][1] + 1):
+                what = "a program that does not link: " + command % frame
+                errors = [line for line in by_row[what][2].splitlines() if line.startswith("ERROR: ")]
+                if len(errors) > 1:
+                    runner.fail("%s: %d ERROR lines for one failure: %s" % (what, len(errors), errors))
         no_egl = [by_row["no EGL set-up: %s" % c % 2] for c in
                   ("replay FILE --frame %d OUT", "analyse FILE --frame %d OUT", "host-state FILE --frame %d")]
         for run in no_egl:

@@ -254,7 +254,7 @@ int Run(const std::vector<std::string>& given)
     CLoadedTrace trace(path);
     if (!trace.Data()) {
         if (!LoadFailureSaid())
-            fprintf(stderr, "ERROR: %s: no trace (load result %d)\n", path.c_str(), trace.Result());
+            fprintf(stderr, "ERROR: %s: no trace (load result %d)\n", PathText(path).c_str(), trace.Result());
         return kDumpUsage;
     }
     if (!ReportedPlayable(*trace.Data(), path))

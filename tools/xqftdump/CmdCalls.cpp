@@ -100,7 +100,7 @@ int ListFrame(const std::string& path, long frame)
     CTraceData* data = reader.GetTraceData();
     if (data == nullptr) {
         if (!LoadFailureSaid())
-            fprintf(stderr, "ERROR: %s: load result %d\n", path.c_str(), result);
+            fprintf(stderr, "ERROR: %s: load result %d\n", PathText(path).c_str(), result);
         return LoadExitStatus(result, data);
     }
     if (!data->SetCurrentFrame(uint32_t(frame), true)) {
@@ -170,7 +170,7 @@ int ListAll(const std::string& path)
             ++listed;
         }
     } catch (const CStreamError& e) {
-        fprintf(stderr, "ERROR: %s: %s\n", path.c_str(), e.what());
+        fprintf(stderr, "ERROR: %s: %s\n", PathText(path).c_str(), e.what());
         status = kDumpUsage;
     } catch (const std::exception& e) {
         // The record's values do not hold together (a size past its record, a bad type code).

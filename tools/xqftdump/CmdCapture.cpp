@@ -59,7 +59,7 @@ int Run(const std::vector<std::string>& args)
 
     CNetworkProcess capture;
     if (!capture.Setup(CXQFTString(words[0].c_str()), u32(port), 1, CXQFTString(words[2].c_str()))) {
-        fprintf(stderr, "ERROR: cannot open %s for writing\n", words[2].c_str());
+        fprintf(stderr, "ERROR: cannot open %s for writing\n", PathText(words[2]).c_str());
         return kDumpUsage;
     }
     using Clock = std::chrono::steady_clock;

@@ -16,7 +16,7 @@ static int Run(const std::vector<std::string>& args)
                              const bool ok = i == 1 ? statistics.SaveFrameSummary(path)
                                                     : statistics.SaveCallsSummary(path);
                              if (!ok) {
-                                 fprintf(stderr, "ERROR: cannot write %s\n", path.CStr());
+                                 SayCannotWrite(path.CStr());
                                  return kDumpUsage;
                              }
                          }

@@ -18,12 +18,13 @@ CTraceData* LoadTraceForExport(const std::string& path, std::unique_ptr<CTraceSt
         *loaded = result;
     // A header without records is a trace, empty, as `load` takes it: its exports are empty.
     if (result == 1 || result == 3)
-        fprintf(stderr, "WARNING: %s: %s; exporting the calls read\n", path.c_str(), LoadResultMessage(result));
+        fprintf(stderr, "WARNING: %s: %s; exporting the calls read\n", PathText(path).c_str(),
+                LoadResultMessage(result));
     else if (result != 0 && result != kLoadNoTrace)
         trace = nullptr;
     if (!trace) {
         if (!LoadFailureSaid())
-            fprintf(stderr, "ERROR: %s: no trace (result %d)\n", path.c_str(), result);
+            fprintf(stderr, "ERROR: %s: no trace (result %d)\n", PathText(path).c_str(), result);
         return nullptr;
     }
     *statistics = std::make_unique<CTraceStatistics>(trace);
@@ -56,7 +57,7 @@ int RunExport(const std::vector<std::string>& args, size_t words, const char* us
             outputs += (i > 1 ? ", " : "") + args[i];
         // After the loader's line about the cut this is what followed from it: a WARNING.
         fprintf(stderr, "%s: %s was cut or changed while it was read: what was written to %s is partial\n",
-                CutSaid() ? "WARNING" : "ERROR", args[0].c_str(), outputs.c_str());
+                CutSaid() ? "WARNING" : "ERROR", PathText(args[0]).c_str(), PathText(outputs).c_str());
         CutSaidSlot() = true;
         return status != kDumpOk ? status : kDumpMalformed;
     }

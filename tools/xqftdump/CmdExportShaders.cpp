@@ -17,12 +17,11 @@ static int Run(const std::vector<std::string>& args)
                              return kDumpOk;
                          // One failure, one line: a folder that is not there fails every file.
                          if (failed.size() == 1)
-                             fprintf(stderr, "ERROR: cannot write %s\n", failed[0].CStr());
+                             SayCannotWrite(failed[0].CStr());
                          else if (!failed.empty())
-                             fprintf(stderr, "ERROR: cannot write %zu shader files into %s (the first: %s)\n",
-                                     failed.size(), args[1].c_str(), failed[0].CStr());
+                             SayCannotWriteFiles(failed.size(), "shader files", args[1], failed[0].CStr());
                          else
-                             fprintf(stderr, "ERROR: cannot write into %s\n", args[1].c_str());
+                             fprintf(stderr, "ERROR: cannot write into %s\n", PathText(args[1]).c_str());
                          return kDumpUsage;
                      });
 }

@@ -16,7 +16,7 @@ static int Run(const std::vector<std::string>& args)
         };
         if (ExportTraceText(&trace, CXQFTString(args[1].c_str()), options))
             return kDumpOk;
-        fprintf(stderr, "ERROR: cannot write %s\n", args[1].c_str());
+        SayCannotWrite(args[1]);
         return kDumpUsage;
     });
 }

@@ -35,15 +35,15 @@ int Run(const std::vector<std::string>& args)
     }
     std::vector<uint8_t> rgb;
     FrameImageToRgb(image, rgb);
-    FILE* file = std::fopen(out.c_str(), "wb");
+    FILE* file = OpenOutput(out);
     if (!file) {
-        fprintf(stderr, "ERROR: cannot write %s\n", out.c_str());
+        SayCannotWrite(out);
         return kDumpUsage;
     }
     std::fprintf(file, "P6\n%u %u\n255\n", image.width, image.height);
     const bool written = std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
     if (std::fclose(file) != 0 || !written) {
-        fprintf(stderr, "ERROR: cannot write %s\n", out.c_str());
+        SayCannotWrite(out);
         return kDumpUsage;
     }
     if (!CapturedBytesStillThere(data))

@@ -40,7 +40,7 @@ int Run(const std::vector<std::string>& args)
         // After a restore that said why it failed, that is what follows from it: a WARNING.
         if (XQF_HOST(*SEglHost::Instance(), eglGetCurrentContext)() == EGL_NO_CONTEXT) {
             fprintf(stderr, "%s: %s: no context is current on the host at the start of frame %ld; there is "
-                            "no state to probe\n", errors.Any() ? "WARNING" : "ERROR", path.c_str(), frame);
+                            "no state to probe\n", errors.Any() ? "WARNING" : "ERROR", PathText(path).c_str(), frame);
             return kDumpPassFailed;
         }
         // A trace may draw with contexts of both APIs: the one current is the one probed.

@@ -53,7 +53,7 @@ int Run(const std::vector<std::string>& args)
     CTraceData* trace = loaded.Data();
     if (!trace) {
         if (!LoadFailureSaid())
-            std::fprintf(stderr, "ERROR: %s: load result %d\n", path.c_str(), loaded.Result());
+            std::fprintf(stderr, "ERROR: %s: load result %d\n", PathText(path).c_str(), loaded.Result());
         return kDumpUsage;
     }
     SCallRange range = WholeTraceRange(*trace);

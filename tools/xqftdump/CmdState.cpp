@@ -30,7 +30,7 @@ int PrintStateAtCall(const std::vector<std::string>& args, const char* usage, co
     State state;
     if (!data || uint64_t(call) > data->GetCallCount() || !(data->*at)(int32_t(call - 1), &state)) {
         if (!LoadFailureSaid())
-            fprintf(stderr, "ERROR: %s: no %s state at call %ld\n", path.c_str(), api, call);
+            fprintf(stderr, "ERROR: %s: no %s state at call %ld\n", PathText(path).c_str(), api, call);
         return kDumpUsage;
     }
     fputs(describe(state).c_str(), stdout);

@@ -48,12 +48,12 @@ int Run(const std::vector<std::string>& args)
                                            (!hasEs2 || data->GetFrameEs2State(1, &es2Before));
     if (!hasEs1 && !hasEs2) {
         if (!LoadFailureSaid())
-            fprintf(stderr, "ERROR: %s: no GL state at call %ld\n", path.c_str(), call);
+            fprintf(stderr, "ERROR: %s: no GL state at call %ld\n", PathText(path).c_str(), call);
         return kDumpUsage;
     }
     if (!hasBefore) {
         if (!LoadFailureSaid())
-            fprintf(stderr, "ERROR: %s: no GL state at call %ld\n", path.c_str(), since);
+            fprintf(stderr, "ERROR: %s: no GL state at call %ld\n", PathText(path).c_str(), since);
         return kDumpUsage;
     }
     if (hasEs1) {

@@ -1,5 +1,6 @@
-// textures FILE OUTDIR: the texture images of the trace as the viewer makes them, and one line per
-// record: call, name, target, level, size, internal format, type, and what became of its image:
+// textures FILE OUTDIR: the texture images of the trace as the viewer makes them (OUTDIR made when it
+// is not there, as analyse makes its own), and one line per record: call, name, target, level, size,
+// internal format, type, and what became of its image:
 //   image=decoded                  OUTDIR/<call>.ppm holds it (a binary PPM)
 //   image=partial held=B/N         the data holds B of the N bytes the rows take: the PPM holds the
 //                                  rows held whole, no more
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ namespace {
 
 bool WritePpm(const std::string& path, const STextureImage& image)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = OpenOutput(path);
     if (!file)
         return false;
     std::fprintf(file, "P6\n%u %u\n255\n", image.width, image.rows);
@@ -39,7 +41,7 @@ bool WritePpm(const std::string& path, const STextureImage& image)
 
 bool WritePam(const std::string& path, const STextureImage& image)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = OpenOutput(path);
     if (!file)
         return false;
     std::fprintf(file, "P7\nWIDTH %u\nHEIGHT %u\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", image.width,
@@ -74,6 +76,14 @@ int Run(const std::vector<std::string>& args)
 {
     return RunExport(args, 2, "usage: xqft-dump textures FILE OUTDIR\n",
                      [&](CTraceData& trace, CTraceStatistics& statistics) {
+                         // The folder is made as analyse makes its own.
+                         std::error_code unmade;
+                         std::filesystem::create_directories(args[1], unmade);
+                         if (unmade) {
+                             std::fprintf(stderr, "ERROR: cannot make the folder %s: %s\n", PathText(args[1]).c_str(),
+                                          unmade.message().c_str());
+                             return int(kDumpUsage);
+                         }
                          int status = kDumpOk;
                          std::string unwritten;  // the first image that could not be written
                          size_t unwrittenCount = 0;
@@ -115,10 +125,9 @@ int Run(const std::vector<std::string>& args)
                                          });
                          // One failure, one line: a folder that is not there fails every image.
                          if (unwrittenCount == 1)
-                             std::fprintf(stderr, "ERROR: cannot write %s\n", unwritten.c_str());
+                             SayCannotWrite(unwritten);
                          else if (unwrittenCount > 1)
-                             std::fprintf(stderr, "ERROR: cannot write %zu texture images into %s (the first: %s)\n",
-                                          unwrittenCount, args[1].c_str(), unwritten.c_str());
+                             SayCannotWriteFiles(unwrittenCount, "texture images", args[1], unwritten);
                          return status;
                      });
 }

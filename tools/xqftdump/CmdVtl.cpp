@@ -28,7 +28,7 @@ int RunVtl(const std::vector<std::string>& args)
     if (!ReadCommandFile(args[0], text))
         return kDumpUsage;
     if (text.empty()) {
-        fprintf(stderr, "ERROR: %s: empty file\n", args[0].c_str());
+        fprintf(stderr, "ERROR: %s: empty file\n", PathText(args[0]).c_str());
         return kDumpUsage;
     }
     CXQFTVTLParser parser;
@@ -40,7 +40,8 @@ int RunVtl(const std::vector<std::string>& args)
             putchar('\n');
         // The parser's first line, as the one ERROR line of the failure.
         const std::string first(message.CStr(), strcspn(message.CStr(), "\n"));
-        fprintf(stderr, "ERROR: %s: %s\n", args[0].c_str(), first.empty() ? "not an effect file" : first.c_str());
+        fprintf(stderr, "ERROR: %s: %s\n", PathText(args[0]).c_str(),
+                first.empty() ? "not an effect file" : first.c_str());
         return 2;
     }
     puts("ok");

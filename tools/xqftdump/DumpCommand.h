@@ -3,6 +3,8 @@
 //     static int Run(const std::vector<std::string>& args) { ... }
 //     XQFT_DUMP_COMMAND("name", "ARGS", Run);
 // args are the words after the command name; the result is the exit status.
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,21 @@ int OpenTrace(const std::string& path, STraceHeader& header);
 // trace being read. Commands check before they load or write anything. An output that does not
 // exist yet is never the input.
 bool OutputOverInput(const std::string& input, const std::vector<std::string>& outputs);
+
+// A path as an ERROR line names it: control characters (a newline in a file name) escaped, so that
+// the line stays one line.
+std::string PathText(const std::string& path);
+
+// Opens an output file through XQFTOpenOutputFile: an output that turns out to be the trace read (a
+// link to it in an output folder, a hard link, /proc/self/fd/N) is refused before a byte of it is
+// written. Null when it does not open; SayCannotWrite then gives the reason.
+FILE* OpenOutput(const std::string& path);
+
+// The one ERROR line for an output that could not be written, with why its open failed.
+void SayCannotWrite(const std::string& path);
+// The one ERROR line for `count` files of a folder that could not be written (a folder that is not
+// there fails each), naming the first and why its open failed.
+void SayCannotWriteFiles(size_t count, const char* what, const std::string& folder, const std::string& first);
 
 // Reads a whole regular file (at most 256 MiB) for a command; prints the diagnostic and returns
 // false when it cannot.

@@ -119,7 +119,8 @@ inline int LoadForCommand(const std::string& path)
     LastLoadResult() = reader.LoadTrace(CXQFTString(path.c_str()), 1);
     if (!reader.GetTraceData() && CommandErrorLines() == 0)
         std::fprintf(stderr, "ERROR: %s\n",
-                     reader.GetLastError().IsEmpty() ? ("cannot open " + path).c_str() : reader.GetLastError().CStr());
+                     reader.GetLastError().IsEmpty() ? ("cannot open " + PathText(path)).c_str()
+                                                     : reader.GetLastError().CStr());
     return LastLoadResult();
 }
 
@@ -161,9 +162,9 @@ inline void ReportNotInTrace(const std::string& path, const char* what, long num
     const bool said = LoadFailureSaid();
     if (result == kLoadStoppedEarly || result == kLoadOutOfMemory)
         std::fprintf(stderr, "%s: %s: %s %ld was not read: the load stopped early (%s)\n", said ? "WARNING" : "ERROR",
-                     path.c_str(), what, number, CTraceReader::Instance().GetLastError().CStr());
+                     PathText(path).c_str(), what, number, CTraceReader::Instance().GetLastError().CStr());
     else if (!said)
-        std::fprintf(stderr, "ERROR: %s has no %s %ld\n", path.c_str(), what, number);
+        std::fprintf(stderr, "ERROR: %s has no %s %ld\n", PathText(path).c_str(), what, number);
 }
 
 // Loads path through the reader (its messages go to stderr, stdout stays the command's): the whole

@@ -22,6 +22,13 @@ SLineCounter g_counter;
 // and then the message).
 ssize_t WriteCounted(void*, const char* data, size_t size)
 {
+    // A write that begins with the prefix begins a line: the playback ends its lines on standard
+    // output, which it may have sent to descriptor 2 past this stream (FramePlayback.h), so the line
+    // before may look unended here.
+    if (size >= kPrefixLength && std::memcmp(data, kPrefix, kPrefixLength) == 0) {
+        g_counter.column = 0;
+        g_counter.matching = true;
+    }
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == '\n') {
             g_counter.column = 0;

@@ -101,7 +101,7 @@ inline int RestoreFrame(CLoadedTrace& trace, CAnalysisPlayback& playback, long f
     CTraceData* data = trace.Data();
     if (!data) {
         if (!LoadFailureSaid())
-            fprintf(stderr, "ERROR: %s: no trace (load result %d)\n", path.c_str(), trace.Result());
+            fprintf(stderr, "ERROR: %s: no trace (load result %d)\n", PathText(path).c_str(), trace.Result());
         return kDumpUsage;
     }
     if (!ReportedPlayable(*data, path))
@@ -140,7 +140,7 @@ inline bool WriteReadBack(const std::string& out, const uint8_t* rgb, uint32_t w
     // Row by row through a buffer of the image's size: one write, not one per 4 KiB.
     const size_t bufferBytes = std::min<size_t>(size_t(width) * height * 3 + 32, size_t(64) << 20);
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferBytes);
-    FILE* file = std::fopen(out.c_str(), "wb");
+    FILE* file = OpenOutput(out);
     bool written = file != nullptr;
     if (file) {
         setvbuf(file, buffer.get(), _IOFBF, bufferBytes);
@@ -150,7 +150,7 @@ inline bool WriteReadBack(const std::string& out, const uint8_t* rgb, uint32_t w
         written &= std::fclose(file) == 0;
     }
     if (!written)
-        fprintf(stderr, "ERROR: cannot write %s\n", out.c_str());
+        SayCannotWrite(out);
     return written;
 }
 

@@ -28,12 +28,12 @@ int OpenTrace(const std::string& path, STraceHeader& header)
 {
     IOManager& io = IOManager::Instance();
     if (!io.Open(CXQFTString(path.c_str()))) {
-        fprintf(stderr, "ERROR: cannot open %s: %s\n", path.c_str(), io.LastError());
+        fprintf(stderr, "ERROR: cannot open %s: %s\n", PathText(path).c_str(), io.LastError());
         return kDumpUsage;
     }
     EHeaderStatus status = ReadTraceHeader(io, header);
     if (status != kHeaderOk) {
-        fprintf(stderr, "ERROR: %s: %s", path.c_str(), HeaderStatusText(status));
+        fprintf(stderr, "ERROR: %s: %s", PathText(path).c_str(), HeaderStatusText(status));
         io.Close();
         return kDumpBadHeader;
     }
@@ -48,12 +48,39 @@ bool OutputOverInput(const std::string& input, const std::vector<std::string>& o
     for (const std::string& out : outputs) {
         struct stat o{};
         if (stat(out.c_str(), &o) == 0 && o.st_dev == in.st_dev && o.st_ino == in.st_ino) {
-            fprintf(stderr, "ERROR: %s is the trace being read (%s): nothing is written over it\n", out.c_str(),
-                    input.c_str());
+            fprintf(stderr, "ERROR: %s is the trace being read (%s): nothing is written over it\n",
+                    PathText(out).c_str(), PathText(input).c_str());
             return true;
         }
     }
     return false;
+}
+
+std::string PathText(const std::string& path)
+{
+    return XQFTPrintable(path.c_str()).CStr();
+}
+
+FILE* OpenOutput(const std::string& path)
+{
+    int error = 0;
+    return XQFTOpenOutputFile(path.c_str(), "wb", &error);
+}
+
+void SayCannotWrite(const std::string& path)
+{
+    const int error = XQFTTakeOutputError();
+    if (error)
+        fprintf(stderr, "ERROR: cannot write %s: %s\n", PathText(path).c_str(), XQFTOutputErrorText(error));
+    else
+        fprintf(stderr, "ERROR: cannot write %s\n", PathText(path).c_str());
+}
+
+void SayCannotWriteFiles(size_t count, const char* what, const std::string& folder, const std::string& first)
+{
+    const int error = XQFTTakeOutputError();
+    fprintf(stderr, "ERROR: cannot write %zu %s into %s (the first: %s)%s%s\n", count, what, PathText(folder).c_str(),
+            PathText(first).c_str(), error ? ": " : "", error ? XQFTOutputErrorText(error) : "");
 }
 
 bool ReadCommandFile(const std::string& path, std::string& text)
@@ -66,8 +93,8 @@ bool ReadCommandFile(const std::string& path, std::string& text)
         const char* why = error == EISDIR ? "not a regular file (a folder)"
                           : error == EINVAL ? "not a regular file"
                           : error ? strerror(error) : "too large or unreadable";
-        fprintf(stderr, "ERROR: cannot %s %s: %s\n", read == EXQFTReadFile::OpenFailed ? "open" : "read", path.c_str(),
-                why);
+        fprintf(stderr, "ERROR: cannot %s %s: %s\n", read == EXQFTReadFile::OpenFailed ? "open" : "read",
+                PathText(path).c_str(), why);
         return false;
     }
     text.assign(data, size);

@@ -10,8 +10,10 @@
 #include "data/MemoryGuard.h"
 #include "record/Trace.h"
 #include "record/XqftError.h"
+#include "XQFTFile.h"
 #include "stream/FileMapping.h"
 #include "stream/IOManager.h"
+#include "stream/MemoryManager.h"
 #include "stream/RecordReadAhead.h"
 #include "stream/RecordStream.h"
 #include "stream/TraceHeader.h"
@@ -160,7 +162,7 @@ int CTraceReader::LoadTrace(const CXQFTString& path, uint8_t /*loadAll*/)
 
         std::fprintf(m_out, "Opening Trace file: %s\n", path.CStr());
         if (!io.Open(path)) {
-            m_lastError.Format("cannot open %s: %s", path.CStr(), io.LastError());
+            m_lastError.Format("cannot open %s: %s", XQFTPrintable(path.CStr()).CStr(), io.LastError());
             return kLoadNoTrace;
         }
         // Not even the header's page may read the file around it (the walk asks for what it reads).

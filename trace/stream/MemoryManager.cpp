@@ -2,6 +2,7 @@
 
 #include "RecordReadAhead.h"
 #include "WalkCopy.h"
+#include "XQFTFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -71,6 +72,8 @@ bool MemoryManager::Open(const CXQFTString& path)
         return false;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // What a command or an export writes is checked against it, whatever name the output has.
+    XQFTNoteInputFile(fd);
     m_fd = fd;
     m_path.Assign(path);
     m_fileSize = static_cast<uint64_t>(st.st_size);
