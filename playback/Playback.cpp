@@ -2,11 +2,15 @@
 
 #include "CallQueries.h"
 #include "Diagnostics.h"
+#include "PassFileChange.h"
 #include "Refusal.h"
 #include "apicall/ApiCall.h"
 #include "data/TraceData.h"
+#include "data/TraceReader.h"
 #include "host/HostCurrent.h"
 #include "host/ShaderRunCost.h"
+
+#include <chrono>
 
 namespace {
 // The players by id range; the first range holding an id wins.
@@ -29,7 +33,32 @@ constexpr SPlayerRange kPlayers[] = {
     Range(ECallFamily::Es2, &CPlayback::PlayEs2Call, true),
     Range(ECallFamily::Ext, &CPlayback::PlayExtCall, true),
 };
+// The trace whose file a pass found cut or changed, said on that pass's ERROR line.
+const CTraceData* s_fileChangeSaidFor = nullptr;
+
+// Whether the trace's file is still the one loaded. A look costs a system call, which a state call
+// played in well under a microsecond cannot afford each time: the calls of the next millisecond go
+// on a look that found it so (a fault reading a cut page shows at the next look).
+bool FileStillLoaded(CTraceData* trace)
+{
+    using Clock = std::chrono::steady_clock;
+    thread_local const CTraceData* lookedFor = nullptr;
+    thread_local Clock::time_point lookedAt;
+    const Clock::time_point now = Clock::now();
+    if (trace == lookedFor && now - lookedAt < std::chrono::milliseconds(1))
+        return true;
+    if (!trace->CapturedBytesIntact())
+        return false;
+    lookedFor = trace;
+    lookedAt = now;
+    return true;
+}
 } // namespace
+
+bool PassSaidFileChange(const CTraceData* trace)
+{
+    return trace && s_fileChangeSaidFor == trace;
+}
 
 CPlayback::CPlayback() : m_drawRunMillions(kDrawRunMillions) { InitNativeWindowFunctions(m_windows); }
 
@@ -58,6 +87,20 @@ bool CPlayback::PlayCall(STraceCall* call, bool checkErrors)
         return false;
     }
     m_callNumber = m_trace ? m_trace->NumberOf(call) : 0;
+    // A call is played only while the trace's file is the one loaded: once it was cut or rewritten,
+    // the bytes the call would send (and those of the calls after it) are zeros or another file's.
+    // The pass stops there, said once: what the calls would have made of them is no failure of theirs.
+    CTraceReader& reader = CTraceReader::Instance();
+    const bool loadSaid = m_trace && reader.StoppedAtChangedFile() && reader.GetTraceData() == m_trace;
+    if (m_trace && (loadSaid || !FileStillLoaded(m_trace))) {
+        if (!loadSaid && s_fileChangeSaidFor != m_trace) {
+            s_fileChangeSaidFor = m_trace;
+            PlaybackError("captured bytes unavailable: the trace file was cut or changed while it was played: "
+                          "the pass stopped before call %u",
+                          m_callNumber);
+        }
+        return false;
+    }
     const uint16_t id = uint16_t(api->GetId());
     if (id >= 2 && id <= 4)
         return true;

@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "CallQueries.h"
 #include "EglFrameImage.h"
@@ -240,6 +242,82 @@ TEST(FileChangeWhileLoading, ACutDuringTheWalkEndsTheLoadEarly)
     EXPECT_GT(reader.GetTraceData()->GetCallCount(), 0u);
     EXPECT_FALSE(reader.GetTraceData()->CapturedBytesIntact());
     reader.Close();
+}
+
+// A listener that, at the walk's first progress report, changes the file in place as `change` says.
+class CChanging : public CBasicEvent
+{
+public:
+    CChanging(std::string path, void (*change)(int fd, uint64_t size)) : m_path(std::move(path)), m_change(change) {}
+    void OnEvent(uint32_t, void* argument) override
+    {
+        const CXQFTString& text = static_cast<CTraceReader*>(argument)->GetStatusText();
+        if (m_changed || std::strncmp(text.CStr(), "Frame:", 6) != 0)
+            return;
+        const int fd = open(m_path.c_str(), O_WRONLY);
+        m_changed = fd >= 0;
+        if (fd >= 0) {
+            m_change(fd, FileSize(m_path));
+            close(fd);
+        }
+    }
+    bool m_changed = false;
+
+private:
+    std::string m_path;
+    void (*m_change)(int fd, uint64_t size);
+};
+
+// Files changed under the walk: whatever the change, the load stops on one ERROR line saying the file
+// was cut or changed. Rewritten in place with every record header kept (another capture of the same
+// program repeats them; only the file's time tells), the walk ended as if nothing had happened.
+TEST(FileChangeWhileLoading, EveryChangeUnderTheWalkIsSaidOnceAndStopsTheLoad)
+{
+    struct SCase
+    {
+        const char* what;
+        void (*change)(int fd, uint64_t size);
+    };
+    const SCase cases[] = {
+        {"cut", [](int fd, uint64_t size) { EXPECT_EQ(ftruncate(fd, off_t(size / 3)), 0); }},
+        {"payload bytes rewritten in place, headers kept",
+         [](int fd, uint64_t size) {
+             // The last frame's image: the bytes before its eglSwapBuffers record's end.
+             const uint8_t bytes[64] = {0x5A};
+             EXPECT_EQ(pwrite(fd, bytes, sizeof bytes, off_t(size - 200)), ssize_t(sizeof bytes));
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = GenerateTrace("changed.xqft", "egl-frames --frames 60 --image 64x64");
+        ASSERT_FALSE(path.empty());
+        CTraceReader& reader = CTraceReader::Instance();
+        const std::string log = TempPath("changed.log");
+        FILE* err = std::fopen(log.c_str(), "w");
+        ASSERT_NE(err, nullptr);
+        reader.SetLog(err, err);
+        CChanging changing(path, c.change);
+        reader.AddListener(CTraceReader::kProgressEvent, &changing);
+        const int result = reader.LoadTrace(CXQFTString(path.c_str()), 1);
+        reader.RemoveListener(CTraceReader::kProgressEvent);
+        reader.SetLog(nullptr, nullptr);
+        std::fclose(err);
+        ASSERT_TRUE(changing.m_changed);
+        EXPECT_EQ(result, 3);
+        EXPECT_TRUE(reader.StoppedAtChangedFile());
+        ASSERT_NE(reader.GetTraceData(), nullptr);
+        std::string text;
+        {
+            std::ifstream in(log);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        size_t errors = 0;
+        for (size_t at = 0; (at = text.find("ERROR: ", at)) != std::string::npos; ++at)
+            ++errors;
+        EXPECT_EQ(errors, 1u) << text;
+        EXPECT_NE(text.find("cut or changed"), std::string::npos) << text;
+        reader.Close();
+    }
 }
 
 // Every command of xqft-dump on a trace cut to half right after its load: none dies of it, and

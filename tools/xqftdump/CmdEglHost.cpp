@@ -112,6 +112,9 @@ int Run(const std::vector<std::string>& args)
         fprintf(stderr, "ERROR: no host EGL library\n");
         return kDumpUsage;
     }
+    // The EGL state of a file changed under the load is not the trace's: nothing of it is brought.
+    if (LoadMetFileChange())
+        return kDumpMalformed;
     const CPassErrors errors;
     bool played = RestoreEglState(snapshot, f->firstCall + 1, current);
     if (play) {

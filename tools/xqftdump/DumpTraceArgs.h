@@ -3,6 +3,7 @@
 // the trace loaded as the viewer loads it.
 #include "DumpCommand.h"
 #include "ErrorLines.h"
+#include "PassFileChange.h"
 #include "data/TraceReader.h"
 
 #include <cerrno>
@@ -58,7 +59,15 @@ inline bool& CutSaidSlot()
 
 inline bool CutSaid()
 {
-    return CutSaidSlot() || CTraceReader::Instance().StoppedAtChangedFile();
+    CTraceReader& reader = CTraceReader::Instance();
+    const CTraceData* data = reader.GetTraceData();
+    return CutSaidSlot() || reader.StoppedAtChangedFile() || PassSaidFileChange(data);
+}
+
+// Whether the command's load found the file cut or changed under it (and said so).
+inline bool LoadMetFileChange()
+{
+    return CTraceReader::Instance().StoppedAtChangedFile();
 }
 
 inline void SayCapturedBytesGone()

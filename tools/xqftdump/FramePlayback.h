@@ -83,12 +83,15 @@ inline void EndCommandPlayback()
 }
 
 // Whether a command may play the trace: a trace recorded without data gets one ERROR line on standard
-// error, the reason every command and the dock give, before anything of it is played.
+// error, the reason every command and the dock give, before anything of it is played. Calls read from
+// a file that changed under the load are not the trace's: none is played, and the load's line said so.
 inline bool ReportedPlayable(const CTraceData& data, const std::string& path)
 {
+    if (LoadMetFileChange())
+        return false;
     if (TracePlayable(data))
         return true;
-    fprintf(stderr, "ERROR: %s: %s\n", path.c_str(), kRecordedWithoutData);
+    fprintf(stderr, "ERROR: %s: %s\n", PathText(path).c_str(), kRecordedWithoutData);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "data/TraceReader.h"
 
+#include <sys/stat.h>
+
 #include <new>
 #include <utility>
 #include <stdexcept>
@@ -264,9 +266,31 @@ int CTraceReader::ProcessRecords(uint32_t maxCalls)
         m_trace->SetCapturedBytesSource(m_mapping, m_copyBelow);
     m_data->SetCapturedBytesSource(m_mapping);
     m_data->Init(fileSize, m_dataIncluded, m_frameImage);
+    // A file cut or rewritten while the walk read it: the walk stops there, said on one line, and the
+    // trace is not played (its calls hold values read from bytes that are not the trace's).
+    auto changedFile = [this] {
+        m_changedFile = true;
+        m_lastError = "the trace file was cut or changed while it was read";
+        std::fprintf(m_err, "ERROR: %s\n", m_lastError.CStr());
+        return 3;
+    };
+    // A rewrite in place shows in the mapping without a fault, and the sampled record headers do not
+    // always tell (another capture of the same program repeats its first records): the file's time
+    // does. Grown (a capture still writing) or replaced by another file under its name, the bytes
+    // mapped are still those read.
+    struct stat begun{};
+    const bool stated = stat(MemoryManager::Instance().Path().CStr(), &begun) == 0;
+    auto writtenInPlace = [&] {
+        struct stat now{};
+        return stated && stat(MemoryManager::Instance().Path().CStr(), &now) == 0 && now.st_dev == begun.st_dev &&
+               now.st_ino == begun.st_ino && now.st_size <= begun.st_size &&
+               (now.st_mtim.tv_sec != begun.st_mtim.tv_sec || now.st_mtim.tv_nsec != begun.st_mtim.tv_nsec);
+    };
+    // The walk's end: its calls are the file's only when the file is still the one the walk began on.
+    auto ended = [&] { return m_mapping && (!m_mapping->Check() || writtenInPlace()) ? changedFile() : 0; };
     CRecordStream records(m_firstRecord);
     if (records.Offset() >= fileSize)
-        return 0;
+        return ended();
 
     uint32_t added = 0;
     uint32_t guardedAt = 0xFFFFFFFFu;  // the call count at the last memory query
@@ -303,15 +327,12 @@ int CTraceReader::ProcessRecords(uint32_t maxCalls)
         readAhead.Before(records.Offset());
         const ERecordStep step = records.Next(record);
         if (step == kRecordsEnd)
-            return 0;
+            return ended();
         // A file cut while it is read shows as zeros from the cut on (stream/FileMapping.h): the walk
         // stops at the first record after it, or at the first that frames wrongly among the zeros.
-        if (m_mapping && (step == kRecordRead ? m_mapping->Damaged() : !m_mapping->Check())) {
-            m_changedFile = true;
-            m_lastError = "the trace file was cut or changed while it was read";
-            std::fprintf(m_err, "ERROR: %s\n", m_lastError.CStr());
-            return 3;
-        }
+        if (m_mapping &&
+            (step == kRecordRead ? m_mapping->Damaged() : !m_mapping->Check() || writtenInPlace()))
+            return changedFile();
         if (step != kRecordRead) {
             m_lastError = records.Message();
             m_malformedRecord = step == kRecordsMalformed;
@@ -330,6 +351,12 @@ int CTraceReader::ProcessRecords(uint32_t maxCalls)
         section = records.SectionFlag();
         m_trace->SetRecordSize(record.size);
         CApiCall* call = CreateCallById(record.id, m_trace.get());
+        // The cut may come while the call reads its payload: then it read zeros, not the recorded
+        // values, and is never played or shown.
+        if (call && m_mapping && m_mapping->Damaged()) {
+            delete call;
+            return changedFile();
+        }
         if (call) {
             m_data->AddCall(call, 0, section ? 1 : 0);
             ++added;
@@ -346,10 +373,10 @@ int CTraceReader::ProcessRecords(uint32_t maxCalls)
             if ((maxCalls != 0 && added == maxCalls) ||
                 (m_frameLimit != 0 && m_data->GetFrameRecordCount() > m_frameLimit)) {
                 NoteApisPast(records, readAhead);
-                return 0;
+                return ended();
             }
         }
         if (records.Offset() >= fileSize)
-            return 0;
+            return ended();
     }
 }
