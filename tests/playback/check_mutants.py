@@ -17,7 +17,7 @@ of the sample from the K-th on, so that N tests share it. --seed S picks another
 --bytes runs byte mutants of real traces instead: the cuts of real applications in ../shared/traces
 beside the source (or in XQFT_SHARED_TRACES), a trace each of CUT_TRACES, with one to four bytes, or
 a 32-bit value, changed at random places (half of them in the first 64 KiB, where the header and the
-first records lie), or the file cut. Each goes through the seven commands of SEVEN: none may end on a
+first records lie), or the file cut. Each goes through the eight commands of EIGHT: none may end on a
 signal or a sanitizer report, or run past --timeout seconds (default 120); a run prints at most one
 ERROR line for each call (and function) it names and one naming none (a failure said twice is a
 fault), a restore's line names the frame's first call, one that exits 0 prints none, and no run
@@ -184,10 +184,15 @@ class Sweep(Runner):
 # The real traces the byte mutants are made of: (archive, trace).
 CUT_TRACES = [("real-app-cuts-2.tar.xz", "sdl-es1-renderer-12.xqft"),
               ("real-app-cuts.tar.xz", "scene-switch-5.xqft"),
-              ("real-app-cuts.tar.xz", "desktop-composite-100.xqft")]
+              ("real-app-cuts.tar.xz", "desktop-composite-100.xqft"),
+              ("real-app-cuts-3.tar.xz", "weston-compositor-40.xqft"),
+              ("real-app-cuts-4.tar.xz", "love-game-60.xqft"),
+              ("real-app-cuts-4.tar.xz", "gst-mixer-30.xqft"),
+              ("real-app-cuts-5.tar.xz", "gtk-gl-area-30.xqft")]
 # The commands each byte mutant goes through (FILE the mutant, OUT a file or folder of its own).
-SEVEN = ["load FILE", "calls FILE --all", "state FILE --call 200", "replay FILE --frame 3 --from-start OUT.ppm",
-         "analyse FILE --frames 2,3 OUT.d", "host-state FILE --frame 3", "textures FILE OUT.t"]
+EIGHT = ["load FILE", "calls FILE --all", "state FILE --call 200", "replay FILE --frame 3 --from-start OUT.ppm",
+         "analyse FILE --frames 2,3 OUT.d", "host-state FILE --frame 3", "textures FILE OUT.t",
+         "export-shaders FILE OUT.s"]
 # What an ERROR line is about: the call and function it names ("call 7 glDrawArrays", "call 7 Restore of
 # glTexImage2D"); lines naming no call are all about the run's one failure outside the calls.
 FAILURE_OF = re.compile(r"ERROR: (call \d+ (?:Restore of )?\S+)")
@@ -247,10 +252,10 @@ class ByteSweep(Runner):
         with open(path, "wb") as f:
             f.write(data)
         digest = hashlib.sha256(data).hexdigest()
-        for command in SEVEN:
+        for command in EIGHT:
             words = [path if w == "FILE" else stem + "-" + w.lower() if w.startswith("OUT") else w
                      for w in command.split()]
-            if command.startswith(("analyse", "textures")):
+            if command.startswith(("analyse", "textures", "export-shaders")):
                 os.makedirs(words[-1], exist_ok=True)
             self.count("runs")
             case = "%s mutant %d (%s): %s" % (trace, number, what, command.split()[0])
@@ -285,7 +290,7 @@ class ByteSweep(Runner):
                 self.fail("%s: the trace was written over" % case)
                 with open(path, "wb") as f:
                     f.write(data)
-        for leftover in [path] + [stem + "-" + w.lower() for w in ("out.ppm", "out.d", "out.t")]:
+        for leftover in [path] + [stem + "-" + w.lower() for w in ("out.ppm", "out.d", "out.t", "out.s")]:
             if os.path.isdir(leftover):
                 shutil.rmtree(leftover, ignore_errors=True)
             elif os.path.exists(leftover):
