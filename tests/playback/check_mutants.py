@@ -214,26 +214,37 @@ def cut_traces(source):
     return found
 
 
-def byte_mutant(data, rng):
-    """A copy of data with a few bytes changed, a 32-bit value set to a hostile number, or the end cut;
-    and what was done."""
-    out = bytearray(data)
-    where = lambda: rng.randrange(min(len(out), 1 << 16)) if rng.random() < 0.5 else rng.randrange(len(out))
+def byte_mutant(size, rng):
+    """The change a mutant makes to a trace of `size` bytes: a few bytes changed, a 32-bit value set to
+    a hostile number, or the end cut, as (where the file is cut or None, [(offset, bytes)]); and what is
+    done. The mutant itself is made when it runs (mutated), so that a sample of thousands of a large
+    trace is never held at once."""
+    where = lambda: rng.randrange(min(size, 1 << 16)) if rng.random() < 0.5 else rng.randrange(size)
     kind = rng.random()
     if kind < 0.1:
         at = where()
-        return bytes(out[:at]), "cut at %d" % at
+        return (at, []), "cut at %d" % at
     if kind < 0.5:
-        at = min(where(), len(out) - 4)
+        at = min(where(), size - 4)
         value = rng.choice(NUMBERS) & 0xFFFFFFFF
-        out[at:at + 4] = value.to_bytes(4, "little")
-        return bytes(out), "0x%08X at %d" % (value, at)
-    changes = []
+        return (None, [(at, value.to_bytes(4, "little"))]), "0x%08X at %d" % (value, at)
+    changes, edits = [], []
     for _ in range(rng.randint(1, 4)):
-        at = where()
-        out[at] = rng.randrange(256)
-        changes.append("%d=0x%02X" % (at, out[at]))
-    return bytes(out), "bytes " + ",".join(changes)
+        at, byte = where(), rng.randrange(256)
+        edits.append((at, bytes([byte])))
+        changes.append("%d=0x%02X" % (at, byte))
+    return (None, edits), "bytes " + ",".join(changes)
+
+
+def mutated(data, change):
+    """data with the change of byte_mutant made."""
+    cut, edits = change
+    if cut is not None:
+        return data[:cut]
+    out = bytearray(data)
+    for at, new in edits:
+        out[at:at + len(new)] = new
+    return bytes(out)
 
 
 class ByteSweep(Runner):
@@ -246,7 +257,8 @@ class ByteSweep(Runner):
         with self.lock:
             self.counts[key] += 1
 
-    def check_mutant(self, number, trace, data, what):
+    def check_mutant(self, number, trace, original, change, what):
+        data = mutated(original, change)
         stem = os.path.join(self.work, "bytes-%d" % number)
         path = stem + ".xqft"
         with open(path, "wb") as f:
@@ -308,8 +320,8 @@ def run_bytes(argv, bin_dir, source_dir, work):
     chosen = []
     for n in range(count):
         name, data = traces[n % len(traces)]
-        mutant, what = byte_mutant(data, rng)
-        chosen.append((n, name, mutant, what))
+        change, what = byte_mutant(len(data), rng)
+        chosen.append((n, name, data, change, what))
     shard, shards = (int(k) for k in option(argv, "--shard", "0/1").split("/"))
     mine = chosen[shard::shards]
     print("%d byte mutants of %d traces, %d in this shard" % (count, len(traces), len(mine)), flush=True)
