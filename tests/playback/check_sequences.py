@@ -256,9 +256,9 @@ def unknown_handle(runner, scene, keys, what):
 
 def rejected_shader(runner, scene):
     """The scene recorded with its fragment shader's logged source one the host refuses (xqft-record
-    --rejected-shader). Each message names the call that raised it, once: frame 1's compile, link
-    and glUseProgram say so, the clear after them nothing; frame 2's restore says the link failed in
-    one line. Whatever a frame's pass left pending, the next frame is as alone."""
+    --rejected-shader). Each message names the call that raised it, once: frame 1's compile warns,
+    its link is the one ERROR and the glUseProgram of the unlinked program only warns, the clear
+    after them says nothing; frame 2's restore says the link failed in one line. Whatever a frame's pass left pending, the next frame is as alone."""
     folder = os.path.join(runner.work, "rejected")
     os.makedirs(folder, exist_ok=True)
     runner.run(os.path.join(runner.bin, "xqft-record"), "--scene", scene, "--out", folder, "--rejected-shader")
@@ -270,8 +270,7 @@ def rejected_shader(runner, scene):
     expected = {
         1: (r"WARNING: call \d+ glCompileShader: shader \d+ did not compile on the host: .*gl_FragColour",
             r"ERROR: call \d+ glLinkProgram: program \d+ did not link on the host",
-            r"ERROR: call \d+ glUseProgram: the host answered with error 0x502",
-            r"Error Code: 0x502, Call= glUseProgram"),
+            r"WARNING: call \d+ glUseProgram: program \d+ did not link on the host; it is not made current"),
         2: (r"ERROR: call \d+ Restore of glLinkProgram: program \d+ (did not link on the host|.* not compiled.* not linked)",),
     }
     for f, patterns in expected.items():
