@@ -63,12 +63,15 @@ public:
         std::fwrite(image.data(), 1, image.size(), m_f);
     }
 
-    // An ES 2.0 call of the table's function: the recorded error (0), then the payload, which
-    // Words and Block build. A block is its pointer, its size and its bytes.
-    void Es2(const char* function, const std::vector<uint8_t>& payload)
+    // An ES 2.0 (ES 1.1) call of the table's function: the recorded error (0), then the payload,
+    // which Words and Block build. A block is its pointer, its size and its bytes.
+    void Es2(const char* function, const std::vector<uint8_t>& payload) { Gl(callrows::kEs2, function, payload); }
+    void Es1(const char* function, const std::vector<uint8_t>& payload) { Gl(callrows::kEs1, function, payload); }
+    template <class Rows>
+    void Gl(const Rows& rows, const char* function, const std::vector<uint8_t>& payload)
     {
         uint16_t id = 0;
-        for (const SCallRow& r : callrows::kEs2)
+        for (const SCallRow& r : rows)
             if (std::string(r.function) == function)
                 id = r.id;
         Record(id, 4 + static_cast<uint32_t>(payload.size()));
