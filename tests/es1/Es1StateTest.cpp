@@ -367,6 +367,29 @@ const SStateCase kCases[] = {
          EXPECT_EQ(Level(s, 3, 2), nullptr);
          EXPECT_EQ(run.results, (std::vector<bool>{true, true, true, false}));
      }},
+    {"a sub-image of the whole level holds the call's pixels; a part written after it copies them first",
+     {W(kBindTexture, {kTexture2D, 3}),
+      TexImage(0, kRgba, 2, 1, kUbyte, {}),
+      {kTexSubImage2D,
+       SPayload().Words({kTexture2D, 0, 0, 0, 2, 1, kRgba, kUbyte}).Ptr(0x10).U32(8).Raw(Bytes(8, 0xA0)).U32(4)},
+      W(kBindTexture, {kTexture2D, 4}),
+      TexImage(0, kRgba, 2, 1, kUbyte, {}),
+      {kTexSubImage2D,
+       SPayload().Words({kTexture2D, 0, 0, 0, 2, 1, kRgba, kUbyte}).Ptr(0x10).U32(8).Raw(Bytes(8, 0xB0)).U32(4)},
+      {kTexSubImage2D,
+       SPayload().Words({kTexture2D, 0, 1, 0, 1, 1, kRgba, kUbyte}).Ptr(0x10).U32(4).Raw(Bytes(4, 0xC0)).U32(4)}},
+     true,
+     [](const SEs1State& s, const SRun& run) {
+         EXPECT_EQ(Level(s, 3, 0)->data.Block(), CallBytes(run, 2)) << "the streamed frame was copied";
+         EXPECT_EQ(Held(Level(s, 3, 0)->data, Level(s, 3, 0)->capturedSize), Bytes(8, 0xA0));
+         std::vector<uint8_t> expected = Bytes(8, 0xB0);
+         for (int i = 0; i < 4; ++i)
+             expected[4 + i] = uint8_t(0xC0 + i);
+         EXPECT_EQ(Held(Level(s, 4, 0)->data, Level(s, 4, 0)->capturedSize), expected);
+         EXPECT_EQ(std::vector<uint8_t>(CallBytes(run, 5), CallBytes(run, 5) + 8), Bytes(8, 0xB0))
+             << "the part was written into the call's bytes";
+         EXPECT_EQ(run.results, std::vector<bool>(7, true));
+     }},
     // ---- what the GPU writes into textures is marked on the level; an upload takes the mark off
     {"a clear into an OES framebuffer's colour texture marks that level only; a clear of the window marks the surface",
      {W(kBindTexture, {kTexture2D, 5}), TexImage(1, kRgba, 1, 1, kUbyte, {}), W(kClear, {0x4000}),

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace es2test;
 using namespace es2calls;
 
@@ -781,6 +783,83 @@ TEST(Es2State, ASubDataOfEveryHeldByteHoldsTheCallsBytes)
     EXPECT_EQ(held(state), std::vector<uint8_t>({3, 4, 7, 8})) << "a write over part of the held bytes keeps the rest";
     EXPECT_EQ(std::vector<uint8_t>(whole->Item<"data">().data.GetData(), whole->Item<"data">().data.GetData() + 4),
               std::vector<uint8_t>({5, 6, 7, 8}));
+}
+
+// A sub-image that rewrites a whole level from captured bytes laid out as the level lays its rows
+// holds the call's bytes, as an upload with pixels does: a frame streamed whole into one texture is
+// never copied. A later write of part of the level copies them first, so the call's bytes stay as
+// recorded and a copy of the state (a snapshot) keeps what it saw. Any other layout is written into
+// a block of the level's own: rows a row length or skips lay apart, another row pitch (alignment),
+// another type, fewer captured bytes than the level holds.
+TEST(Es2State, ASubImageOfAWholeLevelLaidOutAsItIsHoldsTheCallsBytes)
+{
+    const auto callBytes = [](const SApplied& a, size_t n) {
+        const auto* c = dynamic_cast<const xqft::es2::CEs2_glTexSubImage2D_v1*>(a.calls[n].call.get());
+        return c ? c->Item<"pixels">().data.GetData() : nullptr;
+    };
+    std::vector<uint8_t> frame(24);
+    std::iota(frame.begin(), frame.end(), uint8_t(1));
+    SEs2State state;
+    const SApplied made = Apply({W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 3, 2, kUbyte, {}),
+                                 TexSubImage(kTexture2D, 0, 0, 0, 3, 2, kRgba, kUbyte, frame)},
+                                &state);
+    ASSERT_NE(callBytes(made, 2), nullptr);
+    EXPECT_EQ(Image(state, 5, 0, 0)->data.Block(), callBytes(made, 2)) << "the streamed frame was copied";
+    EXPECT_EQ(Bytes(*Image(state, 5, 0, 0)), frame);
+    const SEs2State before = state;
+    const SApplied part = Apply({TexSubImage(kTexture2D, 0, 1, 1, 1, 1, kRgba, kUbyte, {90, 91, 92, 93})}, &state);
+    std::vector<uint8_t> want = frame;
+    want[16] = 90, want[17] = 91, want[18] = 92, want[19] = 93;
+    EXPECT_EQ(Bytes(*Image(state, 5, 0, 0)), want);
+    EXPECT_EQ(Bytes(*Image(before, 5, 0, 0)), frame);
+    EXPECT_EQ(std::vector<uint8_t>(callBytes(made, 2), callBytes(made, 2) + frame.size()), frame)
+        << "the part was written into the call's bytes";
+
+    // Texture 6, 3 x 2: its level, a store, then the update (the last call).
+    struct SLayout
+    {
+        const char* what;
+        std::vector<SCall> calls;
+        std::vector<uint8_t> held;
+        bool holdsCallsBytes;
+    };
+    const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const std::vector<uint8_t> tight = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const std::vector<uint8_t> wide = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16,
+                                       17, 18};
+    const std::vector<uint8_t> skipped = {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16,
+                                          17, 18};
+    const SCall level = TexImage(kTexture2D, 0, kRgb, 3, 2, kUbyte, {});
+    const SLayout kLayouts[] = {
+        {"RGB rows at a pitch of 12 both sides", {level, TexSubImage(kTexture2D, 0, 0, 0, 3, 2, kRgb, kUbyte, rgb)},
+         rgb, true},
+        {"another row pitch (alignment 1)", {level, TexSubImage(kTexture2D, 0, 0, 0, 3, 2, kRgb, kUbyte, tight, 1)},
+         rgb, false},
+        {"rows a row length lays apart",
+         {level, W(kPixelStorei, {0x0CF2, 5}), TexSubImage(kTexture2D, 0, 0, 0, 3, 2, kRgb, kUbyte, wide)}, rgb,
+         false},
+        {"a skipped pixel",
+         {level, W(kPixelStorei, {0x0CF4, 1}), TexSubImage(kTexture2D, 0, 0, 0, 3, 2, kRgb, kUbyte, skipped)}, rgb,
+         false},
+        {"another type, converted",
+         {TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {}),
+          TexSubImage(kTexture2D, 0, 0, 0, 1, 1, kRgba, 0x8033, {0x00, 0xF0, 0, 0})},
+         {0xFF, 0, 0, 0}, false},
+        {"a level holding bytes past the capture",
+         {TexImage(kTexture2D, 0, kRgb, 3, 2, kUbyte, std::vector<uint8_t>(24, 7)),
+          TexSubImage(kTexture2D, 0, 0, 0, 3, 2, kRgb, kUbyte, rgb)},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 7, 7, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 7, 7, 7}, false},
+    };
+    for (const SLayout& layout : kLayouts) {
+        SEs2State s;
+        std::vector<SCall> sequence = {W(kBindTexture, {kTexture2D, 6})};
+        sequence.insert(sequence.end(), layout.calls.begin(), layout.calls.end());
+        const SApplied applied = Apply(sequence, &s);
+        const STexImage& image = *Image(s, 6, 0, 0);
+        EXPECT_EQ(Bytes(image), layout.held) << layout.what;
+        EXPECT_EQ(image.data.Block() == callBytes(applied, sequence.size() - 1), layout.holdsCallsBytes)
+            << layout.what;
+    }
 }
 
 // A copy of the state (as a frame's snapshot is) keeps the pixels and buffer bytes it saw while the

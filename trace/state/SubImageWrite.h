@@ -6,7 +6,9 @@
 // a row length and skips lay apart are read where they lie, or packed first when they need a
 // conversion (UnpackRows.h). The held bytes grow to the last row written, never to the whole level;
 // what a snapshot shares is copied before the write, a chunk at a time for a large level
-// (CTexBytes), so snapshots keep what they saw.
+// (CTexBytes), so snapshots keep what they saw. An update of the whole level whose captured bytes
+// lie as the level holds its rows is not copied at all: the level holds the call's bytes, as an
+// upload with pixels does (a video or a software-drawn game streams its frame so, every frame).
 #include "state/PixelSize.h"
 #include "state/SharedBytes.h"
 #include "state/TexBytes.h"
@@ -21,6 +23,9 @@ struct SSubImage
 {
     const uint8_t* pixels = nullptr;
     uint64_t size = 0;  // bytes held at pixels
+    // The call's captured bytes as the trace keeps them (pixels may be a passing copy of them): what
+    // a level may hold; null when the update's bytes live no longer than the write.
+    const uint8_t* captured = nullptr;
     int32_t xoffset = 0, yoffset = 0, width = 0, height = 0;
     uint32_t format = 0, type = 0;
     int32_t alignment = 0;
@@ -34,7 +39,8 @@ template <class Call, class Pixels, class State>
 SSubImage SubImageOf(const Call& c, const Pixels& pixels, const State& s)
 {
     SSubImage sub;
-    sub.pixels = WalkCopyOf(pixels.GetData(), pixels.size);
+    sub.captured = pixels.GetData();
+    sub.pixels = WalkCopyOf(sub.captured, pixels.size);
     sub.size = pixels.size;
     sub.xoffset = c.template Item<"xoffset">().Value();
     sub.yoffset = c.template Item<"yoffset">().Value();
@@ -126,7 +132,20 @@ bool WriteSubImage(const Level& level, const SSubImage& update, Writable&& writa
         return false;
 
     const uint32_t held = uint32_t(std::max<uint64_t>(level.capturedSize, to(yEnd - 1) + n));
+    // Every row of the level, laid out in the captured bytes as the level lays them (no conversion,
+    // no row length nor skips, the same row pitch), with a byte for each held one: the level holds
+    // the call's bytes. A later write into part of them copies them first (they are borrowed), so
+    // the call's bytes stay as recorded.
+    const bool holdsCaptured = sub.captured && !converted && !spreadPitch && !packed && srcPitch == dstPitch &&
+                               level.border == 0 && sub.xoffset == 0 && sub.yoffset == 0 &&
+                               sub.width == level.width && sub.height == level.height && yEnd == level.height &&
+                               held <= sub.size;
     auto& target = writable();
+    if (holdsCaptured) {
+        target.data = CTexBytes(BorrowBytes(sub.captured));
+        target.capturedSize = held;
+        return true;
+    }
     target.data.Reach(target.capturedSize, held, level.size);
     for (int64_t y = y0; y < yEnd; ++y)
         target.data.Write(to(y), src + from(y), n, target.capturedSize, level.size);
