@@ -3,12 +3,13 @@
 // and, when `apitrace` is installed, the same rendering traced by `apitrace trace`.
 //   xqft-dump state FILE --call 10000      beside   apitrace replay -D 10000
 //   xqft-dump replay FILE --frame 2 OUT    beside   apitrace replay --snapshot=<frame 2's swap>
-// Goal: each below apitrace's time. The machine is shared and noisy: the pairs run interleaved,
-// kRounds times, each run forked straight (no shell), and both the best and the median wall time
-// are shown with their ratios, and the best CPU time (every thread, user and system), which other
-// programs disturb less. Then state at call 10,000 of a long trace, tools/xqftgen.py es2-mixed of
-// 400,000 calls (the length of a real recording), where loading every call first would cost the
-// most.
+// Goal: each below apitrace's time. Both run alike (BenchPeer.h): on an X server the bench starts
+// (both surfaceless without Xvfb), pinned to one core, llvmpipe without threads of its own. The
+// machine is shared and noisy: the pairs run interleaved, kRounds times, each run forked straight
+// (no shell), and both the best and the median wall time are shown with their ratios, and the best
+// CPU time (every thread, user and system), which other programs disturb less. Then state at call
+// 10,000 of a long trace, tools/xqftgen.py es2-mixed of 400,000 calls (the length of a real
+// recording), where loading every call first would cost the most.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPeer.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -41,12 +43,12 @@ struct STimes
     }
 };
 
-// Runs argv (searched on PATH) with env ("NAME=value" or null) added and its output thrown away;
-// adds its wall time and keeps its CPU time when lower.
-void Run(const std::vector<std::string>& argv, const char* env, STimes& times)
+// Runs argv (searched on PATH) pinned to `core` (unless negative), its output thrown away; adds its
+// wall time and keeps its CPU time when lower.
+void Run(const std::vector<std::string>& argv, int core, STimes& times)
 {
     SChildRun run;
-    if (!RunChild(argv, -1, env, run)) {
+    if (!RunChild(argv, core, nullptr, run)) {
         times.failed = true;
         return;
     }
@@ -109,6 +111,7 @@ void Print(const SPair& p, bool compared)
 
 int main()
 {
+    const CPeerSetting peer;
     const std::string dir = TempDir() + "/xqft-bench-early-" + std::to_string(getpid());
     if (!RecordSceneTrace(dir, "mix"))
         return Fail("the mix scene could not be recorded (is xqft-record built?)");
@@ -120,26 +123,21 @@ int main()
                                 "/xqft-record' --scene mix --out '" + dir + "/apitrace' --play-only >/dev/null 2>&1")
                                    .c_str()) == 0;
     const long swap = apitrace ? SecondSwap(theirs) : 0;
-    const std::vector<std::string> replay = {"apitrace", "replay", "--headless"};
-    const auto with = [](std::vector<std::string> v, std::initializer_list<std::string> more) {
-        v.insert(v.end(), more);
-        return v;
-    };
     std::vector<SPair> pairs = {
-        {"state at call 10,000", {dump, "state", trace, "--call", "10000"}, with(replay, {"-D", "10000", theirs}), {}},
+        {"state at call 10,000", {dump, "state", trace, "--call", "10000"}, peer.PeerReplay({"-D", "10000", theirs}),
+         {}},
         {"frame 2's image", {dump, "replay", trace, "--frame", "2", dir + "/f2.ppm"},
-         with(replay, {"--snapshot=" + std::to_string(swap), "--snapshot-prefix=" + dir + "/snap-", theirs}), {}},
+         peer.PeerReplay({"--snapshot=" + std::to_string(swap), "--snapshot-prefix=" + dir + "/snap-", theirs}), {}},
     };
-    static char platform[] = "WAFFLE_PLATFORM=surfaceless_egl";
     const bool compared = apitrace && swap > 0;
     for (int round = 0; round < kRounds; ++round) {
         for (SPair& p : pairs) {
-            Run(p.ours, nullptr, p.times[0]);
+            Run(p.ours, peer.Core(), p.times[0]);
             if (compared)
-                Run(p.theirs, platform, p.times[1]);
+                Run(p.theirs, peer.Core(), p.times[1]);
         }
     }
-    std::printf("interleaved, %d rounds each:\n", kRounds);
+    std::printf("interleaved, %d rounds each, %s:\n", kRounds, peer.Describe().c_str());
     for (const SPair& p : pairs)
         Print(p, compared);
     const std::string mixed = dir + "/mixed.xqft";
@@ -148,7 +146,7 @@ int main()
                         .c_str()) == 0) {
         STimes times;
         for (int round = 0; round < kRounds; ++round)
-            Run({dump, "state", mixed, "--call", "10000"}, nullptr, times);
+            Run({dump, "state", mixed, "--call", "10000"}, peer.Core(), times);
         std::printf("state at call 10,000 of 400,000 (es2-mixed): xqft-dump best %.3f s, median %.3f s\n",
                     times.Best(), times.Median());
     }

@@ -7,12 +7,12 @@
 // by small sub-images under a row length every frame, 300 draws a frame, a texture and framebuffer
 // made and deleted in every frame). Names given on the command line pick workloads.
 // Ours runs twice: as `replay --from-start` runs by default (draws of earlier frames whose pixels
-// nothing reads are not sent) and with --every-draw (every draw sent, as the peer does). The peer
-// runs on an X server the bench starts once (Xvfb, as a user runs it on a desktop) and, beside it,
-// on the surfaceless platform (--headless), which is much slower and flatters us.
-// Each command runs kRounds times, the commands interleaved, pinned to one core (the last); the
-// medians of wall time, CPU time (user + system) and minor page faults are shown (from wait4).
-// Goals against the peer on X: CPU at most 0.8x by default and at most 1.0x with every draw sent,
+// nothing reads are not sent) and with --every-draw (every draw sent, as the peer does). Both sides
+// run alike (BenchPeer.h): on an X server the bench starts once (Xvfb, as a user runs them on a
+// desktop; both surfaceless without Xvfb), pinned to one core (the last), llvmpipe without threads
+// of its own. Each command runs kRounds times, the commands interleaved; the medians of wall time,
+// CPU time (user + system) and minor page faults are shown (from wait4).
+// Goals against the peer: CPU at most 0.8x by default and at most 1.0x with every draw sent,
 // faults at most 1.5x. Without apitrace on PATH our figures are shown alone.
 // For toolkit the load alone (`xqft-dump load`) is timed too, beside the same workload with
 // single-pixel sub-images: a sub-image costs as its own bytes do, not its atlas's (goal: at most
@@ -21,20 +21,18 @@
 // child, else apitrace would find every program of the workload in it, put there by the recording
 // made just before. --warm-cache measures both with the cache on instead (as a user's machine has
 // it), in a folder of the run's own that one unmeasured run of each command fills first.
+#include "BenchPeer.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
 #include "data/TraceData.h"
 #include "data/TraceReader.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,7 +43,7 @@ using namespace xqft::bench;
 
 constexpr int kRounds = 5;
 bool g_warmCache = false;
-std::string g_display;  // "DISPLAY=:N" of the X server the bench started; empty when none
+const CPeerSetting* g_peer = nullptr;
 
 // Every run of one command in one placement.
 struct SRuns
@@ -88,41 +86,6 @@ void PrintRatios(const char* what, const SRuns& ours, const SRuns& peer, double 
     std::printf("  %-22s %7.2fx wall %7.2fx CPU (goal <= %.1f) %5.2fx faults (goal <= 1.5)\n", what,
                 Median(ours.wall) / Median(peer.wall), Median(ours.cpu) / Median(peer.cpu), goal,
                 Median(ours.faults) / std::max(Median(peer.faults), 1.0));
-}
-
-// An X server of the bench's own on the first free display from :90, for the peer as a user runs
-// it; its pid, or 0 when Xvfb is missing or does not come up.
-pid_t StartX()
-{
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
-        return 0;
-    int display = 90;
-    while (display < 200 && access(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), F_OK) == 0)
-        ++display;
-    const std::string name = ":" + std::to_string(display);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-        _exit(127);
-    }
-    if (child < 0)
-        return 0;
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 100; ++i) {
-        if (access(socket.c_str(), F_OK) == 0) {
-            g_display = "DISPLAY=" + name;
-            return child;
-        }
-        if (waitpid(child, nullptr, WNOHANG) == child)
-            return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-    return 0;
 }
 
 // The number of frames of a trace; 0 when it does not load.
@@ -176,45 +139,31 @@ bool Measure(const std::string& name, int core)
                                            std::to_string(frames),  "--from-start", "/dev/null"};
     std::vector<std::string> oursEvery = ours;
     oursEvery.insert(oursEvery.end() - 1, "--every-draw");
-    const std::vector<std::string> peerX = {"apitrace", "replay", "-b", twin};
-    const std::vector<std::string> peerHeadless = {"apitrace", "replay", "-b", "--headless", twin};
-    static char waffle[] = "WAFFLE_PLATFORM=surfaceless_egl";
-    const bool onX = !twin.empty() && !g_display.empty();
+    const std::vector<std::string> peer = g_peer->PeerReplay({"-b", twin});
 
-    std::printf("%s: %u frames, the last replayed from the start, medians of %d, pinned to one core%s\n",
-                name.c_str(), frames, kRounds, g_warmCache ? ", shader cache on and filled" : "");
+    std::printf("%s: %u frames, the last replayed from the start, medians of %d, %s%s\n", name.c_str(), frames,
+                kRounds, g_peer->Describe().c_str(), g_warmCache ? ", shader cache on and filled" : "");
     if (g_warmCache) {
         SRuns fill;
-        fill.Add(ours, -1, nullptr);
-        if (onX)
-            fill.Add(peerX, -1, g_display.c_str());
+        fill.Add(ours, core, nullptr);
         if (!twin.empty())
-            fill.Add(peerHeadless, -1, waffle);
+            fill.Add(peer, core, nullptr);
     }
-    SRuns our, ourEvery, theirX, theirHeadless;
+    SRuns our, ourEvery, their;
     for (int round = 0; round < kRounds; ++round) {
         our.Add(ours, core, nullptr);
         ourEvery.Add(oursEvery, core, nullptr);
-        if (onX)
-            theirX.Add(peerX, core, g_display.c_str());
         if (!twin.empty())
-            theirHeadless.Add(peerHeadless, core, waffle);
+            their.Add(peer, core, nullptr);
     }
     PrintRuns("xqft-dump", our);
     PrintRuns("xqft-dump --every-draw", ourEvery);
     if (twin.empty()) {
         std::printf("  apitrace is not installed or could not trace the rendering: no comparison\n");
     } else {
-        if (onX)
-            PrintRuns("apitrace on X", theirX);
-        else
-            std::printf("  no X server (Xvfb) could be started: no comparison on X\n");
-        PrintRuns("apitrace surfaceless", theirHeadless);
-        if (onX) {
-            PrintRatios("ratio to X", our, theirX, 0.8);
-            PrintRatios("every draw, to X", ourEvery, theirX, 1.0);
-        }
-        PrintRatios("ratio to surfaceless", our, theirHeadless, 0.8);
+        PrintRuns("apitrace replay -b", their);
+        PrintRatios("ratio", our, their, 0.8);
+        PrintRatios("every draw", ourEvery, their, 1.0);
     }
     if (name == "toolkit")
         MeasureToolkitLoad(dir, file, core);
@@ -235,16 +184,11 @@ int main(int argc, char** argv)
         setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
     if (workloads.empty())
         workloads = {"sprites", "es1-sprites", "pipeline", "toolkit"};
-    // The last core: the one the build and other work are least likely to crowd first.
-    const int core = int(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L)) - 1;
-    const pid_t x = StartX();
+    const CPeerSetting peer;
+    g_peer = &peer;
     bool ok = true;
     for (const std::string& name : workloads)
-        ok = Measure(name, core) && ok;
-    if (x > 0) {
-        kill(x, SIGTERM);
-        waitpid(x, nullptr, 0);
-    }
+        ok = Measure(name, peer.Core()) && ok;
     if (g_warmCache)
         std::system(("rm -rf '" + cache + "'").c_str());
     return ok ? 0 : 1;

@@ -10,10 +10,14 @@
 //     interleaved (the machine is shared). Goals: at least 120 frames/s and within 1.2x of direct
 //     rendering.
 //  2. When `apitrace` is installed: the direct rendering traced with `apitrace trace` and replayed
-//     with `apitrace replay -b` (headless, on the same Mesa) once in each of the rounds above, best
-//     of five; the ratio of the replay above to that one (goal: at most 0.8). Its es1-mix replay is not the recorded
-//     image: the tracer keeps no client arrays drawn through an element buffer on ES, so that figure is one of less
-//     work.
+//     with `apitrace replay -b` (on the same Mesa) once in each of the rounds above, best of five;
+//     the ratio of the replay above to that one (goal: at most 0.8). Its es1-mix replay is not the
+//     recorded image: the tracer keeps no client arrays drawn through an element buffer on ES, so
+//     that figure is one of less work.
+// The replays run alike (BenchPeer.h): this process and the peer on an X server the bench starts
+// (both surfaceless without Xvfb), pinned to one core, llvmpipe without threads of its own. The
+// direct rendering is the harness's, on the surfaceless platform.
+#include "BenchPeer.h"
 #include "BenchScenes.h"
 #include "BenchHostLibs.h"
 #include "BenchSupport.h"
@@ -64,10 +68,15 @@ double Replay(CTraceData& data, int api, bool checkErrors)
     return Seconds(t0, Clock::now());
 }
 
-// The seconds one `apitrace replay -b` of `trace` reports (headless); 0 when it fails.
+const CPeerSetting* g_peer = nullptr;
+
+// The seconds one `apitrace replay -b` of `trace` reports; 0 when it fails.
 double ApitraceReplay(const std::string& trace)
 {
-    const std::string replay = "WAFFLE_PLATFORM=surfaceless_egl apitrace replay -b --headless '" + trace + "' 2>&1";
+    std::string replay;
+    for (const std::string& a : g_peer->PeerReplay({"-b", trace}))
+        replay += "'" + a + "' ";
+    replay += "2>&1";
     FILE* out = popen(replay.c_str(), "r");
     if (!out)
         return 0;
@@ -153,6 +162,9 @@ bool Measure(const char* name)
 
 int main(int argc, char** argv)
 {
+    const CPeerSetting peer;  // before the host libraries load: they read the environment
+    g_peer = &peer;
+    std::printf("%s\n", peer.Describe().c_str());
     if (!HostLibrariesLoaded(true))
         return 1;
     std::vector<const char*> workloads(argv + 1, argv + argc);
