@@ -55,6 +55,9 @@ void Finish(int api)
 double Replay(CTraceData& data, int api, bool checkErrors)
 {
     CPlayback playback;
+    // As xqft-dump's replay plays (an analysis playback): no swap waits for the display's refresh,
+    // which on X would hold every frame to it.
+    playback.SetVsyncOff(true);
     playback.BindTrace(&data);
     const uint32_t calls = data.GetCallCount();
     const auto t0 = Clock::now();
