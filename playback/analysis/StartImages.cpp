@@ -238,6 +238,18 @@ void CollectSurfaces(SPending& p, const SStartSurfaces& surfaces)
     ForEachStartSurfaceImage(0, surfaces, [&](const SStartImage& image) { Add(p, image); });
 }
 
+// Whether two contexts known to the EGL state see the same objects under the same names: one
+// context, or two of one share group made for one API (the walks key images by the API). A context
+// the state does not know (made since) counts as seeing other objects.
+bool SeeSameObjects(const SEglState& egl, uint64_t a, uint64_t b)
+{
+    if (a == b)
+        return true;
+    const SEglContext* x = egl.contexts.Get(a);
+    const SEglContext* y = egl.contexts.Get(b);
+    return x && y && EglContextApi(*x) == EglContextApi(*y) && EglShareGroup(egl, a) == EglShareGroup(egl, b);
+}
+
 // What the draws of every live context wrote into surfaces. Contexts drawing into one window mark
 // their own state alone: the surface a frame draws into is taken as written when any context wrote
 // one (erring towards a rebuild).
@@ -585,15 +597,17 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
         CApiCall& call = *entry->call;
         const uint8_t kind = call.GetStateKind();
         if (MakesCurrent(uint16_t(call.GetId()))) {
-            // Another context sees other textures under the same names: the frame's images may be read.
+            // A context outside the frame's share group sees other textures under the same names: the
+            // frame's images may be read. One of the group goes on with the frame's images.
             const CPlayArgs args(call);
             const playrows::TTraitArgs<trait::MakesCurrent> current{args};
             const uint64_t made = current.Listed<"ctx">() ? uint64_t(current.Item<"ctx">()) : ~uint64_t(0);
-            if (p.HoldsObjectImages() && made != frameContext)
+            const bool sameObjects = SeeSameObjects(egl, made, frameContext);
+            if (p.HoldsObjectImages() && !sameObjects)
                 p.ReadEvery(p);
             if (call.RecordedSuccess()) {
                 context = made;
-                switched = made != frameContext;
+                switched = !sameObjects;
                 FollowMakeCurrent(current, surfaces);
             }
             return;
@@ -897,10 +911,11 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
             return;
         CApiCall& call = *entry->call;
         if (MakesCurrent(uint16_t(call.GetId()))) {
-            // Another context sees other objects under the same names: the starts before are not followed.
+            // A context outside the first start's share group sees other objects under the same names:
+            // the starts before are not followed.
             const CPlayArgs args(call);
             const playrows::TTraitArgs<trait::MakesCurrent> made{args};
-            if (!made.Listed<"ctx">() || uint64_t(made.Item<"ctx">()) != frameContext)
+            if (!made.Listed<"ctx">() || !SeeSameObjects(egl, uint64_t(made.Item<"ctx">()), frameContext))
                 walk.dead |= started;
             if (call.RecordedSuccess())
                 FollowMakeCurrent(made, walk.surfaces);

@@ -45,8 +45,9 @@ struct SCoverDraw
 // on a unit (on ES 1.1, a unit with 2D texturing on), a draw into it that blends or masks a colour
 // (one that does neither is a SCoverDraw), a draw with the depth or stencil test on into a
 // framebuffer whose depth or stencil image it is, a copy from the framebuffer it is the colour of,
-// a sub-image update, levels generated from it, and a context made current other than the frame's
-// own. The colours, depth and stencil values of renderbuffers and of the surface the GPU drew count
+// a sub-image update, levels generated from it, and a context made current outside the frame's
+// share group (one of the group, of the frame's API, sees the same objects: the walk goes on through
+// its calls). The colours, depth and stencil values of renderbuffers and of the surface the GPU drew count
 // as such images too, the halves of a packed one apart (a draw into a renderbuffer or the surface
 // that reads nothing of it leaves the rest of it as it was); a packed depth-stencil texture is
 // rewritten whole by a clear of both halves through both attachment points.

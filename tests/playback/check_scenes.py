@@ -46,7 +46,8 @@ ES_API = "0x30A0"
 ERROR_SCENES = ("error", "es1-error")
 BENCHMARK_SCENES = ("mix", "es1-mix", "long", "pipeline", "pipeline-feedback", "pipeline-feedback-large",
                     "pipeline-onscreen", "filters", "filters-onscreen", "sprites", "es1-sprites", "stencil-canvas",
-                    "stencil-canvas-texture", "mixer", "toolkit", "toolkit-1x1")
+                    "stencil-canvas-texture", "mixer", "toolkit", "toolkit-1x1", "gl-area-bench",
+                    "icon-view-bench")
 # Played only by check_rebuild_rules.py: a frame pair per rule, checked for its rebuild.
 RULE_SCENES = ("rebuild-rules",)
 # Played only by check_random.py, from a seed.

@@ -55,7 +55,10 @@ usage: check_sequences.py BIN_DIR SOURCE_DIR BACKEND [--shard K/N]
     background leaves a border and the one that blends its inputs with no background first;
   - the 5-frame pipeline with its first clear narrowed (scissored, or one colour channel masked): its
     frames read what earlier frames drew and must be rebuilt; and its feedback variant with no room
-    for kept images.
+    for kept images;
+  - a toolkit's GL area and icon view (gl-area, icon-view: three contexts of one share group) stepped
+    back ten frames at a time from the last: only the first step replays from frame 1, kept images
+    serve the others.
 --shard K/N keeps the checks of the K-th of N runs that share them between them; the checks are dealt
 out by their rough cost (a benchmark workload costs about ten scenes). Each failure is printed; the exit status is the number of failures (at most 100).
 """
@@ -665,6 +668,28 @@ def mixer(runner, scene):
     checked_alone(runner, scene, trace, frames, lambda f: f in (5, 6))
 
 
+def toolkit_steps(runner, scene):
+    """A toolkit's frames stepped back ten at a time from the last, as the dock steps: its three
+    contexts of one share group see the same objects, so only the first step replays from frame 1,
+    the others start from the images it kept, and each equals the direct run."""
+    trace, frames, _ = runner.record(scene)
+    order = [frames, frames - 10, frames - 20]
+    what = "%s (%s)" % (scene, ",".join(map(str, order)))
+    out = os.path.join(runner.work, "steps")
+    shutil.rmtree(out, ignore_errors=True)
+    r = runner.dump("analyse", trace, "--frames", ",".join(map(str, order)), out, check=False)
+    expect_status(runner, r, True, what)
+    built = rebuilds(r.stdout + r.stderr)
+    from_first = sorted(f for f, start in built.items() if start == (1, "replay") and f != frames)
+    kept = re.search(r"^kept-frames=(\d+)", r.stdout, re.M)
+    if from_first or not kept or int(kept.group(1)) == 0:
+        runner.fail("%s: steps rebuilt from frame 1: %r, %s" % (what, from_first, kept.group(0) if kept else None))
+    for f in order:
+        image = os.path.join(out, "frame-%d.ppm" % f)
+        if not os.path.exists(image) or not same_file(image, runner.path(scene, f, "ppm")):
+            runner.fail("%s: frame %d differs from the direct run" % (what, f))
+
+
 def checks(runner):
     """The checks above in order, each a (rough cost, function of no arguments)."""
     frames = {}
@@ -725,6 +750,7 @@ def checks(runner):
     found.append((1, lambda: stencil_canvas(runner, "stencil-canvas-8")))
     found.append((1, lambda: stencil_canvas(runner, "stencil-canvas-texture-10", (5, 7))))
     found.append((1, lambda: mixer(runner, "mixer-8")))
+    found += [(1, lambda scene=scene: toolkit_steps(runner, scene)) for scene in ("gl-area", "icon-view")]
     return found
 
 

@@ -976,6 +976,8 @@ const std::vector<SScene>& Scenes()
         all.insert(all.end(), held.begin(), held.end());
         const std::vector<SScene>& steps = StepScenes();
         all.insert(all.end(), steps.begin(), steps.end());
+        const std::vector<SScene>& toolkit = ToolkitScenes();
+        all.insert(all.end(), toolkit.begin(), toolkit.end());
         const std::vector<SScene>& start = StartScenes();
         all.insert(all.end(), start.begin(), start.end());
         const std::vector<SScene>& analysis = AnalysisScenes();

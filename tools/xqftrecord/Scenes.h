@@ -36,6 +36,8 @@ const std::vector<SScene>& ShaderScenes();
 const std::vector<SScene>& HeldScenes();
 // A game's canvas clipped through its stencil, and a video mixer, stepped through (StepScenes.cpp).
 const std::vector<SScene>& StepScenes();
+// A toolkit's GL area and scrolling icon view, three contexts of one share group (ToolkitScenes.cpp).
+const std::vector<SScene>& ToolkitScenes();
 // Images a frame's start holds besides texture colours: the window, renderbuffers (StartScenes.cpp).
 const std::vector<SScene>& StartScenes();
 // The random scene (RandomScene.cpp).
