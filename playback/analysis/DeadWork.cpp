@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -105,6 +106,28 @@ constexpr auto kClasses = [] {
 }();
 constexpr EClass ClassOf(uint16_t id) { return id < kCallIdLimit ? kClasses[id] : EClass::Unknown; }
 
+// How an ES 2.0 call touches a program, for the programs contexts of one share group both use.
+enum class EProgramUse : uint8_t
+{
+    None,
+    Current, // the program in use (uniforms)
+    Named,   // the program it names (its one argument: link, delete)
+};
+constexpr uint16_t kNamesProgram[] = {
+    CallIdOf(ECallFamily::Es2, "glLinkProgram"),
+    CallIdOf(ECallFamily::Es2, "glDeleteProgram"),
+};
+constexpr auto kProgramUses = [] {
+    std::array<EProgramUse, kCallIdLimit> uses{};
+    for (const callrows::SFamilyRows& f : callrows::kFamilies)
+        for (const SCallRow& r : f.rows)
+            if (f.family == ECallFamily::Es2)
+                uses[r.id] = Among(kNamesProgram, r.id)                       ? EProgramUse::Named
+                             : std::string_view(r.category) == "Uniforms" ? EProgramUse::Current
+                                                                          : EProgramUse::None;
+    return uses;
+}();
+
 // The calls that write one level of the bound texture, and those that name the bound texture.
 constexpr uint16_t kWritesLevel = trait::TextureUpload | trait::CopiesImage | trait::CopiesSubImage;
 constexpr uint16_t kNamesTexture = kWritesLevel | trait::MakesMipmaps;
@@ -166,6 +189,7 @@ struct SStep
     uint8_t kills = 0;      // bit i: written[i] is rewritten whole
     uint32_t written[3] = {};
     uint32_t readsFrom = 0, readsTo = 0;
+    uint8_t context = 0; // the context it runs in (CWalk::ContextBit)
 };
 constexpr uint32_t kTextureRead = 0x80000000u;
 
@@ -209,12 +233,29 @@ private:
     template <class State>
     bool ReadFramebufferColour(const State& s);
     void NoteEgl();
+    uint64_t ContextBit() const { return uint64_t(1) << m_context; }
+    template <class State>
+    void NoteProgramUse(CApiCall& call, uint16_t id, const State& s);
+    void NoteObjectWrites(size_t firstStep);
 
     CTraceData& m_trace;
     bool m_frameStarts = false;
     STrackedStates m_states;
     uint64_t m_group = 0;   // the share group of the current context
-    bool m_sharing = false; // a context was made sharing another's objects
+    // Where contexts share objects, the host keeps per context what it drew with last: the uniform
+    // values of the program it drew with last (another context's changes to them unseen until it
+    // draws with another program first), its compiled copies of programs another context relinks or
+    // deletes, the storage of a framebuffer's texture another context specifies anew. A draw left
+    // out there changes what the context's later draws see. So every draw and clear of a context is
+    // sent once another context of its group changes a program it drew with (sets its uniforms,
+    // links or deletes it), or writes a texture or renderbuffer it drew into: the contexts `m_pinned`
+    // holds. Contexts are told apart by bits (m_contexts; past 63 every one is pinned).
+    std::vector<uint64_t> m_contexts;
+    uint8_t m_context = 0;
+    std::unordered_map<SImage, uint64_t, SImageHash> m_programDrawers, m_objectDrawers;
+    uint64_t m_pinned = 0;
+    uint32_t m_lastProgram = 0;
+    uint8_t m_lastProgramContext = 0;
     std::unordered_map<SImage, uint32_t, SImageHash> m_images, m_textures;
     std::vector<SImage> m_imageList;
     std::vector<uint32_t> m_textureOf; // by image: its texture's number, or ~0u
@@ -231,8 +272,70 @@ void CWalk::NoteEgl()
     const SEglState& egl = m_states.egl;
     m_group = egl.currentContext && egl.contexts.Get(egl.currentContext) ? EglShareGroup(egl, egl.currentContext)
                                                                          : egl.currentContext;
-    for (const auto& context : egl.contexts)
-        m_sharing = m_sharing || context.record.shareContext != 0;
+    const auto at = std::find(m_contexts.begin(), m_contexts.end(), egl.currentContext);
+    if (at == m_contexts.end())
+        m_contexts.push_back(egl.currentContext);
+    m_context = uint8_t(std::min<size_t>(std::find(m_contexts.begin(), m_contexts.end(), egl.currentContext) -
+                                             m_contexts.begin(),
+                                         63));
+}
+
+// A context's draw with a program, and a change of one (uniforms set, linked, deleted): the change
+// pins the other contexts that drew with it before.
+template <class State>
+void CWalk::NoteProgramUse(CApiCall& call, uint16_t id, const State& s)
+{
+    if constexpr (std::is_same_v<State, SEs2State>) {
+        const EProgramUse use = id < kCallIdLimit ? kProgramUses[id] : EProgramUse::None;
+        if (IsDrawCall(id)) {
+            // (A run of draws with one program in one context is noted once.)
+            const uint32_t program = s.currentProgram.name;
+            if (program != 0 && (program != m_lastProgram || m_context != m_lastProgramContext)) {
+                m_programDrawers[{m_group, program, 0, 0, EKind::Surface, kColour}] |= ContextBit();
+                m_lastProgram = program;
+                m_lastProgramContext = m_context;
+            }
+            return;
+        }
+        uint32_t program = 0;
+        if (use == EProgramUse::Current) {
+            program = s.currentProgram.name;
+        } else if (use == EProgramUse::Named) {
+            const CPlayArgs args(call);
+            if (args.Count() != 1) {
+                m_pinned = ~uint64_t(0); // a record not of the shape known: every draw is sent
+                return;
+            }
+            program = args.U32(0);
+        }
+        if (program == 0)
+            return;
+        const auto drawers = m_programDrawers.find({m_group, program, 0, 0, EKind::Surface, kColour});
+        if (drawers != m_programDrawers.end())
+            m_pinned |= drawers->second & ~ContextBit();
+    }
+}
+
+// The textures and renderbuffers the steps from `firstStep` on write: a write pins the other
+// contexts that drew into the object before.
+void CWalk::NoteObjectWrites(size_t firstStep)
+{
+    for (size_t i = firstStep; i < m_steps.size(); ++i) {
+        SStep& step = m_steps[i];
+        step.context = m_context;
+        for (uint8_t w = 0; w < step.writes; ++w) {
+            SImage object = m_imageList[step.written[w]];
+            if (object.kind == EKind::Surface)
+                continue;
+            object.level = 0;
+            object.face = 0;
+            object.half = kColour;
+            uint64_t& drawers = m_objectDrawers[object];
+            m_pinned |= drawers & ~ContextBit();
+            if (step.type == EStep::Draw || step.type == EStep::Clear)
+                drawers |= ContextBit();
+        }
+    }
 }
 
 // The image of the bound framebuffer's attachment point `half` (a surface's when none is bound);
@@ -471,19 +574,23 @@ bool CWalk::Forward(uint32_t from, uint32_t end)
             m_drawChanged = true;
         } else if (c == EClass::Egl) {
             m_drawChanged = true;
-        } else if (IsEs1StateKind(kind)) {
-            Visit(call, index + 1, m_states.es1, c);
         } else {
-            Visit(call, index + 1, m_states.es2, c);
+            // Noted from the first call: a context made later may share what the first used.
+            const size_t steps = m_steps.size();
+            if (IsEs1StateKind(kind)) {
+                Visit(call, index + 1, m_states.es1, c);
+            } else {
+                NoteProgramUse(call, id, m_states.es2);
+                Visit(call, index + 1, m_states.es2, c);
+            }
+            NoteObjectWrites(steps);
         }
         ApplyTrackedCall(call, entry->frame, m_states.egl, m_states.es1, m_states.es2, m_states.contexts);
         if (kind == kApiEgl)
             NoteEgl();
-        // When a context shares another's objects, when the host finishes work one context queued
-        // decides what the other sees: a draw left out would move that. No verdict then.
-        if (m_sharing)
-            return false;
     }
+    if (m_contexts.size() > 63)
+        m_pinned = ~uint64_t(0); // contexts share a bit: each is taken as another's sharer
     return true;
 }
 
@@ -519,7 +626,7 @@ SDeadWork CWalk::Back(uint32_t end) const
             marked.erase(std::remove_if(marked.begin(), marked.end(), texture), marked.end());
             continue;
         }
-        bool skip = step->skippable && deadCount > 0 && step->call <= end;
+        bool skip = step->skippable && deadCount > 0 && step->call <= end && !((m_pinned >> step->context) & 1);
         for (uint8_t i = 0; skip && i < step->writes; ++i)
             skip = dead[step->written[i]] != 0;
         if (skip) {

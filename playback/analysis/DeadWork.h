@@ -16,10 +16,12 @@
 // no rule names, a draw of the multi-draw extension; reads of the read framebuffer (copies,
 // glReadPixels) and levels generated from a texture read those images. Calls that make two names
 // show one image (EGL images, pbuffers bound as textures, texture streams, pixmap surfaces) leave
-// the walk without a verdict: nothing is skipped. So does a context made to share another's objects:
-// what one context sees of the work another queued depends on when the host carries it out, which
-// a draw left out moves (a later frame sampled a texture cleared in time only because a draw of the
-// same context read it first).
+// the walk without a verdict: nothing is skipped. Contexts of one share group see one set of
+// textures and renderbuffers, which the walk follows through all of them; but the host keeps per
+// context what it last drew with (a shared program's uniform values, its compiled copies, the
+// storage of a framebuffer's texture), so a context that uses a program another context of the
+// group uses too, or draws into a texture or renderbuffer another writes, has all its draws and
+// clears sent: one left out would change what its later draws see.
 //
 // Skipped are only draws and clears the trace recorded without an error, into a framebuffer the
 // tracked state knows: a call that failed when recorded still plays, so a replay reports it as

@@ -20,7 +20,9 @@ namespace {
 constexpr uint16_t kBindTexture = CallIdOf(ECallFamily::Es2, "glBindTexture"),
                    kEnable = CallIdOf(ECallFamily::Es2, "glEnable"),
                    kColorMask = CallIdOf(ECallFamily::Es2, "glColorMask"),
-                   kCopyTexSubImage = CallIdOf(ECallFamily::Es2, "glCopyTexSubImage2D");
+                   kCopyTexSubImage = CallIdOf(ECallFamily::Es2, "glCopyTexSubImage2D"),
+                   kUseProgram = CallIdOf(ECallFamily::Es2, "glUseProgram"),
+                   kUniform1i = CallIdOf(ECallFamily::Es2, "glUniform1i");
 
 std::string Es2Line(uint16_t id, const std::string& values)
 {
@@ -91,6 +93,28 @@ int Find(const std::vector<std::string>& lines, const std::string& name)
         if (lines[i].find(function) != std::string::npos && seen++ == work->nth)
             return int(i);
     return -1;
+}
+
+// The first eglCreateContext line made again as context 7, sharing the first context's objects.
+std::string SharingContext(const std::vector<std::string>& lines)
+{
+    std::string shared = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("\"f\":\"eglCreateContext\"") != std::string::npos;
+    });
+    const size_t made = shared.find("\"v\":", shared.find("\"return\"")) + 4;
+    const std::string first = shared.substr(made, shared.find('}', made) - made);
+    shared.replace(made, first.size(), "7");
+    const size_t share = shared.find("\"v\":", shared.find("\"share_context\"")) + 4;
+    shared.replace(share, 1, first);
+    return shared;
+}
+
+// An eglMakeCurrent line made to name another context.
+std::string WithContext(std::string current, const std::string& context)
+{
+    const size_t at = current.find("\"v\":", current.find("\"ctx\"")) + 4;
+    current.replace(at, current.find('}', at) - at, context);
+    return current;
 }
 
 struct SRow
@@ -164,20 +188,33 @@ TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
          before("clear 3", {Es2Line(kCopyTexSubImage, "3553,0,0,0,0,0,8,8")}),
          3,
          {"clear 1", "draw 1"}},
-        {"a context made in frame 3 sharing the first's objects: no verdict",
+        {"a context made in frame 3 sharing the first's objects: the walk follows the group",
+         [](std::vector<std::string>& lines) { lines.insert(lines.begin() + Find(lines, "clear 3"), SharingContext(lines)); },
+         3,
+         {"clear 1", "draw 1", "clear 2", "draw 2"}},
+        {"that context sets a uniform of the program the first drew with: every draw of the first is sent",
          [](std::vector<std::string>& lines) {
-             std::string shared = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-                 return line.find("\"f\":\"eglCreateContext\"") != std::string::npos;
+             const std::string current = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                 return line.find("\"f\":\"eglMakeCurrent\"") != std::string::npos;
              });
-             const size_t made = shared.find("\"v\":", shared.find("\"return\"")) + 4;
-             const std::string first = shared.substr(made, shared.find('}', made) - made);
-             shared.replace(made, first.size(), "7");
-             const size_t share = shared.find("\"v\":", shared.find("\"share_context\"")) + 4;
-             shared.replace(share, 1, first);
-             lines.insert(lines.begin() + Find(lines, "clear 3"), shared);
+             const std::string other = WithContext(current, "7");
+             lines.insert(lines.begin() + Find(lines, "clear 3"),
+                          {SharingContext(lines), other, Es2Line(kUseProgram, "{\"o\":\"program\",\"v\":3}"),
+                           Es2Line(kUniform1i, "{\"o\":\"location\",\"v\":0},0"), current});
          },
          3,
          {}},
+        {"that context only draws with the program: the first's draws rewritten later are left out",
+         [](std::vector<std::string>& lines) {
+             const std::string current = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                 return line.find("\"f\":\"eglMakeCurrent\"") != std::string::npos;
+             });
+             lines.insert(lines.begin() + Find(lines, "clear 3"),
+                          {SharingContext(lines), WithContext(current, "7"),
+                           Es2Line(kUseProgram, "{\"o\":\"program\",\"v\":3}"), current});
+         },
+         3,
+         {"clear 1", "draw 1", "clear 2", "draw 2"}},
         {"frame 2's draw recorded with an error still plays",
          [](std::vector<std::string>& lines) {
              std::string& line = lines[Find(lines, "draw 2")];
