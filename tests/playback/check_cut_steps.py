@@ -23,8 +23,11 @@ from check_scenes import Runner, same_file  # noqa: E402
 # Steps known to rebuild from frame 1, by cut: the mixer's steps from frame 30 down each replay from a
 # near start that keeps nothing, and frame 7 has none (the frames before it read what frames 1 and 2
 # drew), so the step to it is the first replay that passes frames 1 to 6; the steps below it start
-# from what that replay kept. A change either way shows.
-KNOWN = {"gst-mixer-30.xqft": [7]}
+# from what that replay kept. The GL area's frame 1 makes its three contexts and draws the framebuffer
+# texture that a second context of the group then draws: the walk of a frame that starts with no
+# context current takes what the second context sees as the frame's start, so frame 1 is "rebuilt by
+# replaying from frame 1", a restore on new contexts that replays nothing. A change either way shows.
+KNOWN = {"gst-mixer-30.xqft": [7], "gtk-gl-area-30.xqft": [1]}
 FROM_FIRST = re.compile(r"^Frame (\d+) rebuilt by replaying from frame 1$", re.M)
 FRAMES = re.compile(r"\bframes=(\d+)")
 
