@@ -2,16 +2,17 @@
 // config (one kept surfaceless, as the toolkit's own; one for the window; one for a GL area), vertex
 // array objects made and deleted in every frame, a shadow texture drawn once in frame 1 and sampled
 // by every frame, glyphs uploaded into an atlas.
-//  - gl-area: the GL area's context draws spinning quads with the depth test into a framebuffer
-//    texture with a depth renderbuffer, surfaceless; the window's context then clears the window and
-//    draws that texture, the shadow and a label's glyphs.
+//  - gl-area: the GL area's context draws spinning gears (a strip a tooth) with the depth test into
+//    a framebuffer texture with a depth renderbuffer, surfaceless; the window's context then clears
+//    the window and draws that texture, the shadow and a label's glyphs.
 //  - icon-view: a grid of icons scrolling a little each frame, the icons uploaded into an atlas as
 //    they come into view, each under its shadow and above its label.
-// The -N variants are the benchmark's workloads: larger and longer.
+// The -bench variants are the benchmarks' workloads: larger and longer.
 #include "Scenes.h"
 
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -144,7 +145,7 @@ void BeginWindow(CRecorder& r, const SToolkit& t, uint32_t width, uint32_t heigh
     GL(glBlendFunc)(GLenum(GL_ONE), GLenum(GL_ONE_MINUS_SRC_ALPHA));
 }
 
-void GlArea(CRecorder& r, uint32_t size, int frames)
+void GlArea(CRecorder& r, uint32_t size, int frames, int teeth)
 {
     const SToolkit t = OpenToolkit(r, size, size);
     // The GL area's context: its program, a framebuffer of a texture and a depth renderbuffer.
@@ -172,17 +173,23 @@ void GlArea(CRecorder& r, uint32_t size, int frames)
         GL(glClearColor)(0.0f, 0.0f, 0.0f, 0.0f);
         GL(glClear)(GLbitfield(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT));
         GL(glUseProgram)(Name{"program", gears});
-        // Three "gears": rotated quads at three depths, turning with the frame.
+        // Three gears at three depths turning with the frame: a body, then each tooth a strip of its own.
         for (int g = 0; g < 3; ++g) {
             const float a = 0.2f * float(f) * float(g + 1) + float(g);
-            const float c = 0.45f * std::cos(a), s = 0.45f * std::sin(a);
             const float x = -0.4f + 0.4f * float(g), y = 0.3f * float(g % 2) - 0.15f, z = 0.2f * float(g) - 0.2f;
-            const float v[] = {x - c + s, y - s - c, z, 1, x + c + s, y + s - c, z, 1,
-                               x - c - s, y - s + c, z, 1, x + c - s, y + s + c, z, 1};
-            r.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, v);
-            r.EnableVertexAttribArray(0);
             GL(glVertexAttrib4f)(GLuint(1), g == 0 ? 0.8f : 0.1f, g == 1 ? 0.8f : 0.1f, g == 2 ? 0.8f : 0.1f, 1.0f);
-            r.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            r.EnableVertexAttribArray(0);
+            for (int tooth = -1; tooth < teeth; ++tooth) {
+                // The body: a square of the gear's size; a tooth: a thin one out at its rim.
+                const float turn = a + 6.2832f * float(std::max(tooth, 0)) / float(teeth);
+                const float size = tooth < 0 ? 0.3f : 0.06f, out = tooth < 0 ? 0.0f : 0.38f;
+                const float cx = x + out * std::cos(turn), cy = y + out * std::sin(turn);
+                const float c = size * std::cos(turn), s = size * std::sin(turn);
+                const float v[] = {cx - c + s, cy - s - c, z, 1, cx + c + s, cy + s - c, z, 1,
+                                   cx - c - s, cy - s + c, z, 1, cx + c - s, cy + s + c, z, 1};
+                r.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, v);
+                r.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            }
         }
         r.DisableVertexAttribArray(0);
         GL(glDisable)(GLenum(GL_DEPTH_TEST));
@@ -246,8 +253,9 @@ const std::vector<SScene>& ToolkitScenes()
     static const std::vector<SScene> scenes = {
         {"gl-area", "a toolkit's GL area: three contexts of one group, a framebuffer texture drawn by another, 24 "
                     "frames",
-         [](CRecorder& r) { GlArea(r, 64, 24); }},
-        {"gl-area-bench", "the GL area workload: 640 x 640, 120 frames", [](CRecorder& r) { GlArea(r, 640, 120); }},
+         [](CRecorder& r) { GlArea(r, 64, 24, 6); }},
+        {"gl-area-bench", "the GL area workload: 640 x 640, gears of 80 teeth, 120 frames",
+         [](CRecorder& r) { GlArea(r, 640, 120, 80); }},
         {"icon-view", "a toolkit's scrolling icon view: three contexts of one group, 24 frames",
          [](CRecorder& r) { IconView(r, 64, 24, 4); }},
         {"icon-view-bench", "the icon view workload: 640 x 640, 12 columns, 120 frames",

@@ -1,0 +1,217 @@
+// A GTK-style toolkit's traces (three contexts of one share group) as a user runs the tools: whole
+// `xqft-dump` processes, CPU time (user + system, from wait4), pinned to one core (the last), medians
+// of kRounds, the commands interleaved.
+//  - steps: the GL area cut (gtk-gl-area-30 of ../shared/traces/real-app-cuts-5.tar.xz beside the
+//    source, or of $XQFT_SHARED_TRACES), stepped back as the dock steps (`analyse --frames
+//    30,20,10`) against frame 30 replayed from the start. Goal: <= 1.5x, and frames kept (the
+//    kept-frames the analysis prints).
+//  - whole replays: `replay --frame LAST --from-start` (draws nothing reads left out, as by default)
+//    beside `apitrace replay -b` of the same rendering, for the scenes gl-area-bench and
+//    icon-view-bench (the peer's trace made by `apitrace trace` of the scene's direct run) and the
+//    cut (the peer's trace made by `apitrace trace` of our replay with every draw sent). Both sides
+//    run on one X server the bench starts (Xvfb), with llvmpipe's threads set alike
+//    (LP_NUM_THREADS=1) and Mesa's shader cache off (both compile every program anew). Goal:
+//    <= 0.8x. Without apitrace or Xvfb our figures are shown alone.
+// `bench_playback_toolkit [XQFT_DUMP]` measures another build's xqft-dump the same way (before and
+// after); the scenes are recorded with this build's xqft-record.
+#include "BenchProcess.h"
+#include "BenchSupport.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+using namespace xqft::bench;
+
+constexpr int kRounds = 5;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct SCommand
+{
+    std::string what;
+    std::vector<std::string> argv;
+    std::string env;  // "NAME=value" added to the child's environment, or empty
+    std::vector<double> cpu;
+    bool ok = true;
+};
+
+// Runs every command kRounds times, interleaved, pinned to `core`, and prints their medians.
+void RunAll(std::vector<SCommand>& commands, int core)
+{
+    for (int round = 0; round < kRounds; ++round)
+        for (SCommand& c : commands) {
+            SChildRun run;
+            if (!c.ok || !RunChild(c.argv, core, c.env.empty() ? nullptr : c.env.c_str(), run))
+                c.ok = false;
+            else
+                c.cpu.push_back(run.cpu);
+        }
+    for (const SCommand& c : commands)
+        if (c.ok)
+            std::printf("  %-40s %7.3f s CPU\n", c.what.c_str(), Median(c.cpu));
+        else
+            std::printf("  %-40s failed\n", c.what.c_str());
+}
+
+void Ratio(const char* what, const SCommand& ours, const SCommand& base, double goal)
+{
+    if (ours.ok && base.ok)
+        std::printf("  %-40s %7.2fx CPU (goal <= %.1f)\n", what, Median(ours.cpu) / Median(base.cpu), goal);
+}
+
+// The last line of a command's output that starts with `prefix` (empty when none).
+std::string LineOf(const std::string& command, const std::string& prefix)
+{
+    std::string found;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, out))
+            if (std::string(line).rfind(prefix, 0) == 0)
+                found = line;
+        pclose(out);
+    }
+    while (!found.empty() && (found.back() == '\n' || found.back() == '\r'))
+        found.pop_back();
+    return found;
+}
+
+// An X server of the bench's own on the first free display from :90: its pid and "DISPLAY=:N", or 0
+// when Xvfb is missing or does not come up.
+pid_t StartX(std::string& display)
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        return 0;
+    int number = 90;
+    while (number < 200 && access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
+        ++number;
+    const std::string name = ":" + std::to_string(number);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    if (child < 0)
+        return 0;
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 100; ++i) {
+        if (access(socket.c_str(), F_OK) == 0) {
+            display = "DISPLAY=" + name;
+            return child;
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return 0;
+}
+
+bool HaveApitrace() { return std::system("command -v apitrace >/dev/null 2>&1") == 0; }
+
+// Our whole replay of `trace` beside the peer's of `twin` (empty: ours alone).
+bool MeasureReplay(const std::string& dump, const std::string& name, const std::string& trace, uint32_t frames,
+                   const std::string& twin, const std::string& display, int core)
+{
+    std::printf("%s: %u frames, the last replayed from the start, medians of %d, pinned to one core\n",
+                name.c_str(), frames, kRounds);
+    std::vector<SCommand> c = {{"xqft-dump replay --from-start",
+                                {dump, "replay", trace, "--frame", std::to_string(frames), "--from-start", "/dev/null"},
+                                display,
+                                {},
+                                true}};
+    if (!twin.empty() && !display.empty())
+        c.push_back({"apitrace replay -b", {"apitrace", "replay", "-b", twin}, display, {}, true});
+    RunAll(c, core);
+    if (c.size() > 1)
+        Ratio("ratio to apitrace", c[0], c[1], 0.8);
+    else
+        std::printf("  apitrace or an X server is missing: no comparison\n");
+    return c[0].ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string dump = argc > 1 ? argv[1] : BinDir() + "/xqft-dump";
+    const char* shared = std::getenv("XQFT_SHARED_TRACES");
+    const std::string cuts = (shared ? std::string(shared) : std::string(XQFT_SHARED_DIR)) + "/real-app-cuts-5.tar.xz";
+    const std::string dir = TempDir() + "/xqft-bench-toolkit-" + std::to_string(getpid());
+    const int core = int(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L)) - 1;
+    bool ok = std::system(("mkdir -p '" + dir + "'").c_str()) == 0;
+    const bool haveCut =
+        access(cuts.c_str(), R_OK) == 0 && std::system(("tar xJf '" + cuts + "' -C '" + dir + "'").c_str()) == 0;
+    const std::string cut = dir + "/gtk-gl-area-30.xqft";
+
+    if (haveCut) {
+        std::printf("gtk-gl-area-30 stepped back (%s), medians of %d, pinned to one core\n", dump.c_str(), kRounds);
+        std::vector<SCommand> s = {
+            {"analyse --frames 30,20,10", {dump, "analyse", cut, "--frames", "30,20,10", dir + "/steps"}, "", {}, true},
+            {"frame 30 --from-start", {dump, "replay", cut, "--frame", "30", "--from-start", dir + "/f.ppm"}, "", {},
+             true}};
+        RunAll(s, core);
+        Ratio("three steps back / frame 30 from the start", s[0], s[1], 1.5);
+        const std::string kept =
+            LineOf("'" + dump + "' analyse '" + cut + "' --frames 30,20,10 '" + dir + "/steps' 2>/dev/null", "kept-");
+        std::printf("  %s (goal: kept-frames > 0)\n", kept.empty() ? "kept-frames not printed" : kept.c_str());
+        ok = s[0].ok && s[1].ok && ok;
+    } else {
+        std::printf("%s is absent or could not be unpacked: no figures for the GL area cut\n", cuts.c_str());
+    }
+
+    // The peers alike: one llvmpipe thread each, shaders compiled anew.
+    setenv("LP_NUM_THREADS", "1", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    std::string display;
+    const pid_t x = StartX(display);
+    const bool peer = HaveApitrace();
+    for (const char* scene : {"gl-area-bench", "icon-view-bench"}) {
+        const std::string file = dir + "/" + scene + ".xqft";
+        const std::string frames = RecordSceneTrace(dir, scene) ? LineOf("'" + dump + "' load '" + file + "' 2>/dev/null", "result=")
+                                                                 : std::string();
+        const size_t at = frames.find("frames=");
+        if (at == std::string::npos) {
+            std::printf("%s: the trace could not be recorded or loaded\n", scene);
+            ok = false;
+            continue;
+        }
+        const std::string twin = peer ? ApitraceTwin(dir, scene) : std::string();
+        ok = MeasureReplay(dump, scene, file, uint32_t(std::stoul(frames.substr(at + 7))), twin, display, core) && ok;
+    }
+    if (haveCut) {
+        // The peer's trace of the cut: our replay with every draw sent, as traced by apitrace.
+        std::string twin;
+        if (peer && !display.empty()) {
+            twin = dir + "/gtk-gl-area-30.trace";
+            const std::string record = display + " apitrace trace --api egl -o '" + twin + "' '" + dump + "' replay '" +
+                                       cut + "' --frame 30 --from-start --every-draw /dev/null >/dev/null 2>&1";
+            if (std::system(record.c_str()) != 0)
+                twin.clear();
+        }
+        ok = MeasureReplay(dump, "gtk-gl-area-30", cut, 30, twin, display, core) && ok;
+    }
+    if (x > 0) {
+        kill(x, SIGTERM);
+        waitpid(x, nullptr, 0);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return ok ? 0 : 1;
+}
