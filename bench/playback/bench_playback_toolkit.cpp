@@ -12,8 +12,10 @@
 //    run on one X server the bench starts (Xvfb), with llvmpipe's threads set alike
 //    (LP_NUM_THREADS=1) and Mesa's shader cache off (both compile every program anew). Goal:
 //    <= 0.8x. Without apitrace or Xvfb our figures are shown alone.
-// `bench_playback_toolkit [XQFT_DUMP]` measures another build's xqft-dump the same way (before and
-// after); the scenes are recorded with this build's xqft-record.
+// `bench_playback_toolkit [--callgrind] [XQFT_DUMP]` measures another build's xqft-dump the same way
+// (before and after); the scenes are recorded with this build's xqft-record. With --callgrind each
+// command runs once under callgrind instead, those of a comparison at once, and the instructions
+// are compared (on a busy machine the reliable figure); llvmpipe then runs one thread everywhere.
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -33,6 +35,7 @@ namespace {
 using namespace xqft::bench;
 
 constexpr int kRounds = 5;
+bool g_callgrind = false;
 
 double Median(std::vector<double> v)
 {
@@ -49,9 +52,75 @@ struct SCommand
     bool ok = true;
 };
 
+// The last line of a command's output that starts with `prefix` (empty when none).
+std::string LineOf(const std::string& command, const std::string& prefix)
+{
+    std::string found;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, out))
+            if (std::string(line).rfind(prefix, 0) == 0)
+                found = line;
+        pclose(out);
+    }
+    while (!found.empty() && (found.back() == '\n' || found.back() == '\r'))
+        found.pop_back();
+    return found;
+}
+
+// The instructions callgrind counted, from its log; 0 when it says none.
+double InstructionsOf(const std::string& log)
+{
+    const std::string line = LineOf("grep 'I *refs:' '" + log + "'", "==");
+    const size_t at = line.find("refs:");
+    std::string digits;
+    for (size_t i = at == std::string::npos ? line.size() : at; i < line.size(); ++i)
+        if (line[i] >= '0' && line[i] <= '9')
+            digits += line[i];
+    return digits.empty() ? 0 : std::stod(digits);
+}
+
+// Every command once under callgrind, all at once (the counts do not depend on the machine's load).
+void CountAll(std::vector<SCommand>& commands)
+{
+    std::vector<pid_t> children;
+    std::vector<std::string> logs;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        logs.push_back(TempDir() + "/xqft-bench-toolkit-" + std::to_string(getpid()) + "-" + std::to_string(i) + ".cg");
+        std::vector<std::string> argv = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                         "--log-file=" + logs.back()};
+        argv.insert(argv.end(), commands[i].argv.begin(), commands[i].argv.end());
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            SChildRun run;
+            _exit(RunChild(argv, -1, commands[i].env.empty() ? nullptr : commands[i].env.c_str(), run) ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (size_t i = 0; i < commands.size(); ++i) {
+        int status = 0;
+        commands[i].ok = children[i] > 0 && waitpid(children[i], &status, 0) == children[i] && WIFEXITED(status) &&
+                         WEXITSTATUS(status) == 0;
+        const double ir = InstructionsOf(logs[i]);
+        commands[i].ok = commands[i].ok && ir > 0;
+        commands[i].cpu = {ir};
+        std::remove(logs[i].c_str());
+    }
+    for (const SCommand& c : commands)
+        if (c.ok)
+            std::printf("  %-40s %15.0f instructions\n", c.what.c_str(), c.cpu[0]);
+        else
+            std::printf("  %-40s failed\n", c.what.c_str());
+}
+
 // Runs every command kRounds times, interleaved, pinned to `core`, and prints their medians.
 void RunAll(std::vector<SCommand>& commands, int core)
 {
+    if (g_callgrind) {
+        CountAll(commands);
+        return;
+    }
     for (int round = 0; round < kRounds; ++round)
         for (SCommand& c : commands) {
             SChildRun run;
@@ -70,23 +139,8 @@ void RunAll(std::vector<SCommand>& commands, int core)
 void Ratio(const char* what, const SCommand& ours, const SCommand& base, double goal)
 {
     if (ours.ok && base.ok)
-        std::printf("  %-40s %7.2fx CPU (goal <= %.1f)\n", what, Median(ours.cpu) / Median(base.cpu), goal);
-}
-
-// The last line of a command's output that starts with `prefix` (empty when none).
-std::string LineOf(const std::string& command, const std::string& prefix)
-{
-    std::string found;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, out))
-            if (std::string(line).rfind(prefix, 0) == 0)
-                found = line;
-        pclose(out);
-    }
-    while (!found.empty() && (found.back() == '\n' || found.back() == '\r'))
-        found.pop_back();
-    return found;
+        std::printf("  %-40s %7.2fx %s (goal <= %.1f)\n", what, Median(ours.cpu) / Median(base.cpu),
+                    g_callgrind ? "instructions" : "CPU", goal);
 }
 
 // An X server of the bench's own on the first free display from :90: its pid and "DISPLAY=:N", or 0
@@ -130,8 +184,8 @@ bool HaveApitrace() { return std::system("command -v apitrace >/dev/null 2>&1") 
 bool MeasureReplay(const std::string& dump, const std::string& name, const std::string& trace, uint32_t frames,
                    const std::string& twin, const std::string& display, int core)
 {
-    std::printf("%s: %u frames, the last replayed from the start, medians of %d, pinned to one core\n",
-                name.c_str(), frames, kRounds);
+    std::printf("%s: %u frames, the last replayed from the start%s\n", name.c_str(), frames,
+                g_callgrind ? ", under callgrind" : ", medians of 5, pinned to one core");
     std::vector<SCommand> c = {{"xqft-dump replay --from-start",
                                 {dump, "replay", trace, "--frame", std::to_string(frames), "--from-start", "/dev/null"},
                                 display,
@@ -151,7 +205,11 @@ bool MeasureReplay(const std::string& dump, const std::string& name, const std::
 
 int main(int argc, char** argv)
 {
-    const std::string dump = argc > 1 ? argv[1] : BinDir() + "/xqft-dump";
+    std::vector<std::string> args(argv + 1, argv + argc);
+    g_callgrind = std::erase(args, std::string("--callgrind")) > 0;
+    if (g_callgrind)
+        setenv("LP_NUM_THREADS", "1", 1);
+    const std::string dump = !args.empty() ? args[0] : BinDir() + "/xqft-dump";
     const char* shared = std::getenv("XQFT_SHARED_TRACES");
     const std::string cuts = (shared ? std::string(shared) : std::string(XQFT_SHARED_DIR)) + "/real-app-cuts-5.tar.xz";
     const std::string dir = TempDir() + "/xqft-bench-toolkit-" + std::to_string(getpid());
@@ -162,7 +220,8 @@ int main(int argc, char** argv)
     const std::string cut = dir + "/gtk-gl-area-30.xqft";
 
     if (haveCut) {
-        std::printf("gtk-gl-area-30 stepped back (%s), medians of %d, pinned to one core\n", dump.c_str(), kRounds);
+        std::printf("gtk-gl-area-30 stepped back (%s)%s\n", dump.c_str(),
+                    g_callgrind ? ", under callgrind" : ", medians of 5, pinned to one core");
         std::vector<SCommand> s = {
             {"analyse --frames 30,20,10", {dump, "analyse", cut, "--frames", "30,20,10", dir + "/steps"}, "", {}, true},
             {"frame 30 --from-start", {dump, "replay", cut, "--frame", "30", "--from-start", dir + "/f.ppm"}, "", {},

@@ -58,7 +58,7 @@ MESA_ERRORS = {"es1-ext": ("glGenVertexArraysOES", "glBindVertexArrayOES", "glDe
 MULTI_DRAWS = ("glMultiDrawArraysEXT", "glMultiDrawElementsEXT")
 # ES 2.0 scenes also replayed from the trace's start: their EGL calls matter there.
 FROM_START_SCENES = ("context-switch", "platform-display", "unpack-rows", "churn", "source-lengths", "failed-create",
-                     "read-attach", "depth-textures", "shared-shader")
+                     "read-attach", "depth-textures", "shared-shader", "gl-area", "icon-view")
 
 
 def is_es1(scene):
