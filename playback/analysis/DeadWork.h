@@ -19,9 +19,9 @@
 // the walk without a verdict: nothing is skipped. Contexts of one share group see one set of
 // textures and renderbuffers, which the walk follows through all of them; but the host keeps per
 // context what it last drew with (a shared program's uniform values, its compiled copies, the
-// storage of a framebuffer's texture), so a context that uses a program another context of the
-// group uses too, or draws into a texture or renderbuffer another writes, has all its draws and
-// clears sent: one left out would change what its later draws see.
+// storage of a framebuffer's texture), so a context has all its draws and clears sent once another
+// context of the group sets uniforms of, links or deletes a program it drew with, or writes a
+// texture or renderbuffer it drew into: one left out would change what its later draws see.
 //
 // Skipped are only draws and clears the trace recorded without an error, into a framebuffer the
 // tracked state knows: a call that failed when recorded still plays, so a replay reports it as
