@@ -12,8 +12,9 @@
 //    run on one X server the bench starts (Xvfb), with llvmpipe's threads set alike
 //    (LP_NUM_THREADS=1) and Mesa's shader cache off (both compile every program anew). Goal:
 //    <= 0.8x. Without apitrace or Xvfb our figures are shown alone.
-// `bench_playback_toolkit [--callgrind] [XQFT_DUMP]` measures another build's xqft-dump the same way
-// (before and after); the scenes are recorded with this build's xqft-record. With --callgrind each
+// `bench_playback_toolkit [--callgrind] [--replays] [XQFT_DUMP]` measures another build's xqft-dump
+// the same way (before and after; --replays: the whole replays alone); the scenes are recorded with
+// this build's xqft-record. With --callgrind each
 // command runs once under callgrind instead, those of a comparison at once, and the instructions
 // are compared (on a busy machine the reliable figure); llvmpipe then runs one thread everywhere.
 #include "BenchProcess.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,16 +70,24 @@ std::string LineOf(const std::string& command, const std::string& prefix)
     return found;
 }
 
-// The instructions callgrind counted, from its log; 0 when it says none.
+// The instructions callgrind counted, from the logs of a command's processes (LOG.PID; apitrace runs
+// its replayer as a child); 0 when they say none.
 double InstructionsOf(const std::string& log)
 {
-    const std::string line = LineOf("grep 'I *refs:' '" + log + "'", "==");
-    const size_t at = line.find("refs:");
-    std::string digits;
-    for (size_t i = at == std::string::npos ? line.size() : at; i < line.size(); ++i)
-        if (line[i] >= '0' && line[i] <= '9')
-            digits += line[i];
-    return digits.empty() ? 0 : std::stod(digits);
+    double total = 0;
+    if (FILE* out = popen(("cat '" + log + "'.* 2>/dev/null | grep 'I *refs:'").c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, out)) {
+            std::string digits;
+            for (const char* c = std::strstr(line, "refs:"); c && *c; ++c)
+                if (*c >= '0' && *c <= '9')
+                    digits += *c;
+            total += digits.empty() ? 0 : std::stod(digits);
+        }
+        pclose(out);
+    }
+    std::system(("rm -f '" + log + "'.*").c_str());
+    return total;
 }
 
 // Every command once under callgrind, all at once (the counts do not depend on the machine's load).
@@ -87,8 +97,8 @@ void CountAll(std::vector<SCommand>& commands)
     std::vector<std::string> logs;
     for (size_t i = 0; i < commands.size(); ++i) {
         logs.push_back(TempDir() + "/xqft-bench-toolkit-" + std::to_string(getpid()) + "-" + std::to_string(i) + ".cg");
-        std::vector<std::string> argv = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                                         "--log-file=" + logs.back()};
+        std::vector<std::string> argv = {"valgrind", "--tool=callgrind", "--trace-children=yes",
+                                         "--callgrind-out-file=/dev/null", "--log-file=" + logs.back() + ".%p"};
         argv.insert(argv.end(), commands[i].argv.begin(), commands[i].argv.end());
         std::fflush(stdout);
         const pid_t child = fork();
@@ -105,7 +115,6 @@ void CountAll(std::vector<SCommand>& commands)
         const double ir = InstructionsOf(logs[i]);
         commands[i].ok = commands[i].ok && ir > 0;
         commands[i].cpu = {ir};
-        std::remove(logs[i].c_str());
     }
     for (const SCommand& c : commands)
         if (c.ok)
@@ -207,6 +216,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     g_callgrind = std::erase(args, std::string("--callgrind")) > 0;
+    const bool steps = std::erase(args, std::string("--replays")) == 0;
     if (g_callgrind)
         setenv("LP_NUM_THREADS", "1", 1);
     const std::string dump = !args.empty() ? args[0] : BinDir() + "/xqft-dump";
@@ -219,7 +229,7 @@ int main(int argc, char** argv)
         access(cuts.c_str(), R_OK) == 0 && std::system(("tar xJf '" + cuts + "' -C '" + dir + "'").c_str()) == 0;
     const std::string cut = dir + "/gtk-gl-area-30.xqft";
 
-    if (haveCut) {
+    if (haveCut && steps) {
         std::printf("gtk-gl-area-30 stepped back (%s)%s\n", dump.c_str(),
                     g_callgrind ? ", under callgrind" : ", medians of 5, pinned to one core");
         std::vector<SCommand> s = {
