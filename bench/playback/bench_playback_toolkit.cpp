@@ -242,7 +242,7 @@ int main(int argc, char** argv)
             LineOf("'" + dump + "' analyse '" + cut + "' --frames 30,20,10 '" + dir + "/steps' 2>/dev/null", "kept-");
         std::printf("  %s (goal: kept-frames > 0)\n", kept.empty() ? "kept-frames not printed" : kept.c_str());
         ok = s[0].ok && s[1].ok && ok;
-    } else {
+    } else if (!haveCut) {
         std::printf("%s is absent or could not be unpacked: no figures for the GL area cut\n", cuts.c_str());
     }
 
