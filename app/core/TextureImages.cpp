@@ -124,10 +124,12 @@ enum : uint32_t {
     kCubeNegativeZ = 0x851A,
 };
 
-// A texture level as the tracked states hold it: API, texture name, mip level, cube face.
+// A texture level as the tracked states hold it: API, share group, texture name, mip level, cube
+// face. Contexts that share nothing each have their own texture 1; a level is one group's.
 struct SLevelKey
 {
     bool es1 = false;
+    uint64_t group = 0;  // 0: the objects of the calls made before any context was current
     uint32_t texture = 0;
     uint32_t level = 0;
     uint32_t face = 0;
@@ -212,6 +214,36 @@ const STexImage* FindLevel(const SEs2State& es2, const SLevelKey& key)
     const auto* levels = es2.textures.Get(key.texture);
     const auto* faces = levels ? levels->Get(key.level) : nullptr;
     return faces ? faces->Get(key.face) : nullptr;
+}
+
+// Every tracked state at one step of a walk, or after the last call.
+struct SStatesAt
+{
+    const SEglState& egl;
+    const SEs1State& es1;
+    const SEs2State& es2;
+    const SContextStates& contexts;
+};
+
+// The share group whose objects the API's running state holds (0 while no context was current).
+uint64_t RunningGroup(const SStatesAt& s, bool es1)
+{
+    const uint64_t context = es1 ? s.contexts.es1Context : s.contexts.es2Context;
+    return context ? EglShareGroup(s.egl, context) : 0;
+}
+
+// The level in its own group's tables: the running state's when that group runs the key's API, else
+// the tables the group left when its last context stopped running; null when they hold none.
+const STexImage* FindLevel(const SStatesAt& s, const SLevelKey& key)
+{
+    if (key.group == RunningGroup(s, key.es1))
+        return key.es1 ? FindLevel(s.es1, key) : FindLevel(s.es2, key);
+    const SStoredGroup* stored = s.contexts.FindGroup(key.group);
+    if (!stored)
+        return nullptr;
+    if (key.es1)
+        return stored->es1 ? FindLevel(*stored->es1, key) : nullptr;
+    return stored->es2 ? FindLevel(*stored->es2, key) : nullptr;
 }
 
 // The image a tracked level holds: the bytes it was made with, with the sub-image updates written
@@ -480,17 +512,19 @@ SUploadEffects TrackUploads(CTraceData& trace, const std::vector<STextureUpload>
     effects.rows.resize(uploads.size());
     std::map<SLevelKey, size_t> inForce;  // level -> the upload in force there
     std::map<SLevelKey, size_t> touched;  // the same, for uploads a sub-image update changed since
+    std::set<uint64_t> groups;            // the share groups of the levels ever in force
     const bool withData = trace.IsRecordedWithData() == 1;
     // The upload in force at the level, drawn into by the GPU since it was made (the mark goes
     // when the level is specified again).
-    auto noteDrawn = [&](const SLevelKey& key, const SEs1State& es1, const SEs2State& es2) {
+    auto noteDrawn = [&](const SLevelKey& key, const SStatesAt& s) {
         const auto f = inForce.find(key);
-        const STexImage* level = f == inForce.end() ? nullptr : key.es1 ? FindLevel(es1, key) : FindLevel(es2, key);
+        const STexImage* level = f == inForce.end() ? nullptr : FindLevel(s, key);
         if (level && level->gpuMade)
             effects.drawn.insert(f->second);
     };
-    // The key by value: the last call below passes the key of the map entry this erases.
-    auto finish = [&](const SLevelKey key, const SEs1State& es1, const SEs2State& es2) {
+    // The key by value: the last call below passes the key of the map entry this erases. A level
+    // its group's tables no longer hold leaves the upload's own image.
+    auto finish = [&](const SLevelKey key, const SStatesAt& s) {
         const auto t = touched.find(key);
         if (t == touched.end())
             return;
@@ -499,34 +533,33 @@ SUploadEffects TrackUploads(CTraceData& trace, const std::vector<STextureUpload>
         STraceCall* entry = trace.GetCall(uploads[index].callNumber);
         STextureRecord record;
         STextureImage unused;
-        if (!entry || !entry->call || !ExtractTexture(trace, uploads[index], record, unused, false))
+        const STexImage* level = FindLevel(s, key);
+        if (!level || !entry || !entry->call || !ExtractTexture(trace, uploads[index], record, unused, false))
             return;
         record.textureName = key.texture;
         auto& out = effects.updated[index];
         out.first = record;
-        if (key.es1) {
-            if (const STexImage* level = FindLevel(es1, key))
-                BuildLevelImage(*level, record, out.second, withData);
-        } else if (const STexImage* level = FindLevel(es2, key)) {
-            BuildLevelImage(*level, record, out.second, withData);
-        }
+        BuildLevelImage(*level, record, out.second, withData);
     };
     // The uploads in force in the texture's levels end (with the states before the call that
     // ends them, which still hold their levels).
-    auto endTexture = [&](bool es1Texture, uint32_t name, const SEs1State& es1, const SEs2State& es2) {
-        auto i = inForce.lower_bound(SLevelKey{es1Texture, name, 0, 0});
-        while (i != inForce.end() && i->first.es1 == es1Texture && i->first.texture == name) {
-            noteDrawn(i->first, es1, es2);
-            finish(i->first, es1, es2);
+    auto endTexture = [&](bool es1Texture, uint64_t group, uint32_t name, const SStatesAt& s) {
+        auto i = inForce.lower_bound(SLevelKey{es1Texture, group, name, 0, 0});
+        while (i != inForce.end() && i->first.es1 == es1Texture && i->first.group == group &&
+               i->first.texture == name) {
+            noteDrawn(i->first, s);
+            finish(i->first, s);
             i = inForce.erase(i);
         }
     };
     auto holdsTexture = [&](uint32_t name) {
-        for (const bool es1Texture : {false, true}) {
-            const auto i = inForce.lower_bound(SLevelKey{es1Texture, name, 0, 0});
-            if (i != inForce.end() && i->first.es1 == es1Texture && i->first.texture == name)
-                return true;
-        }
+        for (const bool es1Texture : {false, true})
+            for (const uint64_t group : groups) {
+                const auto i = inForce.lower_bound(SLevelKey{es1Texture, group, name, 0, 0});
+                if (i != inForce.end() && i->first.es1 == es1Texture && i->first.group == group &&
+                    i->first.texture == name)
+                    return true;
+            }
         return false;
     };
     auto endsNothing = [&](const SUploadEvent& e) {
@@ -539,6 +572,23 @@ SUploadEffects TrackUploads(CTraceData& trace, const std::vector<STextureUpload>
             return inForce.empty();
         const std::vector<uint32_t> names = DeletedTextures(*entry->call);
         return std::none_of(names.begin(), names.end(), holdsTexture);
+    };
+    // The objects of the calls made before any context was current are the first context's: its
+    // group takes the levels noted under none, once a walk sees it run that API (before a second
+    // context took over: then the stored states name the first).
+    auto adoptUngrouped = [&](const SStatesAt& s, bool es1) {
+        const uint64_t group = RunningGroup(s, es1);
+        if (group == 0 || !groups.count(0) || !s.contexts.stored.empty())
+            return;
+        for (auto* levels : {&inForce, &touched})
+            for (auto i = levels->lower_bound(SLevelKey{es1, 0, 0, 0, 0}); i != levels->end() && i->first.es1 == es1 &&
+                                                                            i->first.group == 0;) {
+                SLevelKey moved = i->first;
+                moved.group = group;
+                (*levels)[moved] = i->second;
+                i = levels->erase(i);
+            }
+        groups.insert(group);
     };
 
     const std::vector<SUploadEvent> events = UploadEvents(trace, uploads);
@@ -563,50 +613,58 @@ SUploadEffects TrackUploads(CTraceData& trace, const std::vector<STextureUpload>
             ++last;
         }
         size_t at = next;
-        trace.WalkStates(events[next].callNumber - 1, events[last].callNumber,
-                         [&](uint32_t index, const SEs1State& es1, const SEs2State& es2) {
-                             while (at <= last && events[at].callNumber - 1 < index)
-                                 ++at;
-                             if (at > last || events[at].callNumber - 1 != index)
-                                 return;
-                             CApiCall* call = trace.GetCall(index + 1)->call.get();
-                             if (!call)
-                                 return;
-                             const size_t upload = events[at].upload;
-                             const bool es1Call = IsEs1StateKind(call->GetApiKind());
-                             if (upload == SUploadEvent::kEnds && !CopiesImage(call->GetCallId())) {
-                                 for (const uint32_t name : DeletedTextures(*call))
-                                     endTexture(es1Call, name, es1, es2);
-                                 return;
-                             }
-                             if (upload != SUploadEvent::kEnds)
-                                 effects.rows[upload] = es1Call ? UnpackRowsOf(es1, 0) : UnpackRowsOf(es2, 0);
-                             SLevelKey key;
-                             if (!LevelOfCall(*call, es1, es2, key))
-                                 return;
-                             if (upload == SUploadEvent::kEnds) {
-                                 // A copy specifies the level anew from the framebuffer.
-                                 noteDrawn(key, es1, es2);
-                                 finish(key, es1, es2);
-                                 inForce.erase(key);
-                             } else if (IsImageUpload(call->GetCallId())) {
-                                 finish(key, es1, es2);  // its last image, before this one replaces it
-                                 noteDrawn(key, es1, es2);
-                                 inForce[key] = upload;
-                                 effects.names[upload] = key.texture;
-                             } else if (const auto f = inForce.find(key); f != inForce.end()) {
-                                 touched[key] = f->second;
-                             }
-                         });
+        trace.WalkTrackedStates(
+            events[next].callNumber - 1, events[last].callNumber, [&](uint32_t index, const STrackedStates& tracked) {
+                while (at <= last && events[at].callNumber - 1 < index)
+                    ++at;
+                if (at > last || events[at].callNumber - 1 != index)
+                    return;
+                CApiCall* call = trace.GetCall(index + 1)->call.get();
+                if (!call)
+                    return;
+                const SStatesAt s{tracked.egl, tracked.es1, tracked.es2, tracked.contexts};
+                const size_t upload = events[at].upload;
+                const bool es1Call = IsEs1StateKind(call->GetApiKind());
+                adoptUngrouped(s, es1Call);
+                const uint64_t group = RunningGroup(s, es1Call);
+                if (upload == SUploadEvent::kEnds && !CopiesImage(call->GetCallId())) {
+                    for (const uint32_t name : DeletedTextures(*call))
+                        endTexture(es1Call, group, name, s);
+                    return;
+                }
+                if (upload != SUploadEvent::kEnds)
+                    effects.rows[upload] = es1Call ? UnpackRowsOf(s.es1, 0) : UnpackRowsOf(s.es2, 0);
+                SLevelKey key;
+                if (!LevelOfCall(*call, s.es1, s.es2, key))
+                    return;
+                key.group = group;
+                if (upload == SUploadEvent::kEnds) {
+                    // A copy specifies the level anew from the framebuffer.
+                    noteDrawn(key, s);
+                    finish(key, s);
+                    inForce.erase(key);
+                } else if (IsImageUpload(call->GetCallId())) {
+                    finish(key, s);  // its last image, before this one replaces it
+                    noteDrawn(key, s);
+                    inForce[key] = upload;
+                    groups.insert(group);
+                    effects.names[upload] = key.texture;
+                } else if (const auto f = inForce.find(key); f != inForce.end()) {
+                    touched[key] = f->second;
+                }
+            });
         next = last + 1;
     }
-    // What is left changed until the trace's end: the running states hold it.
-    const SEs1State& es1 = trace.RunningEs1State();
-    const SEs2State& es2 = trace.RunningEs2State();
+    // What is left changed until the trace's end: the running states hold it, or the tables their
+    // groups left.
+    const SStatesAt end{trace.RunningEglState(), trace.RunningEs1State(), trace.RunningEs2State(),
+                        trace.RunningContextStates()};
+    adoptUngrouped(end, false);
+    adoptUngrouped(end, true);
     for (const auto& [key, index] : inForce)
-        noteDrawn(key, es1, es2);
+        noteDrawn(key, end);
     while (!touched.empty())
-        finish(touched.begin()->first, es1, es2);
+        finish(touched.begin()->first, end);
     return effects;
 }
 

@@ -815,6 +815,29 @@ bool CTraceData::GetEs2StateAtCall(int32_t index, SEs2State* out)
     return StateAtCall(index, out, m_hasEs2, IsEs2StateKind, &SFrameStates::es2, &STrackedStates::es2);
 }
 
+void CTraceData::WalkTrackedStates(uint32_t first, uint32_t end, const TTrackedVisit& visit) const
+{
+    end = std::min<uint32_t>(end, static_cast<uint32_t>(m_calls.size()));
+    if (first >= end)
+        return;
+    const STraceFrame* f = FrameAt(m_calls[first].frame);
+    STrackedStates s;
+    auto apply = [&](uint32_t j) {
+        if (CApiCall* call = m_calls[j].call.get())
+            ApplyTracked(*call, m_calls[j].frame, s.egl, s.es1, s.es2, s.contexts);
+    };
+    if (f && f->states)
+        ReplayTracked(*f, first, &s);
+    else
+        for (uint32_t j = f ? f->statesAt : first; j < first; ++j)
+            apply(j);
+    for (uint32_t j = first; j < end; ++j) {
+        visit(j, s);
+        apply(j);
+    }
+    visit(end, s);
+}
+
 void CTraceData::WalkStates(uint32_t first, uint32_t end, const TStatesVisit& visit)
 {
     end = std::min<uint32_t>(end, static_cast<uint32_t>(m_calls.size()));
@@ -824,14 +847,7 @@ void CTraceData::WalkStates(uint32_t first, uint32_t end, const TStatesVisit& vi
     const SFrameStates* states = f ? f->states : nullptr;
     if (ReplaysEveryKind() && states) {
         // The states follow the context switches: each call sees its context's.
-        STrackedStates s;
-        ReplayTracked(*f, first, &s);
-        for (uint32_t j = first; j < end; ++j) {
-            visit(j, s.es1, s.es2);
-            if (CApiCall* call = m_calls[j].call.get())
-                ApplyTracked(*call, m_calls[j].frame, s.egl, s.es1, s.es2, s.contexts);
-        }
-        visit(end, s.es1, s.es2);
+        WalkTrackedStates(first, end, [&](uint32_t index, const STrackedStates& s) { visit(index, s.es1, s.es2); });
         return;
     }
     SEs1State es1 = states && states->es1 ? *states->es1 : SEs1State();

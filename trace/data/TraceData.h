@@ -211,6 +211,11 @@ public:
     // states after the range. Neither the running states nor the cursor move.
     using TStatesVisit = std::function<void(uint32_t index, const SEs1State& es1, const SEs2State& es2)>;
     void WalkStates(uint32_t first, uint32_t end, const TStatesVisit& visit);
+    // As WalkStates, with every tracked state at each step: which context each API's running state
+    // belongs to, and the states and share-group tables of the other contexts (a visit tells the
+    // objects of contexts that share nothing apart by them). Every call goes through the tracked step.
+    using TTrackedVisit = std::function<void(uint32_t index, const STrackedStates& states)>;
+    void WalkTrackedStates(uint32_t first, uint32_t end, const TTrackedVisit& visit) const;
 
     // Where the loader makes the trace's call objects (they are owned by the trace all the same).
     CCallArena& Arena() { return m_arena; }
