@@ -56,7 +56,7 @@ TEST(Es1StatePage, DefaultPageHasOneUnitAndNothingMarked)
                                    "  FBO : 0\n"
                                    "  RBO : 0\n"
                                    "  Buffer(Array) : 0\n"
-                                   "  TEXTURE0: GL_NONE (GL_FALSE)\n"
+                                   "  TEXTURE0: 0 (GL_FALSE)\n"
                                    "  Active Texture: GL_TEXTURE0\n");
     // GL starts with dithering and multisampling on.
     EXPECT_EQ(Group(page, "Enabled"), "  GL_MULTISAMPLE\n  GL_DITHER\n");
@@ -89,7 +89,7 @@ TEST(Es1StatePage, DefaultPageHasOneUnitAndNothingMarked)
                                      "  GL_COMBINE_RGB: GL_MODULATE\n"
                                      "  GL_TEXTURE_ENV_MODE: GL_MODULATE\n"
                                      "  GL_TEXTURE_ENV\n"
-                                     "  GL_COORD_REPLACE_OES: GL_NONE\n"
+                                     "  GL_COORD_REPLACE_OES: GL_FALSE\n"
                                      "  TEXTURE0\n");
     const std::string lights = Group(page, "Lights");
     EXPECT_TRUE(lights.starts_with("  GL_LIGHT_0\n    GL_QUADRATIC_ATTENUATION 0.000000\n")) << lights;
@@ -176,7 +176,33 @@ TEST(Es1StatePage, ThirtyTwoUnitsInUseGiveThirtyTwoBlocks)
         ++units;
     EXPECT_EQ(blocks, 32u);
     EXPECT_EQ(units, 32u);
-    EXPECT_EQ(bind.find("  TEXTURE31: GL_NONE (GL_FALSE)\n"), bind.find("  TEXTURE"));
+    EXPECT_EQ(bind.find("  TEXTURE31: 0 (GL_FALSE)\n"), bind.find("  TEXTURE"));
+}
+
+// The unit's binding is a texture name and its switch a boolean; point sprites' coordinate
+// replacement is a boolean too: none reads as an enum (GL_NONE for 0, GL_UNSIGNED_BYTE for 5121).
+TEST(Es1StatePage, BooleansReadFalseOrTrueAndBindingsAsNames)
+{
+    // 1 clear, 2 GL_TEXTURE_2D on, 3 coordinate replacement on, 4 texture 5121 bound, 5 clear.
+    CTraceData& trace = Load({kClear, W(CallIdOf(ECallFamily::Es1, "glEnable"), {0x0DE1}),
+                              W(CallIdOf(ECallFamily::Es1, "glTexEnvi"), {0x8861, 0x8862, 1}),
+                              W(CallIdOf(ECallFamily::Es1, "glBindTexture"), {0x0DE1, 5121}), kClear,
+                              es2test::SwapBuffers()});
+    // The rows as found in the page (a row changed since frame 1's start is marked with a star).
+    struct SCase
+    {
+        int call;
+        const char* unit;
+        const char* coordReplace;
+    } cases[] = {{1, "TEXTURE0: 0 (GL_FALSE)\n", "GL_COORD_REPLACE_OES: GL_FALSE\n"},
+                 {2, "TEXTURE0: 0 (GL_TRUE)\n", "GL_COORD_REPLACE_OES: GL_FALSE\n"},
+                 {3, "TEXTURE0: 0 (GL_TRUE)\n", "GL_COORD_REPLACE_OES: GL_TRUE\n"},
+                 {5, "TEXTURE0: 5121 (GL_TRUE)\n", "GL_COORD_REPLACE_OES: GL_TRUE\n"}};
+    for (const SCase& c : cases) {
+        const std::string page = Page(trace, c.call);
+        EXPECT_NE(Group(page, "Bind").find(c.unit), std::string::npos) << c.call << "\n" << Group(page, "Bind");
+        EXPECT_NE(Group(page, "TexEnv").find(c.coordReplace), std::string::npos) << c.call;
+    }
 }
 
 std::string DumpPage(const std::string& path, int call)

@@ -26,11 +26,13 @@ uint32_t Units(const SEs1State& s) { return std::min<uint32_t>(s.textureUnitCoun
 
 // ---- hand-written rows --------------------------------------------------------------------------
 
-// Units from the last down to 0: the 2D binding (compared) and whether GL_TEXTURE_2D is on.
+// Units from the last down to 0: the 2D binding (compared) and whether GL_TEXTURE_2D is on. The
+// binding is a texture's name, a number: as an enum, texture 0 read as GL_NONE beside the boolean and
+// texture 5121 as GL_UNSIGNED_BYTE.
 void UnitBindingRows(const SEs1State& now, const SEs1State& before, SStateGroup& g)
 {
     for (uint32_t u = Units(now); u-- > 0;)
-        g.rows.push_back(Line(FormatText("TEXTURE%d: %s (%s)", int(u), Enum(now.texture2DBinding[u]).c_str(),
+        g.rows.push_back(Line(FormatText("TEXTURE%d: %u (%s)", int(u), unsigned(now.texture2DBinding[u]),
                                          Bool(now.texture2DEnabled[u]).c_str()),
                               now.texture2DBinding[u] != before.texture2DBinding[u]));
 }
@@ -70,7 +72,8 @@ void TexEnvRows(const SEs1State& now, const SEs1State& before, SStateGroup& g)
                                   v != before.texEnv[u][e]));
         }
         g.rows.push_back(Line("GL_TEXTURE_ENV"));
-        g.rows.push_back(Line("GL_COORD_REPLACE_OES: " + Enum(now.coordReplace[u]),
+        // A boolean: GL_FALSE, not GL_NONE.
+        g.rows.push_back(Line("GL_COORD_REPLACE_OES: " + Bool(now.coordReplace[u]),
                               now.coordReplace[u] != before.coordReplace[u]));
         g.rows.push_back(Line(FormatText("TEXTURE%d", int(u))));
     }
