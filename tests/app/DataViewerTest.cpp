@@ -303,6 +303,108 @@ TEST_F(DataViewerTest, TexturesComeFromTheListOrTheCallListWithTheirInfoLine)
     EXPECT_TRUE(textures->Image().isNull());
 }
 
+// Textures of a few texels: the list's icons are them scaled up to the icons' size by whole texels
+// without smoothing, and a texture with alpha shows the checkerboard in the viewer and in its icon
+// (squares of 8 texels over a 4 x 4 texture were one light square: its alpha read as grey).
+TEST_F(DataViewerTest, SmallTexturesShowTheirTexelsAndTheCheckerboard)
+{
+    const uint32_t kLuminanceAlpha = 0x190A, kRgb = 0x1907;
+    std::vector<uint8_t> rgba3x2;
+    for (int i = 0; i < 6; ++i)
+        rgba3x2.insert(rgba3x2.end(), {uint8_t(40 * i), uint8_t(255 - 40 * i), 77, 255});
+    std::vector<uint8_t> clear4x4;  // white of no alpha throughout
+    for (int i = 0; i < 16; ++i)
+        clear4x4.insert(clear4x4.end(), {255, 0});
+    c->SLTOpenTrace(Write("small.xqft", {W(kBindTexture, {kTexture2D, 1}),
+                                         TexImage(kTexture2D, 0, kRgb, 1, 1, kUbyte, {250, 10, 20}),
+                                         W(kBindTexture, {kTexture2D, 2}),
+                                         TexImage(kTexture2D, 0, kLuminanceAlpha, 4, 4, kUbyte, clear4x4),
+                                         W(kBindTexture, {kTexture2D, 3}),
+                                         TexImage(kTexture2D, 0, kRgba, 3, 2, kUbyte, rgba3x2),
+                                         SwapBuffers(1)}));
+    auto* list = Find<CTextureListWidget>();
+    ASSERT_EQ(list->Tree()->topLevelItemCount(), 3);
+    const QColor light(kCheckerLight), dark(kCheckerDark);
+    auto texel3x2 = [&](int x, int y) {
+        const uint8_t* t = rgba3x2.data() + (y * 3 + x) * 4;
+        return QColor(t[0], t[1], t[2]);
+    };
+    struct SCase
+    {
+        const char* what;
+        QSize texture, icon;
+        // The colour the viewer shows at a texel, and the icon at a pixel.
+        std::function<QColor(int, int)> shown, iconShown;
+    } cases[] = {
+        {"1x1: one colour over the whole icon", {1, 1}, {16, 16}, [](int, int) { return QColor(250, 10, 20); },
+         [](int, int) { return QColor(250, 10, 20); }},
+        {"4x4 of no alpha: the checkerboard in squares of 2 texels, and of 8 icon pixels", {4, 4}, {16, 16},
+         [&](int x, int y) { return (x / 2 + y / 2) % 2 ? dark : light; },
+         [&](int x, int y) { return (x / 8 + y / 8) % 2 ? dark : light; }},
+        {"3x2: each texel a block of 5 x 5 icon pixels", {3, 2}, {15, 10}, texel3x2,
+         [&](int x, int y) { return texel3x2(x / 5, y / 5); }},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const SCase& k = cases[i];
+        SCOPED_TRACE(k.what);
+        QTreeWidgetItem* item = list->Tree()->topLevelItem(i);
+        Q_EMIT list->Tree()->itemClicked(item, 0);
+        const QImage shown = textures->Image().toImage();
+        ASSERT_EQ(shown.size(), k.texture);
+        const QImage icon = item->icon(0).pixmap(QSize(16, 16)).toImage();
+        ASSERT_EQ(icon.size(), k.icon);
+        int wrong = 0;
+        for (int y = 0; y < k.texture.height(); ++y)
+            for (int x = 0; x < k.texture.width(); ++x)
+                wrong += shown.pixelColor(x, y) != k.shown(x, y);
+        EXPECT_EQ(wrong, 0) << "texels shown otherwise";
+        wrong = 0;
+        for (int y = 0; y < k.icon.height(); ++y)
+            for (int x = 0; x < k.icon.width(); ++x)
+                wrong += icon.pixelColor(x, y) != k.iconShown(x, y);
+        EXPECT_EQ(wrong, 0) << "icon pixels shown otherwise";
+    }
+}
+
+// A cube map's face, asked for by the list (the texture's item, a face's item) or by the call list
+// (an upload, a bind): the info line names the face as the list does; a 2D texture's names none.
+TEST_F(DataViewerTest, TheInfoLineOfACubeMapFaceNamesTheFace)
+{
+    const uint32_t kCubeMap = 0x8513, kPositiveX = 0x8515, kNegativeY = 0x8518;
+    c->SLTOpenTrace(Write("cube.xqft", {W(kBindTexture, {kCubeMap, 4}),                                        // 1
+                                        TexImage(kPositiveX, 0, kRgba, 2, 2, kUbyte, std::vector<uint8_t>(16, 9)),  // 2
+                                        TexImage(kNegativeY, 0, kRgba, 2, 2, kUbyte, std::vector<uint8_t>(16, 7)),  // 3
+                                        W(kBindTexture, {kCubeMap, 4}),                                        // 4
+                                        W(kBindTexture, {kTexture2D, 5}),                                      // 5
+                                        TexImage(kTexture2D, 0, kRgba, 1, 1, kUbyte, {1, 2, 3, 4}),            // 6
+                                        SwapBuffers(1)}));
+    auto* list = Find<CTextureListWidget>();
+    ASSERT_EQ(list->Tree()->topLevelItemCount(), 2);
+    QTreeWidgetItem* cube = list->Tree()->topLevelItem(0);
+    QTreeWidgetItem* face = nullptr;
+    for (int i = 0; i < cube->childCount(); ++i)
+        if (cube->child(i)->text(0) == "Level: 0, face -Y")
+            face = cube->child(i);
+    ASSERT_NE(face, nullptr);
+    struct SCase
+    {
+        const char* what;
+        std::function<void()> ask;
+        QString info;
+    } cases[] = {
+        {"the texture's item", [&] { Q_EMIT list->Tree()->itemClicked(cube, 0); }, "TextureId:4 face +X   2x2   Format:GL_RGBA"},
+        {"a face's item", [&] { Q_EMIT list->Tree()->itemClicked(face, 0); }, "TextureId:4 face -Y   2x2   Format:GL_RGBA"},
+        {"an upload of the call list", [&] { Q_EMIT callList->SIGRequestShowImage(3); }, "TextureId:4 face -Y   2x2   Format:GL_RGBA"},
+        {"a bind: its first face", [&] { Q_EMIT callList->SIGRequestShowImage(4); }, "TextureId:4 face +X   2x2   Format:GL_RGBA"},
+        {"a 2D texture", [&] { Q_EMIT list->Tree()->itemClicked(list->Tree()->topLevelItem(1), 0); }, "TextureId:5   1x1   Format:GL_RGBA"},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.ask();
+        EXPECT_EQ(textures->Info(), k.info);
+    }
+}
+
 // Texture 1 made without data, filled row by row, then specified again at another size.
 std::vector<SCall> FilledThenRespecified()
 {

@@ -46,10 +46,13 @@ void CTextureViewerWidget::UpdatedTrace(bool clean)
 
 void CTextureViewerWidget::UpdateView(int idCall, QPixmap* pixmap)
 {
-    // The format by its GL name, as the texture list names it.
+    // The format by its GL name and a cube map's face, as the texture list names them.
     auto infoText = [](const STextureRecord& t) {
-        return "TextureId:" + QString::number(t.textureName) + "   " + QString::number(t.width) + "x" +
-               QString::number(t.height) + "   " + "Format:" + QString::fromStdString(EnumText(t.internalFormat));
+        QString text = "TextureId:" + QString::number(t.textureName);
+        if (const char* face = CubeFaceName(t.target))
+            text += QString(" face ") + face;
+        return text + "   " + QString::number(t.width) + "x" + QString::number(t.height) + "   " + "Format:" +
+               QString::fromStdString(EnumText(t.internalFormat));
     };
     CTraceController* controller = CTraceController::Instance();
     QString text;
@@ -91,6 +94,13 @@ const char* CTextureViewerWidget::NoPixelsText(STextureImage::EOrigin origin)
     return origin == STextureImage::kDrawnByGpu             ? kDrawnByGpu
            : origin == STextureImage::kUploadedWithoutPixels ? kUploadedWithoutPixels
                                                              : nullptr;
+}
+
+const char* CTextureViewerWidget::CubeFaceName(uint32_t target)
+{
+    static const char* const faces[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+    const uint32_t first = 0x8515;  // GL_TEXTURE_CUBE_MAP_POSITIVE_X
+    return target >= first && target < first + 6 ? faces[target - first] : nullptr;
 }
 
 void CTextureViewerWidget::ShowTexture(const QPixmap& pixmap, STextureImage::EOrigin origin)

@@ -21,6 +21,9 @@ public:
     static constexpr const char* kUploadedWithoutPixels = "uploaded without pixels";
     // Which of those a texture of that origin shows; null for a texture whose pixels the trace holds.
     static const char* NoPixelsText(STextureImage::EOrigin origin);
+    // The cube-map face a target names, as the texture list and the info line say it ("+X" ... "-Z");
+    // null for any other target.
+    static const char* CubeFaceName(uint32_t target);
 
     QComboBox* AlphaBox() const { return alphaBox; }
     EAlphaShown AlphaChoice() const { return alphaShown; }

@@ -14,6 +14,7 @@ QImage ShownWithAlpha(const QImage& image, EAlphaShown how)
     QImage shown(rgba.size(), QImage::Format_RGB888);
     if (shown.isNull())
         return shown;
+    const int square = CheckerSquareFor(rgba.width(), rgba.height());
     for (int y = 0; y < rgba.height(); ++y) {
         const uchar* in = rgba.constScanLine(y);
         uchar* out = shown.scanLine(y);
@@ -26,7 +27,7 @@ QImage ShownWithAlpha(const QImage& image, EAlphaShown how)
                 out[0] = out[1] = out[2] = in[3];
                 continue;
             }
-            const bool light = ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 0;
+            const bool light = ((x / square) + (y / square)) % 2 == 0;
             const int check = qRed(light ? kCheckerLight : kCheckerDark);
             const int a = in[3];
             for (int c = 0; c < 3; ++c)

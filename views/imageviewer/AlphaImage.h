@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 
 enum class EAlphaShown : uint8_t
@@ -21,6 +22,14 @@ QStringList AlphaShownNames();
 inline constexpr int kCheckerSquare = 8;
 inline constexpr QRgb kCheckerLight = qRgb(204, 204, 204);
 inline constexpr QRgb kCheckerDark = qRgb(153, 153, 153);
+
+// The side of the squares over an image of that size: kCheckerSquare, but at most half its shorter
+// side (at least 1), so that a texture of a few texels shows the board too: 8-pixel squares over a
+// 4 x 4 texture are one light square, and alpha would read as grey.
+inline int CheckerSquareFor(int width, int height)
+{
+    return std::clamp(std::min(width, height) / 2, 1, kCheckerSquare);
+}
 
 // The image as shown: an image without an alpha channel is shown as it is, whatever the choice.
 // The result has no alpha channel (RGB888).

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "StatePage.h"
@@ -31,17 +32,20 @@ QIcon NoPixelsIcon()
     }
     return QIcon(box);
 }
-// The face a cube map upload names, as "+X"; null for any other target.
-const char* CubeFaceName(uint32_t target)
-{
-    static const char* const faces[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
-    const uint32_t first = 0x8515;  // GL_TEXTURE_CUBE_MAP_POSITIVE_X
-    return target >= first && target < first + 6 ? faces[target - first] : nullptr;
-}
 } // namespace
 
 QIcon CTextureListWidget::IconOf(const QPixmap& thumbnail, EAlphaShown how)
 {
+    // A texture of a few texels is scaled up by whole texels, without smoothing, to the icons' size:
+    // at its own size a 1 x 1 texture is a dot and a 4 x 4 one a speck. The checkerboard is then
+    // drawn over the icon as shown.
+    const int longer = std::max(thumbnail.width(), thumbnail.height());
+    const int factor = longer > 0 ? kIconSide / longer : 1;
+    if (factor >= 2) {
+        const QImage large = thumbnail.toImage().scaled(thumbnail.size() * factor, Qt::IgnoreAspectRatio,
+                                                        Qt::FastTransformation);
+        return QIcon(QPixmap::fromImage(ShownWithAlpha(large, how), Qt::NoFormatConversion));
+    }
     if (!thumbnail.hasAlphaChannel())
         return QIcon(thumbnail);
     // Made small first: the checkerboard and the alpha of a large atlas need not be made whole.
@@ -84,6 +88,7 @@ void CTextureListWidget::SetupUi()
     layout->setContentsMargins(0, 0, 0, 0);
     m_tree = NewListTree(this);
     m_tree->setRootIsDecorated(true);
+    m_tree->setIconSize(QSize(kIconSide, kIconSide));
     layout->addWidget(m_tree);
     connect(m_tree, &QTreeWidget::itemClicked, this, &CTextureListWidget::onTextureClick);
 }
@@ -112,7 +117,7 @@ void CTextureListWidget::Populate()
         QTreeWidgetItem* item;
         if (!first && t->textureName == lastName && lastTexture) {
             QString text = "Level: " + QString::number(t->level);
-            if (const char* face = CubeFaceName(t->target))
+            if (const char* face = CTextureViewerWidget::CubeFaceName(t->target))
                 text += QString(", face ") + face;
             item = new QTreeWidgetItem(QStringList(text));
             lastTexture->addChild(item);

@@ -28,7 +28,10 @@ public:
     QTreeWidget* Tree() const { return m_tree; }
     // The icons show alpha as `how` does from now on.
     void SetAlphaShown(EAlphaShown how);
-    // The icon of a thumbnail: an image with alpha as `how` shows it, scaled to the size icons show.
+    // The side of the list's icons, in pixels.
+    static constexpr int kIconSide = 16;
+    // The icon of a thumbnail: an image with alpha as `how` shows it, scaled to the size icons show
+    // (a thumbnail of a few texels scaled up by whole texels, without smoothing).
     static QIcon IconOf(const QPixmap& thumbnail, EAlphaShown how);
 
 Q_SIGNALS:
