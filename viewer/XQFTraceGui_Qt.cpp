@@ -79,6 +79,11 @@ protected:
 };
 } // namespace
 
+QSize XQFTraceGui_Qt::FirstRunSize(const QRect& available, const QMargins& frame)
+{
+    return available.isValid() ? FittedSize(available.size(), available, frame) : kDefaultSize;
+}
+
 QSize XQFTraceGui_Qt::FittedSize(const QSize& wanted, const QRect& available, const QMargins& frame)
 {
     if (!available.isValid())
@@ -186,6 +191,12 @@ XQFTraceGui_Qt::XQFTraceGui_Qt(QWidget* parent, Qt::WindowFlags flags) : QMainWi
 
     MakeConnections();
 
+    // A first run uses the screen it starts on: its available area, the frame around the window.
+    const bool firstRun = !CTraceController::Instance()->RestoredWindowState();
+    if (const QScreen* on = screen(); firstRun && on) {
+        resize(FirstRunSize(on->availableGeometry(), kAssumedFrame));
+        move(on->availableGeometry().topLeft());
+    }
     m_builtSize = size();
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)

@@ -40,9 +40,13 @@ public:
 
     // "XQFTraceGUI 3.0" and, with a file, a blank and the file's name.
     static QString TitleFor(const QString& filePath);
-    // The window's size for a first start: the default size, held within the screen's available
-    // area once the window manager's frame is around it.
+    // A size held within the screen's available area once the window manager's frame is around it.
     static QSize FittedSize(const QSize& wanted, const QRect& available, const QMargins& frame);
+    // The window's size on a first run (no size saved): the screen's available area with the frame
+    // around it; the built size where no screen is known. The docks keep the widths their contents
+    // ask and the call list, the main view, takes the rest (at 941 pixels wide it was a strip).
+    static QSize FirstRunSize(const QRect& available, const QMargins& frame);
+    QWidget* CallList() const { return m_callList; }
     // Moves and shrinks the window so that its frame lies inside the available area of its screen
     // (the status bar with the frame slider too); a window that fits stays as it is. The first show
     // does it for a window still at the size it was built or restored at.

@@ -50,7 +50,7 @@ void SaveSummary(CTraceController& controller, bool (CTraceStatistics::*save)(co
         return;
     CUserPrompts& prompts = controller.Prompts();
     QWidget* window = controller.GetMainWindow();
-    const QString path = prompts.SaveFileName(title, "XQFTrace (*.csv)");
+    const QString path = prompts.SaveFileName(title, controller.GetFileFolder(), "XQFTrace (*.csv)");
     // Looked up again: an open served while the file dialog ran replaced the statistics.
     const CTraceStatistics* statistics = controller.GetStatistics();
     if (path.isEmpty() || !statistics || RefusedAsTrace(controller, path))
@@ -74,7 +74,7 @@ void CExportActions::SaveText(bool currentFrame)
     CTraceController& c = m_controller;
     if (!c.GetStatistics() || c.IsBusy())
         return;
-    const QString path = c.Prompts().SaveFileName("Save Trace", "Text File (*.txt)");
+    const QString path = c.Prompts().SaveFileName("Save Trace", c.GetFileFolder(), "Text File (*.txt)");
     if (path.isEmpty() || RefusedAsTrace(c, path))
         return;
     const CTraceController::CBusyHold busy = c.HoldBusy();
@@ -118,7 +118,7 @@ void CExportActions::SaveShaders()
     CTraceController& c = m_controller;
     if (!c.GetStatistics())
         return;
-    const QString folder = c.Prompts().ExistingDirectory("Save Shader folder");
+    const QString folder = c.Prompts().ExistingDirectory("Save Shader folder", c.GetFileFolder());
     if (folder.isEmpty())
         return;
     // Looked up again: an open served while the folder dialog ran replaced the statistics.

@@ -234,9 +234,14 @@ void CTraceController::DropTrace()
     m_currentFrame = 0;
 }
 
+QString CTraceController::GetFileFolder() const
+{
+    return m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+}
+
 void CTraceController::SLTOpenTrace()
 {
-    const QString path = m_prompts->OpenFileName("Open File", "XQFTrace Files (*.xqft)");
+    const QString path = m_prompts->OpenFileNameIn("Open File", GetFileFolder(), "XQFTrace Files (*.xqft)");
     if (!path.isEmpty())
         SLTOpenTrace(path);
 }

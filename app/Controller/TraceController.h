@@ -59,6 +59,9 @@ public:
     // TextureAtCall); false when that call shows no texture.
     bool TextureAtCall(uint32_t callNumber, STextureThumbnail& out);
     QString GetFilePath() const { return m_filePath; }
+    // The folder of the open trace, where the open and export dialogs start; empty without one (they
+    // start in the working folder).
+    QString GetFileFolder() const;
     // The frame the views show (1-based; 0 without a trace).
     u32 GetCurrentFrame() const { return m_currentFrame; }
 
@@ -131,6 +134,8 @@ public:
     void LoadOptions();
     void SaveOptions();
     void RestoreWindowState();
+    // Whether the main window took a size and place saved by an earlier run (false on a first run).
+    bool RestoredWindowState() const { return m_windowStateRestored; }
     void SaveWindowState();
     void ForceEmulatorProfile();
     void RestoreEmulatorProfile();
@@ -198,6 +203,7 @@ private:
     TTextureThumbnails m_textures;
     QMainWindow* m_mainWindow = nullptr;
     std::unique_ptr<CXQFPreferences> m_preferences;
+    bool m_windowStateRestored = false;
     std::unique_ptr<CXQFPreferences> m_emulatorPreferences;
     u32 m_savedProfile = 0;
     // Changes one set; emits SIGCallSetsChanged when it changed.

@@ -48,7 +48,7 @@ void CTraceController::RestoreWindowState()
     if (!state.isEmpty())
         m_mainWindow->restoreState(state, 0);
     if (!geometry.isEmpty())
-        m_mainWindow->restoreGeometry(geometry);
+        m_windowStateRestored = m_mainWindow->restoreGeometry(geometry);
 }
 
 void CTraceController::SaveWindowState()

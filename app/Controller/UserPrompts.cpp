@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QRegularExpression>
 #include <QSpacerItem>
 
 namespace {
@@ -55,14 +56,22 @@ QString CUserPrompts::OpenFileName(const QString& caption, const QString& filter
     return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
 }
 
-QString CUserPrompts::SaveFileName(const QString& caption, const QString& filter)
+QString CUserPrompts::SaveFileName(const QString& caption, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(nullptr, caption, QString(), filter);
+    QFileDialog dialog(nullptr, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QRegularExpressionMatch extension = QRegularExpression(R"(\(\*\.(\w+))").match(filter);
+    if (extension.hasMatch())
+        dialog.setDefaultSuffix(extension.captured(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
-QString CUserPrompts::ExistingDirectory(const QString& caption)
+QString CUserPrompts::ExistingDirectory(const QString& caption, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(nullptr, caption, QString());
+    return QFileDialog::getExistingDirectory(nullptr, caption, folder);
 }
 
 void CUserPrompts::Detailed(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,

@@ -19,8 +19,11 @@ public:
     virtual void Critical(QWidget* parent, const QString& title, const QString& text);
     virtual void Information(QWidget* parent, const QString& title, const QString& text);
     virtual QString OpenFileName(const QString& caption, const QString& filter);
-    virtual QString SaveFileName(const QString& caption, const QString& filter);
-    virtual QString ExistingDirectory(const QString& caption);
+    // A save dialog that starts in folder (empty: the working folder). A name typed without an
+    // extension gets the one the filter names ("Text File (*.txt)": ".txt") before the dialog checks
+    // for a file to write over.
+    virtual QString SaveFileName(const QString& caption, const QString& folder, const QString& filter);
+    virtual QString ExistingDirectory(const QString& caption, const QString& folder);
     // A box with a further, informative text under its text; one OK button.
     virtual void Detailed(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                           const QString& informative);

@@ -245,7 +245,7 @@ void CNetworkDialog::SLTOpenTrace()
 void CNetworkDialog::SLTSaveTrace()
 {
     const QString name =
-        CTraceController::Instance()->Prompts().SaveFileName("Save network trace", "TraceFile (*.xqft)");
+        CTraceController::Instance()->Prompts().SaveFileName("Save network trace", QString(), "TraceFile (*.xqft)");
     if (name.isEmpty())
         return;
     // A capture written over the open trace would destroy it while the viewer reads it.

@@ -68,17 +68,23 @@ public:
         m_shown->push_back({"open", caption, folder});
         return Next(paths, path);
     }
-    QString SaveFileName(const QString& title, const QString&) override
+    QString SaveFileName(const QString& title, const QString& folder, const QString&) override
     {
         saveTitle = title;
+        saveFolder = folder;
         return path;
     }
-    QString ExistingDirectory(const QString&) override { return path; }
+    QString ExistingDirectory(const QString&, const QString& folder) override
+    {
+        saveFolder = folder;
+        return path;
+    }
 
     // Questions and file dialogs take the queued answers first, then answer and path.
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     QString path;
     QString saveTitle;  // the caption of the last save dialog
+    QString saveFolder;  // where the last save or folder dialog started
     std::deque<QMessageBox::StandardButton> answers;
     std::deque<QString> paths;
     // The filter of the last OpenFileName.

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QLabel>
@@ -410,6 +412,80 @@ TEST_F(ControllerTest, ExportsReportFailuresAndLeaveTheCursorWhereItWas)
     EXPECT_TRUE(shown.empty());
 }
 
+// The open and export dialogs start in the open trace's folder (in the working folder while none is
+// open), also once a trace of another folder is open.
+TEST_F(ControllerTest, FileDialogsStartInTheOpenTracesFolder)
+{
+    CTraceController* const controller = c;
+    auto openDialogFolder = [&] {
+        shown.clear();
+        prompts->paths = {QString()};  // cancelled
+        controller->SLTOpenTrace();
+        return shown.size() == 1 && shown[0].kind == "open" ? shown[0].text : QString("(no open dialog)");
+    };
+    EXPECT_EQ(openDialogFolder(), "");
+
+    const QString other = QString::fromStdString(TraceDir()) + "/another folder";
+    QDir().mkpath(other);
+    QFile::remove(other + "/good.xqft");
+    ASSERT_TRUE(QFile::copy(TracePath("good.xqft"), other + "/good.xqft"));
+    for (const QString& trace : {TracePath("good.xqft"), other + "/good.xqft"}) {
+        SCOPED_TRACE(trace.toStdString());
+        Open(trace);
+        ASSERT_NE(c->GetTrace(), nullptr);
+        const QString folder = QFileInfo(trace).absolutePath();
+        EXPECT_EQ(openDialogFolder(), folder);
+        for (void (CTraceController::*slot)() :
+             {&CTraceController::STLSaveFrame, &CTraceController::STLSaveFrames, &CTraceController::STLSaveFrameSummary,
+              &CTraceController::STLSaveCallsSummary, &CTraceController::SLTSaveShaders}) {
+            prompts->path.clear();
+            prompts->saveFolder = "(no dialog)";
+            (controller->*slot)();
+            EXPECT_EQ(prompts->saveFolder, folder);
+        }
+    }
+}
+
+// The save dialog itself: Export > Current Frame named "frame1" writes frame1.txt, the dialog started
+// in the trace's folder.
+TEST_F(ControllerTest, ASavedNameWithoutExtensionGetsTheFormatsExtension)
+{
+    // The scripted prompts but for the real save dialog.
+    class CRealSaveDialog : public CScriptedPrompts
+    {
+    public:
+        using CScriptedPrompts::CScriptedPrompts;
+        QString SaveFileName(const QString& caption, const QString& folder, const QString& filter) override
+        {
+            return CUserPrompts::SaveFileName(caption, folder, filter);
+        }
+    };
+    Open(TracePath("good.xqft"));
+    auto owned = std::make_unique<CRealSaveDialog>(&shown);
+    c->SetPrompts(std::move(owned));
+    const QString folder = QFileInfo(TracePath("good.xqft")).absolutePath();
+    QFile::remove(folder + "/frame1.txt");
+    QFile::remove(folder + "/frame1");
+    QString started;
+    CModalAnswer answer([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        started = files->directory().absolutePath();
+        auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("frame1");
+        static_cast<QDialog*>(files)->accept();  // the dialog's own accept: it adds the extension
+    });
+    shown.clear();
+    c->STLSaveFrame();
+    EXPECT_TRUE(answer.Ran());
+    EXPECT_EQ(started, folder);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Frame Saved.");
+    EXPECT_TRUE(QFileInfo(folder + "/frame1.txt").size() > 0);
+    EXPECT_FALSE(QFile::exists(folder + "/frame1"));
+}
+
 TEST_F(ControllerTest, RequestsServedWhileTheTextExportPumpsEventsLeaveItWhole)
 {
     Open(TracePath("good.xqft"));
@@ -731,9 +807,9 @@ TEST_F(MainWindowTest, TitleFrameLabelAndSliderFollowTheOpenTrace)
     XQFTraceGui_Qt window;
     ScriptPrompts(&shown);
     EXPECT_EQ(window.windowTitle(), "XQFTraceGUI 3.0");
-    // The first window fits the screen's available area (the frame's title bar assumed).
+    // The first window takes the screen's available area (the frame's title bar assumed).
     const QRect available = window.screen()->availableGeometry();
-    EXPECT_EQ(window.size(), XQFTraceGui_Qt::FittedSize(QSize(941, 768), available, QMargins(2, 30, 2, 2)));
+    EXPECT_EQ(window.size(), XQFTraceGui_Qt::FirstRunSize(available, QMargins(2, 30, 2, 2)));
     EXPECT_LE(window.height() + 30, available.height());
     EXPECT_EQ(window.FrameLabel()->text(), "Frame: ");
 
@@ -790,6 +866,41 @@ TEST(MainWindowSize, TheFirstWindowFitsTheAvailableAreaWithItsFrame)
                  {QRect(), QSize(941, 768)}};                 // no screen known
     for (const SCase& k : cases)
         EXPECT_EQ(XQFTraceGui_Qt::FittedSize(QSize(941, 768), k.available, frame), k.size) << k.available.height();
+    // A first run takes the available area, wide screens included (941 x 768 left most of a 1920 x 1080
+    // screen unused).
+    const SCase firstRun[] = {{QRect(0, 0, 1366, 768), QSize(1362, 736)},
+                              {QRect(0, 0, 1920, 1080), QSize(1916, 1048)},
+                              {QRect(0, 24, 800, 576), QSize(796, 544)},
+                              {QRect(), QSize(941, 768)}};
+    for (const SCase& k : firstRun)
+        EXPECT_EQ(XQFTraceGui_Qt::FirstRunSize(k.available, frame), k.size) << k.available.width();
+}
+
+// On a first run, at the sizes the first window takes on 1366 x 768 and 1920 x 1080 screens, the call
+// list gets the room between the docks (it was left a strip of about 140 pixels, every call cut), with
+// a trace open; no dock is narrower than its contents need.
+TEST_F(MainWindowTest, OnAFirstRunTheCallListGetsTheRoomBetweenTheDocks)
+{
+    for (const QSize size : {QSize(1362, 736), QSize(1916, 1048)}) {
+        SCOPED_TRACE(size.width());
+        c->Shutdown();
+        FreshConfigHome();
+        XQFTraceGui_Qt window;
+        ScriptPrompts(&shown);
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(400);
+        c->SLTOpenTrace(TracePath("run.1.xqft"));
+        QTest::qWait(50);
+        EXPECT_GE(window.CallList()->width(), size.width() * 2 / 5);
+        for (QDockWidget* dock : window.findChildren<QDockWidget*>()) {
+            if (dock->isVisible()) {
+                EXPECT_GE(dock->width(), dock->minimumSizeHint().width()) << dock->objectName().toStdString();
+            }
+        }
+        c->Shutdown();
+    }
 }
 
 TEST_F(MainWindowTest, MenusAndDocksStandAsBuilt)
