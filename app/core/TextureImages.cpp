@@ -447,7 +447,7 @@ namespace {
 // uploads, copies into whole levels and texture deletions are replayed.
 struct SUploadEffects
 {
-    std::map<size_t, uint32_t> names;
+    std::map<size_t, std::pair<uint32_t, uint64_t>> names;  // texture name and share group
     std::map<size_t, std::pair<STextureRecord, STextureImage>> updated;
     std::vector<SUnpackRows> rows;  // the row length and skips each upload was made under
     std::set<size_t> drawn;         // uploads whose level the GPU wrote while they were in force
@@ -537,6 +537,7 @@ SUploadEffects TrackUploads(CTraceData& trace, const std::vector<STextureUpload>
         if (!level || !entry || !entry->call || !ExtractTexture(trace, uploads[index], record, unused, false))
             return;
         record.textureName = key.texture;
+        record.shareGroup = key.group;
         auto& out = effects.updated[index];
         out.first = record;
         BuildLevelImage(*level, record, out.second, withData);
@@ -586,6 +587,8 @@ SUploadEffects TrackUploads(CTraceData& trace, const std::vector<STextureUpload>
                 SLevelKey moved = i->first;
                 moved.group = group;
                 (*levels)[moved] = i->second;
+                if (const auto name = effects.names.find(i->second); name != effects.names.end())
+                    name->second.second = group;
                 i = levels->erase(i);
             }
         groups.insert(group);
@@ -648,7 +651,7 @@ SUploadEffects TrackUploads(CTraceData& trace, const std::vector<STextureUpload>
                     noteDrawn(key, s);
                     inForce[key] = upload;
                     groups.insert(group);
-                    effects.names[upload] = key.texture;
+                    effects.names[upload] = {key.texture, key.group};
                 } else if (const auto f = inForce.find(key); f != inForce.end()) {
                     touched[key] = f->second;
                 }
@@ -689,7 +692,7 @@ void ExtractTextures(CTraceData& trace, const std::vector<STextureUpload>& uploa
         if (!ExtractTexture(trace, uploads[i], record, image, true, &effects.rows[i]))
             continue;
         if (const auto name = effects.names.find(i); name != effects.names.end())
-            record.textureName = name->second;
+            std::tie(record.textureName, record.shareGroup) = name->second;
         if (effects.drawn.count(i) && image.kind != STextureImage::kUnavailable)
             image.origin = STextureImage::kDrawnByGpu;
         made(record, image);

@@ -24,6 +24,9 @@ struct STextureRecord
     int32_t unpackAlignment = 0;  // of the recorded rows (uncompressed uploads)
     int32_t border = 0;
     uint32_t callNumber = 0;      // 1-based position of the upload call in the trace
+    // The share group of the context the upload was made in (0: before any was current). Contexts
+    // that share nothing each have their own texture of a name.
+    uint64_t shareGroup = 0;
 };
 
 struct STextureImage

@@ -22,6 +22,7 @@
 
 #include "CallQueries.h"
 #include "Es2StateCalls.h"
+#include "TestPaths.h"
 #include "TraceExport.h"
 #include "ShaderEditor.h"
 #include "WindowTestSupport.h"
@@ -363,6 +364,28 @@ TEST_F(DataViewerTest, SmallTexturesShowTheirTexelsAndTheCheckerboard)
             for (int x = 0; x < k.icon.width(); ++x)
                 wrong += icon.pixelColor(x, y) != k.iconShown(x, y);
         EXPECT_EQ(wrong, 0) << "icon pixels shown otherwise";
+    }
+}
+
+// Two contexts that share nothing, both naming a texture 1: the list shows two textures (not the
+// second as a level of the first), each viewed with its own texels.
+TEST_F(DataViewerTest, TexturesOfContextsThatShareNothingAreListedApart)
+{
+    const std::string path = TempPath("two-contexts.xqft");
+    Generate("from-log " + SourceDir() + "/tests/app/two-unshared-contexts.log " + path);
+    c->SLTOpenTrace(QString::fromStdString(path));
+    auto* list = Find<CTextureListWidget>();
+    ASSERT_EQ(list->Tree()->topLevelItemCount(), 2);
+    const std::pair<QColor, QColor> texels[] = {{Qt::red, Qt::green}, {Qt::blue, Qt::yellow}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QTreeWidgetItem* item = list->Tree()->topLevelItem(i);
+        EXPECT_EQ(item->text(0), "Texture: 1001");
+        Q_EMIT list->Tree()->itemClicked(item, 0);
+        const QImage shown = textures->Source().toImage();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(0, 0), texels[i].first);
+        EXPECT_EQ(shown.pixelColor(i ? 1 : 0, i ? 0 : 1), texels[i].second);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Es2StateCalls.h"
 #include "Es2TestSupport.h"
 #include "TraceStatistics.h"
+#include "TestPaths.h"
 #include "XQFTextureCodecs.h"
 #include "apicall/ApiCall.h"
 #include "apicall/CallInfo.h"
@@ -437,47 +438,18 @@ TEST(TextureImages, AFilledTextureDeletedLaterKeepsItsFilledImage)
 
 namespace {
 
-// Two windows, each with a context of its own that shares nothing with the other, both naming a
-// texture 1 (1001 once written): A makes its texture without data and fills it by a sub-image, B
-// uploads its own and streams a texel into it; A deletes its texture (not B's) before the frame
-// ends. A call log as the recorder writes it (xqftgen.py from-log makes the trace).
-const char kTwoUnsharedContexts[] = R"({"id":1014,"f":"eglGetDisplay","err":12288,"v":{"return":{"o":"display","v":7},"NativeDisplayType":0}}
-{"id":1017,"f":"eglInitialize","err":12288,"v":{"return":1,"dpy":{"o":"display","v":7},"major_v":[1],"minor_v":[4]}}
-{"id":1030,"f":"eglBindAPI","err":12288,"v":{"return":1,"api":12448}}
-{"id":1001,"f":"eglChooseConfig","err":12288,"v":{"return":1,"dpy":{"o":"display","v":7},"attrib_list":[12344],"configs":[{"o":"config","v":9}],"config_size":1,"num_config":[1]}}
-{"id":1003,"f":"eglCreateContext","err":12288,"v":{"return":{"o":"context","v":100},"dpy":{"o":"display","v":7},"config":{"o":"config","v":9},"share_context":{"o":"context","v":0},"attrib_list":[12440,2,12344],"attrib_list_config":[12320,32,12324,8,12323,8,12322,8,12321,8,12344]}}
-{"id":1006,"f":"eglCreateWindowSurface","err":12288,"v":{"return":{"o":"surface","v":200},"dpy":{"o":"display","v":7},"config":{"o":"config","v":9},"win":[{"o":"window","v":85},16,16],"attrib_list":null,"surface_attribs":[12320,32,12324,8,12323,8,12322,8,12321,8,12344]}}
-{"id":1003,"f":"eglCreateContext","err":12288,"v":{"return":{"o":"context","v":101},"dpy":{"o":"display","v":7},"config":{"o":"config","v":9},"share_context":{"o":"context","v":0},"attrib_list":[12440,2,12344],"attrib_list_config":[12320,32,12324,8,12323,8,12322,8,12321,8,12344]}}
-{"id":1006,"f":"eglCreateWindowSurface","err":12288,"v":{"return":{"o":"surface","v":201},"dpy":{"o":"display","v":7},"config":{"o":"config","v":9},"win":[{"o":"window","v":86},16,16],"attrib_list":null,"surface_attribs":[12320,32,12324,8,12323,8,12322,8,12321,8,12344]}}
-{"id":1018,"f":"eglMakeCurrent","err":12288,"v":{"return":1,"dpy":{"o":"display","v":7},"draw":{"o":"surface","v":200},"read":{"o":"surface","v":200},"ctx":{"o":"context","v":100},"config":{"o":"config","v":9},"attribs":[12320,32,12324,8,12323,8,12322,8,12321,8,12344]}}
-{"id":2054,"f":"glGenTextures","err":0,"v":[1,{"p":4096,"o":"texture","a":[1]}]}
-{"id":2007,"f":"glBindTexture","err":0,"v":[3553,{"o":"texture","v":1}]}
-{"id":2106,"f":"glTexImage2D","err":0,"v":[3553,0,6408,2,2,0,6408,5121,{"p":0,"hex":""},4]}
-{"id":2111,"f":"glTexSubImage2D","err":0,"v":[3553,0,0,0,2,2,6408,5121,{"p":8192,"hex":"ff0000ffff0000ff00ff00ff00ff00ff"},4]}
-{"id":1018,"f":"eglMakeCurrent","err":12288,"v":{"return":1,"dpy":{"o":"display","v":7},"draw":{"o":"surface","v":201},"read":{"o":"surface","v":201},"ctx":{"o":"context","v":101},"config":{"o":"config","v":9},"attribs":[12320,32,12324,8,12323,8,12322,8,12321,8,12344]}}
-{"id":2054,"f":"glGenTextures","err":0,"v":[1,{"p":4096,"o":"texture","a":[1]}]}
-{"id":2007,"f":"glBindTexture","err":0,"v":[3553,{"o":"texture","v":1}]}
-{"id":2106,"f":"glTexImage2D","err":0,"v":[3553,0,6407,2,1,0,6407,5121,{"p":12288,"hex":"0000ff0000ff"},1]}
-{"id":2111,"f":"glTexSubImage2D","err":0,"v":[3553,0,1,0,1,1,6407,5121,{"p":16384,"hex":"ffff00"},1]}
-{"id":1018,"f":"eglMakeCurrent","err":12288,"v":{"return":1,"dpy":{"o":"display","v":7},"draw":{"o":"surface","v":200},"read":{"o":"surface","v":200},"ctx":{"o":"context","v":100},"config":{"o":"config","v":9},"attribs":[12320,32,12324,8,12323,8,12322,8,12321,8,12344]}}
-{"id":2031,"f":"glDeleteTextures","err":0,"v":[1,{"p":4096,"o":"texture","a":[1]}]}
-{"id":1022,"f":"eglSwapBuffers","err":12288,"v":{"return":1,"dpy":{"o":"display","v":7},"surface":{"o":"surface","v":200},"frame":1,"width":16,"height":16}}
-{"id":2016,"f":"glClear","err":0,"v":[16384]}
-{"id":1022,"f":"eglSwapBuffers","err":12288,"v":{"return":1,"dpy":{"o":"display","v":7},"surface":{"o":"surface","v":200},"frame":2,"width":16,"height":16}}
-)";
 
 // Each context's texture 1 is decoded from its own context's tables, in the records (the texture
 // list, `xqft-dump textures`) and at each call (the texture viewer), also while the other context
 // runs.
+// two-unshared-contexts.log: two windows, each with a context of its own that shares nothing with
+// the other, both naming a texture 1 (1001 once written): A makes its texture without data and fills
+// it by a sub-image, B uploads its own and streams a texel into it; A deletes its texture (not B's)
+// before the frame ends.
 TEST(TextureImages, TexturesOfContextsThatShareNothingComeFromTheirOwnContext)
 {
-    const std::string log = es2test::TempPath("two-contexts.log"), path = es2test::TempPath("two-contexts.xqft");
-    {
-        FILE* out = std::fopen(log.c_str(), "w");
-        ASSERT_NE(out, nullptr);
-        ASSERT_EQ(std::fputs(kTwoUnsharedContexts, out) >= 0 && std::fclose(out) == 0, true);
-    }
-    es2test::Generate("from-log " + log + " " + path);
+    const std::string path = es2test::TempPath("two-contexts.xqft");
+    es2test::Generate("from-log " + SourceDir() + "/tests/app/two-unshared-contexts.log " + path);
     const SLoaded loaded = LoadWithStatistics(path);
     ASSERT_TRUE(loaded.trace);
     CTraceData& trace = *loaded.trace;
@@ -487,8 +459,13 @@ TEST(TextureImages, TexturesOfContextsThatShareNothingComeFromTheirOwnContext)
     struct SRecord { uint32_t call; int32_t width, height; std::vector<uint8_t> rgb; };
     const std::vector<SRecord> records = {{12, 2, 2, redGreen}, {17, 2, 1, blueYellow}};
     size_t seen = 0;
+    uint64_t firstGroup = 0;
     ExtractTextures(trace, *loaded.statistics->GetTextureUploads(), [&](const STextureRecord& r, STextureImage& image) {
         ASSERT_LT(seen, records.size());
+        // Each under its own context's share group: the list shows them as two textures.
+        EXPECT_NE(r.shareGroup, 0u);
+        EXPECT_NE(r.shareGroup, seen ? firstGroup : 0u);
+        firstGroup = r.shareGroup;
         const SRecord& want = records[seen++];
         SCOPED_TRACE("call " + std::to_string(r.callNumber));
         EXPECT_EQ(r.callNumber, want.call);

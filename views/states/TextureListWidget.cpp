@@ -111,11 +111,15 @@ void CTextureListWidget::Populate()
     QTreeWidgetItem* lastTexture = nullptr;
     bool first = true;
     uint32_t lastName = 0;
+    uint64_t lastGroup = 0;
     const QIcon noPixels = NoPixelsIcon();
     for (const auto& t : *CTraceController::Instance()->GetTextures()) {
-        // Further uploads of the texture just listed (its levels, its faces) group under it.
+        // Further uploads of the texture just listed (its levels, its faces) group under it; a texture
+        // of the same name in a context that shares nothing with that one is another texture (the
+        // uploads made before any context was current go with either).
+        const bool sameGroup = t->shareGroup == lastGroup || t->shareGroup == 0 || lastGroup == 0;
         QTreeWidgetItem* item;
-        if (!first && t->textureName == lastName && lastTexture) {
+        if (!first && t->textureName == lastName && sameGroup && lastTexture) {
             QString text = "Level: " + QString::number(t->level);
             if (const char* face = CTextureViewerWidget::CubeFaceName(t->target))
                 text += QString(", face ") + face;
@@ -140,6 +144,7 @@ void CTextureListWidget::Populate()
         item->addChild(new QTreeWidgetItem(QStringList("Internal Format: " + Enum(t->internalFormat))));
         item->addChild(new QTreeWidgetItem(QStringList("Type: " + Enum(t->type))));
         lastName = t->textureName;
+        lastGroup = t->shareGroup;
         first = false;
     }
     m_tree->addTopLevelItems(topLevel);
