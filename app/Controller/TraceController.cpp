@@ -86,6 +86,7 @@ void CTraceController::SetLoader(std::unique_ptr<CTraceLoader> loader)
 void CTraceController::Init(QMainWindow* mainWindow, CRecentFilesMenu* recentMenu)
 {
     m_mainWindow = mainWindow;
+    m_windowStateRestored = false;
     // The updater reads the store it was made with: it goes before the store is replaced.
     m_help->SetContext(nullptr, nullptr);
     m_preferences = std::make_unique<CXQFPreferences>(CXQFTString(kStoreName), 0);

@@ -95,8 +95,10 @@ TEST(ViewerWindow, ShowsTheSampleWithItsTitleSizeAndPixels)
     }
     ASSERT_TRUE(found.hasMatch()) << "no window titled " << title.toStdString();
     const QString wid = found.captured(1);
-    EXPECT_EQ(found.captured(2).toInt(), 941);
-    EXPECT_EQ(found.captured(3).toInt(), 768);
+    // A first run: the screen's available area, a title bar's height and the frame's sides off.
+    const QSize first = QGuiApplication::primaryScreen()->availableGeometry().size().shrunkBy(QMargins(2, 30, 2, 2));
+    EXPECT_EQ(found.captured(2).toInt(), first.width());
+    EXPECT_EQ(found.captured(3).toInt(), first.height());
     EXPECT_TRUE(Output("xprop", {"-id", wid, "WM_NAME"}).contains("\"" + title + "\""));
 
     // The image-analysis dock (the right-hand docks) shows the sample's first frame as the host
@@ -120,7 +122,7 @@ TEST(ViewerWindow, ShowsTheSampleWithItsTitleSizeAndPixels)
     } while ((orange <= 300 || blue <= 300) && painting.elapsed() < 60000);
     viewer.kill();
     viewer.waitForFinished(5000);
-    ASSERT_EQ(shot.size(), QSize(941, 768));
+    ASSERT_EQ(shot.size(), first);
     QSet<QRgb> colours;
     for (int y = 0; y < shot.height(); y += 4)
         for (int x = 0; x < shot.width(); x += 4)
