@@ -93,7 +93,7 @@ public:
         m_surfaceWidth = width;
         m_surfaceHeight = height;
     }
-    // The most shader statements one draw may run, in millions.
+    // The most shader operations one draw may run, in millions; 0: what the host runs in a while.
     uint32_t DrawRunMillions() const { return m_drawRunMillions; }
 
 protected:
@@ -107,8 +107,8 @@ protected:
     bool m_defaultFramebufferKnown = false;
     uint32_t m_surfaceWidth = 0;       // of the window surface the EGL player made last
     uint32_t m_surfaceHeight = 0;
-    // The most shader statements one draw may run, in millions (host/ShaderRunCost.h,
-    // kDrawRunMillions; analysis option 103 sets it).
+    // The most shader operations one draw may run, in millions (host/ShaderRunCost.h,
+    // kDrawRunMillions: 0, the host's speed sets it; analysis option 103 sets another).
     uint32_t m_drawRunMillions;
 
 private:

@@ -10,7 +10,7 @@ PKGS=(
   xvfb xauth x11-utils openbox python3
   clang libclang-rt-14-dev
   libsquish-dev etc1tool libxml2-utils zlib1g-dev
-  glslang-tools
+  glslang-tools glslang-dev
   libeigen3-dev
 )
 missing=()

@@ -19,8 +19,9 @@
     X(kValueComplexityIncrement, 100, m_increment, 255, 128, "what each overdraw adds to a complexity pixel")   \
     X(kOptionKeptImagesMib, 102, m_keptImagesMib, 16384, 256,                                                \
       "MiB the GPU-made images kept from rebuilds may take (at most half the free memory)")                   \
-    X(kValueDrawRunMillions, 103, m_drawRunMillions, 4000000, 4000,                                          \
-      "millions of shader statements one draw may run (its pixels times a fragment's, and its vertices')")
+    X(kValueDrawRunMillions, 103, m_drawRunMillions, 4000000, 0,                                             \
+      "millions of shader operations one draw may run (its pixels times a fragment's, and its vertices'); "   \
+      "0: what the host runs in 10 s, measured")
 
 enum EAnalysisOption : uint32_t
 {

@@ -31,7 +31,7 @@ void MakeProgram(SEs2Host& gl, const char* source, uint32_t& program, uint32_t& 
     program = XQF_HOST(gl, glCreateProgram)();
     shader = XQF_HOST(gl, glCreateShader)(GL_FRAGMENT_SHADER);
     XQF_HOST(gl, glShaderSource)(shader, 1, &source, nullptr);
-    XQF_HOST(gl, glCompileShader)(shader);
+    CompileHostShader(gl, shader);
     XQF_HOST(gl, glAttachShader)(program, shader);
 }
 
@@ -166,7 +166,7 @@ uint32_t CAnalysisPlayback::LinkedVertexShader(SEs2Host& gl, const char* source)
         return 0;
     m_linkedVertexShader = XQF_HOST(gl, glCreateShader)(GL_VERTEX_SHADER);
     XQF_HOST(gl, glShaderSource)(m_linkedVertexShader, 1, &source, nullptr);
-    XQF_HOST(gl, glCompileShader)(m_linkedVertexShader);
+    CompileHostShader(gl, m_linkedVertexShader);
     return m_linkedVertexShader;
 }
 

@@ -5,6 +5,7 @@
 #include "host/HostProgramHold.h"
 #include "host/HostShaderSettle.h"
 #include "host/DrawRuns.h"
+#include "host/ShaderLoopGuard.h"
 #include "host/ShaderSourceCheck.h"
 #include "values/DataHolders.h"
 
@@ -117,9 +118,8 @@ XQF_CASE(glShaderSource)
     const char* source = call ? call->Source().data() : nullptr;
     if (!source)
         source = "";
-    if (!ShaderSourceAllowed(p, p.Item<"shader">(), source))
+    if (!HostShaderSource(p.gl, p, p.Item<"shader">(), ShaderNameMap::Get(p.Item<"shader">()).host, source))
         return EEnd::Fail;
-    XQF_HOST(p.gl, glShaderSource)(ShaderNameMap::Get(p.Item<"shader">()).host, 1, &source, nullptr);
     return EEnd::CheckHostError;
 }
 
@@ -145,7 +145,7 @@ XQF_CASE(glShaderBinary)
 XQF_CASE(glCompileShader)
 {
     const GLuint host = ShaderNameMap::Get(p.Item<"shader">()).host;
-    XQF_HOST(p.gl, glCompileShader)(host);
+    CompileHostShader(p.gl, host);
     ReportCompile(p, host);
     return EEnd::CheckHostError;
 }
@@ -211,9 +211,13 @@ XQF_CASE(glLinkProgram)
 {
     const GLuint host = ProgramNameMap::Get(p.Item<"program">());
     XQF_HOST(p.gl, glLinkProgram)(host);
-    NoteLinkedProgram(p.gl, host);
+    const std::string guarded = NoteLinkedProgram(p.gl, host);
     NoteEs2HostProgramChanged();
     ReportLink(p, host);
+    if (!guarded.empty())
+        WarnCall(p, "program %u: the host runs %s, whose turns the playback cannot bound, at most %d turns each time "
+                 "(a counter added to the source it compiles); the device may have run more",
+                 p.Item<"program">(), guarded.c_str(), kGuardTurns);
     return EEnd::CheckHostError;
 }
 

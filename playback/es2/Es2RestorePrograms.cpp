@@ -318,12 +318,14 @@ bool LinkFromLinkedSources(SEs2Host& gl, GLuint host, uint32_t name, const SEs2P
     bool allowed = true;
     for (size_t i = 0; i < std::size(stages) && allowed; ++i) {
         const char* source = stages[i].second;
-        allowed = ShaderSourceAllowed({call, "Restore of glShaderSource"}, name, source);
-        if (!allowed)
-            break;
         made[i] = XQF_HOST(gl, glCreateShader)(stages[i].first);
-        XQF_HOST(gl, glShaderSource)(made[i], 1, &source, nullptr);
-        XQF_HOST(gl, glCompileShader)(made[i]);
+        allowed = HostShaderSource(gl, {call, "Restore of glShaderSource"}, name, made[i], source);
+        if (!allowed) {  // never attached: deleted here, not detached below
+            XQF_HOST(gl, glDeleteShader)(made[i]);
+            made[i] = 0;
+            break;
+        }
+        CompileHostShader(gl, made[i]);
         XQF_HOST(gl, glAttachShader)(host, made[i]);
     }
     if (allowed && LinkReady(gl, host, name, call)) {
@@ -354,10 +356,8 @@ GLuint LiveShader(SEs2Host& gl, const SEs2State& snapshot, uint32_t recorded, ui
         return 0;
     const GLuint host = XQF_HOST(gl, glCreateShader)(s->type);
     ShaderNameMap::Set(recorded, host, s->attached, s->deletePending);
-    if (s->source && ShaderSourceAllowed({call, "Restore of glShaderSource"}, recorded, s->source)) {
-        XQF_HOST(gl, glShaderSource)(host, 1, &s->source, nullptr);
-        XQF_HOST(gl, glCompileShader)(host);
-    }
+    if (s->source && HostShaderSource(gl, {call, "Restore of glShaderSource"}, recorded, host, s->source))
+        CompileHostShader(gl, host);
     return host;
 }
 

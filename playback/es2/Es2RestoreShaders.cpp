@@ -4,6 +4,7 @@
 #include "Es2Restore.h"
 
 #include "Refusal.h"
+#include "host/DrawRuns.h"
 #include "host/HostTables.h"
 #include "host/ShaderSourceCheck.h"
 #include "maps/NameMaps.h"
@@ -17,10 +18,8 @@ namespace {
 
 void Compile(SEs2Host& gl, GLuint host, uint32_t recorded, const char* source, uint32_t call)
 {
-    if (!ShaderSourceAllowed({call, "Restore of glShaderSource"}, recorded, source))
-        return;
-    XQF_HOST(gl, glShaderSource)(host, 1, &source, nullptr);
-    XQF_HOST(gl, glCompileShader)(host);
+    if (HostShaderSource(gl, {call, "Restore of glShaderSource"}, recorded, host, source))
+        CompileHostShader(gl, host);
 }
 
 // A shader the map holds that the frame's start does not, or that the host's copy does not know

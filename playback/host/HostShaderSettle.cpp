@@ -55,7 +55,7 @@ bool SettleEs2HostShaders(bool keepBindings)
     for (int i = 0; i < 2; ++i) {
         shaders[i] = XQF_HOST(gl, glCreateShader)(types[i]);
         XQF_HOST(gl, glShaderSource)(shaders[i], 1, &sources[i], nullptr);
-        XQF_HOST(gl, glCompileShader)(shaders[i]);
+        CompileHostShader(gl, shaders[i]);
         XQF_HOST(gl, glAttachShader)(program, shaders[i]);
     }
     XQF_HOST(gl, glLinkProgram)(program);

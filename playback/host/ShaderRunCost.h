@@ -1,41 +1,74 @@
 #pragma once
 // What a draw costs the host to run its shaders, as opposed to compiling them (ShaderCost.h): the
 // host runs the fragment shader once for every pixel the draw covers and the vertex shader once for
-// every vertex, and a run goes round every loop as often as its bounds say. A source of 150 bytes,
+// every vertex, and a run goes round every loop as often as its bounds let it. A source of 150 bytes,
 // two nested loops of 255 around a sin(), passes every limit of its text and keeps the host busy
 // for a minute over 512 x 512 pixels.
 //
-// A run's cost is counted in statements run: each statement (and each turn of a loop) once, times
-// the turns of the constant loops around it, and a call as the cost of the function called. A loop
-// whose turns are no constant (a while, a for bounded by a variable) counts one turn: GLSL ES 1.00
-// asks for constant loops, and a bound the source does not state cannot be worked out here. A
-// constant loop whose counter stands still or steps away from its limit (or past it) runs until the
-// counter wraps: as good as without end, over any bound.
-#include "ShaderPreprocess.h"
-
+// A run's cost is counted in operations on the tree the GLSL front end compiles the source to, with
+// its constants folded and its names resolved by scope: every operator costs the components it
+// computes (a vec4 sum 4, a sin() of a float a few, a texture read many), a call what the function
+// called costs, an if or ?: its condition and the costlier of its branches, and a loop its turns
+// times what one turn costs. A loop's turns are known when it has a counter, a local variable that
+// starts at a constant before the loop, is tested against a constant in the loop's condition (alone
+// or as one term of an &&), and steps by a constant once every turn (in the loop's step or as a
+// statement of its body that every turn runs) and nowhere else; a break may end it sooner, which
+// the count does not assume. Any other loop (a bound from a uniform or a varying, a counter the body
+// resets, a while over a float) has turns no source states: it is not counted, it is unbounded, and
+// the draw is refused. GLSL ES 1.00 asks for loops of exactly that counted form; hosts accept more,
+// but a loop the playback cannot bound can run for ever on the host.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Statements one run of main() costs in `tokens` (a source with its macros expanded).
-double ShaderRunStatements(const std::vector<SShaderToken>& tokens);
+// Where a loop (its for, while or do) or a call lies in a source, as the front end counts.
+struct SShaderLoop
+{
+    uint32_t line = 0;
+    uint32_t column = 0;
+};
 
-// The same of a source, its macros expanded with the limits of the source check; 0 for a source the
-// check refuses (it never reaches the host).
-double ShaderRunStatements(std::string_view source);
+struct SShaderRun
+{
+    double operations = 0;      // one run of main()
+    uint32_t unboundedLine = 0; // the line of a loop whose turns cannot be bounded (0: none)
+    std::vector<SShaderLoop> unbounded;  // every such loop (and call back to a function being run)
+    std::string unread;         // why the front end could not read the source (empty: it could)
+    // Whether the run has a known bound: read, and no unbounded loop.
+    bool Bounded() const { return unread.empty() && unboundedLine == 0; }
+};
 
-// The most statements one draw may run, all its runs told (millions): the host runs some 2 x 10^8 a
-// second. The shaders of real applications stay below it over a 1920 x 1080 target: a 49-tap blur
-// some 3 x 10^8, 32 lights 3 x 10^8, a 64-step ray march 1.5 x 10^9. Analysis option 103 sets another.
-inline constexpr uint32_t kDrawRunMillions = 4000;
+// What one run of `source` (a fragment shader when `fragment`, else a vertex shader) costs. A
+// source the source check refuses (ShaderSourceCheck.h) never reaches the host and costs nothing.
+SShaderRun ShaderRun(std::string_view source, bool fragment);
 
-// What a draw runs: `fragment` statements a pixel over `pixels`, `vertex` a vertex over `vertices`.
-inline double DrawRunStatements(double fragment, double pixels, double vertex, double vertices)
+// The operations a second the host runs, and how a draw's are bounded: a draw may take the host at
+// most kDrawSeconds. A host that answers no measurement runs kAssumedOperationsPerSecond.
+inline constexpr double kDrawSeconds = 10;
+inline constexpr double kAssumedOperationsPerSecond = 5e9;
+// The bound analysis option 103 sets, in millions of operations; 0: the host's speed sets it.
+inline constexpr uint32_t kDrawRunMillions = 0;
+
+// The most operations one draw may run, all its runs told, at `perSecond` operations a second.
+inline double DrawRunBound(double perSecond)
+{
+    return perSecond * kDrawSeconds;
+}
+
+// What a draw runs: `fragment` operations a pixel over `pixels`, `vertex` a vertex over `vertices`.
+inline double DrawRunOperations(double fragment, double pixels, double vertex, double vertices)
 {
     return fragment * pixels + vertex * vertices;
 }
 
-// "its shaders would run 8.5e+09 statements (65025 a pixel over 65536 pixels, 4 a vertex over 6
-// vertices), more than the 4e+09 a draw may run (...)": the refusal's reason.
-std::string DrawRunRefusal(double fragment, double pixels, double vertex, double vertices, uint32_t boundMillions);
+// "its shaders would run 8.5e+09 operations (65025 a pixel over 65536 pixels, 4 a vertex over 6
+// vertices), some 43 s on this host at 2e+08 a second, more than the 2e+09 (10 s) a draw may run
+// (...)": the refusal's reason. `bound` is the draw's bound in operations, `perSecond` the host's
+// speed it was set from (0: set by analysis option 103).
+std::string DrawRunRefusal(double fragment, double pixels, double vertex, double vertices, double bound,
+                           double perSecond);
+
+// "its fragment shader has a loop at line 7 whose turns cannot be bounded (...)" or "its vertex
+// shader could not be read (...)": the refusal of a draw whose shader has no known bound.
+std::string UnboundedRunRefusal(const SShaderRun& run, bool fragment);

@@ -1,99 +1,143 @@
-// What a draw's shaders cost the host to run: constant loops multiplied out, through the functions
-// they call, times the pixels and vertices of the draw. Shaders of real applications stay within the
-// bound over a 1920 x 1080 target; short sources built to run for minutes are over it at 256 x 256.
+// What a draw's shaders cost the host to run, read from the front end's tree: loops with a counter
+// multiplied out whatever their spelling, loops without one unbounded, statements by what they
+// compute, branches by the costlier one. Shaders of real applications have a bound and stay within
+// it over a 1920 x 1080 target; short sources built to run for minutes are over it at 512 x 512.
+#include "host/HostSpeed.h"
 #include "host/ShaderRunCost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
 
 std::string Fragment(const std::string& declarations, const std::string& body)
 {
-    return "precision mediump float;\nuniform float a;\nuniform int k;\nuniform sampler2D s;\nvarying vec2 uv;\n" +
+    return "precision highp float;\nprecision highp int;\nuniform float a;\nuniform int k;\nuniform sampler2D s;\n"
+           "varying vec2 uv;\nvarying float vf;\n" +
            declarations + "\nvoid main()\n{\n" + body + "\n}\n";
 }
 
-constexpr double kBound = double(kDrawRunMillions) * 1e6;
-
-// "float v = a;", the loop and "gl_FragColor = vec4(v);": a turn counts the loop's own test and the
-// statement it runs.
-TEST(ShaderRunCost, CountsTheTurnsOfConstantLoops)
+double Cost(const std::string& source)
 {
+    const SShaderRun run = ShaderRun(source, true);
+    EXPECT_TRUE(run.unread.empty()) << run.unread << "\n" << source;
+    return run.Bounded() ? run.operations : -1;
+}
+
+// The costs of a loop of 255 turns around one sin() of a float: what one turn of each spelling
+// costs is close to the plain loop's; the bound of every spelling is found.
+TEST(ShaderRunCost, CountsTheTurnsOfEveryLoopSpellingWithACounter)
+{
+    const double plain = Cost(Fragment("", "float v = a;\nfor (int i = 0; i < 255; i++) v += sin(v);\n"
+                                          "gl_FragColor = vec4(v);"));
+    EXPECT_GT(plain, 255 * 32);
+    EXPECT_LT(plain, 255 * 40);
     const struct
     {
-        const char* header;
-        double turns;
-    } cases[] = {
-        {"int i = 0; i < 10; i++", 10},
-        {"int i = 10; i > 0; i--", 10},
-        {"int i = 0; i <= 10; i += 2", 6},
-        {"float t = 0.0; t < 1.0; t += 0.25", 4},
-        {"int i = 0; 8 > i; ++i", 8},
-        {"int i = 0; i < N; i = i + 1", 7},
-        {"int i = 0; i != 12; i += 3", 4},
-        {"int i = 5; i < 2; i++", 0},
-        {"int i = 0; i < k; i++", 1},       // a bound the source does not state: one turn
-        {"int i = 0; i < 10; i += k", 1},
+        const char* declarations;
+        const char* body;
+    } spellings[] = {
+        {"", "for (int i = 0; (i < 255); i++) v += sin(v);"},
+        {"", "for (int i = 0; i < 255 && v > -1000.0; i++) v += sin(v);"},
+        {"", "for (int i = 0; v > -1000.0 && 255 > i; ++i) v += sin(v);"},
+        {"", "int i = 0;\nwhile (i < 255) { v += sin(v); i++; if (v > 1e9) break; }"},
+        {"", "int i = 0;\ndo { v += sin(v); i += 1; if (v > 1e9) break; } while (i < 254);"},
+        {"", "for (int i = 0; i < 255;) { v += sin(v); i = i + 1; }"},
+        {"", "int m = 0;\nfor (int i = 0; i < 255; i++, m++) v += sin(v);"},
+        {"const int A = 1, N = 256;", "for (int i = A; i < N; i++) v += sin(v);"},
+        {"const ivec2 L = ivec2(255, 255);", "for (int i = 0; i < L.x; i++) v += sin(v);"},
+        {"const int N = 1;", "{ const int N = 255; for (int i = 0; i < N; i++) v += sin(v); }"},
+        {"", "for (float t = 0.0; t < 1.0; t += 1.0 / 255.0) v += sin(v);"},
+        {"", "for (int i = 255; i > 0; i--) v += sin(v);"},
+        {"#define STEPS 255\n", "for (int i = 0; i < STEPS; i++) v += sin(v);"},
     };
-    for (const auto& c : cases) {
-        const std::string source =
-            Fragment("const int N = 7;", std::string("float v = a;\nfor (") + c.header + ") v += a;\ngl_FragColor = vec4(v);");
-        EXPECT_EQ(ShaderRunStatements(source), 2 + 2 * c.turns) << c.header;
+    for (const auto& c : spellings) {
+        const double cost =
+            Cost(Fragment(c.declarations, std::string("float v = a;\n") + c.body + "\ngl_FragColor = vec4(v);"));
+        EXPECT_GT(cost, plain * 0.9) << c.body;
+        EXPECT_LT(cost, plain * 1.6) << c.body;
     }
-    // Counters that stand still, step away from their limit or past it run until they wrap.
-    for (const char* header : {"int i = 10; i != 0; i++", "int i = 0; i <= 0; i--", "int i = 0; i < 10; i += 0",
-                               "int i = 9; i > 0; i = i + 0", "int i = 0; i != 10; i += 3"}) {
-        const std::string source =
-            Fragment("", std::string("float v = a;\nfor (") + header + ") v += a;\ngl_FragColor = vec4(v);");
-        EXPECT_GT(ShaderRunStatements(source), 1e20) << header;
+    // A local const shadowing a global one bounds the loop inside its scope only.
+    const double shadowed = Cost(Fragment("const int N = 255;", "float v = a;\n{ const int N = 1; v += a; }\n"
+                                                               "for (int i = 0; i < N; i++) v += sin(v);\n"
+                                                               "gl_FragColor = vec4(v);"));
+    EXPECT_GT(shadowed, plain * 0.9);
+    // Nested loops multiply, through the functions they call.
+    const double nested = Cost(Fragment("float f(float x) { for (int j = 0; j < 255; j++) x += sin(x); return x; }",
+                                       "float v = a;\nfor (int i = 0; i < 255; i++) v = f(v);\n"
+                                       "gl_FragColor = vec4(v);"));
+    EXPECT_GT(nested, 255 * plain * 0.9);
+}
+
+TEST(ShaderRunCost, LoopsWithoutACounterHaveNoBound)
+{
+    const char* unbounded[] = {
+        "for (int i = 0; i < k; i++) v += sin(v);",                          // a uniform
+        "for (int i = 0; i < int(vf); i++) v += sin(v);",                    // a varying
+        "for (int i = 0; i < 255; i++) { v += sin(v); if (v > 0.5) i = 0; }",  // reset in the body
+        "for (int i = 0; i < 255; i++) { v += sin(v); i--; }",               // a second step
+        "int i = 0;\nwhile (true) { v += sin(v); if (i++ > 254) break; }",
+        "do { v += sin(v); } while (v < 1e9);",
+        "int i = 0;\nwhile (i < 255) { v += sin(v); if (v > 0.5) continue; i++; }",  // a continue skips the step
+        "int i = 0;\nwhile (i < 255) { v += sin(v); if (v > 0.5) i++; }",           // a step not every turn
+        "int i = k;\nwhile (i < 255) { v += sin(v); i++; }",                          // no constant start
+        "for (int i = 0; i < 255; i--) v += sin(v);",                                 // steps away
+        "for (int i = 0; i != 255; i += 2) v += sin(v);",                             // steps past
+        "for (;;) { v += sin(v); if (v > 1e9) break; }",
+    };
+    for (const char* body : unbounded) {
+        const SShaderRun run = ShaderRun(Fragment("", std::string("float v = a;\n") + body + "\ngl_FragColor = vec4(v);"),
+                                         true);
+        EXPECT_TRUE(run.unread.empty()) << run.unread;
+        // The loop's line, the body's last: after the 9 of the head and main's "{", and "float v".
+        EXPECT_EQ(run.unboundedLine, 12 + std::count(body, body + strlen(body), '\n')) << body;
     }
+    const SShaderRun recursive = ShaderRun("float f(float x);\nfloat f(float x) { return x > 1.0 ? f(x - 1.0) : x; }\n"
+                                           "void main() { gl_FragColor = vec4(f(2.0)); }\n",
+                                           true);
+    EXPECT_FALSE(recursive.Bounded());
+    EXPECT_NE(UnboundedRunRefusal(ShaderRun(Fragment("", "float v = a;\nfor (int i = 0; i < k; i++) v += a;\n"
+                                                         "gl_FragColor = vec4(v);"),
+                                            true),
+                                  true)
+                  .find("its fragment shader has a loop at line 12 whose turns cannot be bounded"),
+              std::string::npos);
 }
 
-TEST(ShaderRunCost, MultipliesNestedLoopsAndTheFunctionsTheyCall)
+// A statement costs what it computes; a branch what its costlier side does.
+TEST(ShaderRunCost, CountsWhatStatementsComputeAndTheCostlierBranch)
 {
-    // f: 3 turns of one statement, and its return: 7. main: 1 + 4 turns of (1 + 1 + 7) + 1.
-    const std::string calls = Fragment("float f(float x) { for (int j = 0; j < 3; j++) x += a; return x; }",
-                                       "float v = a;\nfor (int i = 0; i < 4; i++) v = f(v);\ngl_FragColor = vec4(v);");
-    EXPECT_EQ(ShaderRunStatements(calls), 1 + 4 * 9 + 1);
-    // Nested in blocks and without: 2 x 3 turns of two statements.
-    const std::string nested = Fragment("", "float v = a;\nfor (int i = 0; i < 2; i++) { for (int j = 0; j < 3; j++) "
-                                            "{ v += a; v *= a; } }\ngl_FragColor = vec4(v);");
-    EXPECT_EQ(ShaderRunStatements(nested), 1 + 2 + 6 * 3 + 1);
-    // Both branches of an if count; so does a do-while's body, once.
-    const std::string branches =
-        Fragment("", "float v = a;\nif (v > a) { v += a; v += a; } else v -= a;\ndo { v += a; } while (v < a);\n"
-                     "gl_FragColor = vec4(v);");
-    EXPECT_EQ(ShaderRunStatements(branches), 1 + 1 + 3 + 1 + 1 + 1);
+    std::string sines = "v = v";
+    for (int i = 0; i < 200; ++i)
+        sines += " + sin(v + " + std::to_string(i) + ".0)";
+    const double one = Cost(Fragment("", "float v = a;\nv = v + sin(v);\ngl_FragColor = vec4(v);"));
+    const double many = Cost(Fragment("", "float v = a;\n" + sines + ";\ngl_FragColor = vec4(v);"));
+    EXPECT_GT(many, 150 * one);
+    // vec4 maths costs four times the float's; texture reads more than a sum.
+    const double scalar = Cost(Fragment("", "float v = a * a + a;\ngl_FragColor = vec4(v);"));
+    const double vector = Cost(Fragment("", "vec4 v = vec4(a) * vec4(a) + vec4(a);\ngl_FragColor = v;"));
+    EXPECT_GE(vector, 3.5 * scalar);
+    EXPECT_GT(Cost(Fragment("", "gl_FragColor = texture2D(s, uv);")), 4 * vector);
+    // Eight materials of which one runs: the costliest, not the sum.
+    std::string materials = "vec4 c = vec4(0.0);\nint m = int(vf);\n";
+    for (int i = 0; i < 8; ++i)
+        materials += std::string(i ? "else " : "") + "if (m == " + std::to_string(i) +
+                     ") { for (int j = 0; j < 32; j++) c += texture2D(s, uv * float(j)) * sin(c.x); }\n";
+    materials += "gl_FragColor = c;";
+    const double uber = Cost(Fragment("", materials));
+    const double single = Cost(Fragment("", "vec4 c = vec4(0.0);\nint m = int(vf);\nif (m == 0) { for (int j = 0; j < 32; "
+                                           "j++) c += texture2D(s, uv * float(j)) * sin(c.x); }\ngl_FragColor = c;"));
+    EXPECT_LT(uber, single * 1.5);
 }
 
-// Tokens no source check passed (the walk does not rely on it): blocks nested 100,000 deep, and 5,000
-// functions each calling the one before, are walked on a small stack.
-TEST(ShaderRunCost, DeepNestingEndsOnASmallStack)
-{
-    std::string blocks = "void main() { ";
-    for (int i = 0; i < 100000; ++i)
-        blocks += "{ ";
-    blocks += std::string(100000 * 2, ' ');
-    for (int i = 0; i < 100000; ++i)
-        blocks[blocks.size() - 2 * i - 2] = '}';
-    blocks += "}";
-    EXPECT_GT(ShaderRunStatements(ShaderTokens(blocks)), 0);
-    std::string chain = "float f0(float x) { return x; }\n";
-    for (int i = 1; i < 5000; ++i)
-        chain += "float f" + std::to_string(i) + "(float x) { return f" + std::to_string(i - 1) + "(x); }\n";
-    chain += "void main() { gl_FragColor = vec4(f4999(1.0)); }\n";
-    EXPECT_GT(ShaderRunStatements(ShaderTokens(chain)), 1000);
-}
-
-// Fragment shaders run at 1920 x 1080, vertex shaders over 100,000 vertices.
+// Fragment shaders drawn at 1920 x 1080 at the host speed assumed for none measured, vertex shaders
+// over 100,000 vertices.
 TEST(ShaderRunCost, RealShadersStayWithinTheBoundAndCostlySourcesPassIt)
 {
-    const std::string blur9 =
-        Fragment("uniform float w[9];\nuniform vec2 texel;",
-                 "vec4 sum = vec4(0.0);\nfor (int i = -4; i <= 4; i++)\n"
-                 "  sum += texture2D(s, uv + vec2(float(i) * texel.x, 0.0)) * w[i + 4];\ngl_FragColor = sum;");
+    const double bound = DrawRunBound(kAssumedOperationsPerSecond);
     const std::string blur49 =
         Fragment("uniform float w[49];\nuniform vec2 texel;",
                  "vec4 sum = vec4(0.0);\nfor (int y = -3; y <= 3; ++y)\n  for (int x = -3; x <= 3; ++x) {\n"
@@ -112,48 +156,58 @@ TEST(ShaderRunCost, RealShadersStayWithinTheBoundAndCostlySourcesPassIt)
         "vec3 n = normalize(normal);\nvec3 c = vec3(0.0);\nfor (int i = 0; i < 32; i++) {\n"
         "  vec3 l = lightPos[i] - position;\n  float d = length(l);\n  float att = 1.0 / (1.0 + 0.1 * d * d);\n"
         "  c += lightColor[i] * max(dot(n, l / d), 0.0) * att;\n}\ngl_FragColor = vec4(c, 1.0);");
-    const std::string pcf = Fragment(
-        "uniform sampler2D shadowMap;\nvarying vec4 shadowCoord;\nuniform vec2 texel;",
-        "float lit = 0.0;\nfor (int y = -2; y <= 2; y++)\n  for (int x = -2; x <= 2; x++) {\n"
-        "    float depth = texture2D(shadowMap, shadowCoord.xy + vec2(float(x), float(y)) * texel).r;\n"
-        "    lit += shadowCoord.z - 0.005 > depth ? 0.0 : 1.0;\n  }\ngl_FragColor = vec4(vec3(lit / 25.0), 1.0);");
-    const std::string skinning =
+    for (const auto& [name, source] :
+         {std::pair{"49-tap blur", blur49}, std::pair{"64-step ray march", raymarch}, std::pair{"32 lights", lights}}) {
+        const double run = Cost(source);
+        EXPECT_GT(run, 100) << name;
+        EXPECT_LE(DrawRunOperations(run, 1920 * 1080, 40, 100000), bound) << name << ": " << run << " a pixel";
+    }
+    const SShaderRun skin = ShaderRun(
         "attribute vec4 position;\nattribute vec4 weights;\nattribute vec4 bones;\nuniform mat4 palette[128];\n"
         "uniform mat4 mvp;\nvoid main() {\n  mat4 m = weights.x * palette[int(bones.x)] + weights.y * "
         "palette[int(bones.y)]\n    + weights.z * palette[int(bones.z)] + weights.w * palette[int(bones.w)];\n"
-        "  gl_Position = mvp * (m * position);\n}\n";
-    for (const auto& [name, source] : {std::pair{"9-tap blur", blur9}, std::pair{"49-tap blur", blur49},
-                                       std::pair{"64-step ray march", raymarch}, std::pair{"32 lights", lights},
-                                       std::pair{"5x5 PCF", pcf}}) {
-        const double run = ShaderRunStatements(source);
-        EXPECT_GT(run, 9) << name;
-        EXPECT_LE(DrawRunStatements(run, 1920 * 1080, 10, 100000), kBound) << name << ": " << run << " a pixel";
-    }
-    const double skin = ShaderRunStatements(skinning);
-    EXPECT_EQ(skin, 2);
-    EXPECT_LE(DrawRunStatements(30, 1920 * 1080, skin, 100000), kBound);
+        "  gl_Position = mvp * (m * position);\n}\n",
+        false);
+    EXPECT_TRUE(skin.Bounded());
+    EXPECT_GT(skin.operations, 32);
+    // An array written as a type, which hosts take in GLSL ES 1.00 sources, is read too.
+    EXPECT_TRUE(ShaderRun("#version 100\nprecision highp float;\nfloat f(vec4[3] d) { return d[0].x; }\n"
+                          "void main() { vec4 d[3]; d[0] = vec4(1.0); gl_FragColor = vec4(f(d)); }\n",
+                          true)
+                    .Bounded());
 
     const std::string costly[] = {
-        // 150 bytes of loops of 255 around a sin().
         Fragment("", "float v = a;\nfor (int i = 0; i < 255; i++) for (int j = 0; j < 255; j++) "
                      "v += sin(v + float(j));\ngl_FragColor = vec4(v);"),
-        // Texture reads each depending on the one before.
         Fragment("", "vec4 c = vec4(uv, 0.0, 1.0);\nfor (int i = 0; i < 255; i++) for (int j = 0; j < 255; j++) "
                      "c = texture2D(s, c.xy);\ngl_FragColor = c;"),
-        // A loop calling a function of a loop.
-        Fragment("float f(float x) { for (int j = 0; j < 255; j++) x = sin(x) + a; return x; }",
-                 "float v = a;\nfor (int i = 0; i < 255; i++) v = f(v);\ngl_FragColor = vec4(v);"),
-        // A loop deciding to discard at every turn.
         Fragment("", "float v = a;\nfor (int i = 0; i < 255; i++) for (int j = 0; j < 255; j++) "
                      "{ if (v > float(i * j)) discard; v += 0.001; }\ngl_FragColor = vec4(v);"),
     };
     for (const std::string& source : costly) {
-        const double run = ShaderRunStatements(source);
-        EXPECT_GT(DrawRunStatements(run, 256 * 256, 4, 6), kBound) << source << ": " << run << " a pixel";
-        EXPECT_LT(DrawRunStatements(run, 16 * 16, 4, 6), kBound) << source;  // a small draw of it passes
+        const double run = Cost(source);
+        EXPECT_GT(DrawRunOperations(run, 512 * 512, 4, 6), bound) << source << ": " << run << " a pixel";
+        EXPECT_LT(DrawRunOperations(run, 8 * 8, 4, 6), bound) << source;  // a small draw of it passes
     }
-    const std::string why = DrawRunRefusal(130050, 512 * 512, 4, 6, kDrawRunMillions);
-    EXPECT_NE(why.find("would run 3.41e+10 statements (130050 a pixel over 262144 pixels"), std::string::npos) << why;
+    const std::string why = DrawRunRefusal(130050, 512 * 512, 4, 6, 2e9, 2e8);
+    EXPECT_NE(why.find("would run 3.41e+10 operations (130050 a pixel over 262144 pixels"), std::string::npos) << why;
+    EXPECT_NE(why.find("some 170 s on this host, which runs 2e+08 a second: more than the 2e+09 (10 s)"),
+              std::string::npos)
+        << why;
+}
+
+TEST(ShaderRunCost, KeepsTheHostSpeedOfEachRenderer)
+{
+    std::string cache = WithHostSpeed("", "llvmpipe | 8", 2.5e9);
+    cache = WithHostSpeed(cache, "other | 4", 1e9);
+    EXPECT_EQ(KeptHostSpeed(cache, "llvmpipe | 8"), 2.5e9);
+    EXPECT_EQ(KeptHostSpeed(cache, "other | 4"), 1e9);
+    cache = WithHostSpeed(cache, "llvmpipe | 8", 3e9);
+    EXPECT_EQ(KeptHostSpeed(cache, "llvmpipe | 8"), 3e9);
+    EXPECT_EQ(KeptHostSpeed(cache, "none"), 0);
+    // Lines no host could run, or that are no figure, are not believed.
+    for (const char* bad : {"1e30\tr\n", "nan\tr\n", "12abc\tr\n", "-5e9\tr\n", "\tr\n", "5e9 r\n"})
+        EXPECT_EQ(KeptHostSpeed(bad, "r"), 0) << bad;
 }
 
 } // namespace
