@@ -7,6 +7,7 @@
 #include "ShaderLoopGuard.h"
 #include "ShaderRunCost.h"
 #include "Playback.h"
+#include "data/TraceData.h"
 
 #include <GLES2/gl2.h>
 #include <GLES3/gl31.h>  // the level size queries of glGetTexLevelParameteriv
@@ -262,16 +263,37 @@ bool DrawRunsFit(SEs2Host& gl, SRefusedCall call, const CPlayback& playback, uin
         return DrawRunOperations(runs.fragment.operations, pixels, runs.vertex.operations, double(vertices));
     };
     if (total() <= floor)
-        return true;
+        return true;  // within the bound set, or cheap: not counted against the frame's bound
     if (runs.fragment.operations > 0)
         pixels = CoveredPixels(gl, playback, true);
-    const double perSecond = millions != 0 ? 0 : HostOperationsPerSecond(gl);
-    const double bound = millions != 0 ? double(millions) * 1e6 : DrawRunBound(perSecond);
-    if (total() <= bound)
+    if (millions != 0) {
+        if (total() <= floor)
+            return true;
+        Refuse(call, nullptr, "%s",
+               DrawRunRefusal(runs.fragment.operations, pixels, runs.vertex.operations, double(vertices), floor, 0, 0)
+                   .c_str());
+        return false;
+    }
+    // The draws of a frame share the bound: what those before in the frame take is kept.
+    static struct
+    {
+        const void* trace = nullptr;
+        int32_t frame = -1;
+        double seconds = 0;
+    } spent;
+    const void* trace = playback.Trace();
+    const int32_t frame = playback.Trace() ? playback.Trace()->GetCurrentFrameNumber() : 0;
+    if (spent.trace != trace || spent.frame != frame)
+        spent = {trace, frame, 0};
+    const double perSecond = HostOperationsPerSecond(gl);
+    const double seconds = total() / perSecond;
+    if (spent.seconds + seconds <= kFrameSeconds) {
+        spent.seconds += seconds;
         return true;
+    }
     Refuse(call, nullptr, "%s",
-           DrawRunRefusal(runs.fragment.operations, pixels, runs.vertex.operations, double(vertices), bound,
-                          perSecond)
+           DrawRunRefusal(runs.fragment.operations, pixels, runs.vertex.operations, double(vertices),
+                          DrawRunBound(perSecond), perSecond, spent.seconds)
                .c_str());
     return false;
 }

@@ -24,12 +24,12 @@ namespace {
 
 // The measuring draw: a square of kSide pixels, each running a loop of maths and texture reads as
 // costly shaders do.
-constexpr int kSide = 128;
+constexpr int kSide = 512;  // many tiles: a renderer of many threads runs them all
 constexpr const char* kVertexSource = "attribute vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
 constexpr const char* kFragmentSource =
     "precision highp float;\nuniform sampler2D s;\nuniform mat4 m;\nvoid main() {\n"
-    "  vec4 c = vec4(gl_FragCoord.xy * 0.01, 0.5, 1.0);\n"
-    "  for (int i = 0; i < 48; i++) {\n"
+    "  vec4 c = vec4(gl_FragCoord.xy / 64.0, 0.5, 1.0);\n"
+    "  for (int i = 0; i < 16; i++) {\n"
     "    c = sin(c) * 0.9 + c.yzwx * 0.1;\n"
     "    c += texture2D(s, c.xy) * 0.01 + vec4(length(c.xyz));\n"
     "    c = m * c;\n"
@@ -127,6 +127,9 @@ double MeasureOnCurrent(SEs2Host& gl)
     XQF_HOST(gl, glEnableVertexAttribArray)(0);
     XQF_HOST(gl, glViewport)(0, 0, kSide, kSide);
     XQF_HOST(gl, glUseProgram)(program);
+    // A turn of the pixel's colour, so that texture reads land apart from pixel to pixel.
+    const float turn[16] = {0.6f, 0.8f, 0, 0, -0.8f, 0.6f, 0, 0, 0, 0, 0.6f, 0.8f, 0, 0, -0.8f, 0.6f};
+    XQF_HOST(gl, glUniformMatrix4fv)(XQF_HOST(gl, glGetUniformLocation)(program, "m"), 1, GL_FALSE, turn);
     double fastest = 0;
     if (linked == GL_TRUE) {
         using Clock = std::chrono::steady_clock;

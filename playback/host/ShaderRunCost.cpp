@@ -669,17 +669,21 @@ SShaderRun ShaderRun(std::string_view source, bool fragment)
 }
 
 std::string DrawRunRefusal(double fragment, double pixels, double vertex, double vertices, double bound,
-                           double perSecond)
+                           double perSecond, double spent)
 {
     const double total = DrawRunOperations(fragment, pixels, vertex, vertices);
     std::string why = "its shaders would run " + Figure(total) + " operations (" + Figure(fragment) +
                       " a pixel over " + Figure(pixels) + " pixels, " + Figure(vertex) + " a vertex over " +
                       Figure(vertices) + " vertices)";
-    if (perSecond > 0)
-        return why + ", some " + Figure(total / perSecond) + " s on this host, which runs " + Figure(perSecond) +
-               " a second: more than the " + Figure(bound) + " (" + Figure(kDrawSeconds) +
-               " s) a draw may run (analysis option 103 sets another bound, in millions)";
-    return why + ", more than the " + Figure(bound) + " a draw may run (analysis option 103 sets that bound, in millions)";
+    if (perSecond <= 0)
+        return why + ", more than the " + Figure(bound) +
+               " a draw may run (analysis option 103 sets that bound, in millions)";
+    char seconds[64];
+    snprintf(seconds, sizeof seconds, "%.2g s", spent);
+    return why + ", some " + Figure(total / perSecond) + " s on this host, which runs " + Figure(perSecond) +
+           " a second; the draws of a frame may take " + Figure(kFrameSeconds) + " s (" + Figure(bound) +
+           "), and those before it in this frame take " + seconds +
+           " (analysis option 103 sets a bound a draw instead, in millions)";
 }
 
 std::string UnboundedRunRefusal(const SShaderRun& run, bool fragment)

@@ -43,17 +43,19 @@ struct SShaderRun
 // source the source check refuses (ShaderSourceCheck.h) never reaches the host and costs nothing.
 SShaderRun ShaderRun(std::string_view source, bool fragment);
 
-// The operations a second the host runs, and how a draw's are bounded: a draw may take the host at
-// most kDrawSeconds. A host that answers no measurement runs kAssumedOperationsPerSecond.
-inline constexpr double kDrawSeconds = 10;
+// The operations a second the host runs, and how draws are bounded: the draws of one frame may
+// take the host at most kFrameSeconds together (a frame of a real application takes a few; a draw
+// the estimate puts at twice what it takes still ends in half a minute). A host that answers no
+// measurement runs kAssumedOperationsPerSecond.
+inline constexpr double kFrameSeconds = 8;
 inline constexpr double kAssumedOperationsPerSecond = 5e9;
 // The bound analysis option 103 sets, in millions of operations; 0: the host's speed sets it.
 inline constexpr uint32_t kDrawRunMillions = 0;
 
-// The most operations one draw may run, all its runs told, at `perSecond` operations a second.
+// The most operations the draws of one frame may run, all their runs told, at `perSecond` a second.
 inline double DrawRunBound(double perSecond)
 {
-    return perSecond * kDrawSeconds;
+    return perSecond * kFrameSeconds;
 }
 
 // What a draw runs: `fragment` operations a pixel over `pixels`, `vertex` a vertex over `vertices`.
@@ -63,11 +65,11 @@ inline double DrawRunOperations(double fragment, double pixels, double vertex, d
 }
 
 // "its shaders would run 8.5e+09 operations (65025 a pixel over 65536 pixels, 4 a vertex over 6
-// vertices), some 43 s on this host at 2e+08 a second, more than the 2e+09 (10 s) a draw may run
-// (...)": the refusal's reason. `bound` is the draw's bound in operations, `perSecond` the host's
-// speed it was set from (0: set by analysis option 103).
+// vertices), some 43 s on this host, which runs 2e+08 a second; ...": the refusal's reason. `bound`
+// is the bound in operations, `perSecond` the host's speed it was set from (0: set a draw by
+// analysis option 103), `spent` the seconds the frame's draws before this one take.
 std::string DrawRunRefusal(double fragment, double pixels, double vertex, double vertices, double bound,
-                           double perSecond);
+                           double perSecond, double spent);
 
 // "its fragment shader has a loop at line 7 whose turns cannot be bounded (...)" or "its vertex
 // shader could not be read (...)": the refusal of a draw whose shader has no known bound.

@@ -14,8 +14,8 @@ the value; a run that reports one exits 5, as a failed pass. A pbuffer is refuse
 eglCreatePbufferSurface, and a pass from the trace's start that stops there writes no image of a later
 frame; where nothing is drawn, the image is zeros.
 
-usage: check_hostile.py BIN_DIR SOURCE_DIR [--cases a,b] [--shard K/N] [--report] [--work DIR]
---report prints each run's time and peak resident size; --work keeps the traces in DIR; --shard K/N
+usage: check_hostile.py BIN_DIR SOURCE_DIR [--cases a,b] [--shard K/N] [--real] [--report] [--work DIR]
+--real runs the real applications' shaders of REAL_DRAWS also with --cases; --report prints each run's time and peak resident size; --work keeps the traces in DIR; --shard K/N
 keeps every N-th case from the K-th on, so that N runs share the cases between them. The exit
 status is the number of failures (at most 100).
 """
@@ -210,9 +210,57 @@ DRAW_COSTLY = {
         "void main() { float v = a; for (int i = 0; i < 255; i++) v = f(v); gl_FragColor = vec4(v); }\n"),
     "es2 draw of a discard loop": loops("if (v > float(i * j) + 1e9) discard; v += 0.001;"),
 }
+
+
+def outer(loop, declarations=""):
+    """main() going round a loop of 255 turns around an inner one of 255 around a sin(), the outer loop
+    spelt `loop` (INNER stands for the inner loop)."""
+    inner = "for (int j = 0; j < 255; j++) v += sin(v + float(j));"
+    return (FRAGMENT_HEAD + "precision highp int;\nvarying vec2 v_uv;\n" + declarations +
+            "\nvoid main() { float v = a;\n" + loop.replace("INNER", inner) + "\ngl_FragColor = vec4(v); }\n")
+
+
+# The same loops spelt so that a reader of loop spellings counts the outer one as one turn, and a
+# statement of 200 sin() calls counted as one statement: every spelling's turns are counted, or the
+# loop is given a counter that bounds it, and the draw is refused all the same.
+DRAW_COSTLY.update({
+    "es2 draw of a loop bound in brackets": outer("for (int i = 0; (i < 255); i++) { INNER }"),
+    "es2 draw of a loop bound with &&": outer("for (int i = 0; i < 255 && a > -1000.0; i++) { INNER }"),
+    "es2 draw of a while with a break": outer("int i = 0;\nwhile (true) { INNER if (++i >= 255) break; }"),
+    "es2 draw of a do with a break": outer("int i = 0;\ndo { INNER i++; if (v > 1e9) break; } while (i < 255);"),
+    "es2 draw of a loop bound by a uniform": outer("for (int i = 0; i < k + 255; i++) { INNER }"),
+    "es2 draw of a loop bound by a varying": outer("for (int i = 0; i < int(v_uv.x * 0.0) + 255; i++) { INNER }"),
+    "es2 draw of a loop resetting its counter": outer(
+        "int m = 0;\nfor (int i = 0; i < 2; i++) { INNER if (++m < 255) i = 0; }"),
+    "es2 draw of a loop stepping in its body": outer("for (int i = 0; i < 255;) { INNER i++; }"),
+    "es2 draw of a loop of two steps": outer("int m = 0;\nfor (int i = 0; i < 255; i++, m++) { INNER }"),
+    "es2 draw of a loop bound by a const list": outer("for (int i = A; i < N; i++) { INNER }",
+                                                      "const int A = 1, N = 256;"),
+    "es2 draw of a loop bound by an ivec2 const": outer("for (int i = 0; i < L.x; i++) { INNER }",
+                                                        "const ivec2 L = ivec2(255, 255);"),
+    "es2 draw of a loop bound by a shadowed const": outer(
+        "{ const int N = 1; v += float(N); }\nfor (int i = 0; i < N; i++) { INNER }", "const int N = 255;"),
+    "es2 draw of a statement of 200 sin calls in a loop": (
+        FRAGMENT_HEAD + "void main() { float v = a;\nfor (int i = 0; i < 255; i++)\n  v = v" +
+        "".join(" + sin(v + %d.0)" % n for n in range(200)) + ";\ngl_FragColor = vec4(v); }\n"),
+    # The costly source compiled, and a one-line source set before the link (INSERTS): the host links
+    # what it compiled.
+    "es2 draw of a source set after its compile": loops("v += sin(v + float(j));"),
+})
 DRAW_SIZE = 512
 for name, source in DRAW_COSTLY.items():
     CASES[name] = ("textured", "glShaderSource", 1, SOURCE, source, True)
+# Sources a case sets after the edited one (a copy of its glShaderSource record with another
+# source), after the next record of a function.
+INSERTS = {"es2 draw of a source set after its compile": [("glCompileShader", "void main() { gl_FragColor = vec4(1.0); }\n")]}
+
+
+def with_source(call, source):
+    """A glShaderSource record as `call` with its one string `source`."""
+    call = json.loads(json.dumps(call))
+    call["v"][2]["a"] = [{"p": call["v"][2]["a"][0]["p"], "s": source}]
+    call["v"][3]["a"] = [len(source.encode())]
+    return call
 
 # Further records a case changes: (function, which of its records (None: every one), argument,
 # value).
@@ -229,7 +277,7 @@ for name in DRAW_COSTLY:
 # Analysis options of a case (its analyse runs only).
 ANALYSE_OPTIONS = {"es2 wireframe draw count": ["--option", "2=1"]}
 # Words the refusal of a case says.
-REFUSAL_SAYS = {name: "shaders would run" for name in DRAW_COSTLY}
+REFUSAL_SAYS = {name: "on this host, which runs" for name in DRAW_COSTLY}  # the estimate and the host's speed
 
 
 def as_pbuffer(call, width, height):
@@ -352,19 +400,24 @@ class Runner:
         for other, nth, arg, val in OTHER_EDITS.get(name, []):
             found = [i for i, c in enumerate(lines) if c["f"] == other]
             edits += [(i, arg, val) for i in (found if nth is None else [found[nth]])]
+        inserted = []
+        for after, source in INSERTS.get(name, []):
+            place = next(i for i in range(at + 1, len(lines)) if lines[i]["f"] == after)
+            inserted.append((place + 1, source))
         for i, arg, val in edits:
             if arg == PBUFFER:
                 lines[i] = as_pbuffer(lines[i], *val)
                 continue
             if arg == SOURCE:
-                lines[i]["v"][2]["a"] = [{"p": lines[i]["v"][2]["a"][0]["p"], "s": val}]
-                lines[i]["v"][3]["a"] = [len(val.encode())]
+                lines[i] = with_source(lines[i], val)
                 continue
             for a, v in (zip(arg, val) if isinstance(arg, tuple) else [(arg, val)]):
                 if isinstance(a, int):
                     lines[i]["v"][a] = v
                 else:
                     lines[i][a] = v
+        for place, source in sorted(inserted, key=lambda p: -p[0]):
+            lines.insert(place, with_source(lines[at], source))
         stem = os.path.join(self.work, name.replace(" ", "-").replace("^", ""))
         with open(stem + ".log", "w") as log:
             log.writelines(json.dumps(c) + "\n" for c in lines)
@@ -421,26 +474,110 @@ class Runner:
 
 def check_bound_option(runner):
     """Analysis option 103 moves the bound on a draw's shader runs: the loops of DRAW_COSTLY in the
-    textured scene's own 64 x 48 window (some 4 x 10^8 statements a draw) are refused under a bound
-    of 10^6 and drawn under one of 10^9."""
+    textured scene's own 64 x 48 window (some 7 x 10^9 operations a draw) are refused under a bound
+    of 10^6 and drawn under one of 10^11."""
     name = "draw bound option"
     lines = runner.record("textured")
     at = [i for i, c in enumerate(lines) if c["f"] == "glShaderSource"][1]
-    source = DRAW_COSTLY["es2 draw of nested loops of 255 around sin"]
-    lines[at]["v"][2]["a"] = [{"p": lines[at]["v"][2]["a"][0]["p"], "s": source}]
-    lines[at]["v"][3]["a"] = [len(source.encode())]
+    lines[at] = with_source(lines[at], DRAW_COSTLY["es2 draw of nested loops of 255 around sin"])
     stem = os.path.join(runner.work, "draw-bound-option")
     with open(stem + ".log", "w") as log:
         log.writelines(json.dumps(c) + "\n" for c in lines)
     if not write_trace(stem + ".log", stem + ".xqft"):
         raise RuntimeError("%s: the trace writer refused the log" % name)
     dump = os.path.join(runner.bin, "xqft-dump")
-    for millions, refused in ((1, True), (1000, False)):
+    for millions, refused in ((1, True), (100000, False)):
         text = runner.run(name, [dump, "analyse", stem + ".xqft", "--frame", "1", stem + ".ppm", "--option",
                                  "103=%d" % millions])
         if ("shaders would run" in text) != refused:
             runner.fail("%s: under a bound of %d million the draws are %s\n%s" % (
                 name, millions, "drawn" if refused else "refused", text[-800:]))
+
+
+MARCH = (FRAGMENT_HEAD + "varying vec2 v_uv;\n"
+         "float box(vec3 p, vec3 b) { vec3 d = abs(p) - b; return min(max(d.x, max(d.y, d.z)), 0.0) + "
+         "length(max(d, 0.0)); }\n"
+         "float map(vec3 p) {\n  float s = length(p - vec3(0.0, 0.0, 6.0)) - 1.0;\n"
+         "  float b = box(p - vec3(2.0, 0.0, 7.0), vec3(0.7));\n  float g = p.y + 1.5;\n"
+         "  float c = length(p.xz - vec2(-2.0, 8.0)) - 0.5;\n  float d = min(s, b);\n  d = min(d, g);\n"
+         "  return min(d, c);\n}\n"
+         "void main() {\n  vec2 uv = gl_FragCoord.xy / vec2(960.0, 540.0) - 1.0;\n"
+         "  vec3 ro = vec3(0.0, 0.0, a);\n  vec3 rd = normalize(vec3(uv, 1.5));\n  float t = 0.0;\n"
+         "  for (int i = 0; i < STEPS; i++) {\n    vec3 p = ro + rd * t;\n    float d = map(p);\n"
+         "    if (d < 0.001) break;\n    t += d;\n    if (t > 40.0) break;\n  }\n"
+         "  gl_FragColor = vec4(vec3(1.0 / (1.0 + 0.1 * t)), 1.0);\n}\n")
+
+
+def uber(materials):
+    """A material shader of `materials` branches, of which the uniform k picks one."""
+    body = "".join("  %sif (k == %d) { for (int j = 0; j < 64; j++) { vec4 t = texture2D(s, v_uv * float(j + %d));\n"
+                   "    c = c * 0.9 + t * vec4(%d.0 / 8.0, 0.5, 0.25, 1.0);\n    c.x += sin(c.y);\n"
+                   "    c.y += 0.01;\n    c.z *= 0.99;\n    c.w = max(c.w, t.w);\n  } }\n"
+                   % ("else " if m else "", m, m, m) for m in range(materials))
+    return (FRAGMENT_HEAD + "uniform sampler2D s;\nvarying vec2 v_uv;\nvoid main() {\n  vec4 c = vec4(a);\n" + body +
+            "  gl_FragColor = c;\n}\n")
+
+
+# Shaders of real applications that a bound on statements summed over every branch and every pixel
+# of the viewport refused, drawn at 1920 x 1080 (the textured scene in a pbuffer and viewport of that
+# size): each is drawn, the run ends within REAL_SECONDS and reports no ERROR.
+REAL_SECONDS = 30
+REAL_DRAWS = {
+    "a 128-step ray march with an early exit": MARCH.replace("STEPS", "128"),
+    "a 256-step ray march with an early exit": MARCH.replace("STEPS", "256"),
+    "an uber-shader of 8 material branches": uber(8),
+    # The fbo scene's render target made 256 x 256, drawn under a 16384 x 16384 viewport by a shader
+    # of 21 statements: the pixels drawn are the framebuffer's.
+    "21 statements into a 256 x 256 framebuffer under a 16384 viewport": (
+        "precision mediump float;\nvarying vec4 v_color;\nvoid main() {\n  vec4 c = v_color;\n" +
+        "  c = sin(c) * 0.5 + c.yzwx;\n" * 20 + "  gl_FragColor = c;\n}\n"),
+}
+
+
+def check_real_draws(runner):
+    for name, source in REAL_DRAWS.items():
+        fbo = "framebuffer" in name
+        lines = runner.record("fbo" if fbo else "textured")
+        # The fbo scene's first program draws into its framebuffer; the textured scene's second
+        # draws once a frame.
+        at = [i for i, c in enumerate(lines) if c["f"] == "glShaderSource"][1 if fbo else 3]
+        lines[at] = with_source(lines[at], source)
+        if fbo:
+            texture = next(i for i, c in enumerate(lines) if c["f"] == "glTexImage2D")
+            lines[texture]["v"][3:5] = [256, 256]
+            storage = next(i for i, c in enumerate(lines) if c["f"] == "glRenderbufferStorage")
+            lines[storage]["v"][2:4] = [256, 256]
+            viewport = [i for i, c in enumerate(lines) if c["f"] == "glViewport"][1]
+            lines[viewport]["v"][2:4] = [16384, 16384]
+        else:
+            surface = next(i for i, c in enumerate(lines) if c["f"] == "eglCreateWindowSurface")
+            lines[surface] = as_pbuffer(lines[surface], 1920, 1080)
+            for c in lines:
+                if c["f"] == "glViewport":
+                    c["v"][2:4] = [1920, 1080]
+        stem = os.path.join(runner.work, "real-" + "".join(ch if ch.isalnum() else "-" for ch in name))
+        with open(stem + ".log", "w") as log:
+            log.writelines(json.dumps(c) + "\n" for c in lines)
+        if not write_trace(stem + ".log", stem + ".xqft"):
+            raise RuntimeError("%s: the trace writer refused the log" % name)
+        # The host's own threads: the bound is what the host runs in a while, all its processors told.
+        env = {k: v for k, v in os.environ.items() if k != "LP_NUM_THREADS"}
+        args = [os.path.join(runner.bin, "xqft-dump"), "replay", stem + ".xqft", "--frame", "1", stem + ".ppm"]
+        start = time.monotonic()
+        try:
+            done = subprocess.run(args, capture_output=True, text=True, errors="replace", env=env,
+                                  timeout=REAL_SECONDS * 4)
+        except subprocess.TimeoutExpired:
+            runner.fail("%s: the replay did not end in %d s" % (name, REAL_SECONDS * 4))
+            continue
+        seconds = time.monotonic() - start
+        if runner.report:
+            runner.say("%-34s %-40s %6.2f s" % (name[:34], "replay --frame 1 (host threads)", seconds))
+        text = done.stdout + done.stderr
+        if done.returncode != 0 or "ERROR: " in text or not os.path.exists(stem + ".ppm"):
+            runner.fail("%s: not drawn (exit %d)\n%s" % (name, done.returncode, text[-800:]))
+        elif seconds > REAL_SECONDS:
+            runner.fail("%s: drawn in %.1f s, more than %d" % (name, seconds, REAL_SECONDS))
 
 
 def main(argv):
@@ -455,6 +592,11 @@ def main(argv):
         if "--work" in argv:
             work = argv[argv.index("--work") + 1]
             os.makedirs(work, exist_ok=True)
+        # One thread of the host renderer: a run's processor time is its time, and a draw's bound (what
+        # the host runs in a while) is what one thread runs. The host's speed is measured into the work
+        # folder, not taken from the user's cache.
+        os.environ["LP_NUM_THREADS"] = "1"
+        os.environ["XDG_CACHE_HOME"] = os.path.join(work, "cache")
         runner = Runner(bin_dir, source_dir, work, "--report" in argv)
         for scene in sorted({CASES[n][0] for n in names}):
             runner.record(scene)
@@ -462,6 +604,8 @@ def main(argv):
             list(pool.map(runner.check, names))
         if "--cases" not in argv and names[:1] == list(CASES)[:1]:  # once: in the first shard
             check_bound_option(runner)
+        if ("--cases" not in argv and list(CASES)[1] in names[:2]) or "--real" in argv:  # once: the second shard
+            check_real_draws(runner)
         print("%d failures" % len(runner.failures))
         return min(len(runner.failures), 100)
 
