@@ -122,8 +122,21 @@ public:
     }
 
     // The offset of a loop's keyword the front end places at `loop` (lines from 1; its column
-    // counted from 0 or 1): the for, while or do on that line nearest the column.
+    // counted from 0 or 1): the for or while on that line nearest the column; for a do loop, placed
+    // at the while that ends it, the do whose statement that while ends.
     size_t Keyword(SShaderLoop loop) const
+    {
+        const size_t at = Nearest(loop);
+        if (!loop.tail || at == kNone)
+            return at;
+        for (size_t i = 0; i < at; ++i)
+            if (Word(i, "do") && Skip(Statement(i + 2)) == at)
+                return i;
+        return kNone;
+    }
+
+private:
+    size_t Nearest(SShaderLoop loop) const
     {
         size_t start = 0;
         for (uint32_t line = 1; line < loop.line && start != kNone; ++line)
@@ -133,7 +146,7 @@ public:
         const size_t end = std::min(m_text.find('\n', start), m_text.size());
         size_t best = kNone, distance = kNone;
         for (size_t i = start; i < end; ++i)
-            if (Word(i, "for") || Word(i, "while") || Word(i, "do")) {
+            if ((Word(i, "for") && !loop.tail) || Word(i, "while")) {
                 const size_t column = i - start + 1;
                 const size_t d = column > loop.column ? column - loop.column : loop.column - column;
                 if (d < distance)
@@ -142,7 +155,6 @@ public:
         return best;
     }
 
-private:
     bool LineStart(size_t at) const
     {
         while (at > 0 && (m_text[at - 1] == ' ' || m_text[at - 1] == '\t'))

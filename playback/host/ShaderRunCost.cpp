@@ -288,9 +288,9 @@ private:
         std::vector<std::span<TIntermNode* const>>& m_stack;
     };
 
-    void Unbounded(const glslang::TSourceLoc& at)
+    void Unbounded(const glslang::TSourceLoc& at, bool tail = false)
     {
-        const SShaderLoop loop{uint32_t(std::max(at.line, 1)), uint32_t(std::max(at.column, 0))};
+        const SShaderLoop loop{uint32_t(std::max(at.line, 1)), uint32_t(std::max(at.column, 0)), tail};
         if (std::find_if(m_unbounded.begin(), m_unbounded.end(), [&](const SShaderLoop& l) {
                 return l.line == loop.line && l.column == loop.column;
             }) == m_unbounded.end())
@@ -548,7 +548,7 @@ private:
     {
         const std::optional<double> turns = Turns(loop);
         if (!turns)
-            Unbounded(loop.getLoc());
+            Unbounded(loop.getLoc(), !loop.testFirst());
         const SBarrier barrier(m_before);
         const double test = Cost(loop.getTest());
         const double turn = 1 + test + Cost(loop.getBody()) + Cost(loop.getTerminal());

@@ -22,11 +22,13 @@
 #include <string_view>
 #include <vector>
 
-// Where a loop (its for, while or do) or a call lies in a source, as the front end counts.
+// Where a loop lies in a source, as the front end counts: its for or while, or the while that ends a
+// do loop (`tail`). A call back to a function being run is noted the same way.
 struct SShaderLoop
 {
     uint32_t line = 0;
     uint32_t column = 0;
+    bool tail = false;
 };
 
 struct SShaderRun

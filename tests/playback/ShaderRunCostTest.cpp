@@ -3,6 +3,7 @@
 // compute, branches by the costlier one. Shaders of real applications have a bound and stay within
 // it over a 1920 x 1080 target; short sources built to run for minutes are over it at 512 x 512.
 #include "host/HostSpeed.h"
+#include "host/ShaderLoopGuard.h"
 #include "host/ShaderRunCost.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,31 @@ TEST(ShaderRunCost, LoopsWithoutACounterHaveNoBound)
                                   true)
                   .find("its fragment shader has a loop at line 12 whose turns cannot be bounded"),
               std::string::npos);
+}
+
+// Loops without a counter get one in the source the host compiles, however they are nested or
+// written (a do, a for without braces, a body of one statement); the source then has a bound.
+TEST(ShaderRunCost, GivesLoopsWithoutACounterOne)
+{
+    const std::string source = Fragment(
+        "float f(float x) { int n = 0; do x += sin(x); while (x < vf && ++n < k); return x; }",
+        "float v = a;\nfor (int i = 0; i < k; i++)\n  for (int j = 0; j < int(vf); j++) /* a blur */ v += f(v);\n"
+        "while (v < 1.0) { v += a; if (v > 0.5) { continue; } }\ngl_FragColor = vec4(v);");
+    const SGuardedSource guarded = GuardedShaderSource(source, true);
+    EXPECT_EQ(guarded.lines, (std::vector<uint32_t>{8, 12, 13, 14})) << guarded.source;
+    const SShaderRun run = ShaderRun(guarded.source, true);
+    ASSERT_TRUE(run.Bounded()) << guarded.source;
+    // The nested loops cost some 256 x 256 turns of the function's own 256.
+    EXPECT_GT(run.operations, 256.0 * 256 * 256 * 32);
+    // Sources whose loops have a bound, or that the counter cannot be put in, are handed over as given.
+    const std::string counted = Fragment("", "float v = a;\nfor (int i = 0; i < 4; i++) v += a;\ngl_FragColor = vec4(v);");
+    EXPECT_EQ(GuardedShaderSource(counted, true).source, counted);
+    const std::string macro = Fragment("#define LOOP for (int i = 0; i < k; i++)\n",
+                                       "float v = a;\nLOOP v += a;\ngl_FragColor = vec4(v);");
+    const SGuardedSource unguarded = GuardedShaderSource(macro, true);
+    EXPECT_EQ(unguarded.source, macro);
+    EXPECT_TRUE(unguarded.lines.empty());
+    EXPECT_FALSE(ShaderRun(unguarded.source, true).Bounded());
 }
 
 // A statement costs what it computes; a branch what its costlier side does.
