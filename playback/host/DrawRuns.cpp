@@ -7,12 +7,12 @@
 #include "ShaderLoopGuard.h"
 #include "ShaderRunCost.h"
 #include "Playback.h"
-#include "data/TraceData.h"
 
 #include <GLES2/gl2.h>
 #include <GLES3/gl31.h>  // the level size queries of glGetTexLevelParameteriv
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -274,17 +274,16 @@ bool DrawRunsFit(SEs2Host& gl, SRefusedCall call, const CPlayback& playback, uin
                    .c_str());
         return false;
     }
-    // The draws of a frame share the bound: what those before in the frame take is kept.
+    // The draws of a frame share the bound: what those before in the frame take is kept. A frame
+    // ends at its eglSwapBuffers, an EGL call, which sets the frame of the EGL call played last.
     static struct
     {
-        const void* trace = nullptr;
-        int32_t frame = -1;
+        const void* playback = nullptr;
+        uint32_t frame = UINT32_MAX;
         double seconds = 0;
     } spent;
-    const void* trace = playback.Trace();
-    const int32_t frame = playback.Trace() ? playback.Trace()->GetCurrentFrameNumber() : 0;
-    if (spent.trace != trace || spent.frame != frame)
-        spent = {trace, frame, 0};
+    if (spent.playback != &playback || spent.frame != playback.CallFrame())
+        spent = {&playback, playback.CallFrame(), 0};
     const double perSecond = HostOperationsPerSecond(gl);
     const double seconds = total() / perSecond;
     if (spent.seconds + seconds <= kFrameSeconds) {
