@@ -9,6 +9,10 @@
 namespace {
 
 constexpr size_t kNone = std::string::npos;
+// Each loop given a counter, and each do tried for a do loop's start, reads the source once more:
+// past these a source is handed over as given (its draws refused).
+constexpr size_t kMostGuarded = 64;
+constexpr uint32_t kMostDoTried = 16;
 
 bool IsNameChar(char c)
 {
@@ -129,9 +133,15 @@ public:
         const size_t at = Nearest(loop);
         if (!loop.tail || at == kNone)
             return at;
-        for (size_t i = 0; i < at; ++i)
-            if (Word(i, "do") && Skip(Statement(i + 2)) == at)
-                return i;
+        // The nearest do words before it (a do within the loop's body comes after the loop's own);
+        // a few, as each is read to its end.
+        uint32_t tried = 0;
+        for (size_t i = at; i-- > 0 && tried < kMostDoTried;)
+            if (Word(i, "do")) {
+                ++tried;
+                if (Skip(Statement(i + 2)) == at)
+                    return i;
+            }
         return kNone;
     }
 
@@ -206,7 +216,7 @@ SGuardedSource GuardedShaderSource(std::string_view source, bool fragment)
 {
     const SShaderRun run = ShaderRun(source, fragment);
     SGuardedSource guarded{std::string(source), {}};
-    if (!run.unread.empty() || run.unbounded.empty())
+    if (!run.unread.empty() || run.unbounded.empty() || run.unbounded.size() > kMostGuarded)
         return guarded;
     std::vector<size_t> keywords;
     for (const SShaderLoop& loop : run.unbounded) {

@@ -49,7 +49,7 @@ SShaderRun ShaderRun(std::string_view source, bool fragment);
 // take the host at most kFrameSeconds together (a frame of a real application takes a few; a draw
 // the estimate puts at twice what it takes still ends in half a minute). A host that answers no
 // measurement runs kAssumedOperationsPerSecond.
-inline constexpr double kFrameSeconds = 8;
+inline constexpr double kFrameSeconds = 5;
 inline constexpr double kAssumedOperationsPerSecond = 5e9;
 // The bound analysis option 103 sets, in millions of operations; 0: the host's speed sets it.
 inline constexpr uint32_t kDrawRunMillions = 0;

@@ -215,10 +215,10 @@ TEST(ShaderRunCost, RealShadersStayWithinTheBoundAndCostlySourcesPassIt)
         EXPECT_GT(DrawRunOperations(run, 512 * 512, 4, 6), bound) << source << ": " << run << " a pixel";
         EXPECT_LT(DrawRunOperations(run, 8 * 8, 4, 6), bound) << source;  // a small draw of it passes
     }
-    const std::string why = DrawRunRefusal(130050, 512 * 512, 4, 6, 1.6e9, 2e8, 2.5);
+    const std::string why = DrawRunRefusal(130050, 512 * 512, 4, 6, 1e9, 2e8, 2.5);
     EXPECT_NE(why.find("would run 3.41e+10 operations (130050 a pixel over 262144 pixels"), std::string::npos) << why;
-    EXPECT_NE(why.find("some 170 s on this host, which runs 2e+08 a second; the draws of a frame may take 8 s "
-                       "(1.6e+09), and those before it in this frame take 2.5 s"),
+    EXPECT_NE(why.find("some 170 s on this host, which runs 2e+08 a second; the draws of a frame may take 5 s "
+                       "(1e+09), and those before it in this frame take 2.5 s"),
               std::string::npos)
         << why;
 }
