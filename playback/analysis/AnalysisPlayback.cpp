@@ -1,5 +1,6 @@
 #include "AnalysisPlayback.h"
 #include "CoverCheck.h"
+#include "HostImages.h"
 
 #include "Diagnostics.h"
 #include "egl/EglCurrent.h"
@@ -525,6 +526,29 @@ bool CAnalysisPlayback::ReadFrameBuffer()
         m_readFromSurface = false;
     }
     return true;
+}
+
+bool CAnalysisPlayback::ReadSwappedFrame()
+{
+    const int api = HostCurrentContext() ? HostCurrentClientVersion() : 0;
+    if (api != kEsVersion1 && api != kEsVersion2)
+        return ReadFrameBuffer();
+    SEs2Host& gl = *SEs2Host::Instance();
+    for (int i = 0; i < 8 && XQF_HOST(gl, glGetError)() != GL_NO_ERROR; ++i) {
+    }
+    // The binding's enum is the same under GL_OES_framebuffer_object; an ES 1.1 context without it
+    // answers with an error, and has none bound.
+    GLint framebuffer = 0;
+    XQF_HOST(gl, glGetIntegerv)(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    if (XQF_HOST(gl, glGetError)() != GL_NO_ERROR)
+        framebuffer = 0;
+    const SImageFramebuffers fbo = framebuffer ? ImageFramebuffers(uint8_t(api)) : SImageFramebuffers{};
+    if (!fbo.bind)
+        return ReadFrameBuffer();
+    fbo.bind(GL_FRAMEBUFFER, 0);
+    const bool read = ReadFrameBuffer();
+    fbo.bind(GL_FRAMEBUFFER, GLuint(framebuffer));
+    return read;
 }
 
 bool CAnalysisPlayback::SurfaceHoldsTheFrame() const

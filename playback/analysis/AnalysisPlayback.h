@@ -85,6 +85,10 @@ public:
     // and an image of zeros, when the surface's size now is not the frame's (the size it had at
     // make-current) or not the size its window was made for: the pixels read would not be the frame.
     bool ReadFrameBuffer();
+    // Reads the frame as its eglSwapBuffers shows it: the surface, whatever framebuffer object the
+    // frame's calls left bound after their last draw (it is bound again after the read); otherwise
+    // as ReadFrameBuffer.
+    bool ReadSwappedFrame();
     // The read-back as RGB, packed from the RGBA one on the first ask after a read.
     bool GetFrameBuffer(uint8_t** rgb, uint32_t* width, uint32_t* height);
     // The read-back as read (RGBA): a viewer converting it to its own format skips the RGB packing.

@@ -1,6 +1,7 @@
 // replay FILE --frame N [--from-start] OUT.ppm: restores frame N's recorded state on the host
 // library, plays the frame's calls up to its eglSwapBuffers (error checks on), reads the frame back
-// and writes it as a binary PPM (RGB, top row first). With --from-start nothing is restored: every
+// as the swap shows it (the surface, whatever framebuffer object is bound) and writes it as a binary
+// PPM (RGB, top row first). With --from-start nothing is restored: every
 // call from the trace's first up to frame N's eglSwapBuffers is played. Prints result=1 when every
 // call played and the frame was read from a surface of its size (0 otherwise; the image is written
 // all the same once the pass is in frame N), width= and height=. A pass that stopped before frame N
@@ -73,7 +74,7 @@ int Run(const std::vector<std::string>& args)
         }
         reached = !playback.RestoreFailed() && (stoppedAt == 0 || stoppedAt > playback.FirstCall());
         if (reached) {
-            if (!playback.ReadFrameBuffer())
+            if (!playback.ReadSwappedFrame())
                 result = 0;
             playback.GetFrameBuffer(&rgb, &width, &height);
         }

@@ -396,12 +396,21 @@ void CRecorder::SwapBuffers(EGLSurface surface)
     for (const auto& [s, size] : m_surfaceSizes)
         if (s == surface)
             std::tie(width, height) = size;
+    // The frame's image is the surface's, whatever framebuffer object the scene left bound.
+    GLint bound = 0;
+    if (m_api == kEsVersion2 && m_current != EGL_NO_SURFACE) {
+        XQF_HOST(m_mesa.gl, glGetIntegerv)(GL_FRAMEBUFFER_BINDING, &bound);
+        if (bound)
+            XQF_HOST(m_mesa.gl, glBindFramebuffer)(GL_FRAMEBUFFER, 0);
+    }
     if (!m_frameRead && !Quiet())
         ReadBack(width, height);
     if (Quiet() && m_variants.quietReadBack) {
         std::vector<uint8_t> rgba;
         ReadFrame(width, height, rgba);
     }
+    if (bound)
+        XQF_HOST(m_mesa.gl, glBindFramebuffer)(GL_FRAMEBUFFER, GLuint(bound));
     XQF_HOST(m_mesa.egl, eglSwapBuffers)(m_mesa.display, surface);
     const std::string image = m_scene + ".f" + std::to_string(m_frame) + ".ppm";
     LogEgl(EGL_ID(eglSwapBuffers), "eglSwapBuffers",
