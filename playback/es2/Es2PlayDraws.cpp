@@ -13,6 +13,9 @@
 
 #include <GLES3/gl3.h> // GL_HALF_FLOAT, a vertex type the host takes
 
+#include <algorithm>
+#include <vector>
+
 namespace es2play {
 
 namespace {
@@ -70,6 +73,33 @@ bool VerticesRead(SPlay& p, bool elements, GLuint elementBuffer, uint64_t& verti
     return true;
 }
 
+// Whether the program in use on the host reads attribute i: a linked program with an active
+// attribute (a matrix takes a location per column) there. True without a linked program in use, as
+// every enabled array is then taken as read.
+bool ProgramReadsAttribute(SPlay& p, GLuint i)
+{
+    const GLuint program = GLuint(HostInt(p.gl, GL_CURRENT_PROGRAM));
+    GLint linked = 0, count = 0, longest = 0;
+    if (program != 0)
+        XQF_HOST(p.gl, glGetProgramiv)(program, GL_LINK_STATUS, &linked);
+    if (!linked)
+        return true;
+    XQF_HOST(p.gl, glGetProgramiv)(program, GL_ACTIVE_ATTRIBUTES, &count);
+    XQF_HOST(p.gl, glGetProgramiv)(program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &longest);
+    std::vector<char> name(size_t(std::max(longest, 1)) + 1);
+    for (GLint k = 0; k < count; ++k) {
+        GLint size = 0;
+        GLenum type = 0;
+        name[0] = 0;
+        XQF_HOST(p.gl, glGetActiveAttrib)(program, GLuint(k), GLsizei(name.size()), nullptr, &size, &type, name.data());
+        const GLint location = XQF_HOST(p.gl, glGetAttribLocation)(program, name.data());
+        const GLint columns = type == GL_FLOAT_MAT2 ? 2 : type == GL_FLOAT_MAT3 ? 3 : type == GL_FLOAT_MAT4 ? 4 : 1;
+        if (location >= 0 && GLint(i) >= location && GLint(i) < location + columns)
+            return true;
+    }
+    return false;
+}
+
 // Whether attribute i, read from host buffer `buffer`, holds the vertices the draw reads. The
 // vertices are counted once per draw (`counted`), and for an indexed draw only when the buffer
 // cannot hold every vertex its index type addresses. The array-buffer binding is left as `bound`.
@@ -94,7 +124,12 @@ bool BufferArrayFits(SPlay& p, bool elements, GLuint elementBuffer, GLuint i, GL
         if (!VerticesRead(p, elements, elementBuffer, vertices))
             return false;
     }
-    return ArrayReadFits(p, ArrayReadEnd(offset, recordedStride, element, vertices), held);
+    const uint64_t end = ArrayReadEnd(offset, recordedStride, element, vertices);
+    // An array left on that the program does not read is not fetched: its buffer may be shorter
+    // (a program's arrays of an earlier mesh). Asked only then, off the common path.
+    if (end > held && !ProgramReadsAttribute(p, i))
+        return true;
+    return ArrayReadFits(p, end, held);
 }
 
 // The attributes a draw may read: those below the last one given a pointer in this context, within
