@@ -904,8 +904,27 @@ bool Scissor(CGenerator& g)
     Switch(g, GL_SCISSOR_TEST, g.C().scissorTest);
     if (!g.C().scissorTest)
         return true;
-    const GLint x = GLint(g.rng.Below(24)), y = GLint(g.rng.Below(24));
-    GL(glScissor)(x, y, GLsizei(4 + g.rng.Below(28)), GLsizei(4 + g.rng.Below(28)));
+    // Now and then (kind "boxes") an empty box (a clip rectangle with nothing in it), a pixel, or
+    // one past the target on every side.
+    const GLsizei side = g.TargetSide();
+    switch (g.rng.Below(100 * 100) < 40 * KindWeight("boxes") ? 1 + g.rng.Below(3) : 0) {
+    case 1:
+        if (g.rng.Chance(50))
+            GL(glScissor)(0, 0, 0, 0);
+        else
+            GL(glScissor)(GLint(g.rng.Below(24)), GLint(g.rng.Below(24)), GLsizei(g.rng.Below(2) * 8), 0);
+        break;
+    case 2: GL(glScissor)(GLint(g.rng.Below(uint32_t(side))), GLint(g.rng.Below(uint32_t(side))), 1, 1); break;
+    case 3: {
+        const GLint x = -GLint(g.rng.Below(8)), y = -GLint(g.rng.Below(8));
+        GL(glScissor)(x, y, GLsizei(side - x + GLint(g.rng.Below(16))), GLsizei(side - y + GLint(g.rng.Below(16))));
+        break;
+    }
+    default: {
+        const GLint x = GLint(g.rng.Below(24)), y = GLint(g.rng.Below(24));
+        GL(glScissor)(x, y, GLsizei(4 + g.rng.Below(28)), GLsizei(4 + g.rng.Below(28)));
+    }
+    }
     return true;
 }
 
@@ -1102,16 +1121,36 @@ bool Raster(CGenerator& g)
     return true;
 }
 
-// A viewport of part of the target, for the draws up to the next change of target.
+// A viewport for the draws up to the next change of target: part of the target, or one programs
+// give at times (kind "boxes"): empty (a window made small), a pixel or two, or past the target on
+// every side (a view zoomed in).
 bool PartViewport(CGenerator& g)
 {
     CRecorder& r = g.r;
     const GLsizei side = g.TargetSide();
     int* v = g.C().viewport;
-    v[0] = int(g.rng.Below(uint32_t(side / 2)));
-    v[1] = int(g.rng.Below(uint32_t(side / 2)));
-    v[2] = 1 + int(g.rng.Below(uint32_t(side)));
-    v[3] = 1 + int(g.rng.Below(uint32_t(side)));
+    const uint32_t odd = g.rng.Below(100 * 100) < 40 * KindWeight("boxes") ? 1 + g.rng.Below(3) : 0;
+    if (odd == 1) {
+        v[0] = int(g.rng.Below(uint32_t(side)));
+        v[1] = int(g.rng.Below(uint32_t(side)));
+        v[2] = g.rng.Chance(50) ? 0 : int(g.rng.Below(uint32_t(side)));
+        v[3] = v[2] ? 0 : int(g.rng.Below(uint32_t(side)));
+    } else if (odd == 2) {
+        v[0] = int(g.rng.Below(uint32_t(side)));
+        v[1] = int(g.rng.Below(uint32_t(side)));
+        v[2] = 1 + int(g.rng.Below(2));
+        v[3] = 1 + int(g.rng.Below(2));
+    } else if (odd == 3) {
+        v[0] = -int(g.rng.Below(uint32_t(side)));
+        v[1] = -int(g.rng.Below(uint32_t(side)));
+        v[2] = side - v[0] + int(g.rng.Below(uint32_t(side)));
+        v[3] = side - v[1] + int(g.rng.Below(uint32_t(side)));
+    } else {
+        v[0] = int(g.rng.Below(uint32_t(side / 2)));
+        v[1] = int(g.rng.Below(uint32_t(side / 2)));
+        v[2] = 1 + int(g.rng.Below(uint32_t(side)));
+        v[3] = 1 + int(g.rng.Below(uint32_t(side)));
+    }
     GL(glViewport)(v[0], v[1], v[2], v[3]);
     return true;
 }
@@ -1300,6 +1339,151 @@ bool DrawElementsAction(CGenerator& g)
     return drawn;
 }
 
+// ---- meshes ----
+
+int TypeBytes(GLenum type)
+{
+    return type == GL_FLOAT || type == GL_FIXED ? 4 : type == GL_SHORT || type == GL_UNSIGNED_SHORT ? 2 : 1;
+}
+
+// One component of `type` holding v (in -1..1; 0..1 for a colour) as the draw reads it back:
+// integers normalised, fixed point in 16.16.
+void PutComponent(std::vector<uint8_t>& bytes, size_t at, GLenum type, float v)
+{
+    int32_t i = 0;
+    switch (type) {
+    case GL_FLOAT: std::memcpy(&bytes[at], &v, 4); return;
+    case GL_FIXED: i = int32_t(v * 65536.0f); std::memcpy(&bytes[at], &i, 4); return;
+    case GL_SHORT: {
+        const int16_t h = int16_t(v * 32767.0f);
+        std::memcpy(&bytes[at], &h, 2);
+        return;
+    }
+    case GL_UNSIGNED_SHORT: {
+        const uint16_t h = uint16_t(v * 65535.0f);
+        std::memcpy(&bytes[at], &h, 2);
+        return;
+    }
+    case GL_BYTE: bytes[at] = uint8_t(int8_t(v * 127.0f)); return;
+    default: bytes[at] = uint8_t(v * 255.0f);
+    }
+}
+
+// A mesh made: its vertices interleaved in a new buffer after a few bytes of something else, its
+// indices (at times) in an element array buffer of its own after a few others.
+GLuint MakeMesh(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    SShareGroup::SMesh m;
+    static const GLenum positionTypes[] = {GL_FLOAT, GL_FIXED, GL_SHORT, GL_BYTE};
+    static const GLenum colourTypes[] = {GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT, GL_FLOAT};
+    m.type = positionTypes[g.rng.Below(4)];
+    m.size = 2 + GLint(g.rng.Below(3));
+    m.normalized = GLboolean(m.type == GL_SHORT || m.type == GL_BYTE);
+    m.colourType = colourTypes[g.rng.Below(3)];
+    m.colourSize = 3 + GLint(g.rng.Below(2));
+    const auto aligned = [](GLsizei n) { return (n + 3) / 4 * 4; };
+    m.colourOffset = aligned(m.size * TypeBytes(m.type));
+    m.stride = aligned(m.colourOffset + m.colourSize * TypeBytes(m.colourType)) + 4 * GLsizei(g.rng.Below(2));
+    m.offset = 4 * GLsizei(g.rng.Below(3));
+    m.vertices = 4 + GLsizei(g.rng.Below(9));
+    std::vector<uint8_t> bytes(size_t(m.offset + m.stride * m.vertices), 0xA5);
+    for (GLsizei v = 0; v < m.vertices; ++v) {
+        const size_t at = size_t(m.offset + v * m.stride);
+        for (GLint c = 0; c < m.size; ++c)
+            PutComponent(bytes, at + size_t(c * TypeBytes(m.type)), m.type,
+                         c < 2 ? 1.8f * g.rng.Unit() - 0.9f : c == 2 ? 1.6f * g.rng.Unit() - 0.8f : 1.0f);
+        for (GLint c = 0; c < m.colourSize; ++c)
+            PutComponent(bytes, at + size_t(m.colourOffset + c * TypeBytes(m.colourType)), m.colourType,
+                         c < 3 ? g.rng.Unit() : 0.4f + 0.6f * g.rng.Unit());
+    }
+    GLuint name = 0;
+    GL(glGenBuffers)(1, Array<GLuint>{&name, 1, "buffer"});
+    r.BindBuffer(GL_ARRAY_BUFFER, name);
+    g.C().arrayBuffer = name;
+    GL(glBufferData)(GLenum(GL_ARRAY_BUFFER), GLsizeiptr(bytes.size()), Bytes{bytes.data(), bytes.size()},
+                     GLenum(GL_STATIC_DRAW));
+    m.count = m.vertices;
+    if (g.rng.Chance(50)) {
+        m.indexType = g.rng.Chance(50) ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT;
+        m.count = 3 + GLsizei(g.rng.Below(uint32_t(2 * m.vertices)));
+        const int size = m.indexType == GL_UNSIGNED_BYTE ? 1 : 2;
+        m.indexOffset = size * GLsizei(g.rng.Below(4));
+        std::vector<uint8_t> indices(size_t(m.indexOffset + size * m.count), 0);
+        for (GLsizei i = 0; i < m.count; ++i) {
+            const uint16_t index = uint16_t(g.rng.Below(uint32_t(m.vertices)));
+            std::memcpy(&indices[size_t(m.indexOffset + i * size)], &index, size_t(size));
+        }
+        GL(glGenBuffers)(1, Array<GLuint>{&m.indices, 1, "buffer"});
+        r.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+        GL(glBufferData)(GLenum(GL_ELEMENT_ARRAY_BUFFER), GLsizeiptr(indices.size()),
+                         Bytes{indices.data(), indices.size()}, GLenum(GL_STATIC_DRAW));
+        r.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    g.S().meshes[name] = m;
+    return name;
+}
+
+// A mesh drawn (made first at times) as a strip, a fan, lines, a line strip or loop, points or
+// triangles, from arrays or from its indices, through a colour program that reads its position as
+// attribute 0 and its colour as attribute 1; a generic array no program reads left on at times (or
+// one left so switched off). Attribute 1 is switched off after: the other draws give its value.
+bool MeshDraw(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    if (!g.TargetUsable())
+        return false;
+    SContextState& c = g.C();
+    if (c.vertexArray) {
+        r.BindVertexArray(0);  // the element array binding and the arrays left on are the default object's
+        c.vertexArray = 0;
+    }
+    auto& meshes = g.S().meshes;
+    const GLuint name = meshes.empty() || g.rng.Chance(35) ? MakeMesh(g) : g.rng.PickKey(meshes);
+    const SShareGroup::SMesh m = meshes[name];
+    const ESource kind = g.rng.Chance(50) ? ESource::ColourFragment : ESource::SwappedFragment;
+    GLuint program = g.ProgramOf(kind);
+    if (!program)
+        program = MakeProgram(g, kind);
+    g.UseProgram(program);
+    c.shaderCopies.insert(program);
+    c.lastDrawn = program;
+    if (c.uniformsElsewhere != program)
+        c.uniformsElsewhere = 0;
+    r.BindBuffer(GL_ARRAY_BUFFER, name);
+    c.arrayBuffer = name;
+    r.VertexAttribPointer(0, m.size, m.type, m.normalized, m.stride, reinterpret_cast<const void*>(uintptr_t(m.offset)));
+    r.EnableVertexAttribArray(0);
+    r.VertexAttribPointer(1, m.colourSize, m.colourType, GL_TRUE, m.stride,
+                          reinterpret_cast<const void*>(uintptr_t(m.offset + m.colourOffset)));
+    r.EnableVertexAttribArray(1);
+    if (!c.looseArrays.empty() && g.rng.Chance(30)) {
+        const GLuint index = g.rng.PickKey(c.looseArrays);
+        r.DisableVertexAttribArray(index);
+        c.looseArrays.erase(index);
+    } else if (g.rng.Chance(25)) {
+        const GLuint index = 2 + g.rng.Below(6);
+        r.VertexAttribPointer(index, 4, GL_UNSIGNED_BYTE, GL_TRUE, m.stride,
+                              reinterpret_cast<const void*>(uintptr_t(m.offset + m.colourOffset)));
+        r.EnableVertexAttribArray(index);
+        c.looseArrays[index] = name;
+    }
+    static const GLenum modes[] = {GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_LINES,    GL_LINE_STRIP,
+                                   GL_LINE_LOOP,      GL_POINTS,       GL_TRIANGLES};
+    const GLenum mode = modes[g.rng.Below(7)];
+    if (m.indices) {
+        r.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+        r.DrawElements(mode, m.count, m.indexType, reinterpret_cast<const void*>(uintptr_t(m.indexOffset)));
+        r.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    } else {
+        const GLint first = GLint(g.rng.Below(2));
+        r.DrawArrays(mode, first, m.vertices - first);
+    }
+    r.DisableVertexAttribArray(1);
+    MarkWritten(g, true);
+    return true;
+}
+
 // EGL's other calls: the swap interval, the waits, and the pbuffer destroyed while another surface
 // is current (made again when a frame next wants it).
 bool EglCalls(CGenerator& g)
@@ -1449,6 +1633,8 @@ void CGenerator::Target(GLuint framebuffer)
     }
     const GLsizei side = TargetSide();
     const int* v = C().viewport;
+    if (framebuffer == 0 && keepViewport && v[0] != -1)
+        return;
     if (v[0] != 0 || v[1] != 0 || v[2] != side || v[3] != side) {
         GL(glViewport)(0, 0, side, side);
         C().viewport[0] = C().viewport[1] = 0;
@@ -1506,6 +1692,13 @@ void CGenerator::ProgramReleased(GLuint program, bool deleted)
 void CGenerator::MadeCurrent()
 {
     SContextState& c = C();
+    if (!c.boxesSet && !Surfaceless()) {
+        // GL gives a context's viewport and scissor box its draw surface's size at its first
+        // make-current with one.
+        c.boxesSet = true;
+        c.viewport[0] = c.viewport[1] = 0;
+        c.viewport[2] = c.viewport[3] = SurfaceSide();
+    }
     Reattach(*this);
     if (!c.settle || Surfaceless())
         return;
@@ -2103,6 +2296,7 @@ const std::vector<SAction>& Actions()
         {"contexts", "destroy-context", 1, &DestroyContext},
         {"draws", "draw-elements", 3, &DrawElementsAction},
         {"egl", "egl-calls", 2, &EglCalls},
+        {"meshes", "mesh-draw", 5, &MeshDraw},
     };
     static const std::vector<SAction> all = [] {
         std::vector<SAction> both = actions;

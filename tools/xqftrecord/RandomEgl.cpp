@@ -197,6 +197,25 @@ bool EmptyMultiDraw(CGenerator& g)
     return true;
 }
 
+// The window destroyed while another surface is current and made again at the same native window
+// with another side, as a program does when its window is resized: the contexts made current on it
+// before keep the boxes GL gave them then.
+bool RemakeWindow(CGenerator& g)
+{
+    SModel& m = g.m;
+    if (m.current == m.window)
+        return false;
+    g.r.DestroySurface(m.window);
+    static const GLsizei sides[] = {32, 33, 31, 37, 45, 40, 26};
+    GLsizei side = sides[g.rng.Below(7)];
+    if (side == m.windowSide)
+        side += 3;
+    m.windowSide = side;
+    m.window = g.r.CreateWindowSurface(0x55, uint32_t(side), uint32_t(side));
+    m.windowDrawn = false;
+    return true;
+}
+
 } // namespace
 
 void TerminateDisplay(CGenerator& g)
@@ -215,6 +234,7 @@ const std::vector<SAction>& EglActions()
         {"egl", "release-thread", 1, &ReleaseThread},
         {"shaders", "program-query", 1, &ProgramQuery},
         {"draws", "empty-multi-draw", 1, &EmptyMultiDraw},
+        {"egl", "remake-window", 2, &RemakeWindow},
     };
     return actions;
 }

@@ -31,8 +31,11 @@ void FixedTarget(CGenerator& g, GLuint framebuffer)
     if (s.framebuffer != framebuffer || g.rng.Chance(10))
         REC_EXT(r, glBindFramebufferOES, BindObject)(kFramebuffer, Name{"framebuffer", framebuffer});
     s.framebuffer = framebuffer;
+    if (framebuffer == 0 && g.keepViewport && s.viewportSide >= 0)
+        return;  // the window drawn through the viewport the context holds
     const GLsizei side = framebuffer ? 16 : g.m.windowSide;
     GL1(glViewport)(0, 0, side, side);
+    s.viewportSide = side;
 }
 
 void UsableTarget(CGenerator& g)
@@ -523,7 +526,7 @@ bool Lights(CGenerator& g)
     CRecorder& r = g.r;
     const float diffuse[4] = {g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f};
     const float position[4] = {g.rng.Unit() - 0.5f, g.rng.Unit() - 0.5f, 1.0f, 0.0f};
-    const GLenum light = GL_LIGHT0 + g.rng.Below(2);
+    const GLenum light = GL_LIGHT0 + g.rng.Below(8);
     GL1(glLightfv)(light, GLenum(GL_DIFFUSE), Array<float>{diffuse, 4});
     GL1(glLightfv)(light, GLenum(GL_POSITION), Array<float>{position, 4});
     GL1(glLightf)(light, GLenum(GL_CONSTANT_ATTENUATION), 1.0f + g.rng.Unit());
@@ -555,11 +558,12 @@ bool ClipAndMatrices(CGenerator& g)
 {
     CRecorder& r = g.r;
     const float plane[4] = {g.rng.Unit() - 0.5f, g.rng.Unit() - 0.5f, 0.0f, 1.0f};
-    GL1(glClipPlanef)(GLenum(GL_CLIP_PLANE0 + g.rng.Below(2)), Array<float>{plane, 4});
+    const GLenum clip = GL_CLIP_PLANE0 + g.rng.Below(6);
+    GL1(glClipPlanef)(clip, Array<float>{plane, 4});
     if (g.rng.Chance(50))
-        GL1(glEnable)(GLenum(GL_CLIP_PLANE0));
+        GL1(glEnable)(clip);
     else
-        GL1(glDisable)(GLenum(GL_CLIP_PLANE0));
+        GL1(glDisable)(clip);
     const float attenuation[3] = {1.0f, 0.1f * g.rng.Unit(), 0.0f};
     GL1(glPointParameterfv)(GLenum(GL_POINT_DISTANCE_ATTENUATION), Array<float>{attenuation, 3});
     GL1(glPointParameterf)(GLenum(GL_POINT_SIZE_MAX), 4.0f + 8.0f * g.rng.Unit());
@@ -691,7 +695,12 @@ void StartFixedFrame(CGenerator& g, bool clear)
     if (s.context == EGL_NO_CONTEXT)
         s.context = r.CreateContext(true, EGL_NO_CONTEXT, kEsVersion1);
     r.MakeCurrent(g.m.window, s.context);
-    GL1(glViewport)(0, 0, g.m.windowSide, g.m.windowSide);
+    if (s.viewportSide < 0)
+        s.viewportSide = g.m.windowSide;  // GL's, from the first make-current
+    if (!g.keepViewport) {
+        GL1(glViewport)(0, 0, g.m.windowSide, g.m.windowSide);
+        s.viewportSide = g.m.windowSide;
+    }
     GL1(glMatrixMode)(GLenum(GL_MODELVIEW));
     s.matrixMode = GL_MODELVIEW;
     UnsentState(g);

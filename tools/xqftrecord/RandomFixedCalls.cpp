@@ -412,6 +412,52 @@ bool FixedBufferSubData(CGenerator& g)
     return true;
 }
 
+// A positional light of any of the eight, as a lamp in a scene: its colours, a spot cone aimed
+// somewhere near the view's axis, its attenuation with distance; the material's emission and
+// specular colour; switched on with lighting at times, normals rescaled under a scaled model-view.
+bool SpotLight(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    const GLenum light = GL_LIGHT0 + g.rng.Below(8);
+    const float diffuse[4] = {g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f};
+    const float specular[4] = {g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f};
+    const float position[4] = {g.rng.Unit() - 0.5f, g.rng.Unit() - 0.5f, 0.5f + g.rng.Unit(), 1.0f};
+    const float direction[3] = {0.4f * g.rng.Unit() - 0.2f, 0.4f * g.rng.Unit() - 0.2f, -1.0f};
+    GL1(glLightfv)(light, GLenum(GL_DIFFUSE), Array<float>{diffuse, 4});
+    if (g.rng.Chance(50)) {
+        GL1(glLightfv)(light, GLenum(GL_SPECULAR), Array<float>{specular, 4});
+    } else {
+        const GLfixed fixed[4] = {X(specular[0]), X(specular[1]), X(specular[2]), X(1.0f)};
+        GL1(glLightxv)(light, GLenum(GL_SPECULAR), Array<GLfixed>{fixed, 4});
+    }
+    GL1(glLightfv)(light, GLenum(GL_POSITION), Array<float>{position, 4});
+    GL1(glLightfv)(light, GLenum(GL_SPOT_DIRECTION), Array<float>{direction, 3});
+    GL1(glLightf)(light, GLenum(GL_SPOT_CUTOFF), g.rng.Chance(20) ? 180.0f : 20.0f + 70.0f * g.rng.Unit());
+    GL1(glLightf)(light, GLenum(GL_SPOT_EXPONENT), 64.0f * g.rng.Unit());
+    GL1(glLightf)(light, GLenum(GL_CONSTANT_ATTENUATION), 0.5f + g.rng.Unit());
+    GL1(glLightf)(light, GLenum(GL_LINEAR_ATTENUATION), 0.5f * g.rng.Unit());
+    GL1(glLightx)(light, GLenum(GL_QUADRATIC_ATTENUATION), X(0.3f * g.rng.Unit()));
+    const float emission[4] = {0.3f * g.rng.Unit(), 0.3f * g.rng.Unit(), 0.3f * g.rng.Unit(), 1.0f};
+    GL1(glMaterialfv)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_EMISSION), Array<float>{emission, 4});
+    GL1(glMaterialfv)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_SPECULAR), Array<float>{specular, 4});
+    GL1(glMaterialf)(GLenum(GL_FRONT_AND_BACK), GLenum(GL_SHININESS), 1.0f + 100.0f * g.rng.Unit());
+    if (g.rng.Chance(60)) {
+        Capability(g, GL_LIGHTING, true);
+        Capability(g, light, true);
+    } else {
+        Capability(g, light, false);
+    }
+    if (g.rng.Chance(40) && g.m.fixed.matrixMode == GL_MODELVIEW) {
+        // A uniform scale the rescale takes out of the normals again.
+        Capability(g, GL_RESCALE_NORMAL, true);
+        const float k = 0.7f + 0.6f * g.rng.Unit();
+        GL1(glScalef)(k, k, k);
+    } else if (g.rng.Chance(30)) {
+        Capability(g, GL_RESCALE_NORMAL, false);
+    }
+    return true;
+}
+
 } // namespace
 
 const std::vector<SAction>& FixedCallActions()
@@ -425,6 +471,7 @@ const std::vector<SAction>& FixedCallActions()
         {"es1", "es1-matrix-modes", 2, &MatrixModes},
         {"es1", "es1-hints", 2, &FixedHints},
         {"es1", "es1-buffer-sub-data", 1, &FixedBufferSubData},
+        {"es1", "es1-spot-light", 2, &SpotLight},
     };
     return actions;
 }

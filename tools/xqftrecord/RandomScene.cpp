@@ -33,7 +33,8 @@ bool ParseRandomWeights(const std::string& text, std::string& bad)
         for (const SAction& a : FixedActions())
             known = known || kind == a.kind;
         if (eq == std::string::npos ||
-            !(known || kind == "surfaces" || kind == "lone" || kind == "moves" || kind == "keeps" || kind == "display")) {
+            !(known || kind == "surfaces" || kind == "lone" || kind == "moves" || kind == "keeps" || kind == "display" ||
+                      kind == "boxes")) {
             bad = item;
             return false;
         }
@@ -50,7 +51,8 @@ std::vector<std::string> RandomActionNames()
             names.push_back(a.name);
     for (const char* piece : {"surfaceless-work", "to-pbuffer", "to-window", "es1-frame", "lone-frame", "move-start",
                               "move-show", "lone-stencil-read", "lone-cover", "lone-cube-face", "lone-uploaded",
-                              "lone-prepare", "kept-frame", "partial-clear-frame", "es1-kept-frame", "terminate"})
+                              "lone-prepare", "kept-frame", "partial-clear-frame", "es1-kept-frame", "terminate",
+                              "to-window2", "to-pbuffer2", "viewport-kept-frame", "framebuffer-bound-swap"})
         names.push_back(piece);
     return names;
 }
@@ -58,10 +60,13 @@ std::vector<std::string> RandomActionNames()
 void randomscene::OpenDisplay(CGenerator& g)
 {
     CRecorder& r = g.r;
-    const GLsizei windowSide = g.m.windowSide, pbufferSide = g.m.pbufferSide;
+    const GLsizei windowSide = g.m.windowSide, pbufferSide = g.m.pbufferSide, window2Side = g.m.window2Side,
+                  pbuffer2Side = g.m.pbuffer2Side;
     g.m = SModel{};
     g.m.windowSide = windowSide;
     g.m.pbufferSide = pbufferSide;
+    g.m.window2Side = window2Side;
+    g.m.pbuffer2Side = pbuffer2Side;
     g.m.surfaceless = r.OffersSurfaceless();
     g.m.es1 = r.OffersEs1();
     g.m.groups.resize(2);
@@ -75,14 +80,14 @@ void randomscene::OpenDisplay(CGenerator& g)
     g.Target(0);
 }
 
-namespace {
-
-uint32_t KindWeight(const char* kind)
+uint32_t randomscene::KindWeight(const char* kind)
 {
     const auto& w = RandomOptions().weights;
     const auto it = w.find(kind);
     return it == w.end() ? 100 : it->second;
 }
+
+namespace {
 
 bool Dropped(uint32_t slot)
 {
@@ -155,12 +160,48 @@ void StartFrame(CGenerator& g, bool loneNext)
                 RunAction(g, &ObjectAction);
             MakeCurrent(g, surface);
         } else {
-            if (g.m.pbuffer == EGL_NO_SURFACE)
-                g.m.pbuffer = g.r.CreatePbufferSurface(uint32_t(g.m.pbufferSide), uint32_t(g.m.pbufferSide));
-            MakeCurrent(g, surface == g.m.window ? g.m.pbuffer : g.m.window);
-            g.Ran(surface == g.m.window ? "to-pbuffer" : "to-window");
+            // The window and the pbuffer by turns, or now and then a second window or pbuffer: one
+            // context goes over surfaces of several sizes.
+            const uint32_t pick = g.rng.Below(100);
+            EGLSurface next = surface == g.m.window ? g.m.pbuffer : g.m.window;
+            const char* name = surface == g.m.window ? "to-pbuffer" : "to-window";
+            if (pick >= 80 && surface != g.m.window2) {
+                if (g.m.window2 == EGL_NO_SURFACE)
+                    g.m.window2 = g.r.CreateWindowSurface(0x56, uint32_t(g.m.window2Side), uint32_t(g.m.window2Side));
+                next = g.m.window2;
+                name = "to-window2";
+            } else if (pick >= 65 && surface != g.m.pbuffer2) {
+                if (g.m.pbuffer2 == EGL_NO_SURFACE)
+                    g.m.pbuffer2 = g.r.CreatePbufferSurface(uint32_t(g.m.pbuffer2Side), uint32_t(g.m.pbuffer2Side));
+                next = g.m.pbuffer2;
+                name = "to-pbuffer2";
+            } else if (surface != g.m.window && surface != g.m.pbuffer) {
+                next = g.m.window;
+                name = "to-window";
+            }
+            if (next == g.m.pbuffer && g.m.pbuffer == EGL_NO_SURFACE)
+                next = g.m.pbuffer = g.r.CreatePbufferSurface(uint32_t(g.m.pbufferSide), uint32_t(g.m.pbufferSide));
+            MakeCurrent(g, next);
+            g.Ran(name);
         }
     }
+}
+
+// Whether frame f leaves the surface's viewport as GL holds it (kind "boxes"; its own numbers).
+bool KeepsViewport(uint64_t seed, uint32_t f)
+{
+    CRng frameRng(seed * 37 + f + 0xB0C5);
+    return frameRng.Below(100 * 100) < 20 * KindWeight("boxes");
+}
+
+// A usable framebuffer object of the current context (0: none).
+GLuint PickFramebuffer(CGenerator& g)
+{
+    std::vector<GLuint> usable;
+    for (const auto& [name, f] : g.C().framebuffers)
+        if (f.usable)
+            usable.push_back(name);
+    return usable.empty() ? 0 : g.rng.Pick(usable);
 }
 
 // Whether frame f is a lone one (its own numbers, after its count of actions and its ES 1.1 pick).
@@ -205,8 +246,11 @@ void PlayRandom(CRecorder& r)
     // The sides are the seed's own numbers: leaving slots out keeps them.
     CRng sides(o.seed ^ 0x51DE5EEDull);
     static const GLsizei windowSides[] = {32, 33, 31, 37, 45}, pbufferSides[] = {24, 23, 27, 21};
+    static const GLsizei window2Sides[] = {40, 29, 48, 35}, pbuffer2Sides[] = {20, 30, 17};
     g.m.windowSide = windowSides[sides.Below(5)];
     g.m.pbufferSide = pbufferSides[sides.Below(4)];
+    g.m.window2Side = window2Sides[sides.Below(4)];
+    g.m.pbuffer2Side = pbuffer2Sides[sides.Below(3)];
     OpenDisplay(g);
     bool fixedCurrent = false;
     for (uint32_t f = 1; f <= o.frames; ++f) {
@@ -214,6 +258,7 @@ void PlayRandom(CRecorder& r)
             continue;
         CRng frameRng(o.seed * 31 + f);
         const uint32_t actions = 3 + frameRng.Below(7);
+        g.keepViewport = KeepsViewport(o.seed, f);
         if (g.m.es1 && frameRng.Below(100 * 100) < 20 * KindWeight("es1")) {
             // Its start, clear and swap stay when slots are left out: the actions expect them.
             fixedCurrent = true;
@@ -221,6 +266,8 @@ void PlayRandom(CRecorder& r)
             const bool keep = Keeps(o.seed, f) && g.m.windowDrawn;
             StartFixedFrame(g, !keep);
             g.Ran(keep ? "es1-kept-frame" : "es1-frame");
+            if (g.keepViewport)
+                g.Ran("viewport-kept-frame");
             for (uint32_t s = 1; s <= actions; ++s) {
                 if (Dropped(f * 100 + s))
                     continue;
@@ -234,6 +281,7 @@ void PlayRandom(CRecorder& r)
             EndFixedFrame(g);
             r.SwapBuffers(g.m.window);
             g.m.windowDrawn = true;
+            g.keepViewport = false;
             continue;
         }
         if (fixedCurrent) {
@@ -251,7 +299,9 @@ void PlayRandom(CRecorder& r)
         }
         // Kept when the start is left out: the frame reads the last one's pixels only when it means to.
         const uint32_t keeps = lone ? 0 : Keeps(o.seed, f);
-        const bool drawn = g.m.current == g.m.window ? g.m.windowDrawn : g.m.current == g.m.pbuffer && g.m.pbufferDrawn;
+        if (g.keepViewport)
+            g.Ran("viewport-kept-frame");
+        const bool drawn = g.Drawn(g.m.current);
         if (keeps && drawn) {
             g.Target(0);
             if (keeps == 2)
@@ -289,6 +339,7 @@ void PlayRandom(CRecorder& r)
                 g.Ran("move-start");
             }
         }
+        bool boundAtSwap = false;
         if (!Dropped(f * 100 + 99)) {
             g.StartSlot(f * 100 + 99);
             g.Target(0);
@@ -296,10 +347,20 @@ void PlayRandom(CRecorder& r)
                 g.Show(g.shown, g.shownFace);
             else
                 g.Draw(g.rng.Chance(70));
+            // Now and then a framebuffer object is bound for the next frame's first pass before the
+            // swap: the frame's image is still the surface's.
+            const GLuint next = g.rng.Chance(15) ? PickFramebuffer(g) : 0;
+            if (next) {
+                g.Target(next);
+                boundAtSwap = true;
+                g.Ran("framebuffer-bound-swap");
+            }
         }
-        g.Target(0);  // the frame's image is the surface's
+        if (!boundAtSwap)
+            g.Target(0);  // the frame's image is the surface's
         r.SwapBuffers(g.m.current);
-        (g.m.current == g.m.window ? g.m.windowDrawn : g.m.pbufferDrawn) = true;
+        g.Drawn(g.m.current) = true;
+        g.keepViewport = false;
         if (f < o.frames && !Dropped(f * 100 + 97)) {
             g.StartSlot(f * 100 + 97);
             if (g.rng.Below(100 * 100) < 6 * KindWeight("display")) {

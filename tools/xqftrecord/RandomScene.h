@@ -141,6 +141,22 @@ struct SShareGroup
     // ETC1 textures -> side, kept out of `textures`: only their own action uploads into them and
     // draws with them (no other upload, copy, mipmap or framebuffer takes a compressed format).
     std::map<GLuint, GLsizei> compressed;
+    // Buffers of vertices laid out otherwise than the quads (kind "meshes"), kept out of `buffers`:
+    // only the mesh action draws from them and none changes them.
+    struct SMesh
+    {
+        GLuint indices = 0;       // an element array buffer of its own (0: drawn as arrays)
+        GLenum indexType = GL_UNSIGNED_SHORT;
+        GLsizei indexOffset = 0;  // bytes before the first index
+        GLsizei vertices = 0, count = 0;  // vertices held; indices (or vertices) drawn
+        GLint size = 3;            // position components
+        GLenum type = GL_FLOAT;    // of the position
+        GLboolean normalized = GL_FALSE;
+        GLsizei stride = 0, offset = 0, colourOffset = 0;  // bytes; the colour's place in a vertex
+        GLenum colourType = GL_UNSIGNED_BYTE;
+        GLint colourSize = 4;
+    };
+    std::map<GLuint, SMesh> meshes;
 };
 
 // A buffer binding that may name a buffer another context deleted: never a buffer's name.
@@ -180,11 +196,17 @@ struct SContextState
     bool dropsShared = false;
     std::map<GLuint, SFramebuffer> framebuffers;
     GLuint framebuffer = 0;                        // bound
+    // What GL holds: the surface's size from the context's first make-current with one (-1: not
+    // known, the context not yet current with a surface), then what the actions set.
     int viewport[4] = {-1, -1, -1, -1};
+    bool boxesSet = false;  // made current with a surface once
     bool depthMask = true, scissorTest = false;
     bool colourMask[4] = {true, true, true, true};
     GLuint stencilMask[2] = {0xFF, 0xFF};  // front, back
     std::set<GLuint> vertexArrays;                 // vertex-array objects (not shared)
+    // Generic attribute arrays other than 0 and 1 left on between draws (no program reads them):
+    // index -> the mesh buffer they read, with the vertices it holds.
+    std::map<GLuint, GLuint> looseArrays;
     GLuint vertexArray = 0;                        // bound
     int unpackAlignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
 };
@@ -199,6 +221,7 @@ struct SFixedState
     GLuint texture = 0;                            // bound to unit 0
     bool textured = false;                         // GL_TEXTURE_2D enabled
     int8_t vertexArray = 0, colourArray = 0, texCoordArray = 0;  // switched on; -1: not known
+    GLsizei viewportSide = -1;                     // the square viewport GL holds at 0, 0 (-1: not known)
     int pushed = 0;                                // model-view matrices pushed
     int projectionPushed = 0;                      // projection matrices pushed (at most 1)
     GLenum matrixMode = GL_MODELVIEW;
@@ -226,12 +249,20 @@ struct SModel
     GLsizei windowSide = 32, pbufferSide = 24;
     // A surface drawn by an earlier frame: a frame may draw over what it left.
     bool windowDrawn = false, pbufferDrawn = false;
+    // A second window (another handle) and a second pbuffer, of other sides, made when a frame first
+    // moves to them: the contexts go from surface to surface.
+    EGLSurface window2 = EGL_NO_SURFACE, pbuffer2 = EGL_NO_SURFACE;
+    GLsizei window2Side = 40, pbuffer2Side = 20;
+    bool window2Drawn = false, pbuffer2Drawn = false;
     // A pbuffer whose colour a texture of the first share group takes (eglBindTexImage), and that
     // texture while it holds it: kept out of the group's textures, only its own action draws with it.
     EGLSurface texturePbuffer = EGL_NO_SURFACE;
     GLsizei texturePbufferSide = 16;
     GLuint pbufferTexture = 0;
 };
+
+// A kind's weight in percent of its base (100 when --weights leaves it out).
+uint32_t KindWeight(const char* kind);
 
 class CGenerator;
 // One action: a kind (the weight option's key), its base weight, and the function that tries it.
@@ -293,10 +324,29 @@ public:
     // coverage and the CI's seed set read it).
     void Ran(const char* name) { ran.push_back(std::to_string(m_slot) + " " + name); }
     std::vector<std::string> ran;
-    GLsizei SurfaceSide() const
+    GLsizei SurfaceSide() const { return SideOf(m.current); }
+    GLsizei SideOf(EGLSurface s) const
     {
-        return m.current == m.pbuffer ? m.pbufferSide : m.current == m.texturePbuffer ? m.texturePbufferSide : m.windowSide;
+        return s == m.pbuffer          ? m.pbufferSide
+               : s == m.texturePbuffer ? m.texturePbufferSide
+               : s == m.window2        ? m.window2Side
+               : s == m.pbuffer2       ? m.pbuffer2Side
+                                       : m.windowSide;
     }
+    // Whether an earlier frame drew the surface (the texture pbuffer's: none).
+    bool& Drawn(EGLSurface s)
+    {
+        static bool none;
+        none = false;
+        if (s == EGL_NO_SURFACE)
+            return none;
+        return s == m.window ? m.windowDrawn : s == m.pbuffer ? m.pbufferDrawn : s == m.window2 ? m.window2Drawn
+                                                                : s == m.pbuffer2 ? m.pbuffer2Drawn : none;
+    }
+    // The frame leaves the viewport of the surface as GL holds it (kind "boxes"): the surface bound
+    // sets none, so that a context moved to a surface of another size, or never given one, draws
+    // through the box it has.
+    bool keepViewport = false;
     bool Surfaceless() const { return m.current == EGL_NO_SURFACE; }
 
     // Helpers the actions share (RandomActions.cpp).
