@@ -21,19 +21,13 @@ EXT_CASE = re.compile(r'^\s*XQF_(?:CASE|TEST_CASE|CORE_CASE)\((\w+)', re.M)
 QUERY = re.compile(r'XQF_QUERY\(\s*\d+,\s*"(\w+)"')
 FAMILIES = (("egl", "EGL"), ("es1", "ES 1.1"), ("es2", "ES 2.0"), ("ext", "extensions"))
 # What keeps a row from being made here that the host does not say itself.
-NO_PIXMAP = "the host's EGL is headless (its surfaceless platform makes no native pixmap: EGL_BAD_NATIVE_PIXMAP)"
-UNPLAYED_EGL_EXTENSION = ("no player takes the EGL extension rows (the EGL player ends at eglWaitClient): a call of "
-                          "one fails the pass")
+NO_PIXMAP = ("the scene's direct run is on the host's surfaceless EGL platform, which makes no native pixmap "
+             "(EGL_BAD_NATIVE_PIXMAP), and the EGL player skips pixmap surfaces and eglCopyBuffers with a warning: "
+             "a pixmap's image is one no replay gives")
 KNOWN_REASONS = {
     "eglCopyBuffers": NO_PIXMAP,
     "eglCreatePixmapSurface": NO_PIXMAP,
     "eglCreatePbufferFromClientBuffer": "EGL takes only OpenVG images as client buffers, and the host has no OpenVG",
-    "eglSetSwapRectangleANDROID": UNPLAYED_EGL_EXTENSION,
-    "eglGetRenderBufferANDROID": UNPLAYED_EGL_EXTENSION,
-    "eglLockSurfaceKHR": UNPLAYED_EGL_EXTENSION + "; the host lists no EGL_KHR_lock_surface",
-    "eglUnlockSurfaceKHR": UNPLAYED_EGL_EXTENSION + "; the host lists no EGL_KHR_lock_surface",
-    "eglCreateImageKHR": UNPLAYED_EGL_EXTENSION,
-    "eglDestroyImageKHR": UNPLAYED_EGL_EXTENSION,
     "glShaderBinary": "the host's ES 2.0 offers no shader binary format (GL_NUM_SHADER_BINARY_FORMATS is 0)",
 }
 # A call's family by its id: EGL 1000s, ES 2.0 2000s, ES 1.1 3000s, extensions 4000s.
@@ -42,19 +36,25 @@ ES1_VERTEX_ARRAYS = ("glGenVertexArraysOES", "glBindVertexArrayOES", "glDeleteVe
 
 
 def played_rows(source):
-    """(family, function) of every call row a player plays, in id order: the EGL, ES 1.1 and ES 2.0
-    rows not marked not replayed, and the extension rows the extension player has a case for."""
+    """(family, function) of every call row a player plays, in id order: the EGL rows up to
+    eglWaitClient (the EGL player takes no later id: the EGL extensions, EGL images among them), the
+    ES 1.1 and ES 2.0 rows, none marked not replayed, and the extension rows the extension player
+    has a case for."""
     with open(os.path.join(source, "playback", "ext", "ExtPlayer.cpp")) as f:
         ext_cases = set(EXT_CASE.findall(f.read()))
     rows, seen = [], set()
     for family, _ in FAMILIES:
         with open(os.path.join(source, "calls", family, "%sCalls.def" % family.capitalize())) as f:
             text = f.read()
-        for number, name, traits in ROW.findall(text):
+        found = ROW.findall(text)
+        last = min((int(number) for number, name, _ in found if name == "eglWaitClient"), default=None)
+        for number, name, traits in found:
             if number in seen:
                 continue  # another layout of the same function
             seen.add(number)
             if "NotReplayed" in traits or (family == "ext" and name not in ext_cases):
+                continue
+            if family == "egl" and last is not None and int(number) > last:
                 continue
             rows.append((family, name))
     return rows
@@ -173,15 +173,17 @@ def actions_of(bin_dir):
     return [line.strip() for line in r.stdout.splitlines() if line.strip()]
 
 
-def report(tally, source, bin_dir, out):
+def report(tally, source, bin_dir, out, base=None):
     """The coverage lines: per call row, probed field and action, the seeds that reached it; then what
-    none reached, with the reason where one is known."""
+    none reached, with the reason where one is known. The probed fields are the probe's queries and
+    every key of the fresh states `base` (baseline()), so that a key no seed changed is named too."""
     seeds = max(tally.seeds, 1)
     reasons = dict(KNOWN_REASONS)
     reasons.update(host_reasons(bin_dir))
+    fresh = set(key for lines in (base or {}).values() for key in lines)
     sections = (
         ("call", [(family, (family, name)) for family, name in played_rows(source)], "calls"),
-        ("field", [("probe", key) for key in sorted(set(line_key(f) for f in probed_fields(source)) |
+        ("field", [("probe", key) for key in sorted(set(line_key(f) for f in probed_fields(source)) | fresh |
                                                     set(tally.counts["fields"]))], "fields"),
         ("action", [("scene", name) for name in actions_of(bin_dir)], "actions"),
     )

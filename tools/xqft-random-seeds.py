@@ -147,7 +147,7 @@ def main(argv):
             total / max(checked, 1), " ".join("%s=%.0f" % (part, times[part]) for part in check_random.PARTS
                                               if part in times)))
     if tally is not None:
-        random_coverage.report(tally, SOURCE, bin_dir, sys.stdout)
+        random_coverage.report(tally, SOURCE, bin_dir, sys.stdout, baseline)
     return 1 if failing else 0
 
 
