@@ -17,6 +17,7 @@
 // this build's xqft-record. With --callgrind each
 // command runs once under callgrind instead, those of a comparison at once, and the instructions
 // are compared (on a busy machine the reliable figure); llvmpipe then runs one thread everywhere.
+#include "BenchPeer.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -152,39 +153,14 @@ void Ratio(const char* what, const SCommand& ours, const SCommand& base, double 
                     g_callgrind ? "instructions" : "CPU", goal);
 }
 
-// An X server of the bench's own on the first free display from :90: its pid and "DISPLAY=:N", or 0
-// when Xvfb is missing or does not come up.
+// An X server of the bench's own (the peer setting's): its pid and "DISPLAY=:N", or 0 without one.
 pid_t StartX(std::string& display)
 {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
-        return 0;
-    int number = 90;
-    while (number < 200 && access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
-        ++number;
-    const std::string name = ":" + std::to_string(number);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-        _exit(127);
-    }
-    if (child < 0)
-        return 0;
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 100; ++i) {
-        if (access(socket.c_str(), F_OK) == 0) {
-            display = "DISPLAY=" + name;
-            return child;
-        }
-        if (waitpid(child, nullptr, WNOHANG) == child)
-            return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-    return 0;
+    std::string name;
+    const pid_t child = StartXvfb(name);
+    if (child > 0)
+        display = "DISPLAY=" + name;
+    return child;
 }
 
 bool HaveApitrace() { return std::system("command -v apitrace >/dev/null 2>&1") == 0; }

@@ -22,6 +22,47 @@
 
 namespace xqft::bench {
 
+// An X server of the bench's own on the first free display from :90; its pid and its name (":N"),
+// or 0 when Xvfb is missing or does not come up.
+inline pid_t StartXvfb(std::string& displayName)
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        return 0;
+    const auto socketOf = [](int display) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/tmp/.X11-unix/X%d", display);
+        return std::string(path);
+    };
+    int display = 90;
+    while (display < 200 && access(socketOf(display).c_str(), F_OK) == 0)
+        ++display;
+    char name[16];
+    std::snprintf(name, sizeof name, ":%d", display);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    if (child < 0)
+        return 0;
+    const std::string socket = socketOf(display);
+    for (int i = 0; i < 100; ++i) {
+        if (access(socket.c_str(), F_OK) == 0) {
+            displayName = name;
+            return child;
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return 0;
+}
+
 class CPeerSetting
 {
 public:
@@ -83,46 +124,7 @@ public:
     }
 
 private:
-    // An X server of the bench's own on the first free display from :90; its pid, or 0 when Xvfb is
-    // missing or does not come up.
-    pid_t StartX()
-    {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
-            return 0;
-        const auto socketOf = [](int display) {
-            char path[64];
-            std::snprintf(path, sizeof path, "/tmp/.X11-unix/X%d", display);
-            return std::string(path);
-        };
-        int display = 90;
-        while (display < 200 && access(socketOf(display).c_str(), F_OK) == 0)
-            ++display;
-        char name[16];
-        std::snprintf(name, sizeof name, ":%d", display);
-        const pid_t child = fork();
-        if (child == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        if (child < 0)
-            return 0;
-        const std::string socket = socketOf(display);
-        for (int i = 0; i < 100; ++i) {
-            if (access(socket.c_str(), F_OK) == 0) {
-                m_display = name;
-                return child;
-            }
-            if (waitpid(child, nullptr, WNOHANG) == child)
-                return 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-        return 0;
-    }
+    pid_t StartX() { return StartXvfb(m_display); }
 
     int m_core = -1;
     pid_t m_x = 0;
