@@ -11,6 +11,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The file opened without blocking (a FIFO nobody reads or writes must not hang the open), as a
+// blocking stream; the descriptor is closed when the stream cannot be made.
+FILE* BlockingStream(int fd, const char* mode, int* error)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, mode);
+    if (!f) {
+        *error = errno;
+        close(fd);
+    }
+    return f;
+}
+
+} // namespace
+
 FILE* XQFTOpenRegularFile(const char* path, int flags, const char* mode, int* error)
 {
     int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -24,13 +41,7 @@ FILE* XQFTOpenRegularFile(const char* path, int flags, const char* mode, int* er
         close(fd);
         return nullptr;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* f = fdopen(fd, mode);
-    if (!f) {
-        *error = errno;
-        close(fd);
-    }
-    return f;
+    return BlockingStream(fd, mode, error);
 }
 
 EXQFTReadFile XQFTReadRegularFile(const char* path, size_t limit, char** data, size_t* size,
@@ -137,13 +148,7 @@ FILE* OpenOutput(const char* path, const char* mode, int* error)
         close(fd);
         return nullptr;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* f = fdopen(fd, mode);
-    if (!f) {
-        *error = errno;
-        close(fd);
-    }
-    return f;
+    return BlockingStream(fd, mode, error);
 }
 
 } // namespace
