@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,63 +83,75 @@ struct SRun
     unsigned long long walkCopied = 0;  // bytes copied per walk
 };
 
-// One load, and the walks, in a child process.
-SRun Load(const std::string& path, bool es1, uint32_t frames)
+// One load, and the walks, in this process (a fresh one: see Load).
+SRun LoadHere(const std::string& path, bool es1, uint32_t frames)
+{
+    CTraceReader& reader = CTraceReader::Instance();
+    FILE* sink = std::fopen("/dev/null", "w");
+    reader.SetLog(sink, sink);
+    SRun run;
+    const long long before = CommittedMemoryKiB();
+    const uint64_t copied = CopyOnWriteBytes();
+    const SMeasuredLoad load = MeasuredLoad(path);
+    run.copied = CopyOnWriteBytes() - copied;
+    run.result = load.result;
+    run.seconds = load.seconds;
+    run.peakKiB = load.privatePeakDeltaKiB;
+    run.afterKiB = CommittedMemoryKiB() - before;
+    if (CTraceData* trace = reader.GetTraceData()) {
+        run.calls = trace->GetCallCount();
+        constexpr uint32_t kWalks = 50;
+        const uint64_t walkCopied = CopyOnWriteBytes();
+        const auto t0 = Clock::now();
+        for (uint32_t i = 1; i <= kWalks; ++i) {
+            const STraceFrame* frame = trace->GetFrame(i * (frames / kWalks) - 7);
+            const int32_t last = frame ? int32_t(frame->endCall) - 1 : -1;
+            if (es1) {
+                SEs1State state;
+                trace->GetEs1StateAtCall(last, &state);
+            } else {
+                SEs2State state;
+                trace->GetEs2StateAtCall(last, &state);
+            }
+        }
+        run.walkMs = Seconds(t0, Clock::now()) * 1e3 / kWalks;
+        run.walkCopied = (CopyOnWriteBytes() - walkCopied) / kWalks;
+    }
+    return run;
+}
+
+// One load in a process started afresh (this program again, told the trace and a pipe to answer
+// on). A forked child alone would start from the heap the writer left: its freed payload pages,
+// still resident, take the load's first half MiB unseen, so the first load forked would pay what
+// the later ones do not.
+SRun Load(const char* self, const std::string& path, bool es1, uint32_t frames)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return {};
+    std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        CTraceReader& reader = CTraceReader::Instance();
-        FILE* sink = std::fopen("/dev/null", "w");
-        reader.SetLog(sink, sink);
-        SRun run;
-        const long long before = CommittedMemoryKiB();
-        const uint64_t copied = CopyOnWriteBytes();
-        const SMeasuredLoad load = MeasuredLoad(path);
-        run.copied = CopyOnWriteBytes() - copied;
-        run.result = load.result;
-        run.seconds = load.seconds;
-        run.peakKiB = load.privatePeakDeltaKiB;
-        run.afterKiB = CommittedMemoryKiB() - before;
-        if (CTraceData* trace = reader.GetTraceData()) {
-            run.calls = trace->GetCallCount();
-            constexpr uint32_t kWalks = 50;
-            const uint64_t walkCopied = CopyOnWriteBytes();
-            const auto t0 = Clock::now();
-            for (uint32_t i = 1; i <= kWalks; ++i) {
-                const STraceFrame* frame = trace->GetFrame(i * (frames / kWalks) - 7);
-                const int32_t last = frame ? int32_t(frame->endCall) - 1 : -1;
-                if (es1) {
-                    SEs1State state;
-                    trace->GetEs1StateAtCall(last, &state);
-                } else {
-                    SEs2State state;
-                    trace->GetEs2StateAtCall(last, &state);
-                }
-            }
-            run.walkMs = Seconds(t0, Clock::now()) * 1e3 / kWalks;
-            run.walkCopied = (CopyOnWriteBytes() - walkCopied) / kWalks;
-        }
-        const ssize_t written = write(fds[1], &run, sizeof run);
-        _exit(written == ssize_t(sizeof run) ? 0 : 1);
+        const std::string fd = std::to_string(fds[1]), count = std::to_string(frames);
+        execl(self, self, "--load", path.c_str(), es1 ? "1" : "0", count.c_str(), fd.c_str(), nullptr);
+        _exit(127);
     }
     close(fds[1]);
     SRun run;
-    if (read(fds[0], &run, sizeof run) != ssize_t(sizeof run))
+    if (child < 0 || read(fds[0], &run, sizeof run) != ssize_t(sizeof run))
         run = SRun();
     close(fds[0]);
-    waitpid(child, nullptr, 0);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
     return run;
 }
 
-SRun BestOf(const std::string& path, bool es1, uint32_t frames, int runs)
+SRun BestOf(const char* self, const std::string& path, bool es1, uint32_t frames, int runs)
 {
-    SRun best = Load(path, es1, frames);
+    SRun best = Load(self, path, es1, frames);
     for (int i = 1; i < runs; ++i)
-        if (const SRun r = Load(path, es1, frames); r.seconds < best.seconds)
+        if (const SRun r = Load(self, path, es1, frames); r.seconds < best.seconds)
             best = r;
     return best;
 }
@@ -159,6 +172,16 @@ void Report(const char* what, const SRun& r)
 
 int main(int argc, char** argv)
 {
+    if (argc == 6 && std::strcmp(argv[1], "--load") == 0) {
+        const SRun run = LoadHere(argv[2], argv[3][0] == '1', uint32_t(std::atoi(argv[4])));
+        const ssize_t written = write(std::atoi(argv[5]), &run, sizeof run);
+        return written == ssize_t(sizeof run) ? 0 : 1;
+    }
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return 1;
+    self[length] = 0;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const uint32_t frames = argc > 2 ? uint32_t(std::clamp(std::atoi(argv[2]), 100, 100000)) : 2000;
     const std::string path = TempDir() + "/bench_streamed_texture_" + std::to_string(getpid()) + ".xqft";
@@ -170,7 +193,7 @@ int main(int argc, char** argv)
         SRun r[2];
         for (const bool subImage : {true, false}) {
             WriteStream(path, es1, subImage, frames);
-            r[subImage] = BestOf(path, es1, frames, runs);
+            r[subImage] = BestOf(self, path, es1, frames, runs);
             std::remove(path.c_str());
             ok = ok && r[subImage].result == 0;
         }
