@@ -3,13 +3,15 @@
 // whole 320x200 RGBA level (250 KiB), a draw and eglSwapBuffers, the level made once without
 // pixels; on ES 2.0 and on ES 1.1 (SDL's two renderers). Its captured bytes stay in the trace file
 // (a view of its mapping); what the load adds beyond them is the calls' records and the states'.
-// Printed, each load in a process of its own (best of three by time): load time; the resident
-// memory the trace does not map (anonymous pages: RssAnon) after the load and at its peak during it
-// (which holds the reader's window, a few MiB paid once), a call's share of each; what the states'
-// writes copied (CopyOnWriteBytes); and the state at the last call of 50 frames spread over the
-// trace, as a frame's restore walks to it: time and bytes copied a walk. Beside it, the same frames
-// specified with glTexImage2D, whose level holds the call's bytes: the floor a sub-image of the
-// whole level can reach.
+// Printed, each load in a process of its own started afresh (best of three by time): load time; the
+// resident memory the trace does not map (anonymous pages: RssAnon) after the load and at its peak
+// during it (which holds the reader's window, a few MiB paid once), a call's share of each; what the
+// states' writes copied (CopyOnWriteBytes); and the state at the last call of 50 frames spread over
+// the trace, as a frame's restore walks to it: time and bytes copied a walk. Beside it, the same
+// frames specified with glTexImage2D, whose level holds the call's bytes: the floor a sub-image of
+// the whole level can reach. Last, what a call adds past the load's fixed costs (the reader's
+// thread, the state sets the snapshot budget's first credit buys): the difference from a load of
+// half the frames.
 // Goal: the sub-image load holds at most 64 B a call beyond what the trace maps.
 // Arguments: the loads to take the best of (3), the frames (2,000).
 // The traces are written to $TMPDIR (or /tmp) and removed afterwards.
@@ -190,20 +192,32 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const bool es1 : {false, true}) {
         std::printf("== %s\n", es1 ? "ES 1.1" : "ES 2.0");
-        SRun r[2];
+        SRun r[2], half[2];
         for (const bool subImage : {true, false}) {
             WriteStream(path, es1, subImage, frames);
             r[subImage] = BestOf(self, path, es1, frames, runs);
+            WriteStream(path, es1, subImage, frames / 2);
+            half[subImage] = BestOf(self, path, es1, frames / 2, runs);
             std::remove(path.c_str());
-            ok = ok && r[subImage].result == 0;
+            ok = ok && r[subImage].result == 0 && half[subImage].result == 0;
         }
         Report("glTexSubImage2D of the whole level", r[1]);
         Report("glTexImage2D of each frame, whose level holds the call's bytes (the floor)", r[0]);
+        // What a call adds past the load's fixed costs: the difference the second half of the frames
+        // makes.
+        auto perCall = [](const SRun& whole, const SRun& part) {
+            return (whole.afterKiB - part.afterKiB) * 1024.0 / std::max<double>(whole.calls - part.calls, 1);
+        };
         const double calls = std::max(r[1].calls, 1u);
         std::printf("  sub-image load: %.0f B/call beyond the trace's mapping after it (goal <= 64); beyond the "
                     "floor %+.0f B/call after it, %+.0f B/call at the peak\n",
                     r[1].afterKiB * 1024.0 / calls, (r[1].afterKiB - r[0].afterKiB) * 1024.0 / calls,
                     (r[1].peakKiB - r[0].peakKiB) * 1024.0 / calls);
+        std::printf("  a call past the fixed costs (%u frames against %u): sub-image %.0f B, floor %.0f B; fixed "
+                    "%.2f MiB, %.2f MiB\n",
+                    frames, frames / 2, perCall(r[1], half[1]), perCall(r[0], half[0]),
+                    (r[1].afterKiB - perCall(r[1], half[1]) * r[1].calls / 1024.0) / 1024.0,
+                    (r[0].afterKiB - perCall(r[0], half[0]) * r[0].calls / 1024.0) / 1024.0);
     }
     return ok ? 0 : 1;
 }
