@@ -10,6 +10,9 @@ SAnalysisOutcome RunAnalysisSequence(CAnalysisInterface& analysis, const SAnalys
     SAnalysisOutcome outcome;
     if (!analysis.Analysis())
         return outcome;
+    // Each pass counts the ERROR lines its playback reports; one failure met again in a later pass
+    // (the same early call replayed) is counted there but printed once.
+    const CErrorsSaidOnce once(analysis.Analysis()->ErrorsSaid());
     const unsigned errorsBefore = PlaybackErrorCount();
     auto runPass = [&] { return pass ? pass() : analysis.Analyse(0); };
     // Each restore here is followed by a pass: a frame's host check is made by the pass that draws it.

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <set>
+#include <string>
 
 // ERROR lines reported so far in this process: a caller that must know whether a stretch of
 // playback went without one (a command's exit status) compares the count before and after it.
@@ -15,6 +17,28 @@ inline unsigned PlaybackErrorCount()
     return g_playbackErrorLines.load();
 }
 
+// The ERROR lines said on this thread while a CErrorsSaidOnce is open; null while none is.
+inline thread_local std::set<std::string>* t_errorsSaid = nullptr;
+
+// While open, an ERROR line said already (the same text: the same call failing the same way) is
+// counted again but not printed again. An analysis replays the same calls for one frame after
+// another (each rebuilt from the trace's start replays its first frames): a call that fails there
+// fails each pass, which counts it as its failure (PlaybackErrorCount), but one failure has one line.
+class CErrorsSaidOnce
+{
+public:
+    explicit CErrorsSaidOnce(std::set<std::string>& said) : m_outer(t_errorsSaid) { t_errorsSaid = &said; }
+    ~CErrorsSaidOnce() { t_errorsSaid = m_outer; }
+    CErrorsSaidOnce(const CErrorsSaidOnce&) = delete;
+    CErrorsSaidOnce& operator=(const CErrorsSaidOnce&) = delete;
+
+    // Beyond this many lines, new ones are printed and not kept: the memory stays bounded.
+    static constexpr size_t kKeptLines = 4096;
+
+private:
+    std::set<std::string>* m_outer;
+};
+
 inline void PlaybackReport(const char* prefix, const char* format, va_list args)
 {
     fputs(prefix, stderr);
@@ -23,12 +47,37 @@ inline void PlaybackReport(const char* prefix, const char* format, va_list args)
     printf("\n");
 }
 
+// An ERROR line, unless a CErrorsSaidOnce open on this thread holds its text already. The line is
+// counted either way.
+inline void PlaybackErrorReport(const char* format, va_list args)
+{
+    ++g_playbackErrorLines;
+    if (std::set<std::string>* said = t_errorsSaid) {
+        va_list measure;
+        va_copy(measure, args);
+        const int length = vsnprintf(nullptr, 0, format, measure);
+        va_end(measure);
+        if (length >= 0) {
+            std::string text(size_t(length) + 1, '\0');
+            va_list copy;
+            va_copy(copy, args);
+            vsnprintf(text.data(), text.size(), format, copy);
+            va_end(copy);
+            text.pop_back();
+            if (said->count(text))
+                return;
+            if (said->size() < CErrorsSaidOnce::kKeptLines)
+                said->insert(std::move(text));
+        }
+    }
+    PlaybackReport("ERROR: ", format, args);
+}
+
 [[gnu::format(printf, 1, 2)]] inline void PlaybackError(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    ++g_playbackErrorLines;
-    PlaybackReport("ERROR: ", format, args);
+    PlaybackErrorReport(format, args);
     va_end(args);
 }
 
@@ -46,10 +95,10 @@ inline void PlaybackReport(const char* prefix, const char* format, va_list args)
 {
     va_list args;
     va_start(args, format);
-    const bool said = PlaybackErrorCount() != errorsBefore;
-    if (!said)
-        ++g_playbackErrorLines;
-    PlaybackReport(said ? "WARNING: " : "ERROR: ", format, args);
+    if (PlaybackErrorCount() != errorsBefore)
+        PlaybackReport("WARNING: ", format, args);
+    else
+        PlaybackErrorReport(format, args);
     va_end(args);
 }
 

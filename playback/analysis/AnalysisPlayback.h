@@ -129,6 +129,16 @@ public:
 
     // The GPU-made images kept from the frame starts rebuilds passed (budget: SetOptionValue).
     const CKeptImages& KeptImages() const { return m_kept; }
+    // The ERROR lines the analysis of the bound trace said (CErrorsSaidOnce): its passes replay the
+    // same calls again, and a call failing again the same way is not said again.
+    std::set<std::string>& ErrorsSaid()
+    {
+        if (m_errorsSaidTrace != m_trace) {
+            m_errorsSaid.clear();
+            m_errorsSaidTrace = m_trace;
+        }
+        return m_errorsSaid;
+    }
     // Set while every restore is followed by a pass through Analyse or PlayFrameCalls (the dock's
     // sequence, the replay command): the host check of a frame whose draws cover the GPU-made images
     // they write first is then made by that pass as it draws the frame, instead of by playing the
@@ -451,6 +461,8 @@ private:
     const CTraceData* m_unheldTrace = nullptr;
     uint32_t m_unheldCalls = 0;
     CKeptImages m_kept;
+    std::set<std::string> m_errorsSaid;
+    const CTraceData* m_errorsSaidTrace = nullptr;
     // The first call the last pass did not play; 0 when it changed the host otherwise than the
     // calls before it would (it cleared a frame without draws).
     uint32_t m_passEnd = 0;

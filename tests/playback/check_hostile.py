@@ -5,8 +5,8 @@ sub-image offsets, unpack row lengths and skips, draw counts and firsts, strides
 lacks, names handed out twice, shader sources the host compiler would recurse or expand without end on,
 or that would cost the host minutes and gigabytes at their first draw). Each trace goes through
 `xqft-dump replay` (the frame holding the record and the next, whose start restores what it left),
-`replay --from-start`, `host-state` and `analyse` (shader sources also through `analyse --frames`, the
-image-analysis dock's way). No run may end on a signal or a sanitizer report,
+`replay --from-start`, `host-state` and `analyse` (shader sources, and a call of frame 1 the host refuses, also
+through `analyse --frames`, the image-analysis dock's way, which says one failure on one ERROR line). No run may end on a signal or a sanitizer report,
 take over 15 s of CPU time (45 s in the sanitizer build; wall time follows the machine's load, and a
 run still going at 600 s is a hang) or grow over 1 GiB resident; the frame holding the record reports
 the refusal on an "ERROR: " line, and so does the next frame's restore where the tracked state keeps
@@ -21,6 +21,7 @@ status is the number of failures (at most 100).
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -136,6 +137,9 @@ CASES = {
     "es2 stride 0x8000": ("multi", "glVertexAttribPointer", 0, 4, 0x8000, True),
     "es2 stride 0x10000": ("multi", "glVertexAttribPointer", 0, 4, 0x10000, True),
     "es1 stride 0x10000": ("es1-tri-client", "glNormalPointer", 0, 1, 0x10000, False),
+    # A call of frame 1 the host refuses, which the analysis replays again for each frame it rebuilds.
+    "es1 client state the host refuses replayed for two frames": ("es1-gpu-later-ext", "glEnableClientState", 0,
+                                                                  0, 0x7777, False),
 }
 
 
@@ -274,6 +278,21 @@ OTHER_EDITS = {
 for name in DRAW_COSTLY:
     OTHER_EDITS[name] = [("eglCreateWindowSurface", 0, PBUFFER, (DRAW_SIZE, DRAW_SIZE)),
                          ("glViewport", None, (2, 3), (DRAW_SIZE, DRAW_SIZE))]
+# Frames a case also analyses on one analysis, as the image-analysis dock does when the frame changes
+# (shader sources: the frame and the next).
+DOCK_FRAMES = {"es1 client state the host refuses replayed for two frames": (2, 3)}
+# What an ERROR line is about: the call and function it names ("call 7 glDrawArrays", "call 7 Restore of
+# glTexImage2D"); lines naming no call are all about the run's one failure outside the calls.
+FAILURE_OF = re.compile(r"ERROR: (call \d+ (?:Restore of )?\S+)")
+
+
+def said_twice(text):
+    """The ERROR lines of a run's output when one failure is said on more than one of them; [] else."""
+    errors = [line for line in text.splitlines() if line.startswith("ERROR: ")]
+    named = [m.group(1) if m else None for m in (FAILURE_OF.match(line) for line in errors)]
+    return errors if len(named) != len(set(named)) else []
+
+
 # Analysis options of a case (its analyse runs only).
 ANALYSE_OPTIONS = {"es2 wireframe draw count": ["--option", "2=1"]}
 # Words the refusal of a case says.
@@ -463,13 +482,17 @@ class Runner:
                     self.fail("%s: %s %s: the first error is not the pbuffer's: %s" % (name, run[0], run[2], first))
         if restored and frame < count and "ERROR: " not in texts[3]:
             self.fail("%s: the restore of frame %d reports no refusal\n%s" % (name, frame + 1, texts[3][-800:]))
-        if argument == SOURCE:  # the image-analysis dock's way: the frame and the next on one analysis
+        if argument == SOURCE or name in DOCK_FRAMES:  # the image-analysis dock's way: frames on one analysis
             os.makedirs(stem + "-dock", exist_ok=True)
-            dock = ["analyse", "--frames", ",".join(str(f) for f in range(frame, min(frame + 1, count) + 1)),
-                    stem + "-dock"]
+            listed = DOCK_FRAMES.get(name, range(frame, min(frame + 1, count) + 1))
+            dock = ["analyse", "--frames", ",".join(str(f) for f in listed), stem + "-dock"]
             text = self.run(name, [dump, dock[0], trace] + dock[1:])
             if "ERROR: " not in text:
                 self.fail("%s: %s reports no refusal\n%s" % (name, " ".join(dock[:3]), text[-800:]))
+            # Each frame's pass replays what the one before did: a failure met again is said once.
+            if said_twice(text):
+                self.fail("%s: %s says a failure on more than one ERROR line:\n%s" % (
+                    name, " ".join(dock[:3]), "\n".join(said_twice(text)[:6])))
 
 
 def check_bound_option(runner):

@@ -32,7 +32,6 @@ import hashlib
 import json
 import os
 import random
-import re
 import shutil
 import sys
 import tarfile
@@ -40,7 +39,8 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_hostile import SANITIZER_REPORTS, Runner, as_pbuffer, frames_of, measured, write_trace  # noqa: E402
+from check_hostile import (FAILURE_OF, SANITIZER_REPORTS, Runner, as_pbuffer, frames_of,  # noqa: E402
+                           measured, said_twice, write_trace)
 
 SCENES = ("fbo", "es1-tri-client", "copy-later", "fbo-pbuffer")
 # Scenes made of another by a change: the fbo scene drawn into a pbuffer of its window's size.
@@ -193,9 +193,6 @@ CUT_TRACES = [("real-app-cuts-2.tar.xz", "sdl-es1-renderer-12.xqft"),
 EIGHT = ["load FILE", "calls FILE --all", "state FILE --call 200", "replay FILE --frame 3 --from-start OUT.ppm",
          "analyse FILE --frames 2,3 OUT.d", "host-state FILE --frame 3", "textures FILE OUT.t",
          "export-shaders FILE OUT.s"]
-# What an ERROR line is about: the call and function it names ("call 7 glDrawArrays", "call 7 Restore of
-# glTexImage2D"); lines naming no call are all about the run's one failure outside the calls.
-FAILURE_OF = re.compile(r"ERROR: (call \d+ (?:Restore of )?\S+)")
 
 
 def cut_traces(source):
@@ -289,8 +286,7 @@ class ByteSweep(Runner):
                 self.count("exit0 with ERROR")
                 self.fail("%s: exit 0 with ERROR lines: %s" % (case, errors[:3]))
             # One failure, one line: lines are told apart by the call they name.
-            named = [m.group(1) if m else None for m in (FAILURE_OF.match(line) for line in errors)]
-            if len(named) != len(set(named)):
+            if said_twice(err):
                 self.count("repeated")
                 self.fail("%s: a failure said on more than one ERROR line:\n%s" % (case, "\n".join(errors[:6])))
             for line in errors:
