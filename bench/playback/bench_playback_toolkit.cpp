@@ -12,11 +12,13 @@
 //    run on one X server the bench starts (Xvfb), with llvmpipe's threads set alike
 //    (LP_NUM_THREADS=1) and Mesa's shader cache off (both compile every program anew). Goal:
 //    <= 0.8x. Without apitrace or Xvfb our figures are shown alone.
-// `bench_playback_toolkit [--callgrind] [--replays] [XQFT_DUMP]` measures another build's xqft-dump
-// the same way (before and after; --replays: the whole replays alone); the scenes are recorded with
-// this build's xqft-record. With --callgrind each
+// `bench_playback_toolkit [--callgrind] [--replays | --steps] [XQFT_DUMP]` measures another build's
+// xqft-dump the same way (before and after; --replays: the whole replays alone, --steps: the steps
+// alone); the scenes are recorded with this build's xqft-record. With --callgrind each
 // command runs once under callgrind instead, those of a comparison at once, and the instructions
-// are compared (on a busy machine the reliable figure); llvmpipe then runs one thread everywhere.
+// are compared (on a busy machine the reliable figure); llvmpipe then runs one thread in the whole
+// replays. The steps keep llvmpipe's threads as a user has them: on one thread the host runs the
+// cut's last frame slower than its draws' bound, and the frame is not drawn whole.
 #include "BenchPeer.h"
 #include "BenchProcess.h"
 #include "BenchSupport.h"
@@ -193,8 +195,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     g_callgrind = std::erase(args, std::string("--callgrind")) > 0;
     const bool steps = std::erase(args, std::string("--replays")) == 0;
-    if (g_callgrind)
-        setenv("LP_NUM_THREADS", "1", 1);
+    const bool replays = std::erase(args, std::string("--steps")) == 0;
     const std::string dump = !args.empty() ? args[0] : BinDir() + "/xqft-dump";
     const char* shared = std::getenv("XQFT_SHARED_TRACES");
     const std::string cuts = (shared ? std::string(shared) : std::string(XQFT_SHARED_DIR)) + "/real-app-cuts-5.tar.xz";
@@ -222,6 +223,10 @@ int main(int argc, char** argv)
         std::printf("%s is absent or could not be unpacked: no figures for the GL area cut\n", cuts.c_str());
     }
 
+    if (!replays) {
+        std::system(("rm -rf '" + dir + "'").c_str());
+        return ok ? 0 : 1;
+    }
     // The peers alike: one llvmpipe thread each, shaders compiled anew.
     setenv("LP_NUM_THREADS", "1", 1);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
