@@ -202,12 +202,27 @@ bool SameContexts(const CHandleTable<SEglContext>& a, const CHandleTable<SEglCon
 
 } // namespace
 
+namespace {
+
+// The frame's surfaces are one window that its current context draws into and reads: whatever the
+// contexts drew before the frame went there.
+bool OneCurrentSurface(const SEglState& egl)
+{
+    return egl.currentDrawSurface != 0 && egl.currentReadSurface == egl.currentDrawSurface &&
+           egl.surfaces.Count() == 1 && egl.surfaces.Get(egl.currentDrawSurface) && egl.pbuffers.Count() == 0;
+}
+
+} // namespace
+
 bool CAnalysisPlayback::HostContextsServe(uint32_t frame)
 {
-    if (m_trace->HasContextSwitches() || m_egl.contexts.Count() == 0 || m_egl.currentContext == 0)
+    // The contexts' states, every one of them, are restored over what the host holds as a frame
+    // restored as recorded is (RestoreContextStates for a trace that switches contexts).
+    if (m_egl.contexts.Count() == 0 || m_egl.currentContext == 0)
         return false;
     SEglState egl;
-    return m_trace->GetFrameEglState(frame, &egl) && SameContexts(m_egl.contexts, egl.contexts, kEsVersion1) &&
+    return m_trace->GetFrameEglState(frame, &egl) && OneCurrentSurface(egl) &&
+           SameContexts(m_egl.contexts, egl.contexts, kEsVersion1) &&
            SameContexts(m_egl.contexts, egl.contexts, kEsVersion2);
 }
 

@@ -351,9 +351,9 @@ private:
     // What the frame does with the GPU-made images it starts with (StartImages.h), worked out once;
     // Read for a frame drawn into a pbuffer (SurfacesRestored false).
     EStartImages StartImagesOf(uint32_t frame);
-    // Whether frame `frame`'s start may be restored over the host's contexts as they stand: the trace
-    // makes no other context current than its one, and the host holds the contexts the start holds
-    // (a pass left them).
+    // Whether frame `frame`'s start may be restored over the host's contexts as they stand: the host
+    // holds the contexts the start holds (a pass left them), and the start's one surface is the one
+    // its current context draws into and reads (the restore gives that alone what a new one holds).
     bool HostContextsServe(uint32_t frame);
     // Whether the tracked state holds the frame's current surfaces (not a pbuffer).
     bool SurfacesRestored(uint32_t frame);

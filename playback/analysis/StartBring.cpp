@@ -428,9 +428,10 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     // A replay starts on fresh contexts whether its start is sent from kept images or not: what a later
     // pass left on the host (objects, bindings of other contexts, contexts the start lacks) must not
     // take part in it. The host library faulted drawing a cube map so, when a start was restored over
-    // the host a later frame's pass had left. A trace of one context whose host context is the
-    // start's is the exception: its start is restored over it, as a frame restored as recorded is, and
-    // the host keeps what it built for the context's programs (a step back costs what it replays).
+    // the host a later frame's pass had left, contexts the start lacks among it. Where the host holds
+    // the start's contexts and nothing else (HostContextsServe), the start is restored over them, as
+    // a frame restored as recorded is: each context's objects, bindings and programs made as the start
+    // has them, and the host keeps what it built for the programs (a step back costs what it replays).
     const bool overHost = fromKept && HostContextsServe(from);
     if (!overHost)
         StartOver();
@@ -445,9 +446,9 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
             m_kept.Drop(from);  // the host would not take them: planned again without them
             return EBrought::Refused;
         }
-        // The surface's halves no draw wrote before the start hold what a new surface holds, not
-        // what the last pass left.
-        const uint8_t made = images->api == kEsVersion1 ? tracked.es1.surfaceMade : tracked.es2.surfaceMade;
+        // The surface's halves no draw of any context wrote before the start hold what a new surface
+        // holds, not what the last pass left.
+        const uint8_t made = StartSurfacesOf(tracked).made;
         if (overHost)
             ClearSurfaceHalvesAsNew(images->api, uint8_t(~made & (SEs2Renderbuffer::kColorMade |
                                                                   SEs2Renderbuffer::kDepthMade |
