@@ -11,7 +11,8 @@ Mesa; its trace must give every frame as the direct run drew it, whichever way t
   modes       a frame analysed with an analysis mode (wireframe, overdraw, a highlighted draw range, a
               draw budget, a skipped call, a skipped function) after other frames in a random order
               equals the same frame with the same options analysed after every frame from the first
-              in order, nothing kept (--option 102=0); the modes come in a random order
+              in order, nothing kept (--option 102=0); the modes come in a random order; frame 1
+              highlighted over no draw (after other frames at times) gives the direct run's image
   exit        a command that should succeed failed, or printed an ERROR line or an EGL error the host
               answered with (a call the direct run made without one)
   scene       the direct run recorded a GL error (the generator made an invalid call)
@@ -161,6 +162,14 @@ class Case:
                     checks.append((["analyse", trace, "--frames", listed[side], outs[side], *options, *extra[side]],
                                    lambda r, side=side, name=name, options=options, frame=frame, outs=outs,
                                    listed=listed: self.judge_mode(r, side, name, options, frame, outs, listed)))
+            first = first_frame_highlight(log, order_seed)
+            if first:
+                options, order = first
+                out = os.path.join(self.folder, "mode-frame1-order")
+                listed = ",".join(map(str, order))
+                checks.append((["analyse", trace, "--frames", listed, out, *options],
+                               lambda r, out=out, listed=listed, options=options:
+                               self.judge_first_highlight(r, out, listed, options)))
         kept = os.path.join(self.folder, SCENE + ".command")
         if os.path.exists(kept):
             with open(kept) as f:
@@ -221,6 +230,11 @@ class Case:
                 self.fail("modes", "%s (%s): frame %d after --frames %s differs from it after --frames %s" % (
                     name, " ".join(options), frame, listed[0], listed[1]))
 
+    def judge_first_highlight(self, r, out, listed, options):
+        what = "analyse --frames %s %s" % (listed, " ".join(options))
+        if self.expect_ok(r, what) and not same_file(os.path.join(out, "frame-1.ppm"), self.path(1, "ppm")):
+            self.fail("modes", "%s: frame 1 differs from the direct run" % what)
+
 
 SKIPPABLE = ("glDraw", "glClear", "glUniform", "glBlend", "glColorMask", "glDepth", "glStencil", "glScissor",
              "glViewport", "glPolygonOffset", "glLineWidth", "glCullFace", "glFrontFace", "glColor4", "glTexEnv",
@@ -271,6 +285,25 @@ def mode_runs(log, seed):
         runs.append((name, options, frame, order))
     rng.shuffle(runs)
     return runs
+
+
+def first_frame_highlight(log, seed):
+    """Frame 1 highlighted over a range past its last draw, after other frames at times: (options,
+    the frames visited), or None. Frame 1 makes its surface and context as it plays; with no draw
+    highlighted the image is the pass of the whole frame, which must be the direct run's (an ES 2.0
+    frame whose analysis shows its surface)."""
+    frames = log_frames(log)
+    if not frames or 1 not in surface_frames(log):
+        return None
+    with open(log) as f:
+        ids = [json.loads(line)["id"] for line in f]
+    if any(3000 <= ids[n - 1] < 4000 for n, _ in frames[0]):
+        return None
+    rng = random.Random(seed * 7919 + 2)
+    draws = len([n for n, name in frames[0] if name.startswith("glDraw")])
+    others = [f for f, calls in enumerate(frames, 1) if f > 1 and any(name.startswith("glDraw") for _, name in calls)]
+    order = rng.sample(others, min(len(others), rng.randint(0, 2))) + [1]
+    return ["--option", "32=1", "--range", str(draws + 1), str(draws + 1)], order
 
 
 def state_difference(host, want):
