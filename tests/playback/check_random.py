@@ -12,7 +12,8 @@ Mesa; its trace must give every frame as the direct run drew it, whichever way t
               draw budget, a skipped call, a skipped function) after other frames in a random order
               equals the same frame with the same options analysed after every frame from the first
               in order, nothing kept (--option 102=0); the modes come in a random order; frame 1
-              highlighted over no draw (after other frames at times) gives the direct run's image
+              highlighted with its draws skipped (after other frames at times) equals it analysed
+              with the same skips, without highlight
   exit        a command that should succeed failed, or printed an ERROR line or an EGL error the host
               answered with (a call the direct run made without one)
   scene       the direct run recorded a GL error (the generator made an invalid call)
@@ -73,7 +74,7 @@ class Case:
     def __init__(self, bin_dir, source_dir, folder):
         self.bin, self.source, self.folder = bin_dir, source_dir, folder
         self.failures = []  # (class, text)
-        self.mode_ok = True
+        self.mode_ok = self.first_ok = True
         self.crashes = []  # (arguments, signal) of the commands that died by a signal
         self.kinds, self.stop_on = CLASSES, None
         self.times = Counter()  # seconds spent, by part of the check (PARTS)
@@ -164,12 +165,13 @@ class Case:
                                    listed=listed: self.judge_mode(r, side, name, options, frame, outs, listed)))
             first = first_frame_highlight(log, order_seed)
             if first:
-                options, order = first
-                out = os.path.join(self.folder, "mode-frame1-order")
+                skips, order = first
+                outs = [os.path.join(self.folder, "mode-frame1-" + side) for side in ("highlight", "plain")]
                 listed = ",".join(map(str, order))
-                checks.append((["analyse", trace, "--frames", listed, out, *options],
-                               lambda r, out=out, listed=listed, options=options:
-                               self.judge_first_highlight(r, out, listed, options)))
+                checks.append((["analyse", trace, "--frames", listed, outs[0], "--option", "32=1", "--range", "1", "1",
+                                *skips], lambda r: self.judge_first_highlight(r, 0, outs, listed)))
+                checks.append((["analyse", trace, "--frames", "1", outs[1], *skips],
+                               lambda r: self.judge_first_highlight(r, 1, outs, listed)))
         kept = os.path.join(self.folder, SCENE + ".command")
         if os.path.exists(kept):
             with open(kept) as f:
@@ -230,10 +232,13 @@ class Case:
                 self.fail("modes", "%s (%s): frame %d after --frames %s differs from it after --frames %s" % (
                     name, " ".join(options), frame, listed[0], listed[1]))
 
-    def judge_first_highlight(self, r, out, listed, options):
-        what = "analyse --frames %s %s" % (listed, " ".join(options))
-        if self.expect_ok(r, what) and not same_file(os.path.join(out, "frame-1.ppm"), self.path(1, "ppm")):
-            self.fail("modes", "%s: frame 1 differs from the direct run" % what)
+    def judge_first_highlight(self, r, side, outs, listed):
+        ok = self.expect_ok(r, "analyse --frames %s" % (listed + " --option 32=1" if side == 0 else "1"))
+        self.first_ok = ok and (side == 0 or self.first_ok)
+        images = [os.path.join(out, "frame-1.ppm") for out in outs]
+        if side == 1 and self.first_ok and not same_file(images[0], images[1]):
+            self.fail("modes", "analyse --frames %s --option 32=1, its draws skipped: frame 1 differs from it "
+                      "analysed without highlight" % listed)
 
 
 SKIPPABLE = ("glDraw", "glClear", "glUniform", "glBlend", "glColorMask", "glDepth", "glStencil", "glScissor",
@@ -288,22 +293,27 @@ def mode_runs(log, seed):
 
 
 def first_frame_highlight(log, seed):
-    """Frame 1 highlighted over a range past its last draw, after other frames at times: (options,
-    the frames visited), or None. Frame 1 makes its surface and context as it plays; with no draw
-    highlighted the image is the pass of the whole frame, which must be the direct run's (an ES 2.0
-    frame whose analysis shows its surface)."""
+    """Frame 1 highlighted with its draws skipped, after other frames at times: (the skips, the
+    frames visited), or None. Frame 1 makes its surface and context as it plays. The highlight pass
+    leaves out the frame's clears and draws over the image of its first pass; with every draw
+    skipped it draws nothing, so its image is the first pass's, which is the frame analysed with the
+    same skips and no highlight (its clears). An ES 2.0 frame with a draw, made current once (the
+    first pass's image goes on the surface the frame makes current)."""
     frames = log_frames(log)
-    if not frames or 1 not in surface_frames(log):
+    if not frames:
         return None
+    calls = []
     with open(log) as f:
-        ids = [json.loads(line)["id"] for line in f]
-    if any(3000 <= ids[n - 1] < 4000 for n, _ in frames[0]):
+        for line, _ in zip(f, frames[0]):
+            calls.append(json.loads(line))
+    names = [call["f"] for call in calls]
+    draws = sorted({name for name in names if name.startswith(("glDraw", "glMultiDraw"))})
+    if any(3000 <= call["id"] < 4000 for call in calls) or not draws or names.count("eglMakeCurrent") != 1:
         return None
     rng = random.Random(seed * 7919 + 2)
-    draws = len([n for n, name in frames[0] if name.startswith("glDraw")])
     others = [f for f, calls in enumerate(frames, 1) if f > 1 and any(name.startswith("glDraw") for _, name in calls)]
     order = rng.sample(others, min(len(others), rng.randint(0, 2))) + [1]
-    return ["--option", "32=1", "--range", str(draws + 1), str(draws + 1)], order
+    return [word for name in draws for word in ("--skip-id", name)], order
 
 
 def state_difference(host, want):
