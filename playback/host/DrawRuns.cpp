@@ -21,15 +21,20 @@
 
 namespace {
 
+// A compiled shader: the source the host compiled. Its run is read with the front end (the costliest
+// part of the checks) at the first draw of a program it is linked into: most programs a toolkit
+// links are never drawn with, or only by draws a replay leaves out.
 struct SShaderRuns
 {
-    SShaderRun run;
+    std::string source;
     bool fragment = false;
     std::vector<uint32_t> guarded;  // the lines of its loops the host runs bounded by a counter
 };
 
 struct SProgramRuns
 {
+    std::vector<std::pair<std::string, bool>> sources;  // its shaders' as linked, and whether of fragments
+    bool measured = false;                                // the runs below read from them
     SShaderRun fragment;  // a run of its fragment shader
     SShaderRun vertex;
     std::string guarded;  // its loops the host runs bounded by a counter, in words
@@ -58,10 +63,15 @@ std::map<ObjectKey, SProgramRuns>& Programs()
 }
 
 // The runs of sources met, as the same few come back with every restore.
-const SShaderRun& SourceRun(const std::string& source, bool fragment)
+std::unordered_map<std::string, SShaderRun>& SourceRuns(bool fragment)
 {
     static std::unordered_map<std::string, SShaderRun> known[2];
-    auto& of = known[fragment ? 1 : 0];
+    return known[fragment ? 1 : 0];
+}
+
+const SShaderRun& SourceRun(const std::string& source, bool fragment)
+{
+    auto& of = SourceRuns(fragment);
     if (const auto found = of.find(source); found != of.end())
         return found->second;
     if (of.size() >= 4096)
@@ -69,6 +79,8 @@ const SShaderRun& SourceRun(const std::string& source, bool fragment)
     return of[source] = ShaderRun(source, fragment);
 }
 
+// The source the host is to compile, and the run of that source kept for its compile: reading a
+// shader with the front end is the costliest part of the check, and the guard has read it already.
 const SGuardedSource& Guarded(const std::string& source, bool fragment)
 {
     static std::unordered_map<std::string, SGuardedSource> known[2];
@@ -77,7 +89,14 @@ const SGuardedSource& Guarded(const std::string& source, bool fragment)
         return found->second;
     if (of.size() >= 4096)
         of.clear();
-    return of[source] = GuardedShaderSource(source, fragment);
+    const SGuardedSource& guarded = of[source] = GuardedShaderSource(source, fragment);
+    if (guarded.run) {
+        auto& runs = SourceRuns(fragment);
+        if (runs.size() >= 4096)
+            runs.clear();
+        runs.try_emplace(guarded.source, *guarded.run);
+    }
+    return guarded;
 }
 
 std::string Lines(const std::vector<uint32_t>& lines)
@@ -119,9 +138,9 @@ SProgramRuns MeasureProgram(SEs2Host& gl, GLuint program)
             compiled = found->second;
         } else {  // compiled by no path of playback's: the source it holds is all there is
             const auto [source, fragment] = HostSource(gl, shaders[i]);
-            compiled = {SourceRun(source, fragment), fragment, {}};
+            compiled = {source, fragment, {}};
         }
-        (compiled.fragment ? runs.fragment : runs.vertex) = compiled.run;
+        runs.sources.emplace_back(std::move(compiled.source), compiled.fragment);
         if (!compiled.guarded.empty())
             runs.guarded += std::string(runs.guarded.empty() ? "" : " and ") + "its " +
                             (compiled.fragment ? "fragment" : "vertex") + " shader's " + Lines(compiled.guarded);
@@ -226,9 +245,9 @@ void CompileHostShader(SEs2Host& gl, uint32_t shader)
 {
     XQF_HOST(gl, glCompileShader)(shader);
     const ObjectKey key{CurrentEs2ShareGroup(), shader};
-    const auto [source, fragment] = HostSource(gl, shader);
+    auto [source, fragment] = HostSource(gl, shader);
     const auto guarded = GuardedSources().find(key);
-    CompiledShaders()[key] = {SourceRun(source, fragment), fragment,
+    CompiledShaders()[key] = {std::move(source), fragment,
                               guarded != GuardedSources().end() ? guarded->second : std::vector<uint32_t>()};
 }
 
@@ -248,7 +267,14 @@ bool DrawRunsFit(SEs2Host& gl, SRefusedCall call, const CPlayback& playback, uin
     auto found = Programs().find(key);
     if (found == Programs().end())
         found = Programs().emplace(key, MeasureProgram(gl, program)).first;
-    const SProgramRuns& runs = found->second;
+    SProgramRuns& runs = found->second;
+    if (!runs.measured) {
+        for (const auto& [source, fragment] : runs.sources)
+            (fragment ? runs.fragment : runs.vertex) = SourceRun(source, fragment);
+        runs.sources.clear();
+        runs.sources.shrink_to_fit();
+        runs.measured = true;
+    }
     for (const bool fragment : {true, false})
         if (const SShaderRun& run = fragment ? runs.fragment : runs.vertex; !run.Bounded()) {
             Refuse(call, nullptr, "%s", UnboundedRunRefusal(run, fragment).c_str());

@@ -125,6 +125,16 @@ public:
         return kNone;
     }
 
+    // Whether a for or a while stands anywhere in the text, comments too: a counter goes in only at
+    // one (Nearest), so a source without either is handed over as given whatever its loops.
+    bool HasLoopWord() const
+    {
+        for (size_t at = 0; at < m_text.size(); ++at)
+            if (Word(at, "for") || Word(at, "while"))
+                return true;
+        return false;
+    }
+
     // The offset of a loop's keyword the front end places at `loop` (lines from 1; its column
     // counted from 0 or 1): the for or while on that line nearest the column; for a do loop, placed
     // at the while that ends it, the do whose statement that while ends.
@@ -214,8 +224,10 @@ bool Guard(std::string& text, size_t at, int index)
 
 SGuardedSource GuardedShaderSource(std::string_view source, bool fragment)
 {
+    if (!CSourceText(source).HasLoopWord())
+        return {std::string(source), {}, std::nullopt};
     const SShaderRun run = ShaderRun(source, fragment);
-    SGuardedSource guarded{std::string(source), {}};
+    SGuardedSource guarded{std::string(source), {}, run};
     if (!run.unread.empty() || run.unbounded.empty() || run.unbounded.size() > kMostGuarded)
         return guarded;
     std::vector<size_t> keywords;
@@ -232,11 +244,13 @@ SGuardedSource GuardedShaderSource(std::string_view source, bool fragment)
     std::string text(source);
     for (size_t k = keywords.size(); k-- > 0;)
         if (!Guard(text, keywords[k], int(k)))
-            return {std::string(source), {}};
+            return {std::string(source), {}, run};
     // What the host compiles is measured again: it must have a bound now.
-    if (!ShaderRun(text, fragment).Bounded())
-        return {std::string(source), {}};
+    SShaderRun bounded = ShaderRun(text, fragment);
+    if (!bounded.Bounded())
+        return {std::string(source), {}, run};
     std::sort(guarded.lines.begin(), guarded.lines.end());
     guarded.source = std::move(text);
+    guarded.run = std::move(bounded);
     return guarded;
 }
