@@ -94,8 +94,15 @@ double InstructionsOf(const std::string& log)
 }
 
 // Every command once under callgrind, all at once (the counts do not depend on the machine's load).
+// Each first runs once natively, unmeasured: the host's shader speed our replay bounds draws by is
+// then measured and kept (in the bench's own cache folder) as on the user's machine, not under
+// callgrind, whose figure would refuse the costly draws of the GTK cut.
 void CountAll(std::vector<SCommand>& commands)
 {
+    for (SCommand& c : commands) {
+        SChildRun run;
+        (void)RunChild(c.argv, -1, c.env.empty() ? nullptr : c.env.c_str(), run);
+    }
     std::vector<pid_t> children;
     std::vector<std::string> logs;
     for (size_t i = 0; i < commands.size(); ++i) {
@@ -202,6 +209,9 @@ int main(int argc, char** argv)
     const std::string dir = TempDir() + "/xqft-bench-toolkit-" + std::to_string(getpid());
     const int core = int(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L)) - 1;
     bool ok = std::system(("mkdir -p '" + dir + "'").c_str()) == 0;
+    // The host's shader speed is kept in a cache folder of the bench's own: neither a figure the
+    // user's cache holds (measured on a busy machine, say) nor one measured here reaches the other.
+    setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
     const bool haveCut =
         access(cuts.c_str(), R_OK) == 0 && std::system(("tar xJf '" + cuts + "' -C '" + dir + "'").c_str()) == 0;
     const std::string cut = dir + "/gtk-gl-area-30.xqft";
