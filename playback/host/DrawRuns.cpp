@@ -310,8 +310,17 @@ bool DrawRunsFit(SEs2Host& gl, SRefusedCall call, const CPlayback& playback, uin
     } spent;
     if (spent.playback != &playback || spent.frame != playback.CallFrame())
         spent = {&playback, playback.CallFrame(), 0};
-    const double perSecond = HostOperationsPerSecond(gl);
-    const double seconds = total() / perSecond;
+    double perSecond = HostOperationsPerSecond(gl);
+    double seconds = total() / perSecond;
+    if (spent.seconds + seconds > kFrameSeconds) {
+        // Refused only by a figure measured in this process (a cached one may be stale).
+        const double fresh = HostSpeedMeasuredHere(gl);
+        if (fresh != perSecond && fresh > 0) {
+            spent.seconds *= perSecond / fresh;
+            perSecond = fresh;
+            seconds = total() / perSecond;
+        }
+    }
     if (spent.seconds + seconds <= kFrameSeconds) {
         spent.seconds += seconds;
         return true;

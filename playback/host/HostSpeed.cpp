@@ -227,23 +227,47 @@ std::string WithHostSpeed(std::string_view text, std::string_view renderer, doub
     return out;
 }
 
+namespace {
+
+// The process's figure, and whether it came from the cache rather than from a measure here.
+std::mutex g_speedLock;
+double g_speed = 0;
+bool g_speedFromCache = false;
+
+} // namespace
+
 double HostOperationsPerSecond(SEs2Host& gl)
 {
-    static std::mutex lock;
-    static double figure = 0;
-    const std::lock_guard<std::mutex> hold(lock);
-    if (figure > 0)
-        return figure;
+    const std::lock_guard<std::mutex> hold(g_speedLock);
+    if (g_speed > 0)
+        return g_speed;
     const std::string key = RendererKey(gl);
     const std::string path = CachePath();
     if (!path.empty())
-        figure = KeptHostSpeed(ReadCache(path), key);
-    if (figure > 0)
-        return figure;
-    figure = Measure(gl);
-    if (!(figure >= kSlowest && figure <= kFastest))
-        return figure = kAssumedOperationsPerSecond;
+        g_speed = KeptHostSpeed(ReadCache(path), key);
+    if (g_speed > 0) {
+        g_speedFromCache = true;
+        return g_speed;
+    }
+    g_speed = Measure(gl);
+    if (!(g_speed >= kSlowest && g_speed <= kFastest))
+        return g_speed = kAssumedOperationsPerSecond;
     if (!path.empty())
-        WriteCache(path, WithHostSpeed(ReadCache(path), key, figure));
-    return figure;
+        WriteCache(path, WithHostSpeed(ReadCache(path), key, g_speed));
+    return g_speed;
+}
+
+double HostSpeedMeasuredHere(SEs2Host& gl)
+{
+    const std::lock_guard<std::mutex> hold(g_speedLock);
+    if (!g_speedFromCache)
+        return g_speed;
+    g_speedFromCache = false;
+    const double fresh = Measure(gl);
+    if (!(fresh >= kSlowest && fresh <= kFastest))
+        return g_speed;
+    g_speed = fresh;
+    if (const std::string path = CachePath(); !path.empty())
+        WriteCache(path, WithHostSpeed(ReadCache(path), RendererKey(gl), fresh));
+    return g_speed;
 }

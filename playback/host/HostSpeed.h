@@ -12,6 +12,12 @@
 // current context, no pbuffer).
 double HostOperationsPerSecond(SEs2Host& gl);
 
+// The figure measured in this process: a cached one may have been measured on a busy host or under
+// an instrumenting tool, and would refuse draws this host runs in time. When the process's figure
+// came from the cache, measures once and keeps the new figure (in the cache too); otherwise returns
+// the process's figure. Called before a draw is refused.
+double HostSpeedMeasuredHere(SEs2Host& gl);
+
 // The figure a cache text (lines of "figure<TAB>renderer") keeps for `renderer`; 0 for none, or one
 // no host could run.
 double KeptHostSpeed(std::string_view text, std::string_view renderer);

@@ -583,24 +583,38 @@ def check_real_draws(runner):
             log.writelines(json.dumps(c) + "\n" for c in lines)
         if not write_trace(stem + ".log", stem + ".xqft"):
             raise RuntimeError("%s: the trace writer refused the log" % name)
-        # The host's own threads: the bound is what the host runs in a while, all its processors told.
-        env = {k: v for k, v in os.environ.items() if k != "LP_NUM_THREADS"}
-        args = [os.path.join(runner.bin, "xqft-dump"), "replay", stem + ".xqft", "--frame", "1", stem + ".ppm"]
-        start = time.monotonic()
-        try:
-            done = subprocess.run(args, capture_output=True, text=True, errors="replace", env=env,
-                                  timeout=REAL_SECONDS * 4)
-        except subprocess.TimeoutExpired:
-            runner.fail("%s: the replay did not end in %d s" % (name, REAL_SECONDS * 4))
-            continue
-        seconds = time.monotonic() - start
-        if runner.report:
-            runner.say("%-34s %-40s %6.2f s" % (name[:34], "replay --frame 1 (host threads)", seconds))
-        text = done.stdout + done.stderr
-        if done.returncode != 0 or "ERROR: " in text or not os.path.exists(stem + ".ppm"):
-            runner.fail("%s: not drawn (exit %d)\n%s" % (name, done.returncode, text[-800:]))
-        elif seconds > REAL_SECONDS:
-            runner.fail("%s: drawn in %.1f s, more than %d" % (name, seconds, REAL_SECONDS))
+        replay_real_draw(runner, name, stem, "replay --frame 1 (host threads)")
+        if name == next(iter(REAL_DRAWS)):
+            # A figure cached by a run on a busy host or under an instrumenting tool (some 1e5 times
+            # slower) must not refuse the draw: it is measured again before a draw is refused.
+            cache = os.path.join(os.environ["XDG_CACHE_HOME"], "xqftrace", "host-speed")
+            with open(cache) as kept:
+                lines = [line.split("\t", 1) for line in kept.read().splitlines() if "\t" in line]
+            with open(cache, "w") as kept:
+                kept.writelines("2e+05\t%s\n" % renderer for _, renderer in lines)
+            replay_real_draw(runner, name + ", a stale slow host speed cached", stem,
+                             "replay --frame 1 (stale cache)")
+
+
+def replay_real_draw(runner, name, stem, what):
+    # The host's own threads: the bound is what the host runs in a while, all its processors told.
+    env = {k: v for k, v in os.environ.items() if k != "LP_NUM_THREADS"}
+    args = [os.path.join(runner.bin, "xqft-dump"), "replay", stem + ".xqft", "--frame", "1", stem + ".ppm"]
+    start = time.monotonic()
+    try:
+        done = subprocess.run(args, capture_output=True, text=True, errors="replace", env=env,
+                              timeout=REAL_SECONDS * 4)
+    except subprocess.TimeoutExpired:
+        runner.fail("%s: the replay did not end in %d s" % (name, REAL_SECONDS * 4))
+        return
+    seconds = time.monotonic() - start
+    if runner.report:
+        runner.say("%-34s %-40s %6.2f s" % (name[:34], what, seconds))
+    text = done.stdout + done.stderr
+    if done.returncode != 0 or "ERROR: " in text or not os.path.exists(stem + ".ppm"):
+        runner.fail("%s: not drawn (exit %d)\n%s" % (name, done.returncode, text[-800:]))
+    elif seconds > REAL_SECONDS:
+        runner.fail("%s: drawn in %.1f s, more than %d" % (name, seconds, REAL_SECONDS))
 
 
 def main(argv):
