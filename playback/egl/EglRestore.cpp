@@ -97,8 +97,11 @@ void RestoreDisplays(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState
 }
 
 // Window surfaces, paired by handle, display, config and window: destroys what only `current` holds,
-// then makes what only the snapshot holds, each in a playback window of its own.
-void RestoreSurfaces(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState& snapshot, const SEglState& current)
+// then makes what only the snapshot holds, each in a playback window of its own. True when a surface
+// the host had current was destroyed: the host keeps the context bound to it until another binding,
+// so the binding is made again even under the same handles (a window made again at a destroyed one's
+// handle).
+bool RestoreSurfaces(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState& snapshot, const SEglState& current)
 {
     // A window made again at a destroyed one's handle may be of another size (a window resized):
     // the host's surface is then made again at the new one.
@@ -110,11 +113,15 @@ void RestoreSurfaces(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState
     const CHandleTable<SEglSurface>& curSurfaces = current.surfaces;
     const std::vector<bool> keptSurfaces = Paired(curSurfaces, snapSurfaces, sameSurface);
     const std::vector<bool> heldSurfaces = Paired(snapSurfaces, curSurfaces, sameSurface);
+    bool currentGone = false;
     for (int32_t i = 0; i < curSurfaces.Count(); ++i) {
         const SEglSurface& s = curSurfaces.At(i);
         const uint64_t host = DisplayHandleMap::Get(s.display);
         if (keptSurfaces[size_t(i)] || !host)
             continue;
+        currentGone = currentGone || (s.display == current.currentDisplay &&
+                                      (curSurfaces.KeyAt(i) == current.currentDrawSurface ||
+                                       curSurfaces.KeyAt(i) == current.currentReadSurface));
         XQF_HOST(egl, eglDestroySurface)(reinterpret_cast<EGLDisplay>(host),
                                     reinterpret_cast<EGLSurface>(SurfaceHandleMap::Get(host, curSurfaces.KeyAt(i))));
         SurfaceHandleMap::Erase(host, curSurfaces.KeyAt(i));
@@ -133,6 +140,7 @@ void RestoreSurfaces(SEglHost& egl, SNativeWindowFuncs& windows, const SEglState
         NoteRecordedWindow(reinterpret_cast<uint64_t>(surface), &s.window);
     }
     ClearErrors(egl);
+    return currentGone;
 }
 
 // Contexts, paired the same way and by their API and share context too: a device gives a destroyed
@@ -190,8 +198,9 @@ bool RestoreContexts(SEglHost& egl, SEglState& snapshot, const SEglState& curren
     return currentGone;
 }
 
-// The current binding, when the snapshot's differs from what the host was given last. False, with
-// an ERROR line, when it names a handle the trace never made or the host refuses it.
+// The current binding, when the snapshot's differs from what the host was given last or what the host
+// had current was destroyed (`currentGone`). False, with an ERROR line, when it names a handle the
+// trace never made or the host refuses it.
 bool RestoreBinding(SEglHost& egl, const SEglState& snapshot, const SEglState& current, uint32_t call,
                     bool currentGone)
 {
@@ -248,7 +257,7 @@ bool RestoreEglState(SEglState& snapshot, uint32_t call, SEglState& current)
     SNativeWindowFuncs windows;
     InitNativeWindowFunctions(windows);
     RestoreDisplays(egl, windows, snapshot, current);
-    RestoreSurfaces(egl, windows, snapshot, current);
-    const bool currentGone = RestoreContexts(egl, snapshot, current);
-    return RestoreBinding(egl, snapshot, current, call, currentGone);
+    const bool surfaceGone = RestoreSurfaces(egl, windows, snapshot, current);
+    const bool contextGone = RestoreContexts(egl, snapshot, current);
+    return RestoreBinding(egl, snapshot, current, call, surfaceGone || contextGone);
 }

@@ -78,7 +78,8 @@ CASES = {
     },
     # A window destroyed and made again (at the destroyed surface's handle) smaller; a second context
     # makes the trace switch contexts. The first context's viewport stays 64 x 64: its quad in the
-    # upper right quarter falls beyond the 32 x 32 window.
+    # upper right quarter falls beyond the 32 x 32 window. Frame 6 starts drawing with no make-current
+    # of its own, under the context frame 1 ends with current on the window destroyed since.
     "window-remade": {
         "frames": [START + [("clear", GREY), ("quad", (0, 0, 1, 1), RED), ("swap", "w")],
                    [("context", "b"), ("current", "w", "b"), ("clear", BLUE), ("quad", (-1, -1, 0, 0), GREEN),
@@ -86,8 +87,9 @@ CASES = {
                    [("current", None, None), ("destroy", "w"), ("window", "w", 32, 32), ("current", "w", "a"),
                     ("clear", GREY), ("quad", (0, 0, 1, 1), RED), ("swap", "w")]] +
         frames(2, ("current", "w", "b"), ("clear", BLUE), ("current", "w", "a"), ("quad", (0, 0, 1, 1), RED),
-               ("quad", (-1, -1, 0, 0), GREEN), ("swap", "w")),
-        "orders": ("1,2,3,4,5", "4", "5,4", "2,5"),
+               ("quad", (-1, -1, 0, 0), GREEN), ("swap", "w")) +
+        [[("clear", GREY), ("quad", (0, 0, 1, 1), RED), ("swap", "w")]],
+        "orders": ("1,2,3,4,5", "4", "5,4", "2,5", "1,6"),
     },
     # A viewport wider than the window (a zoomed view) on a host window of the recorded size: GL draws
     # the middle quad as a 32 x 32 square from (16, 16).
