@@ -79,11 +79,16 @@ namespace {
 
 
 // `whole`: the depth and stencil images too, as the first frame on a window clears them (their
-// contents are not defined before).
+// contents are not defined before), every channel written: a colour or depth mask an earlier frame
+// left would keep undefined pixels (the host's stale memory) in the image.
 bool FixedClearOf(CGenerator& g, bool whole)
 {
     CRecorder& r = g.r;
     UsableTarget(g);
+    if (whole) {
+        GL1(glColorMask)(GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE), GLboolean(GL_TRUE));
+        GL1(glDepthMask)(GLboolean(GL_TRUE));
+    }
     GL1(glClearColor)(g.rng.Unit(), g.rng.Unit(), g.rng.Unit(), 1.0f);
     const bool depth = g.rng.Chance(50) || whole;
     GL1(glClear)(GLbitfield(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0) |
