@@ -8,8 +8,14 @@
 //    Frame 1 from the start is shown too: what making the host's contexts and programs costs any run.
 //  - love-game-60 (a 2D game): frames 60, 50 and 40 alone, each against the same frame from the start
 //    (goal: <= 1.0x), and two steps back (`analyse --frames 60,50,40`) against frame 60 from the start
-//    (goal: <= 1.5x).
+//    (goal: <= 1.5x). Frames 51 and 6 too, the ones once seen costing more alone than from the start.
+// The host library keeps the machine code it built for each shader variant in its disk cache: the
+// first round of a command may build what later rounds find there. The medians are of rounds after
+// the first (every command run once before), so that each side finds the cache as warm as the other.
 // `bench_playback_cuts [XQFT_DUMP]` measures another build's xqft-dump the same way (before and after).
+// `bench_playback_cuts [XQFT_DUMP] --instructions` counts instead the instructions each love-game-60
+// frame above takes alone and from the start (valgrind's callgrind, one run after a warm one, llvmpipe
+// on the calling thread): the same figure on every run, where CPU time on a loaded machine wanders.
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -18,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,15 +47,15 @@ struct SCommand
     bool ok = true;
 };
 
-// Runs every command kRounds times, interleaved, pinned to `core`.
+// Runs every command once to warm the host's caches, then kRounds times, interleaved, pinned to `core`.
 void RunAll(std::vector<SCommand>& commands, int core)
 {
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round <= kRounds; ++round)
         for (SCommand& c : commands) {
             SChildRun run;
             if (!RunChild(c.argv, core, nullptr, run))
                 c.ok = false;
-            else
+            else if (round > 0)
                 c.cpu.push_back(run.cpu);
         }
     for (const SCommand& c : commands)
@@ -75,11 +82,60 @@ SCommand Replay(const std::string& dump, const std::string& trace, uint32_t fram
     return c;
 }
 
+// The instructions callgrind counts over the whole command (its "Collected" figure); 0 when valgrind
+// could not run it. The command is run once before, outside valgrind, to warm the host's caches.
+uint64_t Instructions(const SCommand& c, const std::string& dir)
+{
+    SChildRun warm;
+    if (!RunChild(c.argv, -1, nullptr, warm))
+        return 0;
+    std::string line = "LP_NUM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file=/dev/null";
+    for (const std::string& a : c.argv)
+        line += " '" + a + "'";
+    const std::string log = dir + "/callgrind.log";
+    if (std::system((line + " >/dev/null 2>'" + log + "'").c_str()) != 0)
+        return 0;
+    uint64_t collected = 0;
+    if (FILE* f = std::fopen(log.c_str(), "r")) {
+        char text[512];
+        while (std::fgets(text, sizeof text, f))
+            if (const char* at = std::strstr(text, "Collected :"))
+                collected = std::strtoull(at + std::strlen("Collected :"), nullptr, 10);
+        std::fclose(f);
+    }
+    return collected;
+}
+
+// Each frame alone and from the start, in instructions.
+bool CountInstructions(const std::string& dump, const std::string& game, const std::vector<uint32_t>& frames,
+                       const std::string& dir)
+{
+    std::printf("love-game-60 (%s), instructions (callgrind)\n", dump.c_str());
+    bool ok = true;
+    for (uint32_t frame : frames) {
+        const uint64_t alone = Instructions(Replay(dump, game, frame, false, dir + "/frame.ppm"), dir);
+        const uint64_t start = Instructions(Replay(dump, game, frame, true, dir + "/frame.ppm"), dir);
+        if (alone == 0 || start == 0) {
+            std::printf("  frame %-3u failed under valgrind\n", frame);
+            ok = false;
+            continue;
+        }
+        std::printf("  frame %-3u alone %6.3f G, from the start %6.3f G: %5.3fx (goal <= 1.0)\n", frame, alone / 1e9,
+                    start / 1e9, double(alone) / double(start));
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string dump = argc > 1 ? argv[1] : BinDir() + "/xqft-dump";
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto counting = std::find(args.begin(), args.end(), "--instructions");
+    const bool instructions = counting != args.end();
+    if (instructions)
+        args.erase(counting);
+    const std::string dump = !args.empty() ? args[0] : BinDir() + "/xqft-dump";
     const std::string cuts = XQFT_CUTS4;
     if (access(cuts.c_str(), R_OK) != 0) {
         std::printf("%s is absent: no figures for the real-application cuts\n", cuts.c_str());
@@ -93,6 +149,11 @@ int main(int argc, char** argv)
     const int core = int(sysconf(_SC_NPROCESSORS_ONLN)) - 1;
     const std::string image = dir + "/frame.ppm";
     bool ok = true;
+    if (instructions) {
+        ok = CountInstructions(dump, dir + "/love-game-60.xqft", {51u, 6u, 60u}, dir);
+        std::system(("rm -rf '" + dir + "'").c_str());
+        return ok ? 0 : 1;
+    }
 
     const std::string mixer = dir + "/gst-mixer-30.xqft";
     std::printf("gst-mixer-30 (%s), medians of %d, pinned to one core\n", dump.c_str(), kRounds);
@@ -105,15 +166,16 @@ int main(int argc, char** argv)
     const std::string game = dir + "/love-game-60.xqft";
     std::printf("love-game-60 (%s), medians of %d, pinned to one core\n", dump.c_str(), kRounds);
     std::vector<SCommand> g;
-    for (uint32_t frame : {60u, 50u, 40u}) {
+    const std::vector<uint32_t> frames = {60u, 50u, 40u, 51u, 6u};
+    for (uint32_t frame : frames) {
         g.push_back(Replay(dump, game, frame, false, image));
         g.push_back(Replay(dump, game, frame, true, image));
     }
     g.push_back({"analyse --frames 60,50,40", {dump, "analyse", game, "--frames", "60,50,40", dir + "/steps"}, {}, true});
     RunAll(g, core);
-    for (size_t i = 0; i < 6; i += 2)
+    for (size_t i = 0; i < 2 * frames.size(); i += 2)
         Ratio((g[i].what + " / from the start").c_str(), g[i], g[i + 1], 1.0);
-    Ratio("two steps back / frame 60 from the start", g[6], g[1], 1.5);
+    Ratio("two steps back / frame 60 from the start", g.back(), g[1], 1.5);
     for (const SCommand& c : g)
         ok = c.ok && ok;
     std::system(("rm -rf '" + dir + "'").c_str());
