@@ -11,11 +11,13 @@
 //    (goal: <= 1.5x). Frames 51 and 6 too, the ones once seen costing more alone than from the start.
 // The host library keeps the machine code it built for each shader variant in its disk cache: the
 // first round of a command may build what later rounds find there. The medians are of rounds after
-// the first (every command run once before), so that each side finds the cache as warm as the other.
+// a first one not counted, so that each side finds the cache as warm as the other.
 // `bench_playback_cuts [XQFT_DUMP]` measures another build's xqft-dump the same way (before and after).
-// `bench_playback_cuts [XQFT_DUMP] --instructions` counts instead the instructions each love-game-60
-// frame above takes alone and from the start (valgrind's callgrind, one run after a warm one, llvmpipe
-// on the calling thread): the same figure on every run, where CPU time on a loaded machine wanders.
+// `bench_playback_cuts [XQFT_DUMP] --instructions` counts instead the instructions frames 51, 6 and 60
+// of love-game-60 take alone and from the start (valgrind's callgrind, llvmpipe on the calling thread,
+// its disk cache of shader code off, so that each side builds every variant it draws with): the same
+// figure on every run, where CPU time on a loaded machine wanders, and where a cache left warm by one
+// side's run and not by the other's moves the count by gigainstructions.
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -83,13 +85,11 @@ SCommand Replay(const std::string& dump, const std::string& trace, uint32_t fram
 }
 
 // The instructions callgrind counts over the whole command (its "Collected" figure); 0 when valgrind
-// could not run it. The command is run once before, outside valgrind, to warm the host's caches.
+// could not run it.
 uint64_t Instructions(const SCommand& c, const std::string& dir)
 {
-    SChildRun warm;
-    if (!RunChild(c.argv, -1, nullptr, warm))
-        return 0;
-    std::string line = "LP_NUM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file=/dev/null";
+    std::string line = "MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 valgrind --tool=callgrind "
+                       "--callgrind-out-file=/dev/null";
     for (const std::string& a : c.argv)
         line += " '" + a + "'";
     const std::string log = dir + "/callgrind.log";
