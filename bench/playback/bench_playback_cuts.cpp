@@ -1,8 +1,8 @@
 // Frames of the real-application cuts restored alone, as a user runs the tool: whole `xqft-dump`
 // processes (loading, making the contexts, restoring and playing, writing the image), CPU time (user +
 // system, from wait4), pinned to one core (the last), medians of kRounds, the commands interleaved.
-// The cuts come from ../shared/traces/real-app-cuts-4.tar.xz beside the source; without it the bench
-// says so and measures nothing.
+// The cuts come from ../shared/traces/real-app-cuts-4.tar.xz beside the source (or in the folder
+// XQFT_SHARED_TRACES names); without it the bench says so and measures nothing.
 //  - gst-mixer-30 (a video mixer sampling filter outputs drawn two frames before, in rotating
 //    texture pairs): `replay --frame 30` alone against `replay --frame 30 --from-start`. Goal: <= 0.4x.
 //    Frame 1 from the start is shown too: what making the host's contexts and programs costs any run.
@@ -136,7 +136,9 @@ int main(int argc, char** argv)
     if (instructions)
         args.erase(counting);
     const std::string dump = !args.empty() ? args[0] : BinDir() + "/xqft-dump";
-    const std::string cuts = XQFT_CUTS4;
+    // The folder of the cuts may be named apart, as for the tests (a worktree has none beside it).
+    const char* shared = std::getenv("XQFT_SHARED_TRACES");
+    const std::string cuts = shared && *shared ? std::string(shared) + "/real-app-cuts-4.tar.xz" : XQFT_CUTS4;
     if (access(cuts.c_str(), R_OK) != 0) {
         std::printf("%s is absent: no figures for the real-application cuts\n", cuts.c_str());
         return 0;
