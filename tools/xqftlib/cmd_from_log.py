@@ -22,7 +22,7 @@ from . import egl, es1, es2, ext, trace
 GL_OFFSETS = {"texture": 1000, "buffer": 2000, "framebuffer": 3000, "renderbuffer": 4000,
               "program": 5000, "shader": 6000, "vertexarray": 7000}
 # EGL handles: the first of a kind gets the base, the next base + 1, ...
-EGL_BASES = {"display": 1, "config": 0x11, "context": 0x21, "surface": 0x31, "window": 0x55}
+EGL_BASES = {"display": 1, "config": 0x11, "context": 0x21, "surface": 0x31, "window": 0x55, "pixmap": 0x75}
 
 
 class Renamer:

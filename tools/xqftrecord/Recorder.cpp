@@ -336,6 +336,36 @@ EGLSurface CRecorder::CreatePbuffer(uint32_t width, uint32_t height, const std::
     return surface;
 }
 
+std::string CRecorder::PixmapDesc(uint32_t handle, uint32_t width, uint32_t height)
+{
+    return "[{\"o\":\"pixmap\",\"v\":" + std::to_string(handle) + "},\"" + std::to_string(width) + "x" +
+           std::to_string(height) + "\"]";
+}
+
+EGLSurface CRecorder::CreatePixmapSurface(uint32_t handle, uint32_t width, uint32_t height)
+{
+    Begin("eglCreatePixmapSurface");
+    const EGLint attribs[] = {EGL_WIDTH, EGLint(width), EGL_HEIGHT, EGLint(height), EGL_NONE};
+    EGLSurface surface = XQF_HOST(m_mesa.egl, eglCreatePbufferSurface)(m_mesa.display, m_mesa.config, attribs);
+    KeepSurfaceSize(surface, width, height);
+    LogEgl(EGL_ID(eglCreatePixmapSurface), "eglCreatePixmapSurface",
+           "\"return\":" + Handle("surface", surface) + ",\"dpy\":" + Handle("display", m_mesa.display) +
+               ",\"config\":" + Handle("config", m_mesa.config) + ",\"pixmap\":" +
+               PixmapDesc(handle, width, height) + ",\"attrib_list\":null");
+    return surface;
+}
+
+void CRecorder::CopyBuffers(EGLSurface surface, uint32_t pixmap, uint32_t width, uint32_t height)
+{
+    Begin("eglCopyBuffers");
+    // What a copy to a native pixmap waits for: the surface's drawing done.
+    if (m_context != EGL_NO_CONTEXT)
+        HOST_GL(glFinish)();
+    LogEgl(EGL_ID(eglCopyBuffers), "eglCopyBuffers",
+           "\"return\":1,\"dpy\":" + Handle("display", m_mesa.display) + ",\"surface\":" +
+               Handle("surface", surface) + ",\"target\":" + PixmapDesc(pixmap, width, height));
+}
+
 // A new surface may come at a destroyed one's handle: its size replaces the one kept for that.
 void CRecorder::KeepSurfaceSize(EGLSurface surface, uint32_t width, uint32_t height)
 {

@@ -118,6 +118,11 @@ public:
     void Wait(int which);
     EGLSurface CreateWindowSurface(uint32_t handle, uint32_t width, uint32_t height);
     EGLSurface CreatePbufferSurface(uint32_t width, uint32_t height);
+    // A pixmap surface on native pixmap `handle` (the host's surfaceless platform has no pixmaps: a
+    // pbuffer of the pixmap's size stands in for it), and its colour copied out to a native pixmap
+    // (nothing is copied on the host: no native pixmap is there to take it).
+    EGLSurface CreatePixmapSurface(uint32_t handle, uint32_t width, uint32_t height);
+    void CopyBuffers(EGLSurface surface, uint32_t pixmap, uint32_t width, uint32_t height);
     // EGL_NO_SURFACE makes the context current without surfaces (EGL_KHR_surfaceless_context). The
     // calls logged after it are of the context's API, and the client state a capture keeps (buffer
     // bindings, arrays, pixel store) is the context's own.
@@ -203,6 +208,8 @@ public:
 private:
     void KeepSurfaceSize(EGLSurface surface, uint32_t width, uint32_t height);
     EGLSurface CreatePbuffer(uint32_t width, uint32_t height, const std::vector<EGLint>& attribs);
+    // A native pixmap as a capture describes it: its handle and a text naming its size.
+    static std::string PixmapDesc(uint32_t handle, uint32_t width, uint32_t height);
     struct SAttribute
     {
         bool enabled = false;
