@@ -141,6 +141,7 @@ void CAnalysisPlayback::StartOver()
     SurfaceHandleMap::Table().Reset();
     ContextHandleMap::Table().Reset();
     ConfigHandleMap::Table().Reset();
+    ForgetAllPixmapSurfaces();
     CPlayback::SetHostEglInitialised(false);
     ResetNameMaps();
     ResetEs1Names(m_analysisEs1);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -145,6 +146,46 @@ uint32_t MakeCurrentOnHost(uint64_t hostDisplay, void* draw, void* read, void* c
             draw = read = standIn;
     }
     return HostMakeCurrent(display, draw, read, context);
+}
+
+namespace {
+
+std::set<std::pair<uint64_t, uint64_t>>& PixmapSurfaces()
+{
+    static std::set<std::pair<uint64_t, uint64_t>> pixmaps;
+    return pixmaps;
+}
+
+} // namespace
+
+void NotePixmapSurface(uint64_t recordedDisplay, uint64_t recordedSurface)
+{
+    if (recordedSurface != 0)
+        PixmapSurfaces().insert({recordedDisplay, recordedSurface});
+}
+
+void ForgetPixmapSurface(uint64_t recordedDisplay, uint64_t recordedSurface)
+{
+    PixmapSurfaces().erase({recordedDisplay, recordedSurface});
+}
+
+void ForgetPixmapSurfaces(uint64_t recordedDisplay)
+{
+    std::erase_if(PixmapSurfaces(), [&](const auto& kept) { return kept.first == recordedDisplay; });
+}
+
+void ForgetAllPixmapSurfaces() { PixmapSurfaces().clear(); }
+
+bool IsPixmapSurface(uint64_t recordedDisplay, uint64_t recordedSurface)
+{
+    return recordedSurface != 0 && PixmapSurfaces().count({recordedDisplay, recordedSurface}) != 0;
+}
+
+void* PixmapStandIn(uint64_t hostDisplay, void* context)
+{
+    if (!context)
+        return nullptr;
+    return StandIn(reinterpret_cast<EGLDisplay>(hostDisplay), static_cast<EGLContext>(context));
 }
 
 void DropStandInSurfaces(uint64_t hostDisplay)

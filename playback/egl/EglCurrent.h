@@ -32,5 +32,18 @@ void* HostContextConfig(const SContextOrigin& origin, uint64_t hostDisplay, uint
 // and config, kept for later such make-currents. Nothing is read back from either as a frame.
 uint32_t MakeCurrentOnHost(uint64_t hostDisplay, void* draw, void* read, void* context);
 
+// Pixmap surfaces the trace made, by recorded display and surface. The player makes none (the image a
+// native pixmap takes is one no replay shows): a make-current naming one binds its context to the
+// stand-in pbuffer of its config instead (PixmapStandIn), so that the context's own state goes on as
+// recorded and its draws go where no frame reads them.
+void NotePixmapSurface(uint64_t recordedDisplay, uint64_t recordedSurface);
+void ForgetPixmapSurface(uint64_t recordedDisplay, uint64_t recordedSurface);
+void ForgetPixmapSurfaces(uint64_t recordedDisplay);
+void ForgetAllPixmapSurfaces();  // with the handle maps, when an analysis starts over
+bool IsPixmapSurface(uint64_t recordedDisplay, uint64_t recordedSurface);
+// The 1 x 1 pbuffer the context draws into in place of a pixmap surface (null when the host has no
+// config for it).
+void* PixmapStandIn(uint64_t hostDisplay, void* context);
+
 // Destroys the display's stand-in pbuffers (when it is terminated, or an analysis starts over).
 void DropStandInSurfaces(uint64_t hostDisplay);

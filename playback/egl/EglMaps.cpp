@@ -1,4 +1,5 @@
 #include "EglMaps.h"
+#include "EglCurrent.h"
 #include "FreshSurfaces.h"
 
 #include "Diagnostics.h"
@@ -86,6 +87,7 @@ void DestroyDisplay(uint64_t recordedDisplay)
     SurfaceHandleMap::Table().Erase(host);
     ContextHandleMap::Table().Erase(host);
     ConfigHandleMap::Table().Erase(host);
+    ForgetPixmapSurfaces(recordedDisplay);
     // A handle is a device address: printed as one, never as a signed number.
     PlaybackLine("Destroying Displays: 0x%llX, remain: %d", static_cast<unsigned long long>(recordedDisplay),
                  DisplayHandleMap::Table().Count());

@@ -370,9 +370,10 @@ constexpr SCase kCases[] = {
         PlaybackWarning("Not Implemented. Call using pixmap, skipping");
         return EEnd::Done;
     }},
+    // The surface's handle is kept: a make-current naming it binds a stand-in (see eglMakeCurrent).
     XQF_CASE(eglCreatePixmapSurface) {
-        (void)p;
         PlaybackWarning("Pixmaps not supported in playback");
+        NotePixmapSurface(p.Item<"dpy">(), p.args.ReturnU32());
         return EEnd::Done;
     }},
     XQF_CASE(eglCreatePbufferFromClientBuffer) {
@@ -450,6 +451,7 @@ constexpr SCase kCases[] = {
             return EEnd::Fail;
         }
         SurfaceHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(surface));
+        ForgetPixmapSurface(p.Item<"dpy">(), p.args.ReturnU32());
         NoteNewSurface(reinterpret_cast<uint64_t>(surface));
         NoteRecordedWindow(reinterpret_cast<uint64_t>(surface), nullptr);
         return EEnd::CheckHostError;
@@ -478,6 +480,7 @@ constexpr SCase kCases[] = {
         pb.SetSurfaceSize(uint32_t(width), uint32_t(height));
         KeepSurfaceSize(pb);
         SurfaceHandleMap::Set(d, p.args.ReturnU32(), reinterpret_cast<uint64_t>(surface));
+        ForgetPixmapSurface(p.Item<"dpy">(), p.args.ReturnU32());
         NoteNewSurface(reinterpret_cast<uint64_t>(surface));
         NoteRecordedWindow(reinterpret_cast<uint64_t>(surface), &recorded);
         return EEnd::Done;
@@ -489,6 +492,11 @@ constexpr SCase kCases[] = {
     }},
     XQF_CASE(eglDestroySurface) {
         const uint64_t d = Display(p, p.Item<"dpy">());
+        // A pixmap surface has nothing on the host to destroy.
+        if (IsPixmapSurface(p.Item<"dpy">(), p.Item<"surface">()) && !Surface(d, p.Item<"surface">())) {
+            ForgetPixmapSurface(p.Item<"dpy">(), p.Item<"surface">());
+            return EEnd::Done;
+        }
         XQF_HOST(p.gl, eglDestroySurface)(reinterpret_cast<EGLDisplay>(d), Surface(d, p.Item<"surface">()));
         SurfaceHandleMap::Erase(d, p.Item<"surface">());
         return EEnd::CheckHostError;
@@ -501,6 +509,16 @@ constexpr SCase kCases[] = {
         EGLSurface draw = Surface(d, p.Item<"draw">());
         EGLSurface read = Surface(d, p.Item<"read">());
         EGLContext context = reinterpret_cast<EGLContext>(ContextHandleMap::Get(d, p.Item<"ctx">()));
+        // A pixmap surface, which the player does not make: the context draws into a stand-in pbuffer,
+        // where no frame reads its draws, and its state goes on as recorded.
+        bool onPixmap = false;
+        for (auto [surface, recorded] : {std::pair{&draw, p.Item<"draw">()}, std::pair{&read, p.Item<"read">()}})
+            if (!*surface && context && IsPixmapSurface(p.Item<"dpy">(), recorded)) {
+                *surface = static_cast<EGLSurface>(PixmapStandIn(d, context));
+                onPixmap = true;
+            }
+        if (onPixmap)
+            WarnCall(p, "a pixmap surface is not made in playback: the context draws into a stand-in");
         // A handle the trace never made has no host object: making "nothing" current instead would
         // draw the rest of the frame nowhere and look like success.
         if (!KnownMakeCurrentHandles(p, p.Item<"draw">(), draw, p.Item<"read">(), read, p.Item<"ctx">(), context))
@@ -509,7 +527,7 @@ constexpr SCase kCases[] = {
         const bool made = pb.NoteEglError(MakeCurrentOnHost(d, draw, read, context));
         // Without surfaces there is no swap interval to set and no size to read: nothing of such a
         // context is read back as a frame.
-        const bool surfaceless = !draw && !read;
+        const bool surfaceless = (!draw && !read) || onPixmap;
         if (context && surfaceless) {
             pb.SetSurfaceSize(0, 0);
         } else if (context) {
@@ -525,7 +543,9 @@ constexpr SCase kCases[] = {
             KeepSurfaceSize(pb);
         }
         ClearNewSurface(d, reinterpret_cast<uint64_t>(draw), reinterpret_cast<uint64_t>(context));
-        SetOwedFirstBox(d, reinterpret_cast<uint64_t>(draw), reinterpret_cast<uint64_t>(context));
+        // (The box a context owes is its first real surface's.)
+        if (!onPixmap)
+            SetOwedFirstBox(d, reinterpret_cast<uint64_t>(draw), reinterpret_cast<uint64_t>(context));
         AfterHostMakeCurrent();  // after the error checks: it may destroy a released context
         uint64_t kept = d;
         uint32_t width = pb.SurfaceWidth(), height = pb.SurfaceHeight();
