@@ -21,12 +21,7 @@ EXT_CASE = re.compile(r'^\s*XQF_(?:CASE|TEST_CASE|CORE_CASE)\((\w+)', re.M)
 QUERY = re.compile(r'XQF_QUERY\(\s*\d+,\s*"(\w+)"')
 FAMILIES = (("egl", "EGL"), ("es1", "ES 1.1"), ("es2", "ES 2.0"), ("ext", "extensions"))
 # What keeps a row from being made here that the host does not say itself.
-NO_PIXMAP = ("the scene's direct run is on the host's surfaceless EGL platform, which makes no native pixmap "
-             "(EGL_BAD_NATIVE_PIXMAP), and the EGL player skips pixmap surfaces and eglCopyBuffers with a warning: "
-             "a pixmap's image is one no replay gives")
 KNOWN_REASONS = {
-    "eglCopyBuffers": NO_PIXMAP,
-    "eglCreatePixmapSurface": NO_PIXMAP,
     "eglCreatePbufferFromClientBuffer": "EGL takes only OpenVG images as client buffers, and the host has no OpenVG",
     "glShaderBinary": "the host's ES 2.0 offers no shader binary format (GL_NUM_SHADER_BINARY_FORMATS is 0)",
 }

@@ -216,6 +216,46 @@ bool RemakeWindow(CGenerator& g)
     return true;
 }
 
+// A pixmap surface drawn into by the current context (one a surface was current with before: its
+// boxes are the ones GL gave it then), its colour now and then copied out to its native pixmap, and
+// the surface and target the frame had made current again. The pixmap is destroyed after, or kept
+// for a later frame to draw over (a swap of the window between its draws).
+bool PixmapDraw(CGenerator& g)
+{
+    CRecorder& r = g.r;
+    SModel& m = g.m;
+    if (g.Surfaceless() || !g.C().boxesSet)
+        return false;
+    const bool made = m.pixmap == EGL_NO_SURFACE;
+    if (made) {
+        static const GLsizei sides[] = {16, 24, 13, 40};
+        m.pixmapSide = sides[g.rng.Below(4)];
+        m.pixmap = r.CreatePixmapSurface(kPixmapHandle, uint32_t(m.pixmapSide), uint32_t(m.pixmapSide));
+    }
+    const EGLSurface was = m.current;
+    const GLuint framebuffer = g.C().framebuffer;
+    r.MakeCurrent(m.pixmap, g.C().context);
+    m.current = m.pixmap;
+    g.MadeCurrent();
+    if (made || g.rng.Chance(50))
+        g.ClearSurface();
+    else
+        g.Target(0);
+    for (uint32_t i = 0, n = 1 + g.rng.Below(3); i < n; ++i)
+        g.Draw(g.rng.Chance(50));
+    if (g.rng.Chance(70))
+        r.CopyBuffers(m.pixmap, kPixmapHandle, uint32_t(m.pixmapSide), uint32_t(m.pixmapSide));
+    r.MakeCurrent(was, g.C().context);
+    m.current = was;
+    g.MadeCurrent();
+    g.Target(framebuffer);
+    if (g.rng.Chance(35)) {
+        r.DestroySurface(m.pixmap);
+        m.pixmap = EGL_NO_SURFACE;
+    }
+    return true;
+}
+
 } // namespace
 
 void TerminateDisplay(CGenerator& g)
@@ -235,6 +275,7 @@ const std::vector<SAction>& EglActions()
         {"shaders", "program-query", 1, &ProgramQuery},
         {"draws", "empty-multi-draw", 1, &EmptyMultiDraw},
         {"egl", "remake-window", 2, &RemakeWindow},
+        {"egl", "pixmap-draw", 2, &PixmapDraw},
     };
     return actions;
 }

@@ -259,7 +259,12 @@ struct SModel
     EGLSurface texturePbuffer = EGL_NO_SURFACE;
     GLsizei texturePbufferSide = 16;
     GLuint pbufferTexture = 0;
+    // A pixmap surface (native pixmap kPixmapHandle) a context draws into now and then, its colour
+    // copied out; kept from frame to frame until an action destroys it. No frame's image shows it.
+    EGLSurface pixmap = EGL_NO_SURFACE;
+    GLsizei pixmapSide = 16;
 };
+constexpr uint32_t kPixmapHandle = 0x77;
 
 // A kind's weight in percent of its base (100 when --weights leaves it out).
 uint32_t KindWeight(const char* kind);
@@ -331,6 +336,7 @@ public:
                : s == m.texturePbuffer ? m.texturePbufferSide
                : s == m.window2        ? m.window2Side
                : s == m.pbuffer2       ? m.pbuffer2Side
+               : s == m.pixmap         ? m.pixmapSide
                                        : m.windowSide;
     }
     // Whether an earlier frame drew the surface (the texture pbuffer's: none).
