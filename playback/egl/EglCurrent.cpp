@@ -1,6 +1,7 @@
 #include "EglCurrent.h"
 
 #include "EglMaps.h"
+#include "FreshSurfaces.h"
 #include "host/HostCurrent.h"
 #include "host/HostExtensions.h"
 #include "host/HostTables.h"
@@ -93,6 +94,8 @@ EGLSurface StandIn(EGLDisplay display, EGLContext context)
     if (kept == EGL_NO_SURFACE) {
         const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
         kept = XQF_HOST(egl, eglCreatePbufferSurface)(display, static_cast<EGLConfig>(config), size);
+        // The host may give it a destroyed window's address: that window's recorded size is not its.
+        NoteRecordedWindow(reinterpret_cast<uint64_t>(kept), nullptr);
     }
     return kept;
 }

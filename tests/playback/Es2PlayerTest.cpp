@@ -8,8 +8,10 @@
 #include "Es2Records.h"
 #include "host/DrawIndices.h"
 #include "host/DrawRuns.h"
+#include "egl/EglCurrent.h"
 #include "egl/FreshSurfaces.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -320,6 +322,52 @@ TEST_F(Es2Player, AViewportIsLoweredOnlyWhereTheHostSurfaceIsSmallerThanTheRecor
         EXPECT_EQ(spy.Of("glViewport")[1].args, (std::vector<uint64_t>{0, 0, 4096, 4096})) << "another framebuffer";
     }
     NoteRecordedWindow(surface, nullptr);
+}
+
+// The stand-in pbuffer a context draws into for a pixmap surface may come at the address of a window
+// surface destroyed before: that window's recorded size is none of its, and a viewport played on it
+// goes as recorded (it was lowered to the stand-in's 1 x 1, and stayed so once the context went back
+// to its window).
+TEST_F(Es2Player, AStandInAtADestroyedWindowsAddressLowersNoViewport)
+{
+    SEglHost& egl = *SEglHost::Instance();
+    const EGLDisplay display = XQF_HOST(egl, eglGetCurrentDisplay)();
+    const EGLContext context = XQF_HOST(egl, eglGetCurrentContext)();
+    const EGLSurface surface = XQF_HOST(egl, eglGetCurrentSurface)(EGL_DRAW);
+    const auto hostDisplay = reinterpret_cast<uint64_t>(display);
+    // Stand-ins made and destroyed, each address taken as a window surface's once, until the host
+    // gives one at an address it gave before.
+    const SEglSurfaceWindow window{0x901, 4096, 4096};
+    std::vector<uint64_t> seen;
+    void* standIn = nullptr;
+    for (int tries = 0; tries < 16 && !standIn; ++tries) {
+        void* made = PixmapStandIn(hostDisplay, context);
+        ASSERT_NE(made, nullptr);
+        if (std::find(seen.begin(), seen.end(), reinterpret_cast<uint64_t>(made)) != seen.end()) {
+            standIn = made;
+            break;
+        }
+        seen.push_back(reinterpret_cast<uint64_t>(made));
+        DropStandInSurfaces(hostDisplay);
+        NoteRecordedWindow(seen.back(), &window);
+    }
+    const auto cleanUp = [&] {
+        XQF_HOST(egl, eglMakeCurrent)(display, surface, surface, context);
+        for (uint64_t address : seen)
+            NoteRecordedWindow(address, nullptr);
+        DropStandInSurfaces(hostDisplay);
+    };
+    if (!standIn) {
+        cleanUp();
+        GTEST_SKIP() << "the host gave no stand-in an address it gave before";
+    }
+    ASSERT_EQ(XQF_HOST(egl, eglMakeCurrent)(display, standIn, standIn, context), EGLBoolean(EGL_TRUE));
+    CHostSpy spy;
+    SpyOnEs2(spy);
+    Play({W(kViewport, {0, 0, 4096, 4096})});
+    cleanUp();
+    ASSERT_EQ(spy.Count("glViewport"), 1);
+    EXPECT_EQ(spy.Of("glViewport")[0].args, (std::vector<uint64_t>{0, 0, 4096, 4096}));
 }
 
 // glDrawArrays with more enabled client arrays than captured blocks throws the vector subscript
