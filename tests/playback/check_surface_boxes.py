@@ -41,7 +41,9 @@ def frames(count, *calls):
 # name is on the same native window), ("destroy", name),
 # ("context", name), ("current", surface, context) (None: no surface, or none current), ("viewport",
 # x, y, w, h), ("scissor", x, y, w, h), ("scissor-test", on), ("clear", colour), ("quad", (x0, y0, x1,
-# y1) in device coordinates, colour), ("swap", surface).
+# y1) in device coordinates, colour), ("swap", surface), ("pixmap", name, width, height) (a pixmap surface,
+# which the player does not make: a context made current on it draws where no frame reads), ("copy",
+# pixmap) (its colour copied out to its native pixmap).
 START = [("context", "a"), ("window", "w", 64, 64), ("current", "w", "a")]
 CASES = {
     # An empty scissor box (a clip rectangle left empty): the quad is scissored away in every frame.
@@ -100,6 +102,19 @@ CASES = {
         "orders": ("2", "3,1"),
         "drawn": (RED, (16, 16, 48, 48)),
     },
+    # A pixmap surface drawn by the window's context over two frames, its colour copied out, then
+    # destroyed: the viewport the context set there goes on to the window, whose quad fills the 16 x 16
+    # box at its lower left.
+    "pixmap": {
+        "frames": [START + [("pixmap", "p", 16, 16), ("clear", GREY), ("quad", FULL, RED), ("swap", "w")],
+                   [("current", "p", "a"), ("viewport", 0, 0, 16, 16), ("clear", BLUE), ("quad", FULL, RED),
+                    ("copy", "p"), ("current", "w", "a"), ("clear", GREY), ("quad", FULL, GREEN), ("swap", "w")],
+                   [("current", "p", "a"), ("quad", FULL, RED), ("copy", "p"), ("current", "w", "a"),
+                    ("destroy", "p"), ("clear", GREY), ("quad", FULL, GREEN), ("swap", "w")]],
+        "orders": ("2", "3,2", "1,3"),
+        "drawn": (GREEN, (0, 48, 16, 64)),
+        "frames drawn": (2, 3),
+    },
     # Two frames of the same calls: the highlight of the first draw shows each whole, tinted.
     "highlight": {
         "frames": [START + [("clear", GREY), ("quad", (-1, -1, 0, 0), RED), ("quad", (0, 0, 1, 1), GREEN),
@@ -132,7 +147,7 @@ class Log:
         self.api, self.lines = api, []
         self.gl = ES1_IDS if api == 1 else ES2_IDS
         self.display, self.config = {"o": "display", "v": 0x1000}, {"o": "config", "v": 0x2000}
-        self.contexts, self.surfaces, self.windows = {}, {}, {}
+        self.contexts, self.surfaces, self.windows, self.pixmaps = {}, {}, {}, {}
         self.made = 0
         self.context = None
         self.ready = set()  # contexts whose program and arrays are set up
@@ -171,6 +186,17 @@ class Log:
             self.egl("eglCreateWindowSurface", {"return": self.surfaces[name], "dpy": self.display, "config": self.config,
                                                 "win": [self.handle("window", native), width, height],
                                                 "attrib_list": None, "surface_attribs": CONFIG_ATTRIBS})
+        elif kind == "pixmap":
+            name, width, height = args
+            self.made += 1
+            self.surfaces[name] = self.handle("surface", 0x4000 + self.made)
+            self.pixmaps[name] = [self.handle("pixmap", 0x77 + len(self.pixmaps)), "%dx%d" % (width, height)]
+            self.egl("eglCreatePixmapSurface", {"return": self.surfaces[name], "dpy": self.display,
+                                                "config": self.config, "pixmap": self.pixmaps[name],
+                                                "attrib_list": None})
+        elif kind == "copy":
+            self.egl("eglCopyBuffers", {"return": 1, "dpy": self.display, "surface": self.surfaces[args[0]],
+                                        "target": self.pixmaps[args[0]]})
         elif kind == "destroy":
             self.egl("eglDestroySurface", {"return": 1, "dpy": self.display, "surface": self.surfaces[args[0]]})
         elif kind == "current":
@@ -305,7 +331,7 @@ def check_case(runner, name, case, api):
                 runner.fail("%s: frame %d of analyse --frames %s differs from the replay from the start" % (
                     what, frame, order))
     if "drawn" in case:
-        for frame in range(1, count + 1):
+        for frame in case.get("frames drawn", range(1, count + 1)):
             check_drawn(runner, "%s frame %d from the start" % (what, frame), truth(frame), case["drawn"])
     if case.get("highlight"):
         check_highlight(runner, what, trace)
