@@ -292,6 +292,9 @@ def from_start(runner, trace, name):
 def check_drawn(runner, name, image, rule):
     """The pixels of the colour `rule` names lie exactly in its box (x0, y0, x1, y1), rows from the top."""
     colour, (x0, y0, x1, y1) = rule
+    if not os.path.exists(image):
+        runner.fail("%s: no image" % name)  # the replay failed (already told)
+        return
     width, height, pixels = read_ppm(image)
     want = bytes(round(255 * c) for c in colour)
     found = {(i % width, i // width) for i in range(width * height) if pixels[3 * i:3 * i + 3] == want}
