@@ -125,6 +125,8 @@ void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
     ask.usable = [&](uint32_t k) { return SurfacesRestored(k) && ReplayReaches(k, frame); };
     ask.wholeWanted = known.wholeWanted;
     ask.passChecks = known.checkInPass && known.drawsAsRecorded;
+    // SoundStart's walk looked at the frames before.
+    ask.facts = m_startImagesTrace == m_trace ? &m_startImages : nullptr;
     // The walk follows images by their names: an image showing under two names is not followed.
     if (m_aliasingTrace != m_trace || m_aliasingCalls != m_trace->GetCallCount()) {
         m_firstAliasing = FirstAliasingCall(*m_trace, 1, m_trace->GetCallCount());

@@ -529,6 +529,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
     // looked at with the first state that is its.
     bool switched = false;
     uint32_t frame = 0;
+    SOthers found;
+    bool asked = false;
     auto finish = [&] {
         if (frame < first || frame > last)
             return;
@@ -545,6 +547,9 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
                                : p.images.empty() && !others ? EStartImages::Rewritten
                                                              : EStartImages::Unread;
         out[frame] = {c, held && p.UnsendableNeeded(), others || otherApi, held && p.OptionalNeeded()};
+        out[frame].othersAsked = asked;
+        out[frame].othersHold = found.hold;
+        out[frame].othersSurfaceMade = found.surfaceMade;
         if (draws && frame == last && c == EStartImages::Covered)
             *draws = std::move(p.covers);
     };
@@ -562,6 +567,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             trace.GetFrameEglState(frame, &egl);
             surfaces = CurrentSurfaces(egl);
             p.keptSurface = surfaces.draw == surfaces.read ? surfaces.draw : 0;
+            found = SOthers();
+            asked = false;
             if (seed) {
                 p.images = seed->images;
                 p.packedImages = seed->packedImages;
@@ -570,7 +577,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             } else {
                 Collect(p, es1);
                 Collect(p, es2);
-                const SOthers found = OthersAt(trace, frame);
+                found = OthersAt(trace, frame);
+                asked = trace.HasContextSwitches();
                 const uint8_t made = uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade);
                 CollectSurfaces(p, StartSurfaces(egl, made));
                 others = found.hold;
@@ -868,6 +876,18 @@ bool SameCollected(const std::vector<SImageKey>& a, const std::vector<SImageKey>
                       [](const SImageKey& x, const SImageKey& y) { return x == y && x.kind == y.kind; });
 }
 
+// OthersAt, taken from an earlier walk's findings where it looked at the frame's start in this trace.
+SOthers KnownOthersAt(CTraceData& trace, uint32_t frame, const std::vector<SStartFacts>* facts)
+{
+    if (facts && frame < facts->size() && (*facts)[frame].othersAsked && trace.HasContextSwitches()) {
+        SOthers out;
+        out.hold = (*facts)[frame].othersHold;
+        out.surfaceMade = (*facts)[frame].othersSurfaceMade;
+        return out;
+    }
+    return OthersAt(trace, frame);
+}
+
 } // namespace
 
 SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const SNearAsk& ask)
@@ -897,7 +917,7 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
                 started |= bit;
                 walk.Start(es1, bit);
                 walk.Start(es2, bit);
-                const SOthers found = OthersAt(trace, current);
+                const SOthers found = KnownOthersAt(trace, current, ask.facts);
                 egl = SEglState();
                 trace.GetFrameEglState(current, &egl);
                 walk.surfaces = CurrentSurfaces(egl);

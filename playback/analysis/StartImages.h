@@ -72,6 +72,11 @@ struct SStartFacts
     // kept, and left out unneeded: the surface's colours) that the frame reads before it clears them
     // whole, or leaves for a later frame: a kept start reads them back.
     bool optionalNeeded = true;
+    // What the walk found the other live contexts holding at the frame's start, where it looked
+    // (a trace with context switches): a later walk from that start takes it rather than asking anew.
+    bool othersAsked = false;
+    bool othersHold = false;
+    uint8_t othersSurfaceMade = 0;
 };
 // The surfaces whose images the start `s` holds (StartImageTable.h), each taken as written where
 // draws of any context wrote into one before it (contexts mark their own).
@@ -92,6 +97,9 @@ struct SNearAsk
     std::function<bool(uint32_t)> usable;
     bool wholeWanted = false; // the start itself is wanted: the replay must leave no image unfilled
     bool passChecks = false;  // the pass that draws the frame can check its covering draws
+    // A walk's findings over the frames before (ClassifyStartImages), whose other contexts' holdings
+    // the candidates' starts take; null: asked anew.
+    const std::vector<SStartFacts>* facts = nullptr;
 };
 struct SNearStart
 {
