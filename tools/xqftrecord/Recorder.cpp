@@ -305,12 +305,19 @@ void CRecorder::DestroyContext(EGLContext context)
                                           Handle("display", m_mesa.display) + ",\"ctx\":" + Handle("context", context));
 }
 
-EGLSurface CRecorder::CreateWindowSurface(uint32_t handle, uint32_t width, uint32_t height)
+// The host pbuffer a recorded window or pixmap of width x height is drawn in.
+EGLSurface CRecorder::StandInPbuffer(uint32_t width, uint32_t height)
 {
-    Begin("eglCreateWindowSurface");
     const EGLint attribs[] = {EGL_WIDTH, EGLint(width), EGL_HEIGHT, EGLint(height), EGL_NONE};
     EGLSurface surface = XQF_HOST(m_mesa.egl, eglCreatePbufferSurface)(m_mesa.display, m_mesa.config, attribs);
     KeepSurfaceSize(surface, width, height);
+    return surface;
+}
+
+EGLSurface CRecorder::CreateWindowSurface(uint32_t handle, uint32_t width, uint32_t height)
+{
+    Begin("eglCreateWindowSurface");
+    EGLSurface surface = StandInPbuffer(width, height);
     LogEgl(EGL_ID(eglCreateWindowSurface), "eglCreateWindowSurface",
            "\"return\":" + Handle("surface", surface) + ",\"dpy\":" + Handle("display", m_mesa.display) +
                ",\"config\":" + Handle("config", m_mesa.config) + ",\"win\":[{\"o\":\"window\",\"v\":" +
@@ -345,9 +352,7 @@ std::string CRecorder::PixmapDesc(uint32_t handle, uint32_t width, uint32_t heig
 EGLSurface CRecorder::CreatePixmapSurface(uint32_t handle, uint32_t width, uint32_t height)
 {
     Begin("eglCreatePixmapSurface");
-    const EGLint attribs[] = {EGL_WIDTH, EGLint(width), EGL_HEIGHT, EGLint(height), EGL_NONE};
-    EGLSurface surface = XQF_HOST(m_mesa.egl, eglCreatePbufferSurface)(m_mesa.display, m_mesa.config, attribs);
-    KeepSurfaceSize(surface, width, height);
+    EGLSurface surface = StandInPbuffer(width, height);
     LogEgl(EGL_ID(eglCreatePixmapSurface), "eglCreatePixmapSurface",
            "\"return\":" + Handle("surface", surface) + ",\"dpy\":" + Handle("display", m_mesa.display) +
                ",\"config\":" + Handle("config", m_mesa.config) + ",\"pixmap\":" +

@@ -206,6 +206,7 @@ public:
     std::string Pointer(const void* p);  // a device-like 32-bit address for a host pointer
 
 private:
+    EGLSurface StandInPbuffer(uint32_t width, uint32_t height);
     void KeepSurfaceSize(EGLSurface surface, uint32_t width, uint32_t height);
     EGLSurface CreatePbuffer(uint32_t width, uint32_t height, const std::vector<EGLint>& attribs);
     // A native pixmap as a capture describes it: its handle and a text naming its size.
