@@ -65,6 +65,9 @@ public:
     {
         // First the error the context holds: none after a restore, as none in a direct run.
         State("error", Hex(XQF_HOST(t, glGetError)()));
+        // Values GL clamps to the draw framebuffer's depths are read against those it found last.
+        if (auto status = Resolved<GLenum (*)(GLenum)>("glCheckFramebufferStatusOES"))
+            status(GL_FRAMEBUFFER_OES);
         m_activeTexture = Int(GL_ACTIVE_TEXTURE);
         m_clientActiveTexture = Int(GL_CLIENT_ACTIVE_TEXTURE);
         m_arrayBuffer = Int(GL_ARRAY_BUFFER_BINDING);

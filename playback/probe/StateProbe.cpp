@@ -75,6 +75,10 @@ public:
 
     std::string Run()
     {
+        // Values GL clamps to the draw framebuffer's depths (the stencil reference) are read
+        // against the depths it last found in a check or a draw: a replay that sent no draw to a
+        // framebuffer since its images changed would read them against none.
+        XQF_HOST(t, glCheckFramebufferStatus)(GL_FRAMEBUFFER);
         Scalars();
         SaveBindings();
         Shaders();
