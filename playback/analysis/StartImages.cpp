@@ -271,14 +271,10 @@ struct SOthers
     uint8_t surfaceMade = 0;
 };
 
-SOthers OthersAt(CTraceData& trace, uint32_t frame)
+// SOthers of the tracked states at a frame's start.
+SOthers OthersIn(const STrackedStates& s)
 {
     SOthers out;
-    if (!trace.HasContextSwitches())
-        return out;
-    STrackedStates s;
-    if (!trace.GetFrameStates(frame, &s))
-        return out;
     out.surfaceMade = SurfacesMade(s);
     // A context of the running one's share group holds the images the walk follows.
     const auto followed = [&](uint64_t context, uint64_t running) {
@@ -299,6 +295,33 @@ SOthers OthersAt(CTraceData& trace, uint32_t frame)
         }
     }
     return out;
+}
+
+SOthers OthersAt(CTraceData& trace, uint32_t frame)
+{
+    STrackedStates s;
+    if (!trace.HasContextSwitches() || !trace.GetFrameStates(frame, &s))
+        return SOthers();
+    return OthersIn(s);
+}
+
+// WalkStates, the visit also handed every tracked state where the walk follows them all (a trace
+// with context switches; else null): at a frame's first call they are the frame's start states,
+// which OthersIn then reads without rebuilding them from the frame's set.
+using TOthersVisit =
+    std::function<void(uint32_t index, const SEs1State& es1, const SEs2State& es2, const STrackedStates* tracked)>;
+void WalkFollowingOthers(CTraceData& trace, uint32_t first, uint32_t end, const TOthersVisit& visit)
+{
+    const STraceCall* entry = first < trace.GetCallCount() ? trace.GetCall(first + 1) : nullptr;
+    const STraceFrame* f = entry ? trace.GetFrame(entry->frame) : nullptr;
+    if (trace.HasContextSwitches() && f && f->states) {
+        // What WalkStates walks on such a trace.
+        trace.WalkTrackedStates(first, end,
+                                [&](uint32_t index, const STrackedStates& s) { visit(index, s.es1, s.es2, &s); });
+        return;
+    }
+    trace.WalkStates(first, end,
+                     [&](uint32_t index, const SEs1State& es1, const SEs2State& es2) { visit(index, es1, es2, nullptr); });
 }
 
 // Whether the running context of the API other than the frame's holds images the GPU made: the
@@ -553,7 +576,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
         if (draws && frame == last && c == EStartImages::Covered)
             *draws = std::move(p.covers);
     };
-    trace.WalkStates(firstFrame->firstCall, end, [&](uint32_t index, const SEs1State& es1, const SEs2State& es2) {
+    WalkFollowingOthers(trace, firstFrame->firstCall, end, [&](uint32_t index, const SEs1State& es1,
+                                                               const SEs2State& es2, const STrackedStates* tracked) {
         STraceCall* entry = index < end ? trace.GetCall(index + 1) : nullptr;
         if (!entry) {
             finish();
@@ -577,7 +601,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             } else {
                 Collect(p, es1);
                 Collect(p, es2);
-                found = OthersAt(trace, frame);
+                found = tracked ? OthersIn(*tracked) : OthersAt(trace, frame);
                 asked = trace.HasContextSwitches();
                 const uint8_t made = uint8_t(es1.surfaceMade | es2.surfaceMade | found.surfaceMade);
                 CollectSurfaces(p, StartSurfaces(egl, made));
@@ -877,7 +901,8 @@ bool SameCollected(const std::vector<SImageKey>& a, const std::vector<SImageKey>
 }
 
 // OthersAt, taken from an earlier walk's findings where it looked at the frame's start in this trace.
-SOthers KnownOthersAt(CTraceData& trace, uint32_t frame, const std::vector<SStartFacts>* facts)
+SOthers KnownOthersAt(CTraceData& trace, uint32_t frame, const std::vector<SStartFacts>* facts,
+                      const STrackedStates* tracked)
 {
     if (facts && frame < facts->size() && (*facts)[frame].othersAsked && trace.HasContextSwitches()) {
         SOthers out;
@@ -885,7 +910,7 @@ SOthers KnownOthersAt(CTraceData& trace, uint32_t frame, const std::vector<SStar
         out.surfaceMade = (*facts)[frame].othersSurfaceMade;
         return out;
     }
-    return OthersAt(trace, frame);
+    return tracked ? OthersIn(*tracked) : OthersAt(trace, frame);
 }
 
 } // namespace
@@ -906,7 +931,8 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
     walk.surfaces = CurrentSurfaces(egl);
     uint64_t started = 0;
     uint32_t current = 0;
-    trace.WalkStates(from->firstCall, to->firstCall, [&](uint32_t index, const SEs1State& es1, const SEs2State& es2) {
+    WalkFollowingOthers(trace, from->firstCall, to->firstCall, [&](uint32_t index, const SEs1State& es1,
+                                                                   const SEs2State& es2, const STrackedStates* tracked) {
         STraceCall* entry = index < to->firstCall ? trace.GetCall(index + 1) : nullptr;
         if (!entry || entry->frame >= frame)
             return;
@@ -917,7 +943,7 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
                 started |= bit;
                 walk.Start(es1, bit);
                 walk.Start(es2, bit);
-                const SOthers found = KnownOthersAt(trace, current, ask.facts);
+                const SOthers found = KnownOthersAt(trace, current, ask.facts, tracked);
                 egl = SEglState();
                 trace.GetFrameEglState(current, &egl);
                 walk.surfaces = CurrentSurfaces(egl);
