@@ -13,21 +13,25 @@
 // first round of a command may build what later rounds find there. The medians are of rounds after
 // a first one not counted, so that each side finds the cache as warm as the other.
 // `bench_playback_cuts [XQFT_DUMP]` measures another build's xqft-dump the same way (before and after).
-// `bench_playback_cuts [XQFT_DUMP] --instructions` counts instead the instructions frames 51, 6 and 60
-// of love-game-60 take alone and from the start (valgrind's callgrind, llvmpipe on the calling thread,
-// its disk cache of shader code off, so that each side builds every variant it draws with): the same
-// figure on every run, where CPU time on a loaded machine wanders, and where a cache left warm by one
-// side's run and not by the other's moves the count by gigainstructions.
+// `bench_playback_cuts [XQFT_DUMP] --instructions [--jobs J]` counts instead the instructions frames
+// take alone and from the start (valgrind's callgrind, llvmpipe on the calling thread, its disk cache
+// of shader code off, so that each side builds every variant it draws with): the same figure on every
+// run, where CPU time on a loaded machine wanders, and where a cache left warm by one side's run and
+// not by the other's moves the count by gigainstructions. Counted: every cut of every
+// real-app-cuts*.tar.xz in the shared folder, its middle and last frames (love-game-60's 51 and 6
+// too). Goal: no frame alone above its replay from the start. J counts at once (half the cores).
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -84,15 +88,14 @@ SCommand Replay(const std::string& dump, const std::string& trace, uint32_t fram
     return c;
 }
 
-// The instructions callgrind counts over the whole command (its "Collected" figure); 0 when valgrind
-// could not run it.
-uint64_t Instructions(const SCommand& c, const std::string& dir)
+// The instructions callgrind counts over the whole command (its "Collected" figure), its log written
+// to `log`; 0 when valgrind could not run it.
+uint64_t Instructions(const SCommand& c, const std::string& log)
 {
     std::string line = "MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 valgrind --tool=callgrind "
                        "--callgrind-out-file=/dev/null";
     for (const std::string& a : c.argv)
         line += " '" + a + "'";
-    const std::string log = dir + "/callgrind.log";
     if (std::system((line + " >/dev/null 2>'" + log + "'").c_str()) != 0)
         return 0;
     uint64_t collected = 0;
@@ -106,22 +109,81 @@ uint64_t Instructions(const SCommand& c, const std::string& dir)
     return collected;
 }
 
-// Each frame alone and from the start, in instructions.
-bool CountInstructions(const std::string& dump, const std::string& game, const std::vector<uint32_t>& frames,
-                       const std::string& dir)
+struct SCount
 {
-    std::printf("love-game-60 (%s), instructions (callgrind)\n", dump.c_str());
-    bool ok = true;
-    for (uint32_t frame : frames) {
-        const uint64_t alone = Instructions(Replay(dump, game, frame, false, dir + "/frame.ppm"), dir);
-        const uint64_t start = Instructions(Replay(dump, game, frame, true, dir + "/frame.ppm"), dir);
-        if (alone == 0 || start == 0) {
-            std::printf("  frame %-3u failed under valgrind\n", frame);
+    std::string cut;
+    uint32_t frame = 0;
+    uint64_t alone = 0, start = 0;
+};
+
+// Every cut of the real-application tarballs in `shared`, unpacked into dir: the frames counted.
+std::vector<SCount> CountedFrames(const std::string& dump, const std::string& shared, const std::string& dir)
+{
+    std::vector<SCount> out;
+    const std::string list = "for t in '" + shared + "'/real-app-cuts*.tar.xz; do tar xJf \"$t\" -C '" + dir +
+                             "' && tar tJf \"$t\"; done 2>/dev/null";
+    std::vector<std::string> cuts;
+    if (FILE* names = popen(list.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, names)) {
+            std::string name(line);
+            while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+                name.pop_back();
+            if (name.size() > 5 && name.ends_with(".xqft"))
+                cuts.push_back(name);
+        }
+        pclose(names);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    for (const std::string& name : cuts) {
+        const std::string loaded = LineOf("'" + dump + "' load '" + dir + "/" + name + "' 2>/dev/null", "result=");
+        const size_t at = loaded.find("frames=");
+        const uint32_t frames = at == std::string::npos ? 0 : uint32_t(std::strtoul(loaded.c_str() + at + 7, nullptr, 10));
+        if (frames == 0) {
+            std::printf("  %s: not loaded\n", name.c_str());
+            continue;
+        }
+        std::vector<uint32_t> picked = {std::max(frames / 2, 1u), frames};
+        if (name == "love-game-60.xqft")
+            picked.insert(picked.end(), {51u, 6u});
+        std::sort(picked.begin(), picked.end());
+        picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+        for (uint32_t frame : picked)
+            out.push_back({name, frame});
+    }
+    return out;
+}
+
+// Each frame alone and from the start, in instructions, `jobs` processes at once.
+bool CountInstructions(const std::string& dump, const std::string& shared, const std::string& dir, unsigned jobs)
+{
+    std::vector<SCount> counts = CountedFrames(dump, shared, dir);
+    std::printf("every cut of %s (%s), instructions (callgrind), %u at once\n", shared.c_str(), dump.c_str(), jobs);
+    std::atomic<size_t> next{0};
+    auto work = [&](unsigned worker) {
+        const std::string out = dir + "/frame" + std::to_string(worker) + ".ppm";
+        const std::string log = dir + "/callgrind" + std::to_string(worker) + ".log";
+        for (size_t i; (i = next++) < 2 * counts.size();) {
+            SCount& c = counts[i / 2];
+            const bool fromStart = i % 2 == 1;
+            (fromStart ? c.start : c.alone) =
+                Instructions(Replay(dump, dir + "/" + c.cut, c.frame, fromStart, out), log);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::max(jobs, 1u); ++w)
+        workers.emplace_back(work, w);
+    for (std::thread& t : workers)
+        t.join();
+    bool ok = !counts.empty();
+    for (const SCount& c : counts) {
+        if (c.alone == 0 || c.start == 0) {
+            std::printf("  %-26s frame %-3u failed under valgrind\n", c.cut.c_str(), c.frame);
             ok = false;
             continue;
         }
-        std::printf("  frame %-3u alone %6.3f G, from the start %6.3f G: %5.3fx (goal <= 1.0)\n", frame, alone / 1e9,
-                    start / 1e9, double(alone) / double(start));
+        std::printf("  %-26s frame %-3u alone %7.3f G, from the start %7.3f G: %5.3fx (goal <= 1.0)\n",
+                    c.cut.c_str(), c.frame, c.alone / 1e9, c.start / 1e9, double(c.alone) / double(c.start));
     }
     return ok;
 }
@@ -135,10 +197,16 @@ int main(int argc, char** argv)
     const bool instructions = counting != args.end();
     if (instructions)
         args.erase(counting);
+    unsigned jobs = std::max(unsigned(sysconf(_SC_NPROCESSORS_ONLN)) / 2, 1u);
+    if (const auto j = std::find(args.begin(), args.end(), "--jobs"); j != args.end() && j + 1 != args.end()) {
+        jobs = unsigned(std::max(std::atoi(j[1].c_str()), 1));
+        args.erase(j, j + 2);
+    }
     const std::string dump = !args.empty() ? args[0] : BinDir() + "/xqft-dump";
     // The folder of the cuts may be named apart, as for the tests (a worktree has none beside it).
-    const char* shared = std::getenv("XQFT_SHARED_TRACES");
-    const std::string cuts = shared && *shared ? std::string(shared) + "/real-app-cuts-4.tar.xz" : XQFT_CUTS4;
+    const char* named = std::getenv("XQFT_SHARED_TRACES");
+    const std::string shared = named && *named ? std::string(named) : std::string(XQFT_SHARED_DIR);
+    const std::string cuts = shared + "/real-app-cuts-4.tar.xz";
     if (access(cuts.c_str(), R_OK) != 0) {
         std::printf("%s is absent: no figures for the real-application cuts\n", cuts.c_str());
         return 0;
@@ -152,7 +220,7 @@ int main(int argc, char** argv)
     const std::string image = dir + "/frame.ppm";
     bool ok = true;
     if (instructions) {
-        ok = CountInstructions(dump, dir + "/love-game-60.xqft", {51u, 6u, 60u}, dir);
+        ok = CountInstructions(dump, shared, dir, jobs);
         std::system(("rm -rf '" + dir + "'").c_str());
         return ok ? 0 : 1;
     }

@@ -57,22 +57,6 @@ struct SCommand
     bool ok = true;
 };
 
-// The last line of a command's output that starts with `prefix` (empty when none).
-std::string LineOf(const std::string& command, const std::string& prefix)
-{
-    std::string found;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, out))
-            if (std::string(line).rfind(prefix, 0) == 0)
-                found = line;
-        pclose(out);
-    }
-    while (!found.empty() && (found.back() == '\n' || found.back() == '\r'))
-        found.pop_back();
-    return found;
-}
-
 // The instructions callgrind counted, from the logs of a command's processes (LOG.PID; apitrace runs
 // its replayer as a child); 0 when they say none.
 double InstructionsOf(const std::string& log)

@@ -84,4 +84,20 @@ inline void PrintProcessTimes(const char* what, int width, const SProcessTimes& 
         std::printf("  %-*s failed\n", width, what);
 }
 
+// The last line of a command's output that starts with `prefix` (empty when none).
+inline std::string LineOf(const std::string& command, const std::string& prefix)
+{
+    std::string found;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, out))
+            if (std::string(line).rfind(prefix, 0) == 0)
+                found = line;
+        pclose(out);
+    }
+    while (!found.empty() && (found.back() == '\n' || found.back() == '\r'))
+        found.pop_back();
+    return found;
+}
+
 } // namespace xqft::bench
