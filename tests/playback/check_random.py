@@ -19,7 +19,7 @@ Mesa; its trace must give every frame as the direct run drew it, whichever way t
   scene       the direct run recorded a GL error (the generator made an invalid call)
 
 usage: check_random.py BIN_DIR SOURCE_DIR [--seeds A-B,C,...] [--frames N] [--weights W] [--fast]
-                       [--shrink [--class C] [--keep DIR]] [--cases DIR]
+                       [--shrink [--class C] [--keep DIR]] [--cases DIR [--shard K/N]]
 --fast runs a seed's commands in one xqft-dump process (xqft-dump batch) rather than one process each,
 and writes its trace in this process: the same checks, judged the same way, in a fraction of the time.
 What one process keeps from one command to the next (the host libraries, their initialised displays,
@@ -29,7 +29,8 @@ the reference, and --shrink always uses them.
 states) rather than seeds. A case whose fault is not mended yet holds a file "open": its first line
 lists the classes it fails with (those failures are shown, not counted), the rest says why; such a
 case that fails otherwise, or passes, counts as failing (a mended case loses its "open" file). A case
-runs the modes check only when it was kept for it (a file "random.modes").
+runs the modes check only when it was kept for it (a file "random.modes"). --shard K/N checks every
+N-th case from the K-th (0-based) in name order: N runs side by side check them all.
 --shrink makes a failing seed smaller (keeping a failure of its first class, or of class C) and
 prints the smallest log found; --keep DIR copies it into DIR as a case, with the seed its analyse
 orders were drawn from (random.order), so that the case visits the frames in the orders that failed.
@@ -704,7 +705,8 @@ def main(argv):
     with tempfile.TemporaryDirectory(prefix="xqft-random-") as work:
         if "--cases" in argv:
             cases = option("--cases")
-            for name in sorted(os.listdir(cases)):
+            shard, shards = (int(n) for n in option("--shard", "0/1").split("/"))
+            for name in sorted(os.listdir(cases))[shard::shards]:
                 folder = os.path.join(work, name)
                 shutil.copytree(os.path.join(cases, name), folder)
                 case = (FastCase if "--fast" in argv else Case)(bin_dir, source_dir, folder)
