@@ -12,6 +12,8 @@
 #include "host/WireframeSwitch.h"
 
 #include "CallQueries.h"
+#include "PlayArgs.h"
+#include "TraitItems.h"
 #include "apicall/ApiCall.h"
 #include "data/TraceData.h"
 
@@ -349,7 +351,17 @@ bool CAnalysisPlayback::SetUpAnalysedDraw(STraceCall* call, bool isDraw)
             PatchComplexityShader(1);
         }
     }
-    return m_highlight && call->call->GetId() == kGlClear;
+    if (!m_highlight || call->call->GetId() != kGlClear)
+        return false;
+    // The highlight draws over the first pass's colours: a clear keeps them, but clears the depth
+    // and stencil values as the first pass did, so that the frame's draws test as they did there
+    // rather than against whatever the start held.
+    const CPlayArgs args(*call->call);
+    const playrows::TTraitArgs<trait::Clear> clear{args};
+    if (clear.Listed<"mask">())
+        if (const uint32_t rest = uint32_t(clear.Item<"mask">()) & ~uint32_t(GL_COLOR_BUFFER_BIT))
+            XQF_HOST(*SEs2Host::Instance(), glClear)(rest);
+    return true;
 }
 
 void CAnalysisPlayback::SaveDrawState(SEs2Host& gl)
