@@ -1,5 +1,6 @@
 #include "data/TraceReader.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <new>
@@ -191,6 +192,9 @@ int CTraceReader::LoadTrace(const CXQFTString& path, uint8_t /*loadAll*/)
             m_data->Arena().Trim();
         std::fprintf(m_out, "Process File.. Finish: %d\n", walk);
         io.Close();
+        // The reader's window and its thread's heap were freed with the file; hand their pages back
+        // rather than keep them resident for as long as the trace is open.
+        malloc_trim(0);
         if (walk != 0) {
             SendProgress("Trace Error");
             return kLoadStoppedEarly;
