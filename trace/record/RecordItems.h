@@ -91,7 +91,7 @@ inline SApiTypeBase* ListedOf(CCallInfo&, SApiTypeBase& holder) { return &holder
 inline SApiTypeBase* ListedOf(CCallInfo& info, const SDataBlock& block)
 {
     SDataView& view = info.Make<SDataView>();
-    view.pointer = block.pointer;
+    view.pointer.value = block.pointer.Get();
     view.size = block.size;
     view.borrowed = block.GetData();
     return &view;

@@ -182,11 +182,14 @@ CTrace& CTrace::operator>>(SDataPtr& h)
 
 CTrace& CTrace::operator>>(SDataBlock& h)
 {
-    *this >> h.pointer;
+    SPointerValue pointer;
+    *this >> pointer;
+    h.pointer.Set(pointer.value);
     h.size = ReadU32();
-    h.bytes.reset();
+    CCapturedBytes bytes;
     if (h.size != 0)
-        ReadCaptured(h.bytes, h.size);
+        ReadCaptured(bytes, h.size);
+    h.bytes.Take(bytes);
     return *this;
 }
 

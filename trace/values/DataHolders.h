@@ -189,14 +189,15 @@ struct SDataPtr : SApiTypeBase
 };
 
 // A data block kept inside a call record without a holder's table pointer or file position (a
-// frame image rides on every eglSwapBuffers); listed through an SDataView made for the description.
+// frame image rides on every eglSwapBuffers, so its members are packed in 4-byte words and the
+// record holds no padding); listed through an SDataView made for the description.
 struct SDataBlock
 {
-    SPointerValue pointer;
+    SPacked64 pointer;
     uint32_t size = 0;
-    CCapturedBytes bytes;
+    CPackedBytes bytes;
 
-    uint8_t* GetData() const { return bytes.get(); }
+    const uint8_t* GetData() const { return bytes.get(); }
 };
 
 // An SDataPtr over bytes it does not own: the listing of an SDataBlock.
