@@ -403,6 +403,21 @@ TEST(CallArena, TrimKeepsWhatWasHandedOutAndGivesBackTheRest)
     }
 }
 
+// A smaller block comes from the heap, whose pages may have held other data before (at a load, the
+// reader's freed window): its room past the last object is given back as the largest blocks' is.
+TEST(CallArena, TrimGivesBackTheTouchedRoomOfAHeapBlock)
+{
+    SFilledArena a(1000);
+    a.Fill(1030);  // the small blocks, every page touched; the last holds objects 506 to 1,029
+    a.arena.RewindTo(a.kept[600]);
+    a.kept.resize(600);
+    a.arena.Trim();
+    a.ExpectNothingResidentAfterTheLast();
+    a.Check();
+    a.Fill(100);  // served from the given-back room
+    a.Check();
+}
+
 // Once the input left would not fill a piece of huge pages at the rate the arena filled so far, a
 // new largest block holds only the pages its objects touched: the load's peak carries no room it
 // never uses. The objects keep their bytes and places as in any block.

@@ -203,15 +203,21 @@ void CCallArena::Trim()
         madvise(spare, kBlockBytes, MADV_COLD);
         FreeBytes(spare, kBlockBytes);
     }
-    if (m_blocks.empty() || m_blocks.back().size != kBlockBytes)
-        return;  // a block of the heap holds only the pages it touched
-    const auto page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t from = (m_used + page - 1) / page * page;
-    if (from >= kBlockBytes)
+    if (m_blocks.empty())
         return;
-    uint8_t* tail = m_blocks.back().bytes + from;
-    madvise(tail, kBlockBytes - from, MADV_COLD);
-    madvise(tail, kBlockBytes - from, MADV_DONTNEED);  // read back as zeros when later requests take them
+    // A smaller block comes from the heap, which may hand out pages the load touched before (the
+    // reader's window, freed): its tail is resident too. Only the whole pages inside the block go
+    // back; the heap's own words lie outside it.
+    const SBlock& last = m_blocks.back();
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(last.bytes) + m_used + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(last.bytes) + last.size) / page * page;
+    if (from >= to)
+        return;
+    auto* tail = reinterpret_cast<uint8_t*>(from);
+    if (last.size == kBlockBytes)
+        madvise(tail, to - from, MADV_COLD);
+    madvise(tail, to - from, MADV_DONTNEED);  // read back as zeros when later requests take them
 }
 
 void* CCallArena::Allocate(size_t bytes)
