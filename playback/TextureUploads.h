@@ -31,7 +31,7 @@ namespace uploads {
 // and type not known here); null when none were recorded, unless `always` (the host reads them
 // whatever happens), when that is a refusal too. `refused` is set after the refusal.
 template <class Family, class Call>
-const void* RecordedImage(Call& p, const char* name, playrows::TPointerArg<SImage2D> image, int64_t needed,
+const void* RecordedImage(Call& p, const char* name, playrows::TPointerArg<SImageView> image, int64_t needed,
                           bool always, bool& refused)
 {
     const uint8_t* bytes = image.data ? image.data->GetData() : nullptr;

@@ -39,7 +39,7 @@ struct SUpload
 
 void TakeImage(const SImage2D& image, SUpload& u)
 {
-    u.pointer = image.pointer.value;
+    u.pointer = image.pointer.Get();
     u.data = image.GetData();
     u.size = u.data ? image.size : 0;
 }

@@ -334,7 +334,7 @@ constexpr SCase kCases[] = {
     // Into a scratch image of the recorded image's size, never into the record; not replayed when
     // the host would write more or the trace holds no image.
     XQF_CASE(glReadPixels) {
-        const SImage2D* image = p.Item<"pixels">().data;
+        const SImageView* image = p.Item<"pixels">().data;
         const int64_t needed = GetImageSize(p.Item<"format">(), p.Item<"type">(), p.Item<"width">(), p.Item<"height">(),
                                             HostInt(p.gl, GL_PACK_ALIGNMENT), 0);
         const uint32_t held = image && image->GetData() ? image->size : 0;

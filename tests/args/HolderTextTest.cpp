@@ -66,7 +66,7 @@ Holder Data(uint64_t pointer, uint32_t size)
 
 Holder Image(uint64_t pointer, uint32_t size)
 {
-    auto h = std::make_unique<SImage2D>();
+    auto h = std::make_unique<SImageView>();
     h->pointer.value = pointer;
     h->size = size;
     return h;

@@ -44,7 +44,7 @@ const uint8_t* CallBytes(const SRun& run, size_t call)
     for (SApiTypeBase* holder : *info.GetArguments()) {
         if (const auto* data = dynamic_cast<const SDataPtr*>(holder))
             return data->GetData();
-        if (const auto* image = dynamic_cast<const SImage2D*>(holder))
+        if (const auto* image = dynamic_cast<const SImageView*>(holder))
             return image->GetData();
     }
     return nullptr;

@@ -88,14 +88,17 @@ struct RetBlock : TItem<"return", ItemKind::Return>
 
 // The holder a composite item is listed through: itself, or a view made for the description.
 inline SApiTypeBase* ListedOf(CCallInfo&, SApiTypeBase& holder) { return &holder; }
-inline SApiTypeBase* ListedOf(CCallInfo& info, const SDataBlock& block)
+template <class View>
+SApiTypeBase* ListedAs(CCallInfo& info, const SDataBlock& block)
 {
-    SDataView& view = info.Make<SDataView>();
+    View& view = info.Make<View>();
     view.pointer.value = block.pointer.Get();
     view.size = block.size;
     view.borrowed = block.GetData();
     return &view;
 }
+inline SApiTypeBase* ListedOf(CCallInfo& info, const SDataBlock& block) { return ListedAs<SDataView>(info, block); }
+inline SApiTypeBase* ListedOf(CCallInfo& info, const SImage2D& image) { return ListedAs<SImageView>(info, image); }
 inline SApiTypeBase* ListedOf(CCallInfo& info, const SNameText& name)
 {
     SString& view = info.Make<SString>();
@@ -110,6 +113,12 @@ void ReadBarePointer(CTrace& t, Data& data)
 {
     t >> data.pointer;
 }
+inline void ReadBarePointer(CTrace& t, SImage2D& image)
+{
+    SPointerValue pointer;
+    t >> pointer;
+    image.pointer.Set(pointer.value);
+}
 inline void ReadBarePointer(CTrace& t, SNameText& name)
 {
     SPointerValue pointer;
@@ -121,6 +130,7 @@ uint64_t BarePointer(const Data& data)
 {
     return data.pointer.value;
 }
+inline uint64_t BarePointer(const SImage2D& image) { return image.pointer.Get(); }
 inline uint64_t BarePointer(const SNameText& name) { return name.Pointer(); }
 
 template <FixedString Name, class Data, Role R = Role::None>

@@ -193,16 +193,6 @@ CTrace& CTrace::operator>>(SDataBlock& h)
     return *this;
 }
 
-CTrace& CTrace::operator>>(SImage2D& h)
-{
-    *this >> h.pointer;
-    h.size = ReadU32();
-    h.pixels.reset();
-    if (h.size != 0)
-        ReadCaptured(h.pixels, h.size);
-    return *this;
-}
-
 void CTrace::ReadText(TCapturedBytes<char>& out, uint32_t length)
 {
     CCallArena* arena = CCallArena::Current();

@@ -70,7 +70,6 @@ public:
 
     CTrace& operator>>(SDataPtr& h);
     CTrace& operator>>(SDataBlock& h);
-    CTrace& operator>>(SImage2D& h);
     CTrace& operator>>(SString& h);
     CTrace& operator>>(SNameText& h);
     CTrace& operator>>(SEglNativeWindowDesc& h);

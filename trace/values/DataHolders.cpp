@@ -141,7 +141,7 @@ void SDataPtr::ToString(CXQFTString& out, CXQFTString* rawText) const
     PointerText(pointer, rawText);
 }
 
-void SImage2D::ToString(CXQFTString& out, CXQFTString* rawText) const
+void SImageView::ToString(CXQFTString& out, CXQFTString* rawText) const
 {
     if (pointer.value == 0)
         out.Assign("NULL");

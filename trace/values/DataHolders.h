@@ -199,6 +199,7 @@ struct SDataBlock
 
     const uint8_t* GetData() const { return bytes.get(); }
 };
+static_assert(sizeof(SDataBlock) == 20, "a frame image rides on every eglSwapBuffers");
 
 // An SDataPtr over bytes it does not own: the listing of an SDataBlock.
 struct SDataView : SDataPtr
@@ -207,16 +208,20 @@ struct SDataView : SDataPtr
     uint8_t* GetData() const override { return const_cast<uint8_t*>(borrowed); }
 };
 
-struct SImage2D : SApiTypeBase
+// The image of a texture upload, kept inside the call record as a data block is (a streamed
+// texture holds one in every frame); listed through an SImageView made for the description.
+struct SImage2D : SDataBlock
+{
+};
+static_assert(sizeof(SImage2D) == 20, "a streamed texture's upload is paid once a frame");
+
+// The listing of an SImage2D: its pointer, size and bytes it does not own.
+struct SImageView : SApiTypeBase
 {
     SPointerValue pointer;
     uint32_t size = 0;
-    CCapturedBytes pixels;
+    const uint8_t* borrowed = nullptr;
 
-    SImage2D() = default;
-    SImage2D(const SImage2D&) = delete;
-    SImage2D& operator=(const SImage2D&) = delete;
-
-    uint8_t* GetData() const { return pixels.get(); }
+    const uint8_t* GetData() const { return borrowed; }
     void ToString(CXQFTString& out, CXQFTString* rawText) const override;
 };
