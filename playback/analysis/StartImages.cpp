@@ -314,7 +314,7 @@ void WalkFollowingOthers(CTraceData& trace, uint32_t first, uint32_t end, const 
 {
     const STraceCall* entry = first < trace.GetCallCount() ? trace.GetCall(first + 1) : nullptr;
     const STraceFrame* f = entry ? trace.GetFrame(entry->frame) : nullptr;
-    if (trace.HasContextSwitches() && f && f->states) {
+    if (trace.HasContextSwitches() && f) {
         // What WalkStates walks on such a trace.
         trace.WalkTrackedStates(first, end,
                                 [&](uint32_t index, const STrackedStates& s) { visit(index, s.es1, s.es2, &s); });

@@ -157,7 +157,9 @@ TEST(EglSession, StateAtFrameTwo)
         EXPECT_EQ(s.currentApi, 0x30A0u);
         // Frames in which no EGL call changed the state share one snapshot.
         CTraceData* trace = CTraceReader::Instance().GetTraceData();
-        EXPECT_EQ(trace->GetFrame(3)->Egl(), trace->GetFrame(2)->Egl());
+        const SFrameStates *kept3 = trace->GetKeptStates(3), *kept2 = trace->GetKeptStates(2);
+        ASSERT_TRUE(kept3 && kept2);
+        EXPECT_EQ(kept3->egl, kept2->egl);
     }
     // The teardown after the last frame shows in the running state only.
     const SEglState& running = CTraceReader::Instance().GetTraceData()->RunningEglState();

@@ -109,14 +109,16 @@ TEST(TraceData, SnapshotsAreSharedUntilTheirStateChanges)
     data.AddCall(Egl(), 0, 0);  // frame 3 changes EGL again
     data.AddCall(Swap(), 0, 0);
     ASSERT_EQ(data.GetFrameRecordCount(), 4u);
-    const STraceFrame *f1 = data.GetFrame(1), *f2 = data.GetFrame(2), *f3 = data.GetFrame(3), *f4 = data.GetFrame(4);
-    EXPECT_NE(f2->Egl(), f1->Egl());
-    EXPECT_EQ(f3->Egl(), f2->Egl());  // shared while no EGL call changed it
-    EXPECT_NE(f4->Egl(), f3->Egl());
-    EXPECT_EQ(f2->Es2(), f1->Es2());
-    EXPECT_NE(f3->Es2(), f2->Es2());
-    EXPECT_EQ(f4->Es2(), f3->Es2());
-    EXPECT_EQ(f4->Es1(), f1->Es1());
+    const SFrameStates* f[5] = {};
+    for (uint32_t n = 1; n <= 4; ++n)
+        ASSERT_TRUE(f[n] = data.GetKeptStates(n)) << "frame " << n;
+    EXPECT_NE(f[2]->egl, f[1]->egl);
+    EXPECT_EQ(f[3]->egl, f[2]->egl);  // shared while no EGL call changed it
+    EXPECT_NE(f[4]->egl, f[3]->egl);
+    EXPECT_EQ(f[2]->es2, f[1]->es2);
+    EXPECT_NE(f[3]->es2, f[2]->es2);
+    EXPECT_EQ(f[4]->es2, f[3]->es2);
+    EXPECT_EQ(f[4]->es1, f[1]->es1);
 
     SEglState egl;
     ASSERT_TRUE(data.GetFrameEglState(4, &egl));
@@ -235,8 +237,9 @@ TEST(TraceData, ShortFramesReplayTheirStatesFromSharedSnapshots)
     for (uint32_t frame = 1; frame <= 601; ++frame) {
         SCOPED_TRACE(frame);
         const STraceFrame* f = data.GetFrame(frame);
-        ownSets += f->HoldsStates() ? 1 : 0;
-        EXPECT_EQ(f->Es2() != nullptr, f->HoldsStates());
+        const bool own = f->statesAt == f->firstCall;
+        ownSets += own ? 1 : 0;
+        EXPECT_EQ(data.GetKeptStates(frame) != nullptr, own);
         SEglState egl;
         SEs1State es1;
         SEs2State es2;
@@ -267,7 +270,7 @@ TEST(TraceData, ShortFramesReplayTheirStatesFromSharedSnapshots)
 
     // A drop inside a stretch of replayed frames rebuilds the running states from the kept calls,
     // and frames added after it start from them.
-    ASSERT_FALSE(data.GetFrame(500)->HoldsStates());
+    ASSERT_FALSE(data.GetKeptStates(500));
     ASSERT_TRUE(data.DropFramesFrom(500));
     EXPECT_EQ(data.RunningEs2State().viewport[2], atStart[499].es2);
     EXPECT_EQ(data.RunningEs1State().lineWidth, atStart[499].es1);
@@ -291,9 +294,9 @@ TEST(TraceData, SnapshotsPayForTheBytesAWriteCopies)
     std::set<const uint8_t*> blocks;
     for (uint32_t frame = 1; frame <= 101; ++frame) {
         SCOPED_TRACE(frame);
-        const STraceFrame* f = data.GetFrame(frame);
-        if (f->HoldsStates() && f->Es2()->buffers.Contains(2))
-            blocks.insert(f->Es2()->buffers.Get(2)->data.get());
+        const SFrameStates* kept = data.GetKeptStates(frame);
+        if (kept && kept->es2->buffers.Contains(2))
+            blocks.insert(kept->es2->buffers.Get(2)->data.get());
         SEs2State es2;
         ASSERT_TRUE(data.GetFrameEs2State(frame, &es2));
         if (frame > 1) {
@@ -319,7 +322,7 @@ TEST(TraceData, ACostlySetWaitsForTheCallsReplayedToPayForIt)
     uint32_t ownSets = 0, mostReplayed = 0;
     for (uint32_t frame = 1; frame <= kFrames + 1; ++frame) {
         const STraceFrame* f = data.GetFrame(frame);
-        ownSets += f->HoldsStates() ? 1 : 0;
+        ownSets += data.GetKeptStates(frame) ? 1 : 0;
         mostReplayed = std::max(mostReplayed, f->firstCall - f->statesAt);
     }
     EXPECT_LE(ownSets, 8u) << "sets of a costly state taken every 4,096 calls";
@@ -355,7 +358,7 @@ TEST(TraceData, ASetTakenWhateverItCostLeavesNoDebt)
     for (uint32_t frame = 3; frame <= kFrames + 1; ++frame) {
         const STraceFrame* f = data.GetFrame(frame);
         const uint32_t replayed = f->firstCall - f->statesAt;
-        if (!forced && f->HoldsStates()) {
+        if (!forced && data.GetKeptStates(frame)) {
             forced = frame;
             continue;
         }

@@ -26,7 +26,7 @@ STraceCall::STraceCall(uint32_t f, CCallHandle c, uint8_t fl)
     : frame(f & 0x7FFFFFFFu), flags(fl & 1u), call(std::move(c))
 {}
 static_assert(sizeof(STraceCall) <= 8, "a call entry is paid once per call");
-static_assert(sizeof(STraceFrame) <= 24, "a frame record is paid once per frame");
+static_assert(sizeof(STraceFrame) <= 16, "a frame record is paid once per frame");
 STraceCall::STraceCall(STraceCall&&) noexcept = default;
 STraceCall& STraceCall::operator=(STraceCall&&) noexcept = default;
 STraceCall::~STraceCall() = default;
@@ -398,14 +398,13 @@ void CTraceData::Reset()
     *m_es2 = SEs2State();
     m_contexts = SContextStates();
     STraceFrame first;
-    first.number = 1;
     first.firstCall = 0;
     first.statesAt = 0;
     auto states = std::make_unique<SFrameStates>();
     states->egl = std::make_shared<const SEglState>(*m_egl);
     states->es1 = std::make_shared<const SEs1State>(*m_es1);
     states->es2 = std::make_shared<const SEs2State>(*m_es2);
-    first.states = states.get();
+    first.set = 0;
     m_states.push_back(std::move(states));
     m_frames.push_back(first);
     m_cursorFrame = 0;
@@ -433,7 +432,7 @@ void CTraceData::AddCall(CApiCall* rawCall, uint32_t frame, uint8_t inSection)
     if (!rawCall)
         return;
     std::unique_ptr<CApiCall> call(rawCall);
-    const uint32_t cursorFrame = m_frames[m_cursorFrame].number;
+    const auto cursorFrame = static_cast<uint32_t>(m_cursorFrame + 1);
     if (frame == 0)
         frame = cursorFrame;
 
@@ -496,12 +495,11 @@ void CTraceData::CutFrame()
 {
     // Build the whole frame before touching the list, so an allocation failure leaves the
     // container as it was before the cut.
-    const SFrameStates* prev = m_frames.back().states;  // the newest set; read before the list may move
+    const SFrameStates* prev = &SetOf(m_frames.back());  // the newest set
     STraceFrame next;
-    next.number = static_cast<uint32_t>(m_frames.size() + 1);
     next.firstCall = m_callCount;
     next.statesAt = m_callCount;
-    next.states = prev;
+    next.set = m_frames.back().set;
     if (m_frames.size() == m_frames.capacity())
         m_frames.reserve(m_frames.size() * 2);
     const bool changed = m_eglChanged || m_es1Changed || m_es2Changed || m_contextsChanged;
@@ -521,7 +519,7 @@ void CTraceData::CutFrame()
             states->es2 = std::make_shared<const SEs2State>(*m_es2);
         if (m_contextsChanged)
             states->contexts = std::make_shared<const SContextStates>(m_contexts);
-        next.states = states.get();
+        next.set = static_cast<uint32_t>(m_states.size());
         m_states.push_back(std::move(states));
         // The calls replayed paid what the credit lacked; a set taken whatever it cost leaves no debt
         // for the next one to pay.
@@ -562,8 +560,7 @@ bool CTraceData::DropFramesFrom(uint32_t frame)
     const uint32_t firstDropped = m_frames[frame - 1].firstCall;
     m_frames.resize(frame - 1);
     // State sets are appended in frame order: those after the last kept frame's are unused.
-    while (m_states.back().get() != m_frames.back().states)
-        m_states.pop_back();
+    m_states.resize(size_t(m_frames.back().set) + 1);
     if (firstDropped < m_calls.size()) {
         // The loader made the calls one after another: the room from the first dropped one on
         // held only dropped calls.
@@ -595,10 +592,11 @@ void CTraceData::RebuildRunningStates()
     const STraceFrame& last = m_frames.back();
     m_setAt = last.statesAt;
     try {
-        *m_egl = *last.states->egl;
-        *m_es1 = *last.states->es1;
-        *m_es2 = *last.states->es2;
-        m_contexts = last.states->contexts ? *last.states->contexts : SContextStates();
+        const SFrameStates& set = SetOf(last);
+        *m_egl = *set.egl;
+        *m_es1 = *set.es1;
+        *m_es2 = *set.es2;
+        m_contexts = set.contexts ? *set.contexts : SContextStates();
         m_eglChanged = m_es1Changed = m_es2Changed = m_contextsChanged = false;
         for (uint32_t j = last.statesAt; j < m_callCount; ++j)
             if (CApiCall* call = m_calls[j].call.get())
@@ -634,6 +632,12 @@ STraceFrame* CTraceData::GetFrame(uint32_t frame)
     return const_cast<STraceFrame*>(FrameAt(frame));
 }
 
+const SFrameStates* CTraceData::GetKeptStates(uint32_t frame) const
+{
+    const STraceFrame* f = FrameAt(frame);
+    return f && f->statesAt == f->firstCall ? &SetOf(*f) : nullptr;
+}
+
 STraceCall* CTraceData::GetCall(uint32_t call)
 {
     return call == 0 || call > m_calls.size() ? nullptr : &m_calls[call - 1];
@@ -653,7 +657,7 @@ STraceFrame* CTraceData::GetCurrentFrame()
 
 int32_t CTraceData::GetCurrentFrameNumber() const
 {
-    return m_cursorFrame < m_frames.size() ? static_cast<int32_t>(m_frames[m_cursorFrame].number) : 0;
+    return m_cursorFrame < m_frames.size() ? static_cast<int32_t>(m_cursorFrame + 1) : 0;
 }
 
 uint32_t CTraceData::GetCurrentFrameCallCount() const
@@ -718,9 +722,9 @@ void CTraceData::Replay(State* state, uint32_t from, uint32_t to, bool (*applies
 bool CTraceData::GetFrameEglState(uint32_t frame, SEglState* out) const
 {
     const STraceFrame* f = FrameAt(frame);
-    if (!f || !f->states || !out)
+    if (!f || !out)
         return false;
-    *out = *f->states->egl;
+    *out = *SetOf(*f).egl;
     Replay(out, f->statesAt, f->firstCall, IsEglStateKind);
     out->texImageBound = out->firstBoxesOwed = 0;  // for an ES state no EGL-only replay follows
     return true;
@@ -728,10 +732,10 @@ bool CTraceData::GetFrameEglState(uint32_t frame, SEglState* out) const
 
 void CTraceData::ReplayTracked(const STraceFrame& f, uint32_t to, STrackedStates* out) const
 {
-    out->egl = *f.states->egl;
-    out->es1 = *f.states->es1;
-    out->es2 = *f.states->es2;
-    out->contexts = f.states->contexts ? *f.states->contexts : SContextStates();
+    out->egl = *SetOf(f).egl;
+    out->es1 = *SetOf(f).es1;
+    out->es2 = *SetOf(f).es2;
+    out->contexts = SetOf(f).contexts ? *SetOf(f).contexts : SContextStates();
     to = std::min<uint32_t>(to, static_cast<uint32_t>(m_calls.size()));
     for (uint32_t j = f.statesAt; j < to; ++j)
         if (CApiCall* call = m_calls[j].call.get())
@@ -741,7 +745,7 @@ void CTraceData::ReplayTracked(const STraceFrame& f, uint32_t to, STrackedStates
 bool CTraceData::GetFrameStates(uint32_t frame, STrackedStates* out) const
 {
     const STraceFrame* f = FrameAt(frame);
-    if (!f || !f->states || !out)
+    if (!f || !out)
         return false;
     ReplayTracked(*f, f->firstCall, out);
     return true;
@@ -750,7 +754,7 @@ bool CTraceData::GetFrameStates(uint32_t frame, STrackedStates* out) const
 bool CTraceData::GetFrameEs1State(uint32_t frame, SEs1State* out) const
 {
     const STraceFrame* f = FrameAt(frame);
-    if (!m_hasEs1 || !f || !f->states || !out)
+    if (!m_hasEs1 || !f || !out)
         return false;
     if (ReplaysEveryKind()) {
         STrackedStates s;
@@ -758,7 +762,7 @@ bool CTraceData::GetFrameEs1State(uint32_t frame, SEs1State* out) const
         *out = std::move(s.es1);
         return true;
     }
-    *out = *f->states->es1;
+    *out = *SetOf(*f).es1;
     Replay(out, f->statesAt, f->firstCall, IsEs1StateKind);
     return true;
 }
@@ -766,7 +770,7 @@ bool CTraceData::GetFrameEs1State(uint32_t frame, SEs1State* out) const
 bool CTraceData::GetFrameEs2State(uint32_t frame, SEs2State* out) const
 {
     const STraceFrame* f = FrameAt(frame);
-    if (!m_hasEs2 || !f || !f->states || !out)
+    if (!m_hasEs2 || !f || !out)
         return false;
     if (ReplaysEveryKind()) {
         STrackedStates s;
@@ -774,7 +778,7 @@ bool CTraceData::GetFrameEs2State(uint32_t frame, SEs2State* out) const
         *out = std::move(s.es2);
         return true;
     }
-    *out = *f->states->es2;
+    *out = *SetOf(*f).es2;
     Replay(out, f->statesAt, f->firstCall, IsEs2StateKind);
     return true;
 }
@@ -788,7 +792,7 @@ bool CTraceData::StateAtCall(int32_t index, State* out, bool hasApi, bool (*appl
         return false;
     const uint32_t frame = m_calls[index].frame;
     const STraceFrame* f = FrameAt(frame);
-    if (!f || !f->states || !(f->states->*snapshot))
+    if (!f || !(SetOf(*f).*snapshot))
         return false;
     if (ReplaysEveryKind()) {
         // The state of the context current at the call.
@@ -798,7 +802,7 @@ bool CTraceData::StateAtCall(int32_t index, State* out, bool hasApi, bool (*appl
         return true;
     }
     // Replays from the frame's set without moving the cursor.
-    *out = *(f->states->*snapshot);
+    *out = *(SetOf(*f).*snapshot);
     Replay(out, f->statesAt, static_cast<uint32_t>(index), applies);
     return true;
 }
@@ -826,7 +830,7 @@ void CTraceData::WalkTrackedStates(uint32_t first, uint32_t end, const TTrackedV
         if (CApiCall* call = m_calls[j].call.get())
             ApplyTracked(*call, m_calls[j].frame, s.egl, s.es1, s.es2, s.contexts);
     };
-    if (f && f->states)
+    if (f)
         ReplayTracked(*f, first, &s);
     else
         for (uint32_t j = f ? f->statesAt : first; j < first; ++j)
@@ -844,7 +848,7 @@ void CTraceData::WalkStates(uint32_t first, uint32_t end, const TStatesVisit& vi
     if (first >= end)
         return;
     const STraceFrame* f = FrameAt(m_calls[first].frame);
-    const SFrameStates* states = f ? f->states : nullptr;
+    const SFrameStates* states = f ? &SetOf(*f) : nullptr;
     if (ReplaysEveryKind() && states) {
         // The states follow the context switches: each call sees its context's.
         WalkTrackedStates(first, end, [&](uint32_t index, const STrackedStates& s) { visit(index, s.es1, s.es2); });

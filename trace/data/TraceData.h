@@ -94,25 +94,19 @@ bool ContextEs1StateOf(const SEglState& egl, const SContextStates& contexts, con
 bool ContextEs2StateOf(const SEglState& egl, const SContextStates& contexts, const SEs2State& running,
                        uint64_t context, SEs2State* out);
 
+// A frame's record, paid once per frame (a game streaming its frame draws a few calls a frame): its
+// number is its place in the trace's list plus one.
 struct STraceFrame
 {
     static constexpr uint32_t kOpenEnd = 0xFFFFFFFFu;
 
-    uint32_t number = 0;
     uint32_t firstCall = 0;     // 0-based index of the first call
     uint32_t endCall = kOpenEnd;  // one past the last call; kOpenEnd while the frame has no call
-    // The frame starts with `states` and the effects of the calls [statesAt, firstCall) (0-based):
-    // statesAt is firstCall when the set is the frame's own. Owned by the trace data; frames share
-    // the newest set taken, so a frame record stays small in traces of many short frames.
+    // The frame starts with the trace's state set number `set` and the effects of the calls
+    // [statesAt, firstCall) (0-based): statesAt is firstCall when the set is the frame's own. Frames
+    // share the newest set taken, so a frame record stays small in traces of many short frames.
     uint32_t statesAt = 0;
-    const SFrameStates* states = nullptr;
-
-    // The states at the frame's start as kept; null when the frame has no set of its own (the
-    // trace's GetFrameEglState etc. make them).
-    const SEglState* Egl() const { return HoldsStates() ? states->egl.get() : nullptr; }
-    const SEs1State* Es1() const { return HoldsStates() ? states->es1.get() : nullptr; }
-    const SEs2State* Es2() const { return HoldsStates() ? states->es2.get() : nullptr; }
-    bool HoldsStates() const { return states && statesAt == firstCall; }
+    uint32_t set = 0;
 };
 
 struct STraceCall
@@ -172,6 +166,9 @@ public:
     uint32_t GetFrameRecordCount() const { return static_cast<uint32_t>(m_frames.size()); }
     uint32_t GetCallCount() const { return m_callCount; }
     STraceFrame* GetFrame(uint32_t frame);
+    // The state set a frame starts from when it is the frame's own (null when the frame replays
+    // calls after a set an earlier frame holds, or there is no such frame).
+    const SFrameStates* GetKeptStates(uint32_t frame) const;
     STraceCall* GetCall(uint32_t call);
     // The number GetCall gives `call` under (0: a call this trace does not hold).
     uint32_t NumberOf(const STraceCall* call) const;
@@ -245,6 +242,7 @@ private:
     // The tracked states at a frame's start with the calls [statesAt, to) of its set applied.
     void ReplayTracked(const STraceFrame& f, uint32_t to, STrackedStates* out) const;
     const STraceFrame* FrameAt(uint32_t frame) const;
+    const SFrameStates& SetOf(const STraceFrame& f) const { return *m_states[f.set]; }
     template <class State>
     bool StateAtCall(int32_t index, State* out, bool hasApi, bool (*applies)(uint8_t kind),
                      std::shared_ptr<const State> SFrameStates::*snapshot, State STrackedStates::*tracked);

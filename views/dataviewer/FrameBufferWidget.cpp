@@ -27,8 +27,9 @@ void CFrameBufferWidget::ShowFrame()
     STraceFrame* frame = trace ? trace->GetCurrentFrame() : nullptr;
     if (!frame)
         return;
+    const auto number = uint32_t(trace->GetCurrentFrameNumber());
     if (frame->endCall == STraceFrame::kOpenEnd) {
-        ShowNoImage(frame->number);
+        ShowNoImage(number);
         return;
     }
     // endCall, one past the frame's last call, is that call's 1-based number. GetFrameImage refuses
@@ -40,7 +41,7 @@ void CFrameBufferWidget::ShowFrame()
         if (error == kFrameImageUnavailable)
             ShowUnavailable();
         else
-            ShowNoImage(frame->number);
+            ShowNoImage(number);
         return;
     }
     // Rows come bottom-up from the device: FrameImageToRgb drops alpha and puts the top row first.
@@ -56,7 +57,7 @@ void CFrameBufferWidget::ShowFrame()
                  QImage::Format_RGB888, [](void* owned) { delete static_cast<std::vector<uint8_t>*>(owned); }, rgb);
     if (shown.isNull()) {
         delete rgb;
-        ShowNoImage(frame->number);
+        ShowNoImage(number);
         return;
     }
     image = QPixmap::fromImage(std::move(shown), Qt::NoFormatConversion);
@@ -64,7 +65,7 @@ void CFrameBufferWidget::ShowFrame()
     Form().l_imageViewer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     // The info line names the image shown. With Fit on, each new image (of another size, or of
     // another trace) is fitted; else it is shown at the zoom chosen.
-    SetInfoText("Frame:" + QString::number(frame->number) + "   " + QString::number(recorded.width) + "x" +
+    SetInfoText("Frame:" + QString::number(number) + "   " + QString::number(recorded.width) + "x" +
                 QString::number(recorded.height));
     if (viewRect.isValid())
         RefreshFit();
