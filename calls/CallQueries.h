@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "apicall/ApiCall.h"
 #include "apicall/CallFactory.h"
 
 namespace callrows {
@@ -68,6 +69,7 @@ static_assert(FamiliesApart(), "two call tables' id ranges overlap");
 
 // One past the highest call id of any table.
 inline constexpr uint16_t kCallIdLimit = callrows::IdLimit();
+static_assert(kCallIdLimit <= 1u << kCallIdBits, "a call id must fit the call object's id field");
 
 namespace callrows {
 // The traits of every id below kCallIdLimit (0 where no row is).

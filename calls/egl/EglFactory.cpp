@@ -13,6 +13,8 @@ constexpr SCallRow kEglRows[] = {
 };
 static_assert(calltable::RowsInOrder(kEglRows), "EglCalls.def: rows out of id or version order");
 static_assert(calltable::RowsWithin(kEglRows, 1001, 1200), "EglCalls.def: an id outside 1001-1200");
+// The swap that ends every frame, with its image block: the EGL error lies in the call's base.
+static_assert(sizeof(CEgl_eglSwapBuffers_v10) == 56, "every frame ends in a swap");
 
 } // namespace
 

@@ -95,11 +95,27 @@ TEST_F(CallTest, FamilyBasesReadTheirHeaderAndDescribeThemselves)
         EXPECT_EQ(expect[i].succeeded, call.RecordedSuccess());
     }
     EXPECT_EQ(0x502u, calls[0]->GetError()->value);
-    EXPECT_EQ(0u, calls[2]->GetError()->value);
+    EXPECT_EQ(0x3003u, calls[2]->GetError()->value);
     EXPECT_EQ(0x500u, calls[3]->GetError()->value);
     // A call without an effect of its own changes nothing, even when it succeeded.
     EXPECT_FALSE(calls[1]->ApplyEffect(nullptr, 1));
     EXPECT_THROW(calls[0]->NotImplemented(), CXqftError);
+}
+
+TEST_F(CallTest, ErrorsBeyondSixteenBitsStayFailures)
+{
+    // A call keeps 16 bits of its recorded error: a damaged record's larger value must not wrap to
+    // GL_NO_ERROR or EGL_SUCCESS.
+    Open({SBytes().U32(0x10000).U32(0x0DE1).U32(4), SBytes().U32(0x13000).U32(0x0DE1).U32(4),
+          SBytes().U32(0xFFFF0500).U32(2).U32(0x0DE1).U32(4)});
+    std::vector<std::unique_ptr<CApiCall>> calls;
+    calls.emplace_back(new CTestCall<CEs2Call>(Next()));
+    calls.emplace_back(new CTestCall<CEglCall>(Next()));
+    calls.emplace_back(new CTestCall<CExtCall>(Next()));
+    for (const auto& call : calls) {
+        EXPECT_FALSE(call->RecordedSuccess());
+        EXPECT_EQ(SGLErrorCode::kUnknownError, call->GetError()->value);
+    }
 }
 
 TEST_F(CallTest, DescriptionListsVisibleArgumentsAndReturnValue)

@@ -23,11 +23,20 @@ enum : uint8_t { kApiNone = 0, kApiEgl = 1, kApiEs1 = 2, kApiEs2 = 4, kApiExt = 
 inline bool IsEs1StateKind(uint8_t kind) { return kind == kApiEs1 || kind == 3; }
 inline bool IsEs2StateKind(uint8_t kind) { return kind == kApiEs2; }
 
-// A recorded GL error without its holder; CCallInfo::SetError makes the holder.
+// A recorded error without its holder; CCallInfo::SetError makes the holder. GL and EGL define
+// no error above 16 bits, so the call keeps 16: a larger value, which only a damaged record
+// holds, is kept as kUnknownError and still reads as a failure.
 struct SGLErrorCode
 {
-    uint32_t value = 0;
+    static constexpr uint16_t kUnknownError = 0xFFFF;
+    uint16_t value = 0;
+    static uint16_t Kept(uint32_t recorded)
+    {
+        return recorded > kUnknownError ? kUnknownError : static_cast<uint16_t>(recorded);
+    }
 };
+// The bits of the call object's id field (every table's ids fit: CallQueries.h checks).
+inline constexpr unsigned kCallIdBits = 12;
 
 class CApiCall
 {
@@ -62,14 +71,15 @@ public:
     virtual const char* GetCategory() const = 0;
 
     uint16_t GetCallId() const { return m_callId; }
-    void SetCallId(uint16_t id) { m_callId = id; }
+    void SetCallId(uint16_t id) { m_callId = id & ((1u << kCallIdBits) - 1); }
     uint8_t GetApiKind() const { return m_apiKind; }
     // The kind of the state record ApplyEffect takes (kApiEgl, kApiEs1, kApiEs2 or kApiNone): the API
     // kind, but an extension call's is that of the API it was made on.
     virtual uint8_t GetStateKind() const { return m_apiKind; }
     // Whether the trace the call was read from carries the data of pointer arguments.
     bool IsDataIncluded() const { return m_dataIncluded; }
-    // The recorded GL error of ES 1.1, ES 2.0 and extension calls; stays 0 for EGL calls.
+    // The recorded error: the GL error of ES 1.1, ES 2.0 and extension calls, the EGL error of EGL
+    // calls (EGL_SUCCESS, 0x3000, when they succeeded).
     SGLErrorCode* GetError() { return &m_error; }
     const SGLErrorCode* GetError() const { return &m_error; }
 
@@ -77,9 +87,10 @@ protected:
     // The effect itself, without the success gate (ApplyEffect).
     virtual bool UpdateState(void* state, uint32_t frame) { return false; }
 
-    // Every loaded call carries these 16 bytes with its table pointer: keep them packed.
-    uint16_t m_callId = 0;
-    uint8_t m_apiKind = kApiNone;
-    bool m_dataIncluded = false;
+    // Every loaded call carries these 4 bytes after its table pointer: 12 bytes in all, so a record's
+    // first 4-byte argument fills the rest of the first 16 (records are padded to 8 bytes).
+    uint16_t m_callId : kCallIdBits = 0;
+    uint16_t m_apiKind : 3 = kApiNone;
+    uint16_t m_dataIncluded : 1 = 0;
     SGLErrorCode m_error;
 };

@@ -31,13 +31,10 @@ public:
 class CEglCall : public CApiCall
 {
 public:
-    explicit CEglCall(CTrace* trace);               // reads the EGL error (type 1)
+    explicit CEglCall(CTrace* trace);               // reads the EGL error (type 1) into GetError
     void ListArguments(CCallInfo* info, uint8_t verbose) override;
     // EGL_SUCCESS (0x3000); an error of 0, read from a record that carries none, is not a success.
     bool RecordedSuccess() const override;
-
-protected:
-    SBare<int32_t> m_eglError;
 };
 
 // Extension calls name the API they were made on (1 ES 1.1, 2 ES 2.0). Both selectors give API
