@@ -239,7 +239,12 @@ TEST(TraceData, ShortFramesReplayTheirStatesFromSharedSnapshots)
         const STraceFrame* f = data.GetFrame(frame);
         const bool own = f->statesAt == f->firstCall;
         ownSets += own ? 1 : 0;
-        EXPECT_EQ(data.GetKeptStates(frame) != nullptr, own);
+        // A frame that owns a set finds its own states there, not a neighbour's.
+        const SFrameStates* kept = data.GetKeptStates(frame);
+        ASSERT_EQ(kept && kept->es2, own);
+        if (kept) {
+            EXPECT_EQ(kept->es2->viewport[2], atStart[frame - 1].es2);
+        }
         SEglState egl;
         SEs1State es1;
         SEs2State es2;
