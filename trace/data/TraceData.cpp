@@ -732,10 +732,11 @@ bool CTraceData::GetFrameEglState(uint32_t frame, SEglState* out) const
 
 void CTraceData::ReplayTracked(const STraceFrame& f, uint32_t to, STrackedStates* out) const
 {
-    out->egl = *SetOf(f).egl;
-    out->es1 = *SetOf(f).es1;
-    out->es2 = *SetOf(f).es2;
-    out->contexts = SetOf(f).contexts ? *SetOf(f).contexts : SContextStates();
+    const SFrameStates& set = SetOf(f);
+    out->egl = *set.egl;
+    out->es1 = *set.es1;
+    out->es2 = *set.es2;
+    out->contexts = set.contexts ? *set.contexts : SContextStates();
     to = std::min<uint32_t>(to, static_cast<uint32_t>(m_calls.size()));
     for (uint32_t j = f.statesAt; j < to; ++j)
         if (CApiCall* call = m_calls[j].call.get())
@@ -832,9 +833,6 @@ void CTraceData::WalkTrackedStates(uint32_t first, uint32_t end, const TTrackedV
     };
     if (f)
         ReplayTracked(*f, first, &s);
-    else
-        for (uint32_t j = f ? f->statesAt : first; j < first; ++j)
-            apply(j);
     for (uint32_t j = first; j < end; ++j) {
         visit(j, s);
         apply(j);
