@@ -20,6 +20,7 @@
 // not by the other's moves the count by gigainstructions. Counted: every cut of every
 // real-app-cuts*.tar.xz in the shared folder, its middle and last frames (love-game-60's 51 and 6
 // too). Goal: no frame alone above its replay from the start. J counts at once (half the cores).
+// `bench_playback_cuts [XQFT_DUMP] --all` times those same frames in CPU, as above (medians, pinned).
 #include "BenchProcess.h"
 #include "BenchSupport.h"
 
@@ -188,6 +189,25 @@ bool CountInstructions(const std::string& dump, const std::string& shared, const
     return ok;
 }
 
+// The frames CountInstructions counts, each alone and from the start in CPU time.
+bool TimeAll(const std::string& dump, const std::string& shared, const std::string& dir, int core)
+{
+    const std::vector<SCount> frames = CountedFrames(dump, shared, dir);
+    std::printf("every cut of %s (%s), CPU, medians of %d, pinned to one core\n", shared.c_str(), dump.c_str(),
+                kRounds);
+    bool ok = !frames.empty();
+    const std::string image = dir + "/frame.ppm";
+    for (const SCount& f : frames) {
+        std::vector<SCommand> pair = {Replay(dump, dir + "/" + f.cut, f.frame, false, image),
+                                      Replay(dump, dir + "/" + f.cut, f.frame, true, image)};
+        std::printf(" %s\n", f.cut.c_str());
+        RunAll(pair, core);
+        Ratio("alone / from the start", pair[0], pair[1], 1.0);
+        ok = pair[0].ok && pair[1].ok && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,6 +217,10 @@ int main(int argc, char** argv)
     const bool instructions = counting != args.end();
     if (instructions)
         args.erase(counting);
+    const auto timing = std::find(args.begin(), args.end(), "--all");
+    const bool all = timing != args.end();
+    if (all)
+        args.erase(timing);
     unsigned jobs = std::max(unsigned(sysconf(_SC_NPROCESSORS_ONLN)) / 2, 1u);
     if (const auto j = std::find(args.begin(), args.end(), "--jobs"); j != args.end() && j + 1 != args.end()) {
         jobs = unsigned(std::max(std::atoi(j[1].c_str()), 1));
@@ -219,8 +243,8 @@ int main(int argc, char** argv)
     const int core = int(sysconf(_SC_NPROCESSORS_ONLN)) - 1;
     const std::string image = dir + "/frame.ppm";
     bool ok = true;
-    if (instructions) {
-        ok = CountInstructions(dump, shared, dir, jobs);
+    if (instructions || all) {
+        ok = instructions ? CountInstructions(dump, shared, dir, jobs) : TimeAll(dump, shared, dir, core);
         std::system(("rm -rf '" + dir + "'").c_str());
         return ok ? 0 : 1;
     }
