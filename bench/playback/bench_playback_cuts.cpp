@@ -160,6 +160,20 @@ bool CountInstructions(const std::string& dump, const std::string& shared, const
 {
     std::vector<SCount> counts = CountedFrames(dump, shared, dir);
     std::printf("every cut of %s (%s), instructions (callgrind), %u at once\n", shared.c_str(), dump.c_str(), jobs);
+    // The runaway-draw guard reads the host's speed from the user's cache, measuring it where none is
+    // kept: under valgrind that measure is some 50 times too slow, is kept, and refuses draws; and it
+    // would be counted on one side only. The host's speed is measured outside valgrind first (a
+    // native replay of each cut's last frame) into a cache of the bench's own.
+    setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (i + 1 == counts.size() || counts[i + 1].cut != counts[i].cut) {
+            const SCommand last = Replay(dump, dir + "/" + counts[i].cut, counts[i].frame, true, dir + "/frame.ppm");
+            std::string line = "MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0";
+            for (const std::string& a : last.argv)
+                line += " '" + a + "'";
+            if (std::system((line + " >/dev/null 2>&1").c_str()) != 0)
+                std::printf("  %s: the native replay of frame %u failed\n", counts[i].cut.c_str(), counts[i].frame);
+        }
     std::atomic<size_t> next{0};
     auto work = [&](unsigned worker) {
         const std::string out = dir + "/frame" + std::to_string(worker) + ".ppm";
