@@ -89,14 +89,20 @@ SCommand Replay(const std::string& dump, const std::string& trace, uint32_t fram
     return c;
 }
 
+// The command as counted: the shader cache off, llvmpipe on the calling thread, behind `runner`.
+std::string CountedLine(const SCommand& c, const std::string& runner)
+{
+    std::string line = "MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0" + runner;
+    for (const std::string& a : c.argv)
+        line += " '" + a + "'";
+    return line;
+}
+
 // The instructions callgrind counts over the whole command (its "Collected" figure), its log written
 // to `log`; 0 when valgrind could not run it.
 uint64_t Instructions(const SCommand& c, const std::string& log)
 {
-    std::string line = "MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0 valgrind --tool=callgrind "
-                       "--callgrind-out-file=/dev/null";
-    for (const std::string& a : c.argv)
-        line += " '" + a + "'";
+    const std::string line = CountedLine(c, " valgrind --tool=callgrind --callgrind-out-file=/dev/null");
     if (std::system((line + " >/dev/null 2>'" + log + "'").c_str()) != 0)
         return 0;
     uint64_t collected = 0;
@@ -168,10 +174,7 @@ bool CountInstructions(const std::string& dump, const std::string& shared, const
     for (size_t i = 0; i < counts.size(); ++i)
         if (i + 1 == counts.size() || counts[i + 1].cut != counts[i].cut) {
             const SCommand last = Replay(dump, dir + "/" + counts[i].cut, counts[i].frame, true, dir + "/frame.ppm");
-            std::string line = "MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS=0";
-            for (const std::string& a : last.argv)
-                line += " '" + a + "'";
-            if (std::system((line + " >/dev/null 2>&1").c_str()) != 0)
+            if (std::system((CountedLine(last, "") + " >/dev/null 2>&1").c_str()) != 0)
                 std::printf("  %s: the native replay of frame %u failed\n", counts[i].cut.c_str(), counts[i].frame);
         }
     std::atomic<size_t> next{0};
