@@ -115,8 +115,13 @@ public:
     bool PlayFrameCalls(uint32_t& n);
     // Calls PlayFrameCalls is not to send to the host, by call number (1-based; FindDeadWork): the
     // replay from the trace's start leaves out the work nothing it reads back needs. Their effects
-    // on the copies are followed as if played. Empty: every call is sent.
-    void SetUnsentCalls(std::vector<bool> unsent) { m_unsent = std::move(unsent); }
+    // on the copies are followed as if played. Empty: every call is sent. What the host holds after
+    // such a pass may lack programs the copies hold: the next restore starts from nothing.
+    void SetUnsentCalls(std::vector<bool> unsent)
+    {
+        m_programsUnbuilt = m_programsUnbuilt || !unsent.empty();
+        m_unsent = std::move(unsent);
+    }
     // Reads every GL error the host holds, each reported as "[call N ]WHAT: GL error 0x..", so that
     // none is charged to a later call: as ERROR lines when `failing`, else as warnings.
     void DrainHostErrors(SRefusedCall who, bool failing = false);
@@ -239,6 +244,7 @@ private:
     bool m_checkCoverInPass = false;
     bool m_wholeStarts = false;
     bool m_loneFramePlay = false;
+    bool m_programsUnbuilt = false;  // a pass left out programs no sent draw used (RestoreFrame)
     // What the next pass plays under (NextPass).
     SPassOptions m_next;
 

@@ -128,6 +128,39 @@ constexpr auto kProgramUses = [] {
     return uses;
 }();
 
+// The ES 2.0 calls that build or use a program: a replay up to a frame leaves them out for programs
+// no sent draw uses. The host links the programs it is sent, the costliest calls of a toolkit's
+// start-up, most of whose programs draw nothing the frame reads.
+enum class EProgramWork : uint8_t
+{
+    None,
+    Named,        // needs its program linked (the one argument it names: link, use, a location asked)
+    Current,      // sets a uniform of the program in use
+    Shader,       // gives a shader its source or compiles it (its first argument)
+    Attach,       // attaches a shader (the second argument) to a program (the first)
+    CreateShader, // makes a shader (its return value)
+};
+constexpr auto kProgramWork = [] {
+    std::array<EProgramWork, kCallIdLimit> work{};
+    for (const callrows::SFamilyRows& f : callrows::kFamilies)
+        for (const SCallRow& r : f.rows) {
+            if (f.family != ECallFamily::Es2)
+                continue;
+            const std::string_view name = r.function;
+            if (name == "glLinkProgram" || name == "glUseProgram" || name == "glGetUniformLocation")
+                work[r.id] = EProgramWork::Named;
+            else if (std::string_view(r.category) == "Uniforms")
+                work[r.id] = EProgramWork::Current;
+            else if (name == "glShaderSource" || name == "glCompileShader")
+                work[r.id] = EProgramWork::Shader;
+            else if (name == "glAttachShader")
+                work[r.id] = EProgramWork::Attach;
+            else if (name == "glCreateShader")
+                work[r.id] = EProgramWork::CreateShader;
+        }
+    return work;
+}();
+
 // The calls that write one level of the bound texture, and those that name the bound texture.
 constexpr uint16_t kWritesLevel = trait::TextureUpload | trait::CopiesImage | trait::CopiesSubImage;
 constexpr uint16_t kNamesTexture = kWritesLevel | trait::MakesMipmaps;
@@ -136,7 +169,9 @@ enum class EKind : uint8_t
 {
     Surface,
     Texture,
-    Renderbuffer
+    Renderbuffer,
+    Program, // (not an image: keys of the programs and shaders the walk follows)
+    Shader
 };
 enum EHalf : uint8_t
 {
@@ -178,6 +213,8 @@ enum class EStep : uint8_t
     ReadTextures  // a frame start: every texture image is read
 };
 
+constexpr uint32_t kNoProgram = ~0u;
+
 // What one call does to the images, noted on the walk forward. Reads are entries of the walk's read
 // list [readsFrom, readsTo): an image, or (kTextureRead set) every image of a texture.
 struct SStep
@@ -190,19 +227,44 @@ struct SStep
     uint32_t written[3] = {};
     uint32_t readsFrom = 0, readsTo = 0;
     uint8_t context = 0; // the context it runs in (CWalk::ContextBit)
+    uint32_t program = kNoProgram; // a draw's program in use (its object), when the walk follows programs
 };
 constexpr uint32_t kTextureRead = 0x80000000u;
+
+// A call that builds or uses a program or shader (object: its number in the walk), noted on the walk
+// forward; the draws note their program in their steps.
+enum class EWork : uint8_t
+{
+    Program,  // needs the program linked
+    Uniforms, // sets uniforms of the program in use: each such call from `call` to `last`
+    Shader,   // gives the shader its source or compiles it
+    Attach    // attached the shader (`shader`) to the program
+};
+struct SWork
+{
+    uint32_t call = 0; // 1-based
+    uint32_t object = 0;
+    uint32_t shader = 0; // (Attach)
+    uint32_t last = 0;   // (Uniforms)
+    EWork what = EWork::Program;
+};
 
 class CWalk
 {
 public:
-    // `frameStarts`: each frame start the walk passes reads every texture image.
-    CWalk(CTraceData& trace, bool frameStarts) : m_trace(trace), m_frameStarts(frameStarts) {}
+    // `frameStarts`: each frame start the walk passes reads every texture image. `programs`: the
+    // programs no sent draw uses are left unbuilt (the host need not hold what the trace made).
+    CWalk(CTraceData& trace, bool frameStarts, bool programs)
+        : m_trace(trace), m_frameStarts(frameStarts), m_programs(programs)
+    {
+    }
 
     // False when the walk cannot judge the calls from frame `from`'s first up to `end`.
     bool Forward(uint32_t from, uint32_t end);
     // The calls before `end` (0-based: the frame's first) not to send.
     SDeadWork Back(uint32_t end) const;
+    // Adds to `out` the calls before `end` that build or use programs no sent draw uses.
+    void LeaveOutUnusedPrograms(uint32_t end, SDeadWork& out) const;
 
 private:
     uint32_t Image(const SImage& image)
@@ -237,9 +299,45 @@ private:
     template <class State>
     void NoteProgramUse(CApiCall& call, uint16_t id, const State& s);
     void NoteObjectWrites(size_t firstStep);
+    uint32_t Object(EKind kind, uint32_t name)
+    {
+        const auto [at, made] =
+            m_objects.try_emplace({m_group, name, 0, 0, kind, kColour}, uint32_t(m_objectUsed.size()));
+        if (made) {
+            m_objectUsed.push_back(0);
+            m_shaderMade.push_back(0);
+        }
+        return at->second;
+    }
+    void NoteProgramWork(CApiCall& call, uint16_t id, uint8_t kind, uint32_t number);
+    // The object of the program in use in the current ES 2.0 context; kNoProgram for none, or when
+    // the walk does not follow programs.
+    uint32_t CurrentProgram()
+    {
+        const uint32_t current = m_states.es2.currentProgram.name;
+        if (!m_programs || current == 0)
+            return kNoProgram;
+        // (Runs of calls with one program: looked up once.)
+        if (current != m_currentName || m_group != m_currentGroup) {
+            m_currentName = current;
+            m_currentGroup = m_group;
+            m_currentObject = Object(EKind::Program, current);
+        }
+        return m_currentObject;
+    }
 
     CTraceData& m_trace;
     bool m_frameStarts = false;
+    // The programs and shaders the calls build or use, and the draws with each: a program no sent
+    // draw uses need not be linked, nor its shaders compiled, nor its uniforms set.
+    bool m_programs = false;
+    std::unordered_map<SImage, uint32_t, SImageHash> m_objects;
+    std::vector<uint8_t> m_objectUsed; // by object: used whatever the draws (failed, or made before the walk)
+    std::vector<uint8_t> m_shaderMade; // by object: a shader the walk saw made before any work on it
+    std::vector<SWork> m_work;
+    uint32_t m_currentName = 0, m_currentObject = 0; // the program in use noted last, and its object
+    uint64_t m_currentGroup = 0;
+    bool m_uniformsRun = false; // m_work's last entry takes the next uniform calls of its program
     STrackedStates m_states;
     uint64_t m_group = 0;   // the share group of the current context
     // Where contexts share objects, the host keeps per context what it drew with last: the uniform
@@ -314,6 +412,76 @@ void CWalk::NoteProgramUse(CApiCall& call, uint16_t id, const State& s)
         if (drawers != m_programDrawers.end())
             m_pinned |= drawers->second & ~ContextBit();
     }
+}
+
+// A call's part in building or using a program. A call recorded with an error still plays, so its
+// program or shader counts as used; so does a shader worked on that the walk did not see made (a
+// program made before the walk may hold it). A call the walk cannot place leaves every program built.
+void CWalk::NoteProgramWork(CApiCall& call, uint16_t id, uint8_t kind, uint32_t number)
+{
+    const EProgramWork work = id < kCallIdLimit ? kProgramWork[id] : EProgramWork::None;
+    const bool draw = IsDrawCall(id);
+    if (work == EProgramWork::None && !draw)
+        return;
+    if (draw) {
+        // A draw the walk notes as a step carries its program there; another (of the multi-draw
+        // extension) is always sent.
+        const uint32_t program = IsEs2StateKind(kind) ? CurrentProgram() : kNoProgram;
+        if (program != kNoProgram && ClassOf(id) != EClass::Gl)
+            m_objectUsed[program] = 1;
+        return;
+    }
+    // A run of uniform calls goes on from one uniform call of its program to the next, over draws.
+    const bool run = m_uniformsRun;
+    m_uniformsRun = false;
+    if (!IsEs2StateKind(kind)) {
+        m_programs = false; // played outside an ES 2.0 context: not followed
+        return;
+    }
+    if (work == EProgramWork::Current) {
+        const uint32_t program = CurrentProgram();
+        if (program == kNoProgram)
+            return;
+        if (!call.RecordedSuccess()) {
+            m_objectUsed[program] = 1;
+            return;
+        }
+        if (run && m_work.back().object == program)
+            m_work.back().last = number; // (uniform calls between are of this program)
+        else
+            m_work.push_back({number, program, 0, number, EWork::Uniforms});
+        m_uniformsRun = true;
+        return;
+    }
+    const CPlayArgs args(call);
+    const size_t needed = work == EProgramWork::Attach ? 2 : work == EProgramWork::CreateShader ? 0 : 1;
+    if (args.Count() < needed) {
+        m_programs = false; // a record not of the shape known
+        return;
+    }
+    if (work == EProgramWork::CreateShader) {
+        if (const uint32_t made = args.ReturnU32())
+            m_shaderMade[Object(EKind::Shader, made)] = 1;
+        return;
+    }
+    SWork step{number, 0, 0, number, EWork::Program};
+    if (work == EProgramWork::Named) {
+        if (args.U32(0) == 0)
+            return; // no program: sent
+        step.object = Object(EKind::Program, args.U32(0));
+    } else if (work == EProgramWork::Shader) {
+        step.object = Object(EKind::Shader, args.U32(0));
+        step.what = EWork::Shader;
+        if (!m_shaderMade[step.object])
+            m_objectUsed[step.object] = 1;
+    } else {
+        step.object = Object(EKind::Program, args.U32(0));
+        step.shader = Object(EKind::Shader, args.U32(1));
+        step.what = EWork::Attach;
+    }
+    if (!call.RecordedSuccess())
+        m_objectUsed[step.object] = 1;
+    m_work.push_back(step);
 }
 
 // The textures and renderbuffers the steps from `firstStep` on write: a write pins the other
@@ -474,6 +642,8 @@ void CWalk::Visit(CApiCall& call, uint32_t number, const State& s, EClass c)
             m_lastDraw = step;
             m_lastDraw.type = EStep::Draw;
             VisitDraw(s, m_lastDraw);
+            if constexpr (std::is_same_v<State, SEs2State>)
+                m_lastDraw.program = CurrentProgram();
             m_drawChanged = false;
         }
         step = m_lastDraw;
@@ -564,6 +734,8 @@ bool CWalk::Forward(uint32_t from, uint32_t end)
         const EClass c = ClassOf(id);
         if (c == EClass::Aliasing)
             return false;
+        if (m_programs)
+            NoteProgramWork(call, id, kind, index + 1);
         if (c == EClass::Unknown || c == EClass::ReadsAll ||
             (c != EClass::Egl && !IsEs1StateKind(kind) && !IsEs2StateKind(kind))) {
             SStep step;
@@ -659,6 +831,42 @@ SDeadWork CWalk::Back(uint32_t end) const
     return out;
 }
 
+void CWalk::LeaveOutUnusedPrograms(uint32_t end, SDeadWork& out) const
+{
+    if (!m_programs)
+        return;
+    // Used: a program a sent draw uses, one the frame's own calls use (they all play), the shaders
+    // attached to a used program at any time.
+    std::vector<uint8_t> used = m_objectUsed;
+    for (const SStep& step : m_steps)
+        if (step.program != kNoProgram &&
+            (step.call > end || step.call >= out.unsent.size() || !out.unsent[step.call]))
+            used[step.program] = 1;
+    for (const SWork& w : m_work)
+        if (w.last > end && w.what != EWork::Attach)
+            used[w.object] = 1;
+    for (const SWork& w : m_work)
+        if (w.what == EWork::Attach && used[w.object])
+            used[w.shader] = 1;
+    // While a program the host did not link is in use the host keeps the one before: left out with
+    // its link are its uses and its uniforms, and with them every draw while it is in use (no sent
+    // draw uses it).
+    for (const SWork& w : m_work) {
+        if (w.what == EWork::Attach || used[w.object] || w.call > end)
+            continue;
+        if (out.unsent.empty())
+            out.unsent.resize(size_t(end) + 1, false);
+        for (uint32_t n = w.call; n <= std::min(w.last, end); ++n) {
+            const STraceCall* call = n == w.call ? nullptr : m_trace.GetCall(n);
+            const int id = call && call->call ? call->call->GetId() : -1;
+            if (n == w.call || (id >= 0 && id < int(kCallIdLimit) && kProgramWork[id] == EProgramWork::Current)) {
+                out.unsent[n] = true;
+                ++out.programCalls;
+            }
+        }
+    }
+}
+
 } // namespace
 
 SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame, uint32_t from)
@@ -669,10 +877,12 @@ SDeadWork FindDeadWork(CTraceData& trace, uint32_t frame, uint32_t from)
     // The frame's own calls are walked too, all of them sent: a clear there rewrites what the frame
     // before drew. Everything is read at the frame's end.
     const uint32_t end = f->endCall == STraceFrame::kOpenEnd ? trace.GetCallCount() : f->endCall;
-    CWalk walk(trace, false);
+    CWalk walk(trace, false, true);
     if (!walk.Forward(from, std::min(end, trace.GetCallCount())))
         return {};
-    return walk.Back(f->firstCall);
+    SDeadWork out = walk.Back(f->firstCall);
+    walk.LeaveOutUnusedPrograms(f->firstCall, out);
+    return out;
 }
 
 SDeadWork FindRebuildDeadWork(CTraceData& trace, uint32_t from, uint32_t frame)
@@ -681,7 +891,7 @@ SDeadWork FindRebuildDeadWork(CTraceData& trace, uint32_t from, uint32_t frame)
     if (from < 1 || from >= frame || !f)
         return {};
     // What a call before `from` wrote is not the walk's: the rebuild does not play it.
-    CWalk walk(trace, true);
+    CWalk walk(trace, true, false);
     if (!walk.Forward(from, std::min(f->firstCall, trace.GetCallCount())))
         return {};
     return walk.Back(f->firstCall);

@@ -26,6 +26,12 @@
 // Skipped are only draws and clears the trace recorded without an error, into a framebuffer the
 // tracked state knows: a call that failed when recorded still plays, so a replay reports it as
 // before.
+//
+// Before the frame, a replay up to it (not a rebuild) also leaves out the building of programs no
+// sent draw uses: their links, uses, uniform calls and location queries, and the sources and
+// compiles of shaders no used program ever holds. A program the frame's calls use is used, and so is
+// one a call recorded with an error names. The host then holds those programs unlinked: what it
+// holds after the replay is no start for another frame.
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +42,9 @@ struct SDeadWork
     // By call number (1-based): true for a call not to send. Empty when none is.
     std::vector<bool> unsent;
     uint32_t draws = 0, clears = 0; // how many of each are left out
+    // Calls left out that build or use a program no sent draw uses (FindDeadWork): the host holds
+    // those programs unlinked after the replay.
+    uint32_t programCalls = 0;
 };
 
 // The calls before `frame` (1-based) a replay from frame `from`'s first call (the trace's first by

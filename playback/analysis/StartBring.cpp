@@ -60,6 +60,10 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
 {
     if (!m_trace)
         return true;
+    // A lone play left programs unlinked that the copies say are linked: a restore from them would
+    // keep those. The next restore starts from nothing.
+    if (m_programsUnbuilt)
+        StartOver();
     m_kept.SetBudget(CKeptImages::BoundedBudget(m_next.m_keptImagesMib, CKeptImages::FreeMemory(), m_kept.Bytes()));
     m_passCheck.reset();
     m_guardFrame = 0;
@@ -491,6 +495,7 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     const SDeadWork dead =
         m_loneFramePlay ? FindDeadWork(*m_trace, frame, from) : FindRebuildDeadWork(*m_trace, from, frame);
     const auto sent = [&](uint32_t n) { return n >= dead.unsent.size() || !dead.unsent[n]; };
+    m_programsUnbuilt = m_programsUnbuilt || dead.programCalls != 0;
     // From a near start, each draw taken as covering an image left unfilled is checked as it plays:
     // the image filled with the marker just before it (what it held is not the application's).
     CCoverCheck check;

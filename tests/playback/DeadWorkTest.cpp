@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <span>
 #include <string>
@@ -22,11 +23,16 @@ constexpr uint16_t kBindTexture = CallIdOf(ECallFamily::Es2, "glBindTexture"),
                    kColorMask = CallIdOf(ECallFamily::Es2, "glColorMask"),
                    kCopyTexSubImage = CallIdOf(ECallFamily::Es2, "glCopyTexSubImage2D"),
                    kUseProgram = CallIdOf(ECallFamily::Es2, "glUseProgram"),
+                   kAttachShader = CallIdOf(ECallFamily::Es2, "glAttachShader"),
+                   kDetachShader = CallIdOf(ECallFamily::Es2, "glDetachShader"),
+                   kBindFramebuffer = CallIdOf(ECallFamily::Es2, "glBindFramebuffer"),
+                   kClear = CallIdOf(ECallFamily::Es2, "glClear"),
                    kUniform1i = CallIdOf(ECallFamily::Es2, "glUniform1i");
 
 std::string Es2Line(uint16_t id, const std::string& values)
 {
-    return "{\"id\":" + std::to_string(id) + ",\"err\":0,\"v\":[" + values + "]}";
+    return "{\"id\":" + std::to_string(id) + ",\"f\":\"" + CallFunctionName(id) + "\",\"err\":0,\"v\":[" + values +
+           "]}";
 }
 
 // Where the scene is recorded: its frame images stay beside the log, which the edits rewrite.
@@ -80,7 +86,22 @@ constexpr SWork kWork[] = {
     {"texture clear", "glClear", 0}, {"texture draw", "glDrawArrays", 0}, {"clear 1", "glClear", 1},
     {"draw 1", "glDrawArrays", 1},   {"clear 2", "glClear", 2},           {"draw 2", "glDrawArrays", 2},
     {"clear 3", "glClear", 3},       {"draw 3", "glDrawArrays", 3},
+    // The building of the colour program (6, of shaders 4 and 5), which only the texture draw uses.
+    {"colour vertex source", "glShaderSource", 2},
+    {"colour vertex compile", "glCompileShader", 2},
+    {"colour fragment source", "glShaderSource", 3},
+    {"colour fragment compile", "glCompileShader", 3},
+    {"colour link", "glLinkProgram", 1},
+    {"colour use", "glUseProgram", 0},
+    {"colour uniform", "glUniform1i", 0},
 };
+const std::set<std::string> kColourBuilt = {"colour vertex source",   "colour vertex compile", "colour fragment source",
+                                            "colour fragment compile", "colour link",           "colour use"};
+std::set<std::string> Joined(std::set<std::string> a, const std::set<std::string>& b)
+{
+    a.insert(b.begin(), b.end());
+    return a;
+}
 
 // The index of the line of a draw or clear of kWork; -1 when the lines lack it.
 int Find(const std::vector<std::string>& lines, const std::string& name)
@@ -138,8 +159,10 @@ void UnbindAfterDrawOneAndSpecifyInFrameThree(std::vector<std::string>& lines)
 }
 
 // Each row's edit of the recorded lines loaded, and the draws and clears `find` leaves out compared.
+// With `images`, the row's frame is replayed too, alone and from the start, each image compared
+// with the one every call gives.
 void CheckRows(const std::vector<std::string>& recorded, std::span<const SRow> rows,
-               SDeadWork (*find)(CTraceData&, uint32_t));
+               SDeadWork (*find)(CTraceData&, uint32_t), bool images = false);
 
 TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
 {
@@ -159,7 +182,7 @@ TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
         {"the texture unbound after frame 1, specified again in frame 3: nothing samples what was drawn",
          UnbindAfterDrawOneAndSpecifyInFrameThree,
          3,
-         {"texture clear", "texture draw", "clear 1", "draw 1", "clear 2", "draw 2"}},
+         Joined({"texture clear", "texture draw", "clear 1", "draw 1", "clear 2", "draw 2"}, kColourBuilt)},
         {"the texture specified again in frame 3 after the frame's draw sampled it",
          [](std::vector<std::string>& lines) {
              const std::string upload = *std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
@@ -227,6 +250,61 @@ TEST(DeadWork, WorkNothingLaterReadsIsLeftOutAndWorkReadLaterIsSent)
     RunCommand("rm -rf '" + SceneDir() + "'");
 }
 
+// A program no sent draw uses is left unbuilt before the frame (its shaders' sources and compiles,
+// its link, its uses and uniforms), and the frame's image is the one every call gives, alone and from
+// the start: the colour program draws only the texture draw, left out where nothing samples it.
+TEST(DeadWork, ProgramsNoSentDrawUsesAreLeftUnbuiltAndTheImageHolds)
+{
+    const std::vector<std::string> recorded = RenderLater();
+    ASSERT_FALSE(recorded.empty());
+    const std::set<std::string> drawsLeftOut = {"texture clear", "texture draw", "clear 1", "draw 1", "clear 2", "draw 2"};
+    // Frame 3 clears the texture after its window clear: what frame 1 drew into it is read by no
+    // draw sent, and the frame's image is defined (a texture specified again would hold no pixels).
+    auto unbound = [](std::function<void(std::vector<std::string>&)> more) {
+        return [more](std::vector<std::string>& lines) {
+            lines.insert(lines.begin() + Find(lines, "clear 3") + 1,
+                         {Es2Line(kBindFramebuffer, "36160,{\"o\":\"framebuffer\",\"v\":1}"), Es2Line(kClear, "16384"),
+                          Es2Line(kBindFramebuffer, "36160,0")});
+            more(lines);
+        };
+    };
+    const std::string colourProgram = "{\"o\":\"program\",\"v\":6}";
+    const SRow rows[] = {
+        {"a uniform set while the colour program is in use goes with it",
+         unbound([](std::vector<std::string>& lines) {
+             lines.insert(lines.begin() + Find(lines, "colour use") + 1,
+                          Es2Line(kUniform1i, "{\"o\":\"location\",\"v\":0},0"));
+         }),
+         3,
+         Joined(Joined(drawsLeftOut, kColourBuilt), {"colour uniform"})},
+        {"the colour program draws in frame 3: built",
+         unbound([&](std::vector<std::string>& lines) {
+             const std::string draw = lines[Find(lines, "texture draw")];
+             lines.insert(lines.begin() + Find(lines, "draw 3") + 1, {Es2Line(kUseProgram, colourProgram), draw});
+         }),
+         3,
+         drawsLeftOut},
+        {"its link recorded with an error still plays, and all it needs",
+         unbound([](std::vector<std::string>& lines) {
+             std::string& line = lines[Find(lines, "colour link")];
+             line.replace(line.find("\"err\":0"), 7, "\"err\":1282");
+         }),
+         3,
+         drawsLeftOut},
+        {"the texture program holds the colour fragment shader too: that shader is compiled",
+         unbound([](std::vector<std::string>& lines) {
+             lines.insert(lines.begin() + Find(lines, "draw 1") + 1,
+                          {Es2Line(kDetachShader, "{\"o\":\"program\",\"v\":3},{\"o\":\"shader\",\"v\":2}"),
+                           Es2Line(kAttachShader, "{\"o\":\"program\",\"v\":3},{\"o\":\"shader\",\"v\":5}")});
+         }),
+         3,
+         Joined(drawsLeftOut, {"colour vertex source", "colour vertex compile", "colour link", "colour use"})},
+    };
+    CheckRows(recorded, rows, [](CTraceData& trace, uint32_t frame) { return FindDeadWork(trace, frame); },
+              /*images=*/true);
+    RunCommand("rm -rf '" + SceneDir() + "'");
+}
+
 // A rebuild of a frame's start by replay leaves out only work rewritten whole before that start, and
 // keeps what any texture held at each frame start it passes: a kept start reads them back, and a
 // texture image missing a draw there would be kept wrong for the frames restored from it.
@@ -250,8 +328,16 @@ TEST(DeadWork, RebuildLeavesOutOnlyWorkRewrittenBeforeTheStartAndKeepsTexturesAt
     RunCommand("rm -rf '" + SceneDir() + "'");
 }
 
+void CheckReplays(uint32_t frame);
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void CheckRows(const std::vector<std::string>& recorded, std::span<const SRow> rows,
-               SDeadWork (*find)(CTraceData&, uint32_t))
+               SDeadWork (*find)(CTraceData&, uint32_t), bool images)
 {
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -271,8 +357,29 @@ void CheckRows(const std::vector<std::string>& recorded, std::span<const SRow> r
                 unsent.insert(work.name);
         }
         EXPECT_EQ(unsent, row.unsent);
-        EXPECT_EQ(size_t(dead.draws + dead.clears), unsent.size()) << "only the scene's draws and clears";
+        EXPECT_EQ(size_t(dead.draws + dead.clears + dead.programCalls), unsent.size())
+            << "only the scene's draws, clears and the colour program's building";
         CTraceReader::Instance().Close();
+        if (images)
+            CheckReplays(row.frame);
+    }
+}
+
+// The scene's trace replayed to `frame` alone and from the start gives the image every call gives.
+void CheckReplays(uint32_t frame)
+{
+    const std::string trace = SceneDir() + "/render-later.xqft", dump = BinaryDir() + "/bin/xqft-dump replay '" + trace +
+                                                                       "' --frame " + std::to_string(frame);
+    const std::string every = SceneDir() + "/every.ppm";
+    const SRunResult truth = RunCommand(dump + " --from-start --every-draw '" + every + "'");
+    ASSERT_EQ(truth.status, 0) << truth.err;
+    for (const char* way : {"", " --from-start"}) {
+        const std::string image = SceneDir() + "/image.ppm";
+        const SRunResult r = RunCommand(dump + way + " '" + image + "'");
+        EXPECT_EQ(r.status, 0) << way << ": " << r.err;
+        EXPECT_NE(r.out.find("result=1"), std::string::npos) << way << ": " << r.out << r.err;
+        EXPECT_TRUE(!FileBytes(every).empty() && FileBytes(image) == FileBytes(every))
+            << "replay" << way << " differs from every call's image";
     }
 }
 

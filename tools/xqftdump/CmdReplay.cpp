@@ -7,8 +7,8 @@
 // all the same once the pass is in frame N), width= and height=. A pass that stopped before frame N
 // (a failed restore, or a call of an earlier frame) writes no image: it prints image=none and the
 // call it stopped at. Draws and clears of earlier frames whose pixels nothing read up to frame N takes
-// are not sent (FindDeadWork): the image is the same, the host's work less; --every-draw sends them
-// all the same, as the application did.
+// are not sent (FindDeadWork), nor the building of programs no sent draw uses: the image is the
+// same, the host's work less; --every-draw sends them all the same, as the application did.
 // Exit status 0 only when every call played and neither the restore nor a call reported an ERROR
 // line; 5 (kDumpPassFailed) otherwise, and for a trace recorded without data, which is not played.
 #include "DumpCommand.h"
