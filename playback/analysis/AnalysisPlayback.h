@@ -4,6 +4,7 @@
 // and holds the analysis options, the draw range and budget, the call filters and the frame image
 // read back from the host.
 #include "AnalysisOptions.h"
+#include "DeadWork.h"
 #include "FixedDrawSaved.h"
 #include "KeepPacing.h"
 #include "KeptImages.h"
@@ -113,14 +114,14 @@ public:
     // rebuilds the frame and plays it again. False when a call failed (`n` is then that call) or
     // the rebuild's restore failed (m_restoreFailed).
     bool PlayFrameCalls(uint32_t& n);
-    // Calls PlayFrameCalls is not to send to the host, by call number (1-based; FindDeadWork): the
-    // replay from the trace's start leaves out the work nothing it reads back needs. Their effects
-    // on the copies are followed as if played. Empty: every call is sent. What the host holds after
-    // such a pass may lack programs the copies hold: the next restore starts from nothing.
-    void SetUnsentCalls(std::vector<bool> unsent)
+    // Calls PlayFrameCalls is not to send to the host (FindDeadWork): the replay from the trace's
+    // start leaves out the work nothing it reads back needs. Their effects on the copies are followed
+    // as if played. None: every call is sent. Where programs are left unbuilt the host lacks what the
+    // copies hold after the pass: the next restore starts from nothing.
+    void SetUnsentCalls(SDeadWork dead)
     {
-        m_programsUnbuilt = m_programsUnbuilt || !unsent.empty();
-        m_unsent = std::move(unsent);
+        m_programsUnbuilt = m_programsUnbuilt || dead.programCalls != 0;
+        m_unsent = std::move(dead.unsent);
     }
     // Reads every GL error the host holds, each reported as "[call N ]WHAT: GL error 0x..", so that
     // none is charged to a later call: as ERROR lines when `failing`, else as warnings.

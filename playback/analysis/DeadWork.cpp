@@ -151,11 +151,11 @@ constexpr auto kProgramWork = [] {
                 work[r.id] = EProgramWork::Named;
             else if (std::string_view(r.category) == "Uniforms")
                 work[r.id] = EProgramWork::Current;
-            else if (name == "glShaderSource" || name == "glCompileShader")
+            else if ((r.traits & trait::ShaderSource) || name == "glCompileShader")
                 work[r.id] = EProgramWork::Shader;
-            else if (name == "glAttachShader")
+            else if (r.traits & trait::AttachesShader)
                 work[r.id] = EProgramWork::Attach;
-            else if (name == "glCreateShader")
+            else if (r.traits & trait::CreatesShader)
                 work[r.id] = EProgramWork::CreateShader;
         }
     return work;

@@ -60,8 +60,8 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
 {
     if (!m_trace)
         return true;
-    // A lone play left programs unlinked that the copies say are linked: a restore from them would
-    // keep those. The next restore starts from nothing.
+    // A pass left programs unlinked that the copies say are linked: a restore from them would keep
+    // those. The next restore starts from nothing.
     if (m_programsUnbuilt)
         StartOver();
     m_kept.SetBudget(CKeptImages::BoundedBudget(m_next.m_keptImagesMib, CKeptImages::FreeMemory(), m_kept.Bytes()));

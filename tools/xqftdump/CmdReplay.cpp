@@ -61,7 +61,7 @@ int Run(const std::vector<std::string>& args)
         // Only frame N is read back: from the start, draws and clears whose pixels nothing up to it
         // reads are left out (unless every draw is asked for).
         if (fromStart && !everyDraw && result == 1 && trace.Data())
-            playback.SetUnsentCalls(FindDeadWork(*trace.Data(), uint32_t(frame)).unsent);
+            playback.SetUnsentCalls(FindDeadWork(*trace.Data(), uint32_t(frame)));
         bool played = false;
         if (result == 1)
             RunCaught([&] { played = playback.PlayFrameCalls(n); });
