@@ -358,6 +358,12 @@ private:
     // What the frame does with the GPU-made images it starts with (StartImages.h), worked out once;
     // Read for a frame drawn into a pbuffer (SurfacesRestored false).
     EStartImages StartImagesOf(uint32_t frame);
+    // The tracked states at the frame's start, replayed from the frame's set once for the walks of the
+    // frame a restore makes (its start facts, the near start's, the rebuild's copies); null for no
+    // such frame.
+    const STrackedStates* FrameStartStates(uint32_t frame);
+    // FrameStartStates where a walk of the frame's calls takes them (a trace with context switches).
+    const STrackedStates* WalkStartStates(uint32_t frame);
     // Whether frame `frame`'s start may be restored over the host's contexts as they stand: the host
     // holds the contexts the start holds (a pass left them), and the start's one surface is the one
     // its current context draws into and reads (the restore gives that alone what a new one holds).
@@ -385,11 +391,12 @@ private:
     // The one loop every way that replays plays recorded calls with: calls `first` to `last` played
     // as recorded, their effects applied to the copies given; before(n, call) is asked before each
     // and after(n, call) after it.
-    // Calls `unsent` marks are not sent, their effects on the copies followed all the same.
+    // Calls `unsent` marks are not sent, their effects on the copies followed all the same. Without
+    // `follow` the copies are left as they were (the caller takes the recorded states at the end).
     template <class Before, class After>
     EReplay ReplayCalls(uint32_t first, uint32_t last, SEglState& egl, SEs1State& es1, SEs2State& es2,
                         SContextStates& contexts, Before&& before, After&& after,
-                        const std::vector<bool>* unsent = nullptr);
+                        const std::vector<bool>* unsent = nullptr, bool follow = true);
     // Brings the host to `frame` by restoring frame `from` and playing every call from there up to
     // `frame`'s first: in a fresh analysis, or (fromKept) over what the host holds with the images
     // kept at `from` sent (Refused, and they are dropped, when the host refuses them). Keeps the
@@ -496,6 +503,11 @@ private:
     uint32_t m_firstAliasing = 0;
     const CTraceData* m_aliasingTrace = nullptr;
     uint32_t m_aliasingCalls = 0;
+    // FrameStartStates' last frame, of m_frameStartTrace when it held m_frameStartCalls calls.
+    STrackedStates m_frameStart;
+    uint32_t m_frameStartFrame = 0;
+    const CTraceData* m_frameStartTrace = nullptr;
+    uint32_t m_frameStartCalls = 0;
     // What a byte of the kept images' read-back cost in the last rebuild that read one; 0 before.
     double m_keptSecondsPerByte = 0;
     // The frame the Output last said the way of restore for, and its trace.

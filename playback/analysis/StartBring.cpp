@@ -129,6 +129,7 @@ void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
     ask.usable = [&](uint32_t k) { return SurfacesRestored(k) && ReplayReaches(k, frame); };
     ask.wholeWanted = known.wholeWanted;
     ask.passChecks = known.checkInPass && known.drawsAsRecorded;
+    ask.frameStart = WalkStartStates(frame);
     // SoundStart's walk looked at the frames before.
     ask.facts = m_startImagesTrace == m_trace ? &m_startImages : nullptr;
     // The walk follows images by their names: an image showing under two names is not followed.
@@ -241,8 +242,27 @@ EStartImages CAnalysisPlayback::StartImagesOf(uint32_t frame)
     if (f && f->endCall == STraceFrame::kOpenEnd)
         return ClassifyStartImages(*m_trace, frame);
     if (m_startImages.size() <= frame || m_startImages[frame].start == EStartImages{})
-        ClassifyStartImages(*m_trace, frame, frame, m_startImages);
+        ClassifyStartImages(*m_trace, frame, frame, m_startImages, WalkStartStates(frame));
     return SurfacesRestored(frame) && ReplayReaches(frame, frame) ? m_startImages[frame].start : EStartImages::Read;
+}
+
+const STrackedStates* CAnalysisPlayback::FrameStartStates(uint32_t frame)
+{
+    if (m_frameStartTrace != m_trace || m_frameStartCalls != m_trace->GetCallCount() || m_frameStartFrame != frame) {
+        m_frameStartTrace = nullptr;
+        if (!m_trace->GetFrameStates(frame, &m_frameStart))
+            return nullptr;
+        m_frameStartTrace = m_trace;
+        m_frameStartCalls = m_trace->GetCallCount();
+        m_frameStartFrame = frame;
+    }
+    return &m_frameStart;
+}
+
+const STrackedStates* CAnalysisPlayback::WalkStartStates(uint32_t frame)
+{
+    // A walk on a trace without context switches replays each API's state alone, more cheaply.
+    return m_trace->HasContextSwitches() ? FrameStartStates(frame) : nullptr;
 }
 
 uint32_t CAnalysisPlayback::SoundStart(uint32_t frame, uint32_t low)
@@ -302,7 +322,7 @@ template <class Before, class After>
 CAnalysisPlayback::EReplay CAnalysisPlayback::ReplayCalls(uint32_t first, uint32_t last, SEglState& egl,
                                                           SEs1State& es1, SEs2State& es2, SContextStates& contexts,
                                                           Before&& before, After&& after,
-                                                          const std::vector<bool>* unsent)
+                                                          const std::vector<bool>* unsent, bool follow)
 {
     for (uint32_t n = first; n <= last; ++n) {
         STraceCall* call = m_trace->GetCall(n);
@@ -312,7 +332,8 @@ CAnalysisPlayback::EReplay CAnalysisPlayback::ReplayCalls(uint32_t first, uint32
         if (!call || (sent && !PlayCall(call, m_analysisCheckErrors)))
             return EReplay::Failed;
         // The played call's effect on the copies, context switches followed.
-        ApplyTrackedCall(*call->call, call->frame, egl, es1, es2, contexts);
+        if (follow)
+            ApplyTrackedCall(*call->call, call->frame, egl, es1, es2, contexts);
         if (!after(n, call))
             return EReplay::Stopped;
     }
@@ -529,9 +550,12 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
         }
         return true;
     };
+    // A lone play reads the copies at no frame start it passes and checks no draw: they are taken from
+    // the recorded states once the replay is done, not followed call by call.
+    const bool follow = !m_loneFramePlay || near;
     const unsigned errorsBefore = PlaybackErrorCount();
-    const EReplay replayed =
-        ReplayCalls(start->firstCall + 1, end->firstCall, egl, es1, es2, tracked.contexts, before, after, &dead.unsent);
+    const EReplay replayed = ReplayCalls(start->firstCall + 1, end->firstCall, egl, es1, es2, tracked.contexts,
+                                         before, after, &dead.unsent, follow);
     if (uncovered) {
         // Planned again knowing the draw does not cover its image.
         m_uncovering.push_back(checking->call);
@@ -550,6 +574,14 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     if (pacing.ReadSeconds() > 0)
         m_keptSecondsPerByte = pacing.SecondsPerByte();
     // The host now holds what the application made up to the frame: the copies say so.
+    if (!follow) {
+        const STrackedStates* at = FrameStartStates(frame);
+        if (!at) {
+            StartOver();
+            return EBrought::Failed;
+        }
+        tracked = *at;
+    }
     m_egl = SEglState();
     m_trace->GetFrameEglState(frame, &m_egl);
     m_es1 = std::move(es1);

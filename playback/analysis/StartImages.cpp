@@ -307,17 +307,19 @@ SOthers OthersAt(CTraceData& trace, uint32_t frame)
 
 // WalkStates, the visit also handed every tracked state where the walk follows them all (a trace
 // with context switches; else null): at a frame's first call they are the frame's start states,
-// which OthersIn then reads without rebuilding them from the frame's set.
+// which OthersIn then reads without rebuilding them from the frame's set. `start`: the tracked
+// states before call `first` where the caller holds them (taken on such a trace alone).
 using TOthersVisit =
     std::function<void(uint32_t index, const SEs1State& es1, const SEs2State& es2, const STrackedStates* tracked)>;
-void WalkFollowingOthers(CTraceData& trace, uint32_t first, uint32_t end, const TOthersVisit& visit)
+void WalkFollowingOthers(CTraceData& trace, uint32_t first, uint32_t end, const TOthersVisit& visit,
+                         const STrackedStates* start = nullptr)
 {
     const STraceCall* entry = first < trace.GetCallCount() ? trace.GetCall(first + 1) : nullptr;
     const STraceFrame* f = entry ? trace.GetFrame(entry->frame) : nullptr;
     if (trace.HasContextSwitches() && f) {
         // What WalkStates walks on such a trace.
-        trace.WalkTrackedStates(first, end,
-                                [&](uint32_t index, const STrackedStates& s) { visit(index, s.es1, s.es2, &s); });
+        trace.WalkTrackedStates(
+            first, end, [&](uint32_t index, const STrackedStates& s) { visit(index, s.es1, s.es2, &s); }, start);
         return;
     }
     trace.WalkStates(first, end,
@@ -530,8 +532,9 @@ namespace {
 // The walk of both ClassifyStartImages: `draws` (when given) takes the last frame's SCoverDraw list.
 // `seed` (a walk of one frame): the images to follow in place of those the GPU made before the
 // frame, other contexts' left aside: those a replay from an earlier start leaves unfilled.
+// `start`: the tracked states at frame `first`'s start, where the caller holds them.
 void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out,
-              std::vector<SCoverDraw>* draws, const SPending* seed = nullptr)
+              std::vector<SCoverDraw>* draws, const SPending* seed = nullptr, const STrackedStates* start = nullptr)
 {
     if (out.size() <= last)
         out.resize(size_t(last) + 1);
@@ -659,7 +662,7 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             Visit(call, es1, surfaces, p);
         else if (IsEs2StateKind(kind))
             Visit(call, es2, surfaces, p);
-    });
+    }, start);
 }
 
 // The images a replay from one of several frame starts (the candidates) leaves unfilled, followed
@@ -871,9 +874,10 @@ SStartSurfaces StartSurfacesOf(const STrackedStates& s)
     return StartSurfaces(s.egl, SurfacesMade(s));
 }
 
-void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out)
+void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out,
+                         const STrackedStates* start)
 {
-    Classify(trace, first, last, out, nullptr);
+    Classify(trace, first, last, out, nullptr, nullptr, start);
 }
 
 EStartImages ClassifyStartImages(CTraceData& trace, uint32_t frame)
@@ -1001,7 +1005,7 @@ SNearStart FindNearStart(CTraceData& trace, uint32_t low, uint32_t frame, const 
             continue;
         std::vector<SStartFacts> facts;
         std::vector<SCoverDraw> draws;
-        Classify(trace, frame, frame, facts, &draws, &seed);
+        Classify(trace, frame, frame, facts, &draws, &seed, ask.frameStart);
         const EStartImages c = facts[frame].start;
         if (c == EStartImages::Read || (c == EStartImages::Covered && !ask.passChecks)) {
             refused.push_back(std::move(unfilled));

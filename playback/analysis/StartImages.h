@@ -81,8 +81,10 @@ struct SStartFacts
 // The surfaces whose images the start `s` holds (StartImageTable.h), each taken as written where
 // draws of any context wrote into one before it (contexts mark their own).
 SStartSurfaces StartSurfacesOf(const STrackedStates& s);
-// Frames first to last in one walk over their calls (out grows to hold last + 1 entries).
-void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out);
+// Frames first to last in one walk over their calls (out grows to hold last + 1 entries). `start`:
+// the tracked states at frame `first`'s start, where the caller holds them.
+void ClassifyStartImages(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SStartFacts>& out,
+                         const STrackedStates* start = nullptr);
 
 // A replay from a frame start nearer than any the restore gives whole: the images that start lacks
 // (the GPU made them before it) are followed over the calls up to the frame, through every draw,
@@ -100,6 +102,8 @@ struct SNearAsk
     // A walk's findings over the frames before (ClassifyStartImages), whose other contexts' holdings
     // the candidates' starts take; null: asked anew.
     const std::vector<SStartFacts>* facts = nullptr;
+    // The tracked states at the frame's start, where the caller holds them; null: replayed anew.
+    const STrackedStates* frameStart = nullptr;
 };
 struct SNearStart
 {

@@ -820,7 +820,8 @@ bool CTraceData::GetEs2StateAtCall(int32_t index, SEs2State* out)
     return StateAtCall(index, out, m_hasEs2, IsEs2StateKind, &SFrameStates::es2, &STrackedStates::es2);
 }
 
-void CTraceData::WalkTrackedStates(uint32_t first, uint32_t end, const TTrackedVisit& visit) const
+void CTraceData::WalkTrackedStates(uint32_t first, uint32_t end, const TTrackedVisit& visit,
+                                   const STrackedStates* start) const
 {
     end = std::min<uint32_t>(end, static_cast<uint32_t>(m_calls.size()));
     if (first >= end)
@@ -831,7 +832,9 @@ void CTraceData::WalkTrackedStates(uint32_t first, uint32_t end, const TTrackedV
         if (CApiCall* call = m_calls[j].call.get())
             ApplyTracked(*call, m_calls[j].frame, s.egl, s.es1, s.es2, s.contexts);
     };
-    if (f)
+    if (start)
+        s = *start;
+    else if (f)
         ReplayTracked(*f, first, &s);
     for (uint32_t j = first; j < end; ++j) {
         visit(j, s);

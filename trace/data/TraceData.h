@@ -211,8 +211,11 @@ public:
     // As WalkStates, with every tracked state at each step: which context each API's running state
     // belongs to, and the states and share-group tables of the other contexts (a visit tells the
     // objects of contexts that share nothing apart by them). Every call goes through the tracked step.
+    // `start`, where the caller holds them: the tracked states before call `first`, taken in place of
+    // replaying them from the frame's set.
     using TTrackedVisit = std::function<void(uint32_t index, const STrackedStates& states)>;
-    void WalkTrackedStates(uint32_t first, uint32_t end, const TTrackedVisit& visit) const;
+    void WalkTrackedStates(uint32_t first, uint32_t end, const TTrackedVisit& visit,
+                           const STrackedStates* start = nullptr) const;
 
     // Where the loader makes the trace's call objects (they are owned by the trace all the same).
     CCallArena& Arena() { return m_arena; }
