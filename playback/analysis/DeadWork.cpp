@@ -140,18 +140,23 @@ enum class EProgramWork : uint8_t
     Attach,       // attaches a shader (the second argument) to a program (the first)
     CreateShader, // makes a shader (its return value)
 };
+constexpr uint16_t kNeedsLinked[] = {
+    CallIdOf(ECallFamily::Es2, "glLinkProgram"),
+    CallIdOf(ECallFamily::Es2, "glUseProgram"),
+    CallIdOf(ECallFamily::Es2, "glGetUniformLocation"),
+};
+constexpr uint16_t kEs2CompileShader = CallIdOf(ECallFamily::Es2, "glCompileShader");
 constexpr auto kProgramWork = [] {
     std::array<EProgramWork, kCallIdLimit> work{};
     for (const callrows::SFamilyRows& f : callrows::kFamilies)
         for (const SCallRow& r : f.rows) {
             if (f.family != ECallFamily::Es2)
                 continue;
-            const std::string_view name = r.function;
-            if (name == "glLinkProgram" || name == "glUseProgram" || name == "glGetUniformLocation")
+            if (Among(kNeedsLinked, r.id))
                 work[r.id] = EProgramWork::Named;
             else if (std::string_view(r.category) == "Uniforms")
                 work[r.id] = EProgramWork::Current;
-            else if ((r.traits & trait::ShaderSource) || name == "glCompileShader")
+            else if ((r.traits & trait::ShaderSource) || r.id == kEs2CompileShader)
                 work[r.id] = EProgramWork::Shader;
             else if (r.traits & trait::AttachesShader)
                 work[r.id] = EProgramWork::Attach;
