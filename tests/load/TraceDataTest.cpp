@@ -281,10 +281,25 @@ TEST(TraceData, ShortFramesReplayTheirStatesFromSharedSnapshots)
     EXPECT_EQ(data.RunningEs1State().lineWidth, atStart[499].es1);
     data.AddCall(Swap(), 0, 0);
     data.AddCall(Es2(), 0, 0);
+    data.AddCall(Egl(), 0, 0);  // in place of a dropped call: the EGL states see it, not the dropped one
     data.AddCall(Swap(), 0, 0);
     SEs2State es2;
     ASSERT_TRUE(data.GetFrameEs2State(501, &es2));
     EXPECT_EQ(es2.viewport[2], atStart[499].es2 + 1);
+    // The frames added after it find their EGL calls, not the dropped ones at the same places.
+    std::vector<uint32_t> eglAt = {atStart[499].egl, interval(data.RunningEglState())};
+    for (int frame = 501; frame <= 539; ++frame) {
+        data.AddCall(Es2(), 0, 0);
+        if (frame % 2 == 0)
+            data.AddCall(Egl(), 0, 0);
+        data.AddCall(Swap(), 0, 0);
+        eglAt.push_back(interval(data.RunningEglState()));
+    }
+    for (uint32_t frame = 500; frame <= 540; ++frame) {
+        SEglState egl;
+        ASSERT_TRUE(data.GetFrameEglState(frame, &egl));
+        EXPECT_EQ(interval(egl), eglAt[frame - 500]) << frame;
+    }
 }
 
 TEST(TraceData, SnapshotsPayForTheBytesAWriteCopies)

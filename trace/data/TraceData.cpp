@@ -385,6 +385,7 @@ void CTraceData::Clear()
 {
     m_frames.clear();
     m_calls.clear();
+    m_eglCalls.clear();
     m_arena.Release();
     m_states.clear();
     m_cursorFrame = 0;
@@ -443,9 +444,14 @@ void CTraceData::AddCall(CApiCall* rawCall, uint32_t frame, uint8_t inSection)
     m_snapshotCredit = std::min(m_snapshotCredit + kSnapshotBytesPerCall, kMostSnapshotCredit) -
                        int64_t(CopyOnWriteBytes() - copied);
     const bool endsFrame = RegisteredCallTraits(call->GetCallId()) & trait::FrameEnd;
+    const bool egl = IsEglStateKind(call->GetStateKind());
+    if (egl && m_eglCalls.size() == m_eglCalls.capacity())
+        m_eglCalls.reserve(std::max<size_t>(64, m_eglCalls.size() * 2));  // before the call is listed
     // The call lies in the trace's arena when the loader made it: its place is found there first.
     m_calls.emplace_back(cursorFrame, CCallHandle(std::move(call), &m_arena),
                          static_cast<uint8_t>(inSection != 1 ? 1 : 0));
+    if (egl)
+        m_eglCalls.push_back(m_callCount);  // room reserved above: cannot throw
     ++m_callCount;
     m_frames.back().endCall = m_callCount;
     if (endsFrame)
@@ -548,6 +554,7 @@ bool CTraceData::CapturedBytesIntact() const
 void CTraceData::Compact()
 {
     GiveBackRoom(m_calls);
+    m_eglCalls.shrink_to_fit();
     m_frames.shrink_to_fit();
     m_states.shrink_to_fit();
     m_arena.Trim();
@@ -566,6 +573,7 @@ bool CTraceData::DropFramesFrom(uint32_t frame)
         // held only dropped calls.
         const void* firstObject = m_calls[firstDropped].call.get();
         m_calls.erase(m_calls.begin() + firstDropped, m_calls.end());
+        m_eglCalls.erase(std::lower_bound(m_eglCalls.begin(), m_eglCalls.end(), firstDropped), m_eglCalls.end());
         m_arena.RewindTo(firstObject);
         m_arena.Trim();
     }
@@ -725,7 +733,10 @@ bool CTraceData::GetFrameEglState(uint32_t frame, SEglState* out) const
     if (!f || !out)
         return false;
     *out = *SetOf(*f).egl;
-    Replay(out, f->statesAt, f->firstCall, IsEglStateKind);
+    for (auto j = std::lower_bound(m_eglCalls.begin(), m_eglCalls.end(), f->statesAt);
+         j != m_eglCalls.end() && *j < f->firstCall; ++j)
+        if (CApiCall* call = m_calls[*j].call.get())
+            call->ApplyEffect(out, m_calls[*j].frame);
     out->texImageBound = out->firstBoxesOwed = 0;  // for an ES state no EGL-only replay follows
     return true;
 }

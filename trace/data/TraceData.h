@@ -258,6 +258,9 @@ private:
     // Declared before the calls: the call objects in it are destroyed before it.
     CCallArena m_arena;
     std::vector<STraceCall> m_calls;
+    // The 0-based numbers of the EGL calls, in order: a frame's EGL state replays only these of
+    // its set's calls (there are a few a frame, among thousands of ES calls).
+    std::vector<uint32_t> m_eglCalls;
     size_t m_cursorFrame = 0;  // index into m_frames
     uint32_t m_currentCall = 0;
     uint32_t m_nextCall = 0;
