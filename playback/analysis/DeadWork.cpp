@@ -561,10 +561,7 @@ bool CWalk::ReadFramebufferColour(const State& s)
 // Every texture bound on a unit, sampled or not (on ES 1.1 whether or not its unit has texturing on).
 void BoundTextures(const SEs2State& s, std::vector<uint32_t>& out)
 {
-    for (uint32_t u = 0; u < 32; ++u)
-        for (uint32_t texture : {s.texture2DBinding[u], s.textureCubeBinding[u]})
-            if (texture)
-                out.push_back(texture);
+    ForEachBoundTexture(s, [&](uint32_t texture) { out.push_back(texture); });
 }
 void BoundTextures(const SEs1State& s, std::vector<uint32_t>& out)
 {

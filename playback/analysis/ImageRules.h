@@ -63,6 +63,26 @@ inline uint32_t ActiveUnit(const SEs1State& s)
     return std::min<uint32_t>(s.activeTexture - gltoken::TEXTURE0, kEs1Units - 1);
 }
 
+// Calls f with each texture bound on a unit, unit by unit, its 2D texture before its cube map. A
+// walk asks this at every draw and most of the 32 units hold nothing: eight are passed at a time.
+template <class F>
+void ForEachBoundTexture(const SEs2State& s, F&& f)
+{
+    for (uint32_t first = 0; first < 32; first += 8) {
+        uint32_t any = 0;
+        for (uint32_t u = first; u < first + 8; ++u)
+            any |= s.texture2DBinding[u] | s.textureCubeBinding[u];
+        if (any == 0)
+            continue;
+        for (uint32_t u = first; u < first + 8; ++u) {
+            if (s.texture2DBinding[u])
+                f(s.texture2DBinding[u]);
+            if (s.textureCubeBinding[u])
+                f(s.textureCubeBinding[u]);
+        }
+    }
+}
+
 // The texture `target` names on the active unit, and the face of a cube face target.
 inline uint32_t TargetTexture(const SEs2State& s, uint32_t target, uint32_t& face)
 {

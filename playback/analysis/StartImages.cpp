@@ -343,10 +343,7 @@ bool OtherApiHolds(const SEglState& egl, const SEs1State& es1, const SEs2State& 
 // A draw may sample each texture bound on a unit.
 void SampleBound(const SEs2State& s, SPending& p)
 {
-    for (uint32_t u = 0; u < 32; ++u)
-        for (uint32_t texture : {s.texture2DBinding[u], s.textureCubeBinding[u]})
-            if (texture)
-                p.ReadTexture(kEsVersion2, texture);
+    ForEachBoundTexture(s, [&](uint32_t texture) { p.ReadTexture(kEsVersion2, texture); });
 }
 void SampleBound(const SEs1State& s, SPending& p)
 {
@@ -752,10 +749,7 @@ private:
     uint64_t Sampled(const SEs2State& s)
     {
         uint64_t mask = 0;
-        for (uint32_t u = 0; u < 32; ++u)
-            for (uint32_t texture : {s.texture2DBinding[u], s.textureCubeBinding[u]})
-                if (texture)
-                    mask |= TextureMask(kEsVersion2, texture);
+        ForEachBoundTexture(s, [&](uint32_t texture) { mask |= TextureMask(kEsVersion2, texture); });
         return mask;
     }
     uint64_t Sampled(const SEs1State& s)

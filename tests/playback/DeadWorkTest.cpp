@@ -4,6 +4,7 @@
 // through a blend, a copy, a clear that keeps pixels, or leaves nothing sampling the texture.
 #include "LogTrace.h"
 #include "analysis/DeadWork.h"
+#include "analysis/ImageRules.h"
 
 #include "CallQueries.h"
 
@@ -384,3 +385,21 @@ void CheckReplays(uint32_t frame)
 }
 
 } // namespace
+
+// The walks ask for the textures a draw samples eight units at a time: a texture bound on any unit,
+// 2D or cube, at either end of a group of eight, is found, in unit order.
+TEST(DeadWork, EveryBoundTextureIsFoundOnAnyUnit)
+{
+    SEs2State s;
+    s.texture2DBinding[0] = 5;
+    s.textureCubeBinding[7] = 6;
+    s.texture2DBinding[8] = 7;
+    s.texture2DBinding[31] = 8;
+    s.textureCubeBinding[31] = 9;
+    std::vector<uint32_t> found;
+    imagerules::ForEachBoundTexture(s, [&](uint32_t texture) { found.push_back(texture); });
+    EXPECT_EQ(found, (std::vector<uint32_t>{5, 6, 7, 8, 9}));
+    found.clear();
+    imagerules::ForEachBoundTexture(SEs2State(), [&](uint32_t texture) { found.push_back(texture); });
+    EXPECT_TRUE(found.empty());
+}
