@@ -533,6 +533,38 @@ TEST(TraceData, EachContextKeepsItsStateAndSharesItsGroupsObjects)
     EXPECT_EQ(data.RunningEs2State().viewport[2], 2);
 }
 
+TEST(TraceData, HandOversBetweenContextsDoNotHoldBackTheSets)
+{
+    // Two contexts of one group take turns every frame, each writing a group object. Each hand-over
+    // leaves the running state sharing its tables with the stored one, so every write copies them
+    // again: copies the newest set holds nothing of, which must not be charged to the sets. Charged,
+    // they outrun the credit the calls bring and the frames replay tens of thousands of calls.
+    CTraceData data;
+    data.AddCall(Create(0xA), 0, 0);
+    data.AddCall(Create(0xB, 0xA), 0, 0);
+    constexpr uint32_t kFrames = 6000;  // of 5 calls: 30,000 in all
+    for (uint32_t frame = 1; frame <= kFrames; ++frame) {
+        for (const uint64_t context : {0xAu, 0xBu}) {
+            data.AddCall(MakeCurrent(context), 0, 0);
+            data.AddCall(Es2(), 0, 0);
+        }
+        data.AddCall(Swap(), 0, 0);
+    }
+    uint32_t mostReplayed = 0;
+    for (uint32_t frame = 1; frame <= kFrames + 1; ++frame) {
+        const STraceFrame* f = data.GetFrame(frame);
+        mostReplayed = std::max(mostReplayed, f->firstCall - f->statesAt);
+    }
+    EXPECT_LE(mostReplayed, 4096u + 8u) << "a set comes at the latest once 4,096 calls lie past the last";
+    STrackedStates end;
+    ASSERT_TRUE(data.GetFrameStates(kFrames + 1, &end));
+    SEs2State a;
+    ASSERT_TRUE(end.ContextEs2State(0xA, &a));
+    EXPECT_EQ(a.viewport[2], int32_t(kFrames));
+    ASSERT_NE(a.buffers.Get(1), nullptr);
+    EXPECT_EQ(a.buffers.Get(1)->usage, kFrames);
+}
+
 // A live context no ES 2.0 call ran in holds no state of its own; asked for a fresh one, it has the
 // defaults over its group's objects (a restore puts a host copy an earlier pass used back to them).
 TEST(TraceData, AContextNoCallRanInHasTheDefaultsOverItsGroupsObjectsWhenAskedFresh)

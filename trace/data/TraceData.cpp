@@ -439,10 +439,12 @@ void CTraceData::AddCall(CApiCall* rawCall, uint32_t frame, uint8_t inSection)
 
     // What the running states copy of the tables and captured bytes they share with the newest set
     // is paid by the snapshot credit: that is the memory the set keeps alive beyond its own size.
-    const uint64_t copied = CopyOnWriteBytes();
+    // Tables made since that set share nothing with it: their copies (a hand-over between contexts
+    // shares the running tables with the stored state) are not its cost.
+    const uint64_t copied = CopyOnWriteBytes(), unshared = UnsharedCopyBytes();
     Apply(*call, frame);
     m_snapshotCredit = std::min(m_snapshotCredit + kSnapshotBytesPerCall, kMostSnapshotCredit) -
-                       int64_t(CopyOnWriteBytes() - copied);
+                       int64_t((CopyOnWriteBytes() - copied) - (UnsharedCopyBytes() - unshared));
     const bool endsFrame = RegisteredCallTraits(call->GetCallId()) & trait::FrameEnd;
     const bool egl = IsEglStateKind(call->GetStateKind());
     if (egl && m_eglCalls.size() == m_eglCalls.capacity())
@@ -527,6 +529,7 @@ void CTraceData::CutFrame()
             states->contexts = std::make_shared<const SContextStates>(m_contexts);
         next.set = static_cast<uint32_t>(m_states.size());
         m_states.push_back(std::move(states));
+        SnapshotClock().fetch_add(1, std::memory_order_relaxed);  // tables made from now on it shares not
         // The calls replayed paid what the credit lacked; a set taken whatever it cost leaves no debt
         // for the next one to pay.
         m_snapshotCredit =

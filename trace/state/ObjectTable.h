@@ -143,6 +143,7 @@ private:
     {
         Entry entry;
         std::atomic<int32_t> refs{1};
+        uint32_t made = SnapshotTime();  // (CopyOnWriteBytes.h)
     };
 
 public:
@@ -193,8 +194,9 @@ private:
             : count(0), capacity(src.capacity), index(src.index), shift(src.shift), duplicates(src.duplicates)
         {
             slots = NewSlots(src.capacity);
-            CopyOnWriteBytes() += kAllocationBytes + sizeof(SBody) + index.size() * sizeof(SBucket) +
-                                (slots != inlineSlots ? size_t(capacity) * sizeof(SNode*) : 0);
+            CountTableCopy(kAllocationBytes + sizeof(SBody) + index.size() * sizeof(SBucket) +
+                               (slots != inlineSlots ? size_t(capacity) * sizeof(SNode*) : 0),
+                           src.made);
             std::copy(src.keys, src.keys + std::min(src.count, kLinearUpTo), keys);
             for (; count < src.count; ++count) {
                 slots[count] = src.slots[count];
@@ -220,7 +222,7 @@ private:
         {
             SNode*& node = slots[i];
             if (node->refs.load(std::memory_order_acquire) > 1) {
-                CopyOnWriteBytes() += kAllocationBytes + sizeof(SNode);
+                CountTableCopy(kAllocationBytes + sizeof(SNode), node->made);
                 SNode* copy = new SNode{node->entry};
                 Release(node);
                 node = copy;
@@ -404,6 +406,7 @@ private:
         std::vector<SBucket> index;  // empty: linear search
         int shift = 60;
         bool duplicates = false;  // some key was added twice: the index is off
+        uint32_t made = SnapshotTime();  // (CopyOnWriteBytes.h)
         SNode* inlineSlots[kInitialCapacity];
     };
 
