@@ -8,6 +8,7 @@
 #include "apicall/ApiCall.h"
 #include "data/TraceData.h"
 #include "state/EglState.h"
+#include "state/PixelsUntracked.h"
 
 #include <algorithm>
 #include <array>
@@ -711,6 +712,7 @@ void CWalk::Visit(CApiCall& call, uint32_t number, const State& s, EClass c)
 
 bool CWalk::Forward(uint32_t from, uint32_t end)
 {
+    const CPixelsUntracked pixels;  // the visits read no pixels
     const STraceFrame* first = m_trace.GetFrame(from);
     if (!first || !m_trace.GetFrameStates(from, &m_states))
         return false;

@@ -9,6 +9,7 @@
 #include "apicall/ApiCall.h"
 #include "data/TraceData.h"
 #include "state/FramebufferObjects.h"
+#include "state/PixelsUntracked.h"
 #include "values/ApiTypes.h"
 #include "values/GlTokens.h"
 
@@ -314,6 +315,7 @@ using TOthersVisit =
 void WalkFollowingOthers(CTraceData& trace, uint32_t first, uint32_t end, const TOthersVisit& visit,
                          const STrackedStates* start = nullptr)
 {
+    const CPixelsUntracked pixels;  // the visits read no pixels
     const STraceCall* entry = first < trace.GetCallCount() ? trace.GetCall(first + 1) : nullptr;
     const STraceFrame* f = entry ? trace.GetFrame(entry->frame) : nullptr;
     if (trace.HasContextSwitches() && f) {

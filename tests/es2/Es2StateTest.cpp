@@ -4,6 +4,7 @@
 // images with fewer captured bytes than their size, buffer ranges past their buffer, uniform
 // arrays). Bad inputs of the same kind are in Es2StateHostileTest.
 #include "Es2StateCalls.h"
+#include "state/PixelsUntracked.h"
 
 #include <gtest/gtest.h>
 
@@ -992,6 +993,33 @@ TEST(Es2State, AnUpdateCopiesOnlyTheChunksOfALargeImageItTouches)
     Apply({TexSubImage(kTexture2D, 0, 2, 1, 1, 1, kRgba, kUbyte, {5, 5, 5, 5})}, &state);
     std::fill_n(zeros.begin() + kPitch + 8, 4, 5);
     EXPECT_EQ(Bytes(*Image(state, 6, 0, 0)), zeros);
+}
+
+// Under CPixelsUntracked (an analysis walk's states) an update that would copy pixels leaves the
+// level without any, consistently (no bytes, none held); one that holds the call's bytes holds them
+// as ever, and outside the scope updates write as before.
+TEST(Es2State, UpdatesInAWalkWithoutPixelsLeaveTheLevelWithoutBytes)
+{
+    SEs2State state;
+    const SApplied made =  // holds the calls: the state shares their captured bytes
+        Apply({W(kBindTexture, {kTexture2D, 5}), TexImage(kTexture2D, 0, kRgba, 2, 2, kUbyte, std::vector<uint8_t>(16, 1))},
+              &state);
+    const SEs2State before = state;
+    {
+        const CPixelsUntracked untracked;
+        SEs2State walked = state;
+        const SApplied corner = Apply({TexSubImage(kTexture2D, 0, 1, 1, 1, 1, kRgba, kUbyte, {9, 9, 9, 9})}, &walked);
+        EXPECT_FALSE(Image(walked, 5, 0, 0)->data);
+        EXPECT_EQ(Image(walked, 5, 0, 0)->capturedSize, 0u);
+        const SApplied whole =
+            Apply({TexSubImage(kTexture2D, 0, 0, 0, 2, 2, kRgba, kUbyte, std::vector<uint8_t>(16, 7))}, &walked);
+        EXPECT_EQ(Bytes(*Image(walked, 5, 0, 0)), std::vector<uint8_t>(16, 7)) << "the whole level holds the call's bytes";
+    }
+    const SApplied corner = Apply({TexSubImage(kTexture2D, 0, 1, 1, 1, 1, kRgba, kUbyte, {9, 9, 9, 9})}, &state);
+    std::vector<uint8_t> want(16, 1);
+    std::fill(want.end() - 4, want.end(), 9);
+    EXPECT_EQ(Bytes(*Image(state, 5, 0, 0)), want);
+    EXPECT_EQ(Bytes(*Image(before, 5, 0, 0)), std::vector<uint8_t>(16, 1));
 }
 
 // The context `to` runs after `from`, as the trace's context switches hand the share group over:

@@ -9,7 +9,9 @@
 // (CTexBytes), so snapshots keep what they saw. An update of the whole level whose captured bytes
 // lie as the level holds its rows is not copied at all: the level holds the call's bytes, as an
 // upload with pixels does (a video or a software-drawn game streams its frame so, every frame).
+// Under CPixelsUntracked any other update leaves the level without pixels.
 #include "state/PixelSize.h"
+#include "state/PixelsUntracked.h"
 #include "state/SharedBytes.h"
 #include "state/TexBytes.h"
 #include "state/UnpackRows.h"
@@ -144,6 +146,11 @@ bool WriteSubImage(const Level& level, const SSubImage& update, Writable&& writa
     if (holdsCaptured) {
         target.data = CTexBytes(BorrowBytes(sub.captured));
         target.capturedSize = held;
+        return true;
+    }
+    if (CPixelsUntracked::Open()) {
+        target.data = nullptr;
+        target.capturedSize = 0;
         return true;
     }
     target.data.Reach(target.capturedSize, held, level.size);
