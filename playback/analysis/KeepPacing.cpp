@@ -1,5 +1,7 @@
 #include "KeepPacing.h"
 
+#include <algorithm>
+
 CKeepPacing::CKeepPacing(double secondsPerByte, uint32_t totalCalls)
     : m_knownSecondsPerByte(secondsPerByte > 0 ? secondsPerByte : 0), m_totalCalls(totalCalls)
 {
@@ -37,6 +39,11 @@ void CKeepPacing::Read(double replayed, uint32_t played, size_t bytes, double se
 {
     m_lastReadAt = replayed;
     m_lastReadPlayed = played;
+    if (seconds < 0)
+        seconds = 0;
+    // The first read timed sets the rate as it comes; the ones after it can only raise it so far.
+    if (m_readBytes > 0 && m_readSeconds > 0)
+        seconds = std::min(seconds, kStall * double(bytes) * SecondsPerByte());
     m_readBytes += bytes;
-    m_readSeconds += seconds > 0 ? seconds : 0;
+    m_readSeconds += seconds;
 }

@@ -7,7 +7,9 @@
 // reads than its own) spread evenly over the calls left comes to this read: the frames a user steps
 // back to after the rebuild then lie a few frames from a kept one, not behind that costly stretch.
 // Only when the frames the rest of the rebuild would keep at that pace still fit the budget beside
-// it. The reads never bunch.
+// it. The reads never bunch. A read the host stalled (a busy machine preempting the process) counts
+// as at most kStall times what the reads before it cost a byte: charged in full, one stall near the
+// end would leave no read for the rest of the rebuild.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +20,8 @@ public:
     static constexpr double kShare = 0.03;
     // What a byte is taken to cost before a read has been timed: a slow host's read-back.
     static constexpr double kGuessSecondsPerByte = 5e-9;
+    // The most a read counts, as a multiple of what the reads timed before it cost a byte.
+    static constexpr double kStall = 2;
 
     // `secondsPerByte`: what reads cost in earlier rebuilds (0 when none was timed); `totalCalls`:
     // the calls the rebuild replays.

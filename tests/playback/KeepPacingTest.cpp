@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -16,9 +18,10 @@ struct SRun
 };
 
 // A rebuild over `frames` frames of `calls` calls each taking `frameSeconds`, whose images of
-// `bytes` take `secondsPerByte` to read; the pacing asked at each frame start after the first.
+// `bytes` take `secondsPerByte` to read; the pacing asked at each frame start after the first. The
+// reads at the frame starts in `stalled` take a hundred times as long (the host preempted them).
 SRun Rebuild(uint32_t frames, double frameSeconds, size_t bytes, double secondsPerByte, size_t budget,
-             double knownSecondsPerByte = 0)
+             double knownSecondsPerByte = 0, std::initializer_list<uint32_t> stalled = {})
 {
     constexpr uint32_t calls = 40;
     CKeepPacing pacing(knownSecondsPerByte, frames * calls);
@@ -26,7 +29,8 @@ SRun Rebuild(uint32_t frames, double frameSeconds, size_t bytes, double secondsP
     for (uint32_t f = 1; f < frames; ++f) {
         run.replayed += frameSeconds;
         if (pacing.Worth(run.replayed, f * calls, bytes, budget)) {
-            pacing.Read(run.replayed, f * calls, bytes, double(bytes) * secondsPerByte);
+            const bool stall = std::find(stalled.begin(), stalled.end(), f + 1) != stalled.end();
+            pacing.Read(run.replayed, f * calls, bytes, double(bytes) * secondsPerByte * (stall ? 100 : 1));
             run.kept.push_back(f + 1);
         }
     }
@@ -64,6 +68,24 @@ TEST(KeepPacing, ReadsStayWithinTheirShareAndSpreadOverTheRebuild)
             EXPECT_LE(run.kept[i] - run.kept[i - 1], 2 * mean + 1) << "after frame " << run.kept[i - 1];
         EXPECT_GE(run.kept.back(), 3000 - 2 * mean);
     }
+}
+
+// A read the host stalled, in the middle of the rebuild or near its end, leaves no long stretch
+// without reads after it: the frames after it are still a few steps from a kept one.
+TEST(KeepPacing, AStalledReadLeavesNoLongGap)
+{
+    constexpr size_t kBytes = 768 << 10;
+    constexpr double kRate = 2e-4 / kBytes;
+    const SRun even = Rebuild(3000, 2e-3, kBytes, kRate, size_t(4) << 30);
+    ASSERT_GT(even.kept.size(), 100u);
+    const auto near = [&](uint32_t f) {  // the kept frame at or after f
+        return *std::lower_bound(even.kept.begin(), even.kept.end(), f);
+    };
+    const SRun run = Rebuild(3000, 2e-3, kBytes, kRate, size_t(4) << 30, 0, {near(1500), near(2965)});
+    const double mean = 3000.0 / double(even.kept.size());
+    for (size_t i = 1; i < run.kept.size(); ++i)
+        EXPECT_LE(run.kept[i] - run.kept[i - 1], 3 * mean) << "after frame " << run.kept[i - 1];
+    EXPECT_GE(run.kept.back(), 3000 - 3 * mean);
 }
 
 // Before any read was timed the guess stands for the cost; an earlier rebuild's figure replaces it.
