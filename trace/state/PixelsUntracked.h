@@ -2,7 +2,7 @@
 // While a CPixelsUntracked scope is open on a thread, the sub-image updates applied there keep no
 // pixels: the level they write holds none afterwards. The analysis walks open one: they read what
 // each image is and who made it, never its pixels, and copying a streamed texture's rows into
-// every walk's states was most of what a walk over such a trace cost. A state made so must not be
+// every walk's states was much of what a walk over such a trace cost. A state made so must not be
 // restored from.
 class CPixelsUntracked
 {
