@@ -20,8 +20,10 @@ std::vector<uint32_t> UnheldSurfaceMakers(CTraceData& trace)
     constexpr uint16_t kWindowSurface = CallIdOf(ECallFamily::Egl, "eglCreateWindowSurface");
     SEglState start;
     uint32_t startFrame = 0;
-    for (uint32_t n = 1; n <= count; ++n) {
-        STraceCall* entry = trace.GetCall(n);
+    // Only EGL calls make, bind or let go surfaces: the trace lists them apart from the thousands of
+    // ES calls between.
+    for (const uint32_t index : trace.EglCallIndexes()) {
+        STraceCall* entry = index < count ? trace.GetCall(index + 1) : nullptr;
         if (!entry || !entry->call || entry->call->GetStateKind() != kApiEgl)
             continue;
         // Every call played on a surface needs it on the host: a make-current, and the calls that

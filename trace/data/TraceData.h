@@ -228,6 +228,8 @@ public:
     // Whether a context other than the first ran an API's calls: the states at a call then follow
     // the context switches.
     bool HasContextSwitches() const { return m_contextSwitches; }
+    // The 0-based numbers of the EGL calls, ascending.
+    const std::vector<uint32_t>& EglCallIndexes() const { return m_eglCalls; }
 
 private:
     // Whether the states at a call and at a frame start replay every call through the tracked step
