@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "state/GpuWrites.h"
 #include "state/PixelSize.h"
 #include "state/SubImageWrite.h"
 #include "state/UnpackRows.h"
@@ -263,6 +264,8 @@ bool StoreLevel(SEs1State& s, uint32_t frame, STexImage&& image)
     // makes them again at each upload (GL_GENERATE_MIPMAP).
     if (image.level == 0 && slot.mipmapsGenerated && !slot.generateMipmap)
         image.mipmapsGenerated = kMipmapsStale;
+    if (image.gpuMade)
+        NoteGpuWrite(kEsVersion1, image.texture, image.level, 0);  // a copy from the framebuffer
     slot = std::move(image);
     return true;
 }
@@ -358,6 +361,7 @@ bool MarkGpuMade(SEs1State& s, uint32_t frame, uint32_t texture, uint32_t level)
 {
     if (texture == 0)
         return false;
+    NoteGpuWrite(kEsVersion1, texture, int32_t(level), 0);
     // A base the GPU writes after its levels were generated leaves them as they were made.
     bool stale = false;
     if (const auto* levels = std::as_const(s.textures).Get(texture); levels && level == 0)
@@ -408,7 +412,10 @@ bool MarkMipmapsGenerated(SEs1State& s, uint32_t target)
     const uint32_t texture = s.texture2DBinding[unit];
     const auto* levels = std::as_const(s.textures).Get(texture);
     const STexImage* base = levels ? levels->Get(0) : nullptr;
-    if (!base || base->mipmapsGenerated == kMipmapsGenerated)
+    if (!base)
+        return false;
+    NoteGpuWrite(kEsVersion1, texture, kEveryGeneratedLevel, 0);
+    if (base->mipmapsGenerated == kMipmapsGenerated)
         return false;
     s.textures[texture][0].mipmapsGenerated = kMipmapsGenerated;
     return true;

@@ -2,6 +2,7 @@
 // parameters and sub-image updates.
 #include "Es2EffectSupport.h"
 
+#include "state/GpuWrites.h"
 #include "state/PixelSize.h"
 #include "state/SubImageWrite.h"
 
@@ -82,6 +83,8 @@ bool StoreImage(SEs2State& s, uint32_t target, STexImage image)
             image.generatedTop = old->generatedTop;
     }
     const bool otherBase = image.level == 0 && slot.face != 0;
+    if (image.gpuMade)
+        NoteGpuWrite(kEsVersion2, slot.texture, image.level, slot.face);  // a copy from the framebuffer
     faces[slot.face] = std::move(image);
     if (otherBase)
         MarkBaseStale(s, slot.texture);
@@ -130,6 +133,7 @@ bool MarkGpuMade(SEs2State& s, uint32_t texture, uint32_t level, uint32_t face)
 {
     if (texture == 0)
         return false;
+    NoteGpuWrite(kEsVersion2, texture, int32_t(level), face);
     const bool stale = level == 0 && MarkBaseStale(s, texture);
     if (const auto* levels = std::as_const(s.textures).Get(texture))
         if (const auto* faces = levels->Get(level))
@@ -350,6 +354,7 @@ bool Es2Effect(const CEs2_glGenerateMipmap_v1& c, SEs2State& s)
     const STexImage* base = BaseImage(s, u, c.Item<"target">().Value(), texture);
     if (!base)
         return false;
+    NoteGpuWrite(kEsVersion2, texture, kEveryGeneratedLevel, 0);
     const uint8_t mark = GenerateLeavesEarlierLevels(*std::as_const(s.textures).Get(texture)) ? kMipmapsStale
                                                                                               : kMipmapsGenerated;
     const uint8_t reached = std::max(TopGeneratedLevel(*base), base->generatedTop);

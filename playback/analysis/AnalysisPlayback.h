@@ -376,8 +376,11 @@ private:
     // The latest frame after `low` and before `frame` whose start the restore gives whole as the
     // application had it (it holds no GPU-made image, or rewrites each before reading it, or its
     // draws were found covering them, and no pbuffer is current); `low` when there is none.
-    // Replaying from its start up to `frame` makes the images as the application made them.
-    uint32_t SoundStart(uint32_t frame, uint32_t low);
+    // Replaying from its start up to `frame` makes the images as the application made them. Only
+    // frames before `below` are asked about.
+    uint32_t SoundStart(uint32_t frame, uint32_t low, uint32_t below);
+    // SStartFacts::readMadeIn of the frame, where its start was classified alone (0: not known).
+    uint32_t ReadMadeIn(uint32_t frame) const;
     // The latest frame after `low` and before `frame` whose covering draws are not checked yet; 0
     // when there is none.
     uint32_t UncheckedStart(uint32_t frame, uint32_t low);

@@ -16,6 +16,7 @@
 #include "apicall/ApiCall.h"
 #include "data/TraceData.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -122,8 +123,18 @@ void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
     known.kept = last != 0 ? m_kept.Nearest(1, last) : 0;
     while (known.kept && !ReplayReaches(known.kept, frame))
         known.kept = known.kept > 1 ? m_kept.Nearest(1, known.kept - 1) : 0;
-    known.sound = SoundStart(frame, known.kept ? known.kept : 1);
+    // A start after the frame the GPU last made an image in that the frame reads lacks that image,
+    // and a replay from it cannot make it: the frames after that one are not searched.
+    const uint32_t made = ReadMadeIn(frame);
+    const uint32_t below = made != 0 ? std::min(made + 1, frame) : frame;
+    known.sound = SoundStart(frame, known.kept ? known.kept : 1, below);
     known.unchecked = UncheckedStart(frame, known.sound);
+    if (below <= known.sound + 1) {
+        m_near = SNearStart();
+        known.nearFrom = m_near.from;
+        known.nearStart = m_near.start;
+        return;
+    }
     SNearAsk ask;
     ask.uncovering = m_uncovering;
     ask.usable = [&](uint32_t k) { return SurfacesRestored(k) && ReplayReaches(k, frame); };
@@ -228,6 +239,11 @@ uint8_t CAnalysisPlayback::Verdict(uint32_t frame) const
     return m_covered.size() > frame ? m_covered[frame] : 0;
 }
 
+uint32_t CAnalysisPlayback::ReadMadeIn(uint32_t frame) const
+{
+    return m_startImagesTrace == m_trace && frame < m_startImages.size() ? m_startImages[frame].readMadeIn : 0;
+}
+
 EStartImages CAnalysisPlayback::StartImagesOf(uint32_t frame)
 {
     if (m_startImagesTrace != m_trace) {
@@ -265,9 +281,9 @@ const STrackedStates* CAnalysisPlayback::WalkStartStates(uint32_t frame)
     return m_trace->HasContextSwitches() ? FrameStartStates(frame) : nullptr;
 }
 
-uint32_t CAnalysisPlayback::SoundStart(uint32_t frame, uint32_t low)
+uint32_t CAnalysisPlayback::SoundStart(uint32_t frame, uint32_t low, uint32_t below)
 {
-    for (uint32_t k = frame; k-- > low + 1;) {
+    for (uint32_t k = std::min(frame, below); k-- > low + 1;) {
         if (m_startImages.size() <= k || m_startImages[k].start == EStartImages{})
             ClassifyStartImages(*m_trace, low + 1, k, m_startImages);  // the rest of the search in one walk
         const EStartImages c = m_startImages[k].start;

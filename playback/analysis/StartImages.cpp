@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -125,6 +126,13 @@ struct SPending
     SImageKey shown{};
     // Draws the host found not covering what they write (a walk over what a replay left unfilled).
     const std::vector<uint32_t>* uncovering = nullptr;
+    // Where given, the images read are listed (each once).
+    std::vector<SImageKey>* readKeys = nullptr;
+    void Note(const SImageKey& key)
+    {
+        if (readKeys && !Listed(*readKeys, key))
+            readKeys->push_back(key);
+    }
 
     static bool Listed(const std::vector<SImageKey>& keys, const SImageKey& key)
     {
@@ -176,6 +184,8 @@ struct SPending
     // Every image read, or known to be needed or not: nothing left for the walk to learn of the frame.
     void ReadEvery(const SPending& held)
     {
+        for (const SImageKey& k : held.images)
+            Note(k);
         read = true;
         unsendableRead = unsendableRead || held.HoldsUnsendable();
         optionalRead = optionalRead || held.HoldsOptional();
@@ -192,6 +202,7 @@ struct SPending
     }
     void ReadCollected(const SImageKey& collected)
     {
+        Note(collected);
         read = true;
         unsendableRead = unsendableRead || IsUnsendable(collected);
         optionalRead = optionalRead || IsOptional(collected);
@@ -528,6 +539,18 @@ void Visit(CApiCall& call, const State& s, SCurrentSurfaces surfaces, SPending& 
 
 namespace {
 
+// Of the textures' images read, the frame the GPU last wrote one in before `frame`, the earliest such
+// (0: none known).
+uint32_t EarliestMade(const CTraceData& trace, const std::vector<SImageKey>& read, uint32_t frame)
+{
+    uint32_t earliest = 0;
+    for (const SImageKey& k : read)
+        if (k.owner == EImageOwner::Texture)
+            if (const uint32_t made = trace.LastGpuWrite(k.api, k.name, k.level, k.face, frame))
+                earliest = earliest == 0 ? made : std::min(earliest, made);
+    return earliest;
+}
+
 // The walk of both ClassifyStartImages: `draws` (when given) takes the last frame's SCoverDraw list.
 // `seed` (a walk of one frame): the images to follow in place of those the GPU made before the
 // frame, other contexts' left aside: those a replay from an earlier start leaves unfilled.
@@ -556,6 +579,11 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
     uint32_t frame = 0;
     SOthers found;
     bool asked = false;
+    // A frame walked alone lists the images it reads at its start (readMadeIn). Once its verdict is
+    // known, the walk goes on over a copy of what is pending (`after`), which only lists.
+    const bool listing = first == last && !seed && !draws;
+    std::vector<SImageKey> readKeys;
+    std::optional<SPending> after;
     auto finish = [&] {
         if (frame < first || frame > last)
             return;
@@ -577,6 +605,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
         out[frame].othersSurfaceMade = found.surfaceMade;
         if (draws && frame == last && c == EStartImages::Covered)
             *draws = std::move(p.covers);
+        if (listing)
+            out[frame].readMadeIn = EarliestMade(trace, readKeys, frame);
     };
     WalkFollowingOthers(trace, firstFrame->firstCall, end, [&](uint32_t index, const SEs1State& es1,
                                                                const SEs2State& es2, const STrackedStates* tracked) {
@@ -595,6 +625,9 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             p.keptSurface = surfaces.draw == surfaces.read ? surfaces.draw : 0;
             found = SOthers();
             asked = false;
+            readKeys.clear();
+            after.reset();
+            p.readKeys = listing ? &readKeys : nullptr;
             if (seed) {
                 p.images = seed->images;
                 p.packedImages = seed->packedImages;
@@ -624,6 +657,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             if (other.HoldsObjectImages()) {
                 held = true;
                 p.ReadEvery(other);
+                if (after)
+                    after->ReadEvery(other);
             }
         }
         if (!entry->call)
@@ -639,6 +674,8 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             const bool sameObjects = SeeSameObjects(egl, made, frameContext);
             if (p.HoldsObjectImages() && !sameObjects)
                 p.ReadEvery(p);
+            if (after && after->HoldsObjectImages() && !sameObjects)
+                after->ReadEvery(*after);
             if (call.RecordedSuccess()) {
                 context = made;
                 switched = !sameObjects;
@@ -654,13 +691,23 @@ void Classify(CTraceData& trace, uint32_t first, uint32_t last, std::vector<SSta
             p.lastDraw = index + 1;
         // A frame that reads a colour image is walked on while it holds depth or stencil values: whether
         // it clears them before reading them decides whether its start needs them.
-        if (p.Settled())
-            return;
-        p.number = index + 1;
+        SPending* walked = &p;
+        if (p.Settled()) {
+            if (!listing || !p.read || p.images.empty())
+                return;
+            if (!after) {
+                after.emplace(p);
+                p.readKeys = nullptr;  // what the frame reads from here on, `after` lists
+            }
+            if (after->images.empty())
+                return;
+            walked = &*after;
+        }
+        walked->number = index + 1;
         if (IsEs1StateKind(kind))
-            Visit(call, es1, surfaces, p);
+            Visit(call, es1, surfaces, *walked);
         else if (IsEs2StateKind(kind))
-            Visit(call, es2, surfaces, p);
+            Visit(call, es2, surfaces, *walked);
     }, start);
 }
 

@@ -77,6 +77,10 @@ struct SStartFacts
     bool othersAsked = false;
     bool othersHold = false;
     uint8_t othersSurfaceMade = 0;
+    // Of the textures' images the frame reads at its start, the one the GPU last wrote earliest: the
+    // frame it did so in (CTraceData::LastGpuWrite). No start after it holds that image, nor can a
+    // replay from one make it. 0: not known (a walk of several frames does not ask).
+    uint32_t readMadeIn = 0;
 };
 // The surfaces whose images the start `s` holds (StartImageTable.h), each taken as written where
 // draws of any context wrote into one before it (contexts mark their own).

@@ -4,6 +4,7 @@
 // cannot send, and whether it can be kept, must follow, on both APIs.
 #include "EglTestSupport.h"
 
+#include "AnalysisProbe.h"
 #include "analysis/KeptImages.h"
 #include "analysis/StartImageTable.h"
 #include "analysis/StartImages.h"
@@ -14,6 +15,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <functional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -493,6 +495,138 @@ TEST(StartImageTable, EachKindOfImageIsKnownAtAFrameStartByItsRule)
     // Every kind of the table has its cases.
     for (const SImageKindRule& rule : kImageKinds)
         EXPECT_TRUE(covered.count(rule.kind)) << rule.what;
+}
+
+// How far back the images a frame reads at its start were made: the frame the GPU last wrote one of
+// them in, the earliest such (a draw into an attached level, a copy from the framebuffer). Frame 1
+// draws texture 5, frames 2 and 3 texture 6; frames 2 to 4 clear the window and sample 6 and then 5,
+// so that frame 4's verdict is known at its first read and the walk goes on for the second. Dropping the frames after one
+// forgets what they wrote.
+TEST(StartImageTable, AFrameKnowsHowFarBackTheImagesItReadsWereMade)
+{
+    struct SMadeCase
+    {
+        const char* what;
+        std::function<void(CLog&, uint32_t frame)> extra;  // more calls of frames 2 to 4, before the reads
+        uint32_t madeIn;                                    // readMadeIn of frame 4
+        uint32_t lastOfFive;                                // the last frame before 5 drawing texture 5
+    };
+    const SMadeCase kMadeCases[] = {
+        {"read made in frame 1", nullptr, 1, 1},
+        {"made again in frame 3",
+         [](CLog& l, uint32_t frame) {
+             if (frame == 3) {
+                 l.BindFramebuffer(1);
+                 l.Draw();
+             }
+         },
+         3, 3},
+        // Texture 7 copied from the window in frame 2 and sampled from then on; texture 5 drawn again
+        // in frame 3.
+        {"copied in frame 2",
+         [](CLog& l, uint32_t frame) {
+             if (frame == 2) {
+                 l.BindFramebuffer(0);
+                 l.Texture(7, GL_TEXTURE_2D, GL_RGBA, GL_UNSIGNED_BYTE, false);
+                 l.Copy();
+             }
+             if (frame == 3) {
+                 l.BindFramebuffer(1);
+                 l.Draw();
+             }
+             l.BindFramebuffer(0);
+             l.Sample(GL_TEXTURE_2D, 7);
+         },
+         2, 3},
+    };
+    for (const SMadeCase& c : kMadeCases)
+        for (bool es1 : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (es1 ? " (ES 1.1)" : " (ES 2.0)"));
+            CLog log(es1, false);
+            log.Texture(5, GL_TEXTURE_2D, GL_RGBA, GL_UNSIGNED_BYTE, false);
+            log.Texture(6, GL_TEXTURE_2D, GL_RGBA, GL_UNSIGNED_BYTE, false);
+            log.Framebuffer(1);
+            log.AttachTexture(GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 5);
+            log.Draw();
+            log.Framebuffer(2);
+            log.AttachTexture(GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 6);
+            log.Swap();
+            for (uint32_t frame = 2; frame <= 4; ++frame) {
+                if (c.extra)
+                    c.extra(log, frame);
+                if (frame < 4) {
+                    log.Call("glBindTexture", "3553," + CLog::Named("texture", 0));  // the draw samples nothing
+                    log.BindFramebuffer(2);
+                    log.Draw();
+                }
+                log.BindFramebuffer(0);
+                log.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                log.Sample(GL_TEXTURE_2D, 6);
+                log.Sample(GL_TEXTURE_2D, 5);
+                log.Swap();
+            }
+            log.Swap();
+            CTraceData* trace = LoadLog("made-in", log.Lines());
+            ASSERT_NE(trace, nullptr);
+            std::vector<SStartFacts> facts;
+            ClassifyStartImages(*trace, 4, 4, facts);
+            EXPECT_EQ(facts[4].start, EStartImages::Read);
+            EXPECT_EQ(facts[4].readMadeIn, c.madeIn);
+            // A walk of several frames does not ask.
+            ClassifyStartImages(*trace, 3, 4, facts);
+            EXPECT_EQ(facts[4].readMadeIn, 0u);
+            // Texture 5 by the name the state holds it under (the last sampled): its last write before
+            // frame 5, none on the other API, and frame 1's once frames 3 on are dropped.
+            STrackedStates s;
+            ASSERT_TRUE(trace->GetFrameStates(5, &s));
+            const uint32_t five = es1 ? s.es1.texture2DBinding[0] : s.es2.texture2DBinding[0];
+            const uint8_t api = es1 ? kEsVersion1 : kEsVersion2, other = es1 ? kEsVersion2 : kEsVersion1;
+            EXPECT_EQ(trace->LastGpuWrite(api, five, 0, 0, 5), c.lastOfFive);
+            EXPECT_EQ(trace->LastGpuWrite(api, five, 0, 0, 1), 0u);
+            EXPECT_EQ(trace->LastGpuWrite(other, five, 0, 0, 5), 0u);
+            ASSERT_TRUE(trace->DropFramesFrom(3));
+            EXPECT_EQ(trace->LastGpuWrite(api, five, 0, 0, 9), 1u);
+            CTraceReader::Instance().Close();
+        }
+}
+
+// A replay's start is searched for among the frames up to the one the GPU last made an image in
+// that the frame reads: frames 2 on clear the window before they draw; texture 5, made and drawn in
+// frame `madeIn`, is sampled from then on. Frame 6 replays from that frame (from frame 1 when it is
+// 1), and the frames after it are not walked.
+TEST(StartImageTable, AReplaysStartIsSearchedNoLaterThanTheImagesItReadsWereMade)
+{
+    for (const uint32_t madeIn : {1u, 3u}) {
+        SCOPED_TRACE(madeIn);
+        CLog log(false, false);
+        for (uint32_t frame = 1; frame <= 6; ++frame) {
+            if (frame > 1)
+                log.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            if (frame == madeIn) {
+                log.Texture(5, GL_TEXTURE_2D, GL_RGBA, GL_UNSIGNED_BYTE, false);
+                log.Framebuffer(1);
+                log.AttachTexture(GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 5);
+                log.Draw();
+                log.BindFramebuffer(0);
+                log.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            }
+            if (frame >= madeIn)
+                log.Sample(GL_TEXTURE_2D, 5);
+            log.Swap();
+        }
+        log.Swap();
+        CTraceData* trace = LoadLog("search-bound", log.Lines());
+        ASSERT_NE(trace, nullptr);
+        CAnalysisPlayback a;
+        a.BindTrace(trace);
+        const SStartKnown known = SAnalysisProbe::ReplayStarts(a, 6);
+        EXPECT_EQ(known.sound, madeIn);
+        EXPECT_EQ(known.nearFrom, 0u);
+        // Frame 6, and frames 2 up to the one found.
+        EXPECT_EQ(SAnalysisProbe::FramesClassified(a), madeIn == 1 ? 1u : 3u);
+        a.BindTrace(nullptr);
+        CTraceReader::Instance().Close();
+    }
 }
 
 // A pbuffer no restore makes: a frame naming one made in an earlier frame in a call the host plays

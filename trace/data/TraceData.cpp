@@ -386,6 +386,7 @@ void CTraceData::Clear()
     m_frames.clear();
     m_calls.clear();
     m_eglCalls.clear();
+    m_gpuWrites.Clear();
     m_arena.Release();
     m_states.clear();
     m_cursorFrame = 0;
@@ -468,6 +469,14 @@ void CTraceData::Apply(CApiCall& call, uint32_t frame)
     const uint8_t kind = call.GetStateKind();
     m_hasEs1 |= IsEs1StateKind(kind);
     m_hasEs2 |= IsEs2StateKind(kind);
+    // The running states hear of the GPU's writes into textures; walks replaying the calls do not.
+    struct SListening
+    {
+        IGpuWriteListener* before;
+        explicit SListening(CGpuWriteLog& log) : before(std::exchange(GpuWriteListener(), &log)) {}
+        ~SListening() { GpuWriteListener() = before; }
+    } listening(m_gpuWrites);
+    m_gpuWrites.SetFrame(frame);
     const STrackedChanges changes = ApplyTracked(call, frame, *m_egl, *m_es1, *m_es2, m_contexts);
     m_eglChanged |= changes.egl;
     m_es1Changed |= changes.es1;
@@ -592,6 +601,7 @@ bool CTraceData::DropFramesFrom(uint32_t frame)
         m_cursorFrame = m_frames.size() - 1;
     if (m_nextCall > m_callCount)
         m_currentCall = m_nextCall = m_frames[m_cursorFrame].firstCall;
+    m_gpuWrites.DropFrom(frame);
     RebuildRunningStates();
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include "apicall/CallArena.h"
 #include "data/CallHandle.h"
+#include "data/GpuWriteLog.h"
 #include "state/EglState.h"
 #include "state/Es1State.h"
 #include "state/Es2State.h"
@@ -230,6 +231,12 @@ public:
     bool HasContextSwitches() const { return m_contextSwitches; }
     // The 0-based numbers of the EGL calls, ascending.
     const std::vector<uint32_t>& EglCallIndexes() const { return m_eglCalls; }
+    // The last frame before `frame` in which the GPU wrote a texture's image (CGpuWriteLog: 0 where
+    // none is known).
+    uint32_t LastGpuWrite(uint8_t api, uint32_t texture, int32_t level, uint32_t face, uint32_t frame) const
+    {
+        return m_gpuWrites.LastBefore(api, texture, level, face, frame);
+    }
 
 private:
     // Whether the states at a call and at a frame start replay every call through the tracked step
@@ -271,6 +278,7 @@ private:
     std::unique_ptr<SEs1State> m_es1;
     std::unique_ptr<SEs2State> m_es2;
     SContextStates m_contexts;
+    CGpuWriteLog m_gpuWrites;
     // Whether a call changed each running state since the newest set: a set copies only the
     // states that changed and shares the rest.
     bool m_eglChanged = false;

@@ -1,4 +1,5 @@
 #include "state/Es1State.h"
+#include "state/GpuWrites.h"
 
 #include <algorithm>
 #include <iterator>
@@ -66,6 +67,8 @@ bool TakeSurfaceImage(SEs1State& s, STexImage image, uint32_t frame)
     image.wrapT = slot.wrapT;
     image.generateMipmap = slot.generateMipmap;
     image.mipmapsGenerated = slot.mipmapsGenerated && !slot.generateMipmap ? kMipmapsStale : 0;
+    if (IGpuWriteListener* l = GpuWriteListener())
+        l->GpuWritesUnseen(image.texture);  // the pbuffer's draws write it from now on
     slot = std::move(image);
     return true;
 }

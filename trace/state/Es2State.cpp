@@ -1,4 +1,5 @@
 #include "state/Es2State.h"
+#include "state/GpuWrites.h"
 
 #include <algorithm>
 #include <iterator>
@@ -33,6 +34,8 @@ bool TakeSurfaceImage(SEs2State& s, STexImage image)
     image.wrapT = slot.wrapT;
     image.mipmapsGenerated = slot.mipmapsGenerated ? kMipmapsStale : 0;
     image.generatedTop = slot.generatedTop;
+    if (IGpuWriteListener* l = GpuWriteListener())
+        l->GpuWritesUnseen(image.texture);  // the pbuffer's draws write it from now on
     slot = std::move(image);
     return true;
 }
