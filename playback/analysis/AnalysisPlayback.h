@@ -381,6 +381,9 @@ private:
     uint32_t SoundStart(uint32_t frame, uint32_t low, uint32_t below);
     // SStartFacts::readMadeIn of the frame, where its start was classified alone (0: not known).
     uint32_t ReadMadeIn(uint32_t frame) const;
+    // The nearest start after known.sound a replay of the frame may play from though its start is not
+    // whole (FindNearStart); none where the trace shows an image under two names.
+    SNearStart NearStartOf(uint32_t frame, const SStartKnown& known);
     // The latest frame after `low` and before `frame` whose covering draws are not checked yet; 0
     // when there is none.
     uint32_t UncheckedStart(uint32_t frame, uint32_t low);

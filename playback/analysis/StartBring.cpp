@@ -129,12 +129,15 @@ void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
     const uint32_t below = made != 0 ? std::min(made + 1, frame) : frame;
     known.sound = SoundStart(frame, known.kept ? known.kept : 1, below);
     known.unchecked = UncheckedStart(frame, known.sound);
-    if (below <= known.sound + 1) {
-        m_near = SNearStart();
-        known.nearFrom = m_near.from;
-        known.nearStart = m_near.start;
-        return;
-    }
+    // A near start lies after the sound one and before the bound: none is searched for where no frame
+    // is left between.
+    m_near = below > known.sound + 1 ? NearStartOf(frame, known) : SNearStart();
+    known.nearFrom = m_near.from;
+    known.nearStart = m_near.start;
+}
+
+SNearStart CAnalysisPlayback::NearStartOf(uint32_t frame, const SStartKnown& known)
+{
     SNearAsk ask;
     ask.uncovering = m_uncovering;
     ask.usable = [&](uint32_t k) { return SurfacesRestored(k) && ReplayReaches(k, frame); };
@@ -151,9 +154,7 @@ void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
     }
     const STraceFrame* f = m_trace->GetFrame(frame);
     const bool aliased = m_firstAliasing != 0 && (!f || m_firstAliasing <= f->endCall);
-    m_near = aliased ? SNearStart() : FindNearStart(*m_trace, known.sound, frame, ask);
-    known.nearFrom = m_near.from;
-    known.nearStart = m_near.start;
+    return aliased ? SNearStart() : FindNearStart(*m_trace, known.sound, frame, ask);
 }
 
 CAnalysisPlayback::EBrought CAnalysisPlayback::BringStart(uint32_t frame, const SStartPlan& plan,

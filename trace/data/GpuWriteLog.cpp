@@ -44,7 +44,7 @@ uint32_t CGpuWriteLog::LastBefore(uint8_t api, uint32_t texture, int32_t level, 
         return 0;
     uint32_t last = Last(Key(api, texture, level, face), frame);
     if (level != 0)
-        last = std::max({last, Last(Key(api, texture, 0, face), frame), Last(Key(api, texture, -1, 0), frame)});
+        last = std::max({last, Last(Key(api, texture, 0, face), frame), Last(Key(api, texture, kEveryGeneratedLevel, 0), frame)});
     return last;
 }
 

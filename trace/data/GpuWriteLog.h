@@ -19,9 +19,9 @@ public:
     void GpuWritesUnseen(uint32_t texture) override;
 
     // The last frame before `frame` in which the GPU wrote the image: a write into level 0 counts for
-    // the levels made from it, and a mipmap chain made (level -1, face 0) for every level
-    // above 0 of every face. 0: none
-    // seen, or a texture whose writes are not all seen (it showed a pbuffer's colours).
+    // the levels made from it, and a mipmap chain made (kEveryGeneratedLevel, face 0) for every level
+    // above 0 of every face. 0: none seen, or a texture whose writes are not all seen (it showed a
+    // pbuffer's colours).
     uint32_t LastBefore(uint8_t api, uint32_t texture, int32_t level, uint32_t face, uint32_t frame) const;
     // Forgets what frame `frame` and the later ones wrote.
     void DropFrom(uint32_t frame);
