@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EglRecords.h"
+#include "state/GpuWrites.h"
 #include "values/GlTokens.h"
 
 namespace xqft::egl {
@@ -108,6 +109,7 @@ bool EglEffect(const CEgl_eglDestroyContext_v1& c, SEglState& s)
 bool EglEffect(const CEgl_eglCreateWindowSurface_v7& c, SEglState& s)
 {
     const uint64_t surface = Handle(c.Item<"return">().Value());
+    NoteSurfaceMade(uint32_t(surface));
     SEglSurface& r = s.surfaces[surface];
     r.surface = surface;
     r.display = Handle(c.Item<"dpy">().Value());
@@ -122,6 +124,7 @@ bool EglEffect(const CEgl_eglCreateWindowSurface_v7& c, SEglState& s)
 bool EglEffect(const CEgl_eglCreatePbufferSurface_v6& c, SEglState& s)
 {
     const uint64_t surface = Handle(c.Item<"return">().Value());
+    NoteSurfaceMade(uint32_t(surface));
     SEglPbuffer& r = s.pbuffers[surface];
     r = SEglPbuffer{surface, 0, 0, 0};
     constexpr int64_t kEglNone = 0x3038, kEglHeight = 0x3056, kEglWidth = 0x3057, kEglTextureFormat = 0x3080,

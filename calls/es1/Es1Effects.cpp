@@ -266,6 +266,8 @@ bool StoreLevel(SEs1State& s, uint32_t frame, STexImage&& image)
         image.mipmapsGenerated = kMipmapsStale;
     if (image.gpuMade)
         NoteGpuWrite(kEsVersion1, image.texture, image.level, 0);  // a copy from the framebuffer
+    else
+        NoteUpload(kEsVersion1, image.texture, image.level, 0);
     slot = std::move(image);
     return true;
 }
@@ -326,6 +328,7 @@ bool Es1Effect(const CEs1_glTexSubImage2D_v1& c, SEs1State& s, uint32_t frame)
         return false;
     const SImage2D& pixels = c.Item<"pixels">().data;
     const SSubImage sub = SubImageOf(c, pixels, s);
+    NoteUpload(kEsVersion1, bound.texture, int32_t(bound.level), 0);
     if (!WriteSubImage(*bound.image, sub, [&]() -> STexImage& { return LevelToWrite(s, bound); }))
         return false;
     s.textureImageStamp = frame;
@@ -342,6 +345,7 @@ bool Es1Effect(const CEs1_glCompressedTexSubImage2D_v1& c, SEs1State& s, uint32_
     const SImage2D& data = c.Item<"data">().data;
     const int32_t imageSize = c.Item<"imageSize">().Value();
     const uint64_t size = std::min<uint64_t>(data.size, uint64_t(std::max(imageSize, 0)));
+    NoteUpload(kEsVersion1, bound.texture, int32_t(bound.level), 0);
     if (!WriteCompressedSubImage(*bound.image, c.Item<"xoffset">().Value(), c.Item<"yoffset">().Value(),
                                  c.Item<"width">().Value(), c.Item<"height">().Value(), c.Item<"format">().Value(),
                                  data.GetData(), size, [&]() -> STexImage& { return LevelToWrite(s, bound); }))
@@ -357,11 +361,11 @@ namespace {
 // Marks a level of `texture` as written by the GPU. Read first: a write access would copy tables a
 // snapshot shares, and most draws find the mark already set. A level never specified is added,
 // sized by nothing, so that the mark has somewhere to live.
-bool MarkGpuMade(SEs1State& s, uint32_t frame, uint32_t texture, uint32_t level)
+bool MarkGpuMade(SEs1State& s, uint32_t frame, uint32_t texture, uint32_t level, bool mayBeWhole)
 {
     if (texture == 0)
         return false;
-    NoteGpuWrite(kEsVersion1, texture, int32_t(level), 0);
+    NoteGpuWrite(kEsVersion1, texture, int32_t(level), 0, mayBeWhole);
     // A base the GPU writes after its levels were generated leaves them as they were made.
     bool stale = false;
     if (const auto* levels = std::as_const(s.textures).Get(texture); levels && level == 0)
@@ -386,13 +390,13 @@ bool MarkGpuMade(SEs1State& s, uint32_t frame, uint32_t texture, uint32_t level)
 namespace {
 
 // A draw or clear writes the bound framebuffer's colour texture, if it has one, and the depth and
-// stencil images it names.
-bool MarkDrawn(SEs1State& s, uint32_t frame, objects::SDrawnBuffers buffers)
+// stencil images it names. `colourWhole`: the colours written may replace the texture's whole.
+bool MarkDrawn(SEs1State& s, uint32_t frame, objects::SDrawnBuffers buffers, bool colourWhole)
 {
     const SEs2Attachment* color = objects::DrawnTexture(s);
-    const bool colored = color && MarkGpuMade(s, frame, color->name, color->level);
+    const bool colored = color && MarkGpuMade(s, frame, color->name, color->level, colourWhole);
     const bool others = objects::MarkDrawnBuffers(
-        s, buffers, [&](const SEs2Attachment& a) { return MarkGpuMade(s, frame, a.name, a.level); });
+        s, buffers, [&](const SEs2Attachment& a) { return MarkGpuMade(s, frame, a.name, a.level, true); });
     return colored || others;
 }
 
@@ -401,7 +405,12 @@ bool MarkDrawn(SEs1State& s, uint32_t frame, objects::SDrawnBuffers buffers)
 bool MarkDrawnTexture(SEs1State& s, uint32_t frame)
 {
     const bool depth = CapabilityOn(s, gltoken::DEPTH_TEST) && s.depthMask != 0;
-    return MarkDrawn(s, frame, {depth, CapabilityOn(s, gltoken::STENCIL_TEST)});
+    // A blending draw, a logic operation, or a colour channel left keeps what the texture held.
+    const bool mixes = CapabilityOn(s, gltoken::BLEND) || CapabilityOn(s, gltoken::COLOR_LOGIC_OP);
+    const bool mask = s.colorMask[0] && s.colorMask[1] && s.colorMask[2] && s.colorMask[3];
+    if (s.framebufferBinding == 0)
+        NoteSurfaceDrawn(false);  // a draw never counts as rewriting a surface whole
+    return MarkDrawn(s, frame, {depth, CapabilityOn(s, gltoken::STENCIL_TEST)}, mask && !mixes);
 }
 
 bool MarkMipmapsGenerated(SEs1State& s, uint32_t target)
@@ -424,7 +433,9 @@ bool MarkMipmapsGenerated(SEs1State& s, uint32_t target)
 bool Es1Effect(const CEs1_glClear_v1& c, SEs1State& s, uint32_t frame)
 {
     const uint32_t mask = c.Item<"mask">().Value();
-    return MarkDrawn(s, frame, {(mask & 0x0100) != 0, (mask & 0x0400) != 0, (mask & 0x4000) != 0});  // depth, stencil, colour
+    if (s.framebufferBinding == 0 && (mask & 0x4000) != 0)
+        NoteSurfaceDrawn(true);
+    return MarkDrawn(s, frame, {(mask & 0x0100) != 0, (mask & 0x0400) != 0, (mask & 0x4000) != 0}, true);  // depth, stencil, colour
 }
 
 bool Es1Effect(const CEs1_glCopyTexImage2D_v1& c, SEs1State& s, uint32_t frame)
@@ -439,7 +450,7 @@ bool Es1Effect(const CEs1_glCopyTexSubImage2D_v1& c, SEs1State& s, uint32_t fram
     const int32_t level = c.Item<"level">().Value();
     if (unit == kNoUnit || c.Item<"target">().Value() != kTexture2D || level < 0)
         return false;
-    return MarkGpuMade(s, frame, s.texture2DBinding[unit], uint32_t(level));
+    return MarkGpuMade(s, frame, s.texture2DBinding[unit], uint32_t(level), true);
 }
 
 namespace {

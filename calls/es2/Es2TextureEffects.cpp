@@ -85,6 +85,8 @@ bool StoreImage(SEs2State& s, uint32_t target, STexImage image)
     const bool otherBase = image.level == 0 && slot.face != 0;
     if (image.gpuMade)
         NoteGpuWrite(kEsVersion2, slot.texture, image.level, slot.face);  // a copy from the framebuffer
+    else
+        NoteUpload(kEsVersion2, slot.texture, image.level, slot.face);
     faces[slot.face] = std::move(image);
     if (otherBase)
         MarkBaseStale(s, slot.texture);
@@ -129,11 +131,11 @@ uint32_t TruncatedParameter(float f)
 // Marks the image at texture/level/face as written by the GPU. Read first: a write access would
 // copy tables a snapshot shares, and most draws find the mark already set. An image never
 // specified is added, sized by nothing, so that the mark has somewhere to live.
-bool MarkGpuMade(SEs2State& s, uint32_t texture, uint32_t level, uint32_t face)
+bool MarkGpuMade(SEs2State& s, uint32_t texture, uint32_t level, uint32_t face, bool mayBeWhole)
 {
     if (texture == 0)
         return false;
-    NoteGpuWrite(kEsVersion2, texture, int32_t(level), face);
+    NoteGpuWrite(kEsVersion2, texture, int32_t(level), face, mayBeWhole);
     const bool stale = level == 0 && MarkBaseStale(s, texture);
     if (const auto* levels = std::as_const(s.textures).Get(texture))
         if (const auto* faces = levels->Get(level))
@@ -250,6 +252,7 @@ bool Es2Effect(const CEs2_glTexSubImage2D_v1& c, SEs2State& s)
         return false;
     }
     const SSubImage sub = SubImageOf(c, pixels, s);
+    NoteUpload(kEsVersion2, slot.texture, int32_t(level), slot.face);
     const bool written =
         WriteSubImage(*found, sub, [&]() -> STexImage& { return s.textures[slot.texture][level][slot.face]; });
     if (level == 0)
@@ -278,6 +281,7 @@ bool Es2Effect(const CEs2_glCompressedTexSubImage2D_v1& c, SEs2State& s)
         return false;
     const SImage2D& data = c.Item<"data">().data;
     const uint64_t size = std::min<uint64_t>(data.size, uint64_t(std::max(c.Item<"imageSize">().Value(), 0)));
+    NoteUpload(kEsVersion2, slot.texture, level, slot.face);
     return WriteCompressedSubImage(*found, c.Item<"xoffset">().Value(), c.Item<"yoffset">().Value(),
                                    c.Item<"width">().Value(), c.Item<"height">().Value(), c.Item<"format">().Value(),
                                    data.GetData(), size, [&]() -> STexImage& {
@@ -287,10 +291,10 @@ bool Es2Effect(const CEs2_glCompressedTexSubImage2D_v1& c, SEs2State& s)
 
 namespace {
 
-bool MarkAttachedTexture(SEs2State& s, const SEs2Attachment& a)
+bool MarkAttachedTexture(SEs2State& s, const SEs2Attachment& a, bool mayBeWhole)
 {
     const uint32_t face = a.target >= kCubePositiveX && a.target <= kCubeNegativeZ ? a.target - kCubePositiveX : 0;
-    return MarkGpuMade(s, a.name, a.level, face);
+    return MarkGpuMade(s, a.name, a.level, face, mayBeWhole);
 }
 
 bool On(const SEs2State& s, uint32_t cap)
@@ -300,13 +304,13 @@ bool On(const SEs2State& s, uint32_t cap)
 }
 
 // A draw or clear writes the bound framebuffer's colour texture, if it has one, and the depth and
-// stencil images it names.
-bool MarkDrawn(SEs2State& s, objects::SDrawnBuffers buffers)
+// stencil images it names. `colourWhole`: the colours written may replace the texture's whole.
+bool MarkDrawn(SEs2State& s, objects::SDrawnBuffers buffers, bool colourWhole)
 {
     const SEs2Attachment* color = objects::DrawnTexture(s);
-    const bool colored = color && MarkAttachedTexture(s, SEs2Attachment(*color));
-    const bool others =
-        objects::MarkDrawnBuffers(s, buffers, [&](const SEs2Attachment& a) { return MarkAttachedTexture(s, a); });
+    const bool colored = color && MarkAttachedTexture(s, SEs2Attachment(*color), colourWhole);
+    const bool others = objects::MarkDrawnBuffers(
+        s, buffers, [&](const SEs2Attachment& a) { return MarkAttachedTexture(s, a, true); });
     return colored || others;
 }
 
@@ -316,14 +320,21 @@ bool MarkDrawn(SEs2State& s, objects::SDrawnBuffers buffers)
 // stencil test on.
 bool MarkDrawnTexture(SEs2State& s)
 {
-    return MarkDrawn(s, {On(s, gltoken::DEPTH_TEST) && s.depthMask != 0, On(s, gltoken::STENCIL_TEST)});
+    // A blending draw, or one that leaves a colour channel, keeps what the texture held.
+    const bool mask = s.colorMask[0] && s.colorMask[1] && s.colorMask[2] && s.colorMask[3];
+    if (s.framebufferBinding == 0)
+        NoteSurfaceDrawn(false);  // a draw never counts as rewriting a surface whole
+    return MarkDrawn(s, {On(s, gltoken::DEPTH_TEST) && s.depthMask != 0, On(s, gltoken::STENCIL_TEST)},
+                     mask && !On(s, gltoken::BLEND));
 }
 
 bool Es2Effect(const CEs2_glClear_v1& c, SEs2State& s)
 {
     const uint32_t mask = c.Item<"mask">().Value();
     // GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT, GL_COLOR_BUFFER_BIT
-    return MarkDrawn(s, {(mask & 0x0100) != 0, (mask & 0x0400) != 0, (mask & 0x4000) != 0});
+    if (s.framebufferBinding == 0 && (mask & 0x4000) != 0)
+        NoteSurfaceDrawn(true);
+    return MarkDrawn(s, {(mask & 0x0100) != 0, (mask & 0x0400) != 0, (mask & 0x4000) != 0}, true);
 }
 
 bool Es2Effect(const CEs2_glDrawElements_v1&, SEs2State& s) { return MarkDrawnTexture(s); }
@@ -339,7 +350,7 @@ bool Es2Effect(const CEs2_glCopyTexSubImage2D_v1& c, SEs2State& s)
     if (u == kTextureUnits)
         return false;
     const SImageSlot slot = ImageSlot(s, u, c.Item<"target">().Value());
-    return MarkGpuMade(s, slot.texture, uint32_t(c.Item<"level">().Value()), slot.face);
+    return MarkGpuMade(s, slot.texture, uint32_t(c.Item<"level">().Value()), slot.face, true);
 }
 
 // The levels above 0, up to the base's chain, now hold what the GPU made from level 0. Levels an

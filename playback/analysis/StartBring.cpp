@@ -123,8 +123,8 @@ void CAnalysisPlayback::KnowReplayStarts(uint32_t frame, SStartKnown& known)
     known.kept = last != 0 ? m_kept.Nearest(1, last) : 0;
     while (known.kept && !ReplayReaches(known.kept, frame))
         known.kept = known.kept > 1 ? m_kept.Nearest(1, known.kept - 1) : 0;
-    // A start after the frame the GPU last made an image in that the frame reads lacks that image,
-    // and a replay from it cannot make it: the frames after that one are not searched.
+    // A start after the frame the GPU began an image in that the frame reads lacks that image, and a
+    // replay from it cannot make it: the frames after that one are not searched.
     const uint32_t made = ReadMadeIn(frame);
     const uint32_t below = made != 0 ? std::min(made + 1, frame) : frame;
     known.sound = SoundStart(frame, known.kept ? known.kept : 1, below);

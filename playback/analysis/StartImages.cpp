@@ -539,15 +539,20 @@ void Visit(CApiCall& call, const State& s, SCurrentSurfaces surfaces, SPending& 
 
 namespace {
 
-// Of the textures' images read, the frame the GPU last wrote one in before `frame`, the earliest such
-// (0: none known).
+// Of the images read (textures' and surfaces' colours), the earliest frame the GPU began one in, as
+// `frame` reads it (0: none known): after its last write that may have rewritten it whole, every
+// write kept what it held.
 uint32_t EarliestMade(const CTraceData& trace, const std::vector<SImageKey>& read, uint32_t frame)
 {
     uint32_t earliest = 0;
-    for (const SImageKey& k : read)
-        if (k.owner == EImageOwner::Texture)
-            if (const uint32_t made = trace.LastGpuWrite(k.api, k.name, k.level, k.face, frame))
-                earliest = earliest == 0 ? made : std::min(earliest, made);
+    for (const SImageKey& k : read) {
+        const uint32_t made = k.owner == EImageOwner::Texture ? trace.GpuBuiltSince(k.api, k.name, k.level, k.face, frame)
+                              : k.owner == EImageOwner::Surface && k.face == kColorHalf
+                                  ? trace.GpuBuiltSurfaceSince(k.name, frame)
+                                  : 0;
+        if (made != 0)
+            earliest = earliest == 0 ? made : std::min(earliest, made);
+    }
     return earliest;
 }
 

@@ -77,9 +77,12 @@ struct SStartFacts
     bool othersAsked = false;
     bool othersHold = false;
     uint8_t othersSurfaceMade = 0;
-    // Of the textures' images the frame reads at its start, the one the GPU last wrote earliest: the
-    // frame it did so in (CTraceData::LastGpuWrite). No start after it holds that image, nor can a
-    // replay from one make it. 0: not known (a walk of several frames does not ask).
+    // Of the images the frame reads at its start (textures', surfaces' colours), the one the GPU began
+    // earliest: the frame of its first write since the last that may have rewritten it whole
+    // (CTraceData::GpuBuiltSince; an image drawn into frame after frame with blending, or a surface
+    // drawn over without a clear, was begun where it was last cleared). No
+    // start after it holds that image, nor can a replay from one make it. 0: not known (a walk of
+    // several frames does not ask).
     uint32_t readMadeIn = 0;
 };
 // The surfaces whose images the start `s` holds (StartImageTable.h), each taken as written where

@@ -510,6 +510,7 @@ TEST(StartImageTable, AFrameKnowsHowFarBackTheImagesItReadsWereMade)
         std::function<void(CLog&, uint32_t frame)> extra;  // more calls of frames 2 to 4, before the reads
         uint32_t madeIn;                                    // readMadeIn of frame 4
         uint32_t lastOfFive;                                // the last frame before 5 drawing texture 5
+        uint32_t lastOfThree = 1;                           // the same before 3
     };
     const SMadeCase kMadeCases[] = {
         {"read made in frame 1", nullptr, 1, 1},
@@ -538,6 +539,44 @@ TEST(StartImageTable, AFrameKnowsHowFarBackTheImagesItReadsWereMade)
              l.Sample(GL_TEXTURE_2D, 7);
          },
          2, 3},
+        // Draws that blend keep what the texture held: it was begun where it was last cleared or
+        // updated from the trace, or by the last draw that may have replaced it whole.
+        {"drawn over with blending in frame 3",
+         [](CLog& l, uint32_t frame) {
+             if (frame == 3) {
+                 l.BindFramebuffer(1);
+                 l.Enable(GL_BLEND);
+                 l.Draw();
+                 l.Disable(GL_BLEND);
+             }
+         },
+         1, 3},
+        {"cleared in frame 2, drawn over with blending in frame 3",
+         [](CLog& l, uint32_t frame) {
+             l.BindFramebuffer(1);
+             if (frame == 2)
+                 l.Clear(GL_COLOR_BUFFER_BIT);
+             if (frame == 3) {
+                 l.Enable(GL_BLEND);
+                 l.Draw();
+                 l.Disable(GL_BLEND);
+             }
+         },
+         2, 3, 2},
+        {"updated from the trace in frame 2, drawn over with blending in frame 3",
+         [](CLog& l, uint32_t frame) {
+             if (frame == 2) {
+                 l.Call("glBindTexture", "3553," + CLog::Named("texture", 5));
+                 l.Call("glTexSubImage2D", "3553,0,0,0,1,1,6408,5121,{\"p\":4,\"hex\":\"aaaaaaaa\"},4");
+             }
+             if (frame == 3) {
+                 l.BindFramebuffer(1);
+                 l.Enable(GL_BLEND);
+                 l.Draw();
+                 l.Disable(GL_BLEND);
+             }
+         },
+         3, 3},
     };
     for (const SMadeCase& c : kMadeCases)
         for (bool es1 : {false, true}) {
@@ -576,7 +615,7 @@ TEST(StartImageTable, AFrameKnowsHowFarBackTheImagesItReadsWereMade)
             ClassifyStartImages(*trace, 3, 4, facts);
             EXPECT_EQ(facts[4].readMadeIn, 0u);
             // Texture 5 by the name the state holds it under (the last sampled): its last write before
-            // frame 5, none on the other API, and frame 1's once frames 3 on are dropped.
+            // frame 5, none on the other API, and the one before frame 3 once frames 3 on are dropped.
             STrackedStates s;
             ASSERT_TRUE(trace->GetFrameStates(5, &s));
             const uint32_t five = es1 ? s.es1.texture2DBinding[0] : s.es2.texture2DBinding[0];
@@ -585,7 +624,32 @@ TEST(StartImageTable, AFrameKnowsHowFarBackTheImagesItReadsWereMade)
             EXPECT_EQ(trace->LastGpuWrite(api, five, 0, 0, 1), 0u);
             EXPECT_EQ(trace->LastGpuWrite(other, five, 0, 0, 5), 0u);
             ASSERT_TRUE(trace->DropFramesFrom(3));
-            EXPECT_EQ(trace->LastGpuWrite(api, five, 0, 0, 9), 1u);
+            EXPECT_EQ(trace->LastGpuWrite(api, five, 0, 0, 9), c.lastOfThree);
+            CTraceReader::Instance().Close();
+        }
+}
+
+// The window's colours, drawn over frame after frame and shown where a frame draws nothing, were
+// begun where the window was last cleared (a draw never counts as rewriting it whole).
+TEST(StartImageTable, AWindowDrawnOverWasBegunWhereItWasLastCleared)
+{
+    for (uint32_t clearedIn : {1u, 3u})
+        for (bool es1 : {false, true}) {
+            SCOPED_TRACE("cleared in frame " + std::to_string(clearedIn) + (es1 ? " (ES 1.1)" : " (ES 2.0)"));
+            CLog log(es1, false);
+            for (uint32_t frame = 1; frame <= 5; ++frame) {
+                if (frame == clearedIn)
+                    log.Clear(GL_COLOR_BUFFER_BIT);
+                log.Draw();
+                log.Swap();
+            }
+            log.Swap();
+            CTraceData* trace = LoadLog("window-begun", log.Lines());
+            ASSERT_NE(trace, nullptr);
+            std::vector<SStartFacts> facts;
+            ClassifyStartImages(*trace, 5, 5, facts);
+            EXPECT_EQ(facts[5].start, EStartImages::Read);
+            EXPECT_EQ(facts[5].readMadeIn, clearedIn);
             CTraceReader::Instance().Close();
         }
 }

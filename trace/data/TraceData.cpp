@@ -469,7 +469,7 @@ void CTraceData::Apply(CApiCall& call, uint32_t frame)
     const uint8_t kind = call.GetStateKind();
     m_hasEs1 |= IsEs1StateKind(kind);
     m_hasEs2 |= IsEs2StateKind(kind);
-    // The running states hear of the GPU's writes into textures; walks replaying the calls do not.
+    // The running states hear of the GPU's writes into images; walks replaying the calls do not.
     struct SListening
     {
         IGpuWriteListener* before;
@@ -477,6 +477,7 @@ void CTraceData::Apply(CApiCall& call, uint32_t frame)
         ~SListening() { GpuWriteListener() = before; }
     } listening(m_gpuWrites);
     m_gpuWrites.SetFrame(frame);
+    m_gpuWrites.SetSurface(uint32_t(m_egl->currentDrawSurface));
     const STrackedChanges changes = ApplyTracked(call, frame, *m_egl, *m_es1, *m_es2, m_contexts);
     m_eglChanged |= changes.egl;
     m_es1Changed |= changes.es1;

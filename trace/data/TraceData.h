@@ -237,6 +237,16 @@ public:
     {
         return m_gpuWrites.LastBefore(api, texture, level, face, frame);
     }
+    // The first frame of the GPU's writes into a texture's image since the last that may have
+    // rewritten it whole, up to `frame` (CGpuWriteLog::BuiltSince: 0 where none is known).
+    uint32_t GpuBuiltSince(uint8_t api, uint32_t texture, int32_t level, uint32_t face, uint32_t frame) const
+    {
+        return m_gpuWrites.BuiltSince(api, texture, level, face, frame);
+    }
+    uint32_t GpuBuiltSurfaceSince(uint32_t surface, uint32_t frame) const
+    {
+        return m_gpuWrites.SurfaceBuiltSince(surface, frame);
+    }
 
 private:
     // Whether the states at a call and at a frame start replay every call through the tracked step
