@@ -497,6 +497,20 @@ TEST(StartImageTable, EachKindOfImageIsKnownAtAFrameStartByItsRule)
         EXPECT_TRUE(covered.count(rule.kind)) << rule.what;
 }
 
+// Loads the log and expects `frame`, classified alone, to read its start, the image it reads that
+// the GPU began earliest begun in `madeIn`. Null when the log did not load.
+CTraceData* LoadReadingMadeIn(const CLog& log, const char* name, uint32_t frame, uint32_t madeIn)
+{
+    CTraceData* trace = LoadLog(name, log.Lines());
+    if (!trace)
+        return nullptr;
+    std::vector<SStartFacts> facts;
+    ClassifyStartImages(*trace, frame, frame, facts);
+    EXPECT_EQ(facts[frame].start, EStartImages::Read);
+    EXPECT_EQ(facts[frame].readMadeIn, madeIn);
+    return trace;
+}
+
 // How far back the images a frame reads at its start were made: the frame the GPU last wrote one of
 // them in, the earliest such (a draw into an attached level, a copy from the framebuffer). Frame 1
 // draws texture 5, frames 2 and 3 texture 6; frames 2 to 4 clear the window and sample 6 and then 5,
@@ -605,13 +619,10 @@ TEST(StartImageTable, AFrameKnowsHowFarBackTheImagesItReadsWereMade)
                 log.Swap();
             }
             log.Swap();
-            CTraceData* trace = LoadLog("made-in", log.Lines());
+            CTraceData* trace = LoadReadingMadeIn(log, "made-in", 4, c.madeIn);
             ASSERT_NE(trace, nullptr);
-            std::vector<SStartFacts> facts;
-            ClassifyStartImages(*trace, 4, 4, facts);
-            EXPECT_EQ(facts[4].start, EStartImages::Read);
-            EXPECT_EQ(facts[4].readMadeIn, c.madeIn);
             // A walk of several frames does not ask.
+            std::vector<SStartFacts> facts;
             ClassifyStartImages(*trace, 3, 4, facts);
             EXPECT_EQ(facts[4].readMadeIn, 0u);
             // Texture 5 by the name the state holds it under (the last sampled): its last write before
@@ -644,12 +655,7 @@ TEST(StartImageTable, AWindowDrawnOverWasBegunWhereItWasLastCleared)
                 log.Swap();
             }
             log.Swap();
-            CTraceData* trace = LoadLog("window-begun", log.Lines());
-            ASSERT_NE(trace, nullptr);
-            std::vector<SStartFacts> facts;
-            ClassifyStartImages(*trace, 5, 5, facts);
-            EXPECT_EQ(facts[5].start, EStartImages::Read);
-            EXPECT_EQ(facts[5].readMadeIn, clearedIn);
+            EXPECT_NE(LoadReadingMadeIn(log, "window-begun", 5, clearedIn), nullptr);
             CTraceReader::Instance().Close();
         }
 }
