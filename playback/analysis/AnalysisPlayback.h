@@ -246,6 +246,7 @@ private:
     bool m_wholeStarts = false;
     bool m_loneFramePlay = false;
     bool m_programsUnbuilt = false;  // a pass left out programs no sent draw used (RestoreFrame)
+    bool m_copiesUnknown = false;    // a lone play's rebuild left the copies of the host unknown
     // What the next pass plays under (NextPass).
     SPassOptions m_next;
 
@@ -359,8 +360,7 @@ private:
     // Read for a frame drawn into a pbuffer (SurfacesRestored false).
     EStartImages StartImagesOf(uint32_t frame);
     // The tracked states at the frame's start, replayed from the frame's set once for the walks of the
-    // frame a restore makes (its start facts, the near start's, the rebuild's copies); null for no
-    // such frame.
+    // frame a restore makes (its start facts, the near start's); null for no such frame.
     const STrackedStates* FrameStartStates(uint32_t frame);
     // FrameStartStates where a walk of the frame's calls takes them (a trace with context switches).
     const STrackedStates* WalkStartStates(uint32_t frame);

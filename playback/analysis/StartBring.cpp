@@ -61,9 +61,9 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
 {
     if (!m_trace)
         return true;
-    // A pass left programs unlinked that the copies say are linked: a restore from them would keep
-    // those. The next restore starts from nothing.
-    if (m_programsUnbuilt)
+    // A pass left programs unlinked that the copies say are linked (a restore from them would keep
+    // those), or a lone play left the copies unknown: the next restore starts from nothing.
+    if (m_programsUnbuilt || m_copiesUnknown)
         StartOver();
     m_kept.SetBudget(CKeptImages::BoundedBudget(m_next.m_keptImagesMib, CKeptImages::FreeMemory(), m_kept.Bytes()));
     m_passCheck.reset();
@@ -590,14 +590,13 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
         keep(frame, true, total);
     if (pacing.ReadSeconds() > 0)
         m_keptSecondsPerByte = pacing.SecondsPerByte();
-    // The host now holds what the application made up to the frame: the copies say so.
+    // The host now holds what the application made up to the frame: the copies say so. A lone play
+    // reads no copy before the frame's read-back, and working out the frame's recorded states would
+    // cost it what a replay from the start does not pay: the copies are left unknown instead, and the
+    // next restore starts from nothing.
     if (!follow) {
-        const STrackedStates* at = FrameStartStates(frame);
-        if (!at) {
-            StartOver();
-            return EBrought::Failed;
-        }
-        tracked = *at;
+        tracked = STrackedStates();
+        m_copiesUnknown = true;
     }
     m_egl = SEglState();
     m_trace->GetFrameEglState(frame, &m_egl);
