@@ -590,10 +590,10 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
         keep(frame, true, total);
     if (pacing.ReadSeconds() > 0)
         m_keptSecondsPerByte = pacing.SecondsPerByte();
-    // The host now holds what the application made up to the frame: the copies say so. A lone play
-    // reads no copy before the frame's read-back, and working out the frame's recorded states would
-    // cost it what a replay from the start does not pay: the copies are left unknown instead, and the
-    // next restore starts from nothing.
+    // The host now holds what the application made up to the frame: the copies that followed the
+    // replay say so. A lone play followed none and reads no copy before the frame's read-back, and
+    // working out the frame's recorded states would cost it what a replay from the start does not pay:
+    // its copies are left unknown instead, and the next restore starts from nothing.
     if (!follow) {
         tracked = STrackedStates();
         m_copiesUnknown = true;
