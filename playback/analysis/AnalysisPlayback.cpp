@@ -154,8 +154,7 @@ void CAnalysisPlayback::StartOver()
     m_passLeft = SPassLeft();
     m_guardFrame = 0;
     m_startWhole = false;
-    m_programsUnbuilt = false;
-    m_copiesUnknown = false;
+    m_copiesStale = false;
     m_readBack.reset();
     m_readBackRgb.reset();
     m_rgbStale = true;

@@ -120,7 +120,7 @@ public:
     // copies hold after the pass: the next restore starts from nothing.
     void SetUnsentCalls(SDeadWork dead)
     {
-        m_programsUnbuilt = m_programsUnbuilt || dead.programCalls != 0;
+        m_copiesStale = m_copiesStale || dead.programCalls != 0;
         m_unsent = std::move(dead.unsent);
     }
     // Reads every GL error the host holds, each reported as "[call N ]WHAT: GL error 0x..", so that
@@ -245,8 +245,9 @@ private:
     bool m_checkCoverInPass = false;
     bool m_wholeStarts = false;
     bool m_loneFramePlay = false;
-    bool m_programsUnbuilt = false;  // a pass left out programs no sent draw used (RestoreFrame)
-    bool m_copiesUnknown = false;    // a lone play's rebuild left the copies of the host unknown
+    // The copies of the host do not hold what it holds (RestoreFrame starts the next restore from
+    // nothing): a pass left out programs no sent draw used, or a lone play's rebuild left them unknown.
+    bool m_copiesStale = false;
     // What the next pass plays under (NextPass).
     SPassOptions m_next;
 

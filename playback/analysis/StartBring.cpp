@@ -63,7 +63,7 @@ bool CAnalysisPlayback::RestoreFrame(uint32_t frame)
         return true;
     // A pass left programs unlinked that the copies say are linked (a restore from them would keep
     // those), or a lone play left the copies unknown: the next restore starts from nothing.
-    if (m_programsUnbuilt || m_copiesUnknown)
+    if (m_copiesStale)
         StartOver();
     m_kept.SetBudget(CKeptImages::BoundedBudget(m_next.m_keptImagesMib, CKeptImages::FreeMemory(), m_kept.Bytes()));
     m_passCheck.reset();
@@ -533,7 +533,7 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     const SDeadWork dead =
         m_loneFramePlay ? FindDeadWork(*m_trace, frame, from) : FindRebuildDeadWork(*m_trace, from, frame);
     const auto sent = [&](uint32_t n) { return n >= dead.unsent.size() || !dead.unsent[n]; };
-    m_programsUnbuilt = m_programsUnbuilt || dead.programCalls != 0;
+    m_copiesStale = m_copiesStale || dead.programCalls != 0;
     // From a near start, each draw taken as covering an image left unfilled is checked as it plays:
     // the image filled with the marker just before it (what it held is not the application's).
     CCoverCheck check;
@@ -596,7 +596,7 @@ CAnalysisPlayback::EBrought CAnalysisPlayback::RebuildByReplay(uint32_t from, bo
     // its copies are left unknown instead, and the next restore starts from nothing.
     if (!follow) {
         tracked = STrackedStates();
-        m_copiesUnknown = true;
+        m_copiesStale = true;
     }
     m_egl = SEglState();
     m_trace->GetFrameEglState(frame, &m_egl);
